@@ -2,8 +2,47 @@
 
 #include "mcanvas.h"
 #include "mlogger.h"
+#include "mundostream.h"
 
+#include <QApplication>
 #include <QUndoStack>
+
+namespace {
+
+bool holds(const QUndoCommand *command, const QUndoCommand *part)
+{
+    if (command == part)
+        return true;
+    for (int i = 0; i < command->childCount(); ++i)
+        if (holds(command->child(i), part))
+            return true;
+    return false;
+}
+
+template <class Visit>
+void forEachCommand(const QUndoCommand *command, Visit visit)
+{
+    if (const auto *own = dynamic_cast<const MCommand *>(command)) {
+        visit(own);
+        return;
+    }
+    for (int i = 0; i < command->childCount(); ++i)
+        forEachCommand(command->child(i), visit);
+}
+
+// The part of a step that runs first: a macro undoes its children last to
+// first and redoes them first to last.
+const MCommand *firstToRun(const QUndoCommand *step, bool undoing)
+{
+    const MCommand *first = nullptr;
+    forEachCommand(step, [&first, undoing](const MCommand *part) {
+        if (undoing || !first)
+            first = part;
+    });
+    return first;
+}
+
+} // namespace
 
 MCommand::MCommand(MCanvas *canvas, QUndoCommand *parent)
     : QUndoCommand(parent)
@@ -16,10 +55,19 @@ MCommand::~MCommand() = default;
 
 void MCommand::undo()
 {
+    if (stepIsWhole(true))
+        undoStep();
 }
 
 void MCommand::redo()
 {
+    if (stepIsWhole(false))
+        redoStep();
+}
+
+bool MCommand::canRestore(bool) const
+{
+    return true;
 }
 
 void MCommand::makeCurrent()
@@ -31,8 +79,12 @@ void MCommand::makeCurrent()
 void MCommand::push()
 {
     // The parent owns a child command already: the stack must not own it too.
-    if (!m_hasParent)
-        m_canvas->undoStack()->push(this);
+    if (m_hasParent)
+        return;
+    // The stack applies the command as it takes it: nothing to check then.
+    m_pushing = true;
+    m_canvas->undoStack()->push(this);
+    m_pushing = false;
 }
 
 void MCommand::discard()
@@ -40,4 +92,97 @@ void MCommand::discard()
     m_discarded = true;
     if (!m_hasParent)
         m_canvas->disposeCommand(this);
+}
+
+QUndoCommand *MCommand::step() const
+{
+    if (m_step)
+        return m_step;
+    const QUndoStack *stack = m_canvas->undoStack();
+    // Undo and redo run next to the index: look there first.
+    const int index = stack->index(), count = stack->count();
+    for (int distance = 0; distance <= count; ++distance) {
+        for (const int at : {index - 1 - distance, index + distance}) {
+            if (at < 0 || at >= count)
+                continue;
+            const QUndoCommand *command = stack->command(at);
+            if (holds(command, this)) {
+                // The stack owns its commands; it hands them out read-only.
+                m_step = const_cast<QUndoCommand *>(command);
+                return m_step;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool MCommand::stepIsWhole(bool undoing)
+{
+    if (m_pushing)
+        return true;
+    QUndoCommand *whole = step();
+    if (!whole)
+        return true;
+    if (whole->isObsolete())
+        return false;
+    if (firstToRun(whole, undoing) != this)
+        return true;
+    bool readable = true;
+    forEachCommand(whole, [&readable, undoing](const MCommand *part) {
+        readable = readable && part->canRestore(undoing);
+    });
+    if (!readable)
+        breakHistory(whole, undoing);
+    return readable;
+}
+
+void MCommand::restoreFailed(bool undoing)
+{
+    if (QUndoCommand *whole = step())
+        if (!whole->isObsolete())
+            breakHistory(whole, undoing);
+}
+
+void MCommand::breakHistory(QUndoCommand *whole, bool undoing)
+{
+    QUndoStack *stack = m_canvas->undoStack();
+    // An obsolete command is dropped by the stack when it passes it, without
+    // being run; the parts of an obsolete step skip themselves when run.
+    whole->setObsolete(true);
+    int at = 0;
+    while (at < stack->count() && stack->command(at) != whole)
+        ++at;
+    for (int i = undoing ? 0 : at + 1; i < (undoing ? at : stack->count()); ++i)
+        const_cast<QUndoCommand *>(stack->command(i))->setObsolete(true);
+    MLogger::instance()->systemError(QStringLiteral("Undo history broken at \"%1\": the steps %2 it are dropped")
+                                         .arg(whole->text(), undoing ? QStringLiteral("before") : QStringLiteral("after")));
+    m_canvas->undoStream()->tellPainter(
+        QApplication::translate("QApplication", "Undo history"),
+        (undoing ? QApplication::translate("QApplication",
+                                           "\"%1\" cannot be undone: the saved pixels it needs are lost (the cache "
+                                           "folder was emptied or the disk failed). The picture is left as it is, and "
+                                           "the steps before it can no longer be undone.")
+                 : QApplication::translate("QApplication",
+                                           "\"%1\" cannot be redone: the saved pixels it needs are lost (the cache "
+                                           "folder was emptied or the disk failed). The picture is left as it is, and "
+                                           "the steps after it can no longer be redone."))
+            .arg(whole->text()));
+    // Once the stack is done with the step in hand, the steps cut off leave
+    // it. In a macro still open the stack refuses to move: they are then
+    // dropped as the painter passes them.
+    QMetaObject::invokeMethod(
+        stack,
+        [stack] {
+            for (int before = -1; stack->index() > 0 && stack->index() != before
+                                  && stack->command(stack->index() - 1)->isObsolete();) {
+                before = stack->index();
+                stack->undo();
+            }
+            for (int after = -1; stack->index() < stack->count() && stack->count() != after
+                                 && stack->command(stack->index())->isObsolete();) {
+                after = stack->count();
+                stack->redo();
+            }
+        },
+        Qt::QueuedConnection);
 }
