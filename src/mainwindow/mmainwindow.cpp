@@ -181,10 +181,6 @@ MMainWindow::MMainWindow(QWidget *parent)
     connect(m_zoomBar, &QScrollBar::valueChanged, this, &MMainWindow::setScale);
     statusBar()->addWidget(m_zoomBar);
 
-    for (const QString &name : pendingCommands()) {
-        if (QAction *action = findChild<QAction *>(name))
-            action->setEnabled(false);
-    }
     setupConnections();
     setupDocumentCommands();
     setupBrushCommands();
@@ -229,12 +225,6 @@ MMainWindow::~MMainWindow()
     MTools::destroyInstance();
     // A top-level window of its own: it must not outlive the application.
     MColorPickerTool::destroyInstance();
-}
-
-const QStringList &MMainWindow::pendingCommands()
-{
-    static const QStringList names;
-    return names;
 }
 
 void MMainWindow::emitShown(int delayMs)

@@ -39,9 +39,6 @@ public:
     explicit MMainWindow(QWidget *parent = nullptr);
     ~MMainWindow() override;
 
-    // Commands whose behaviour is not built yet: disabled, their slots empty.
-    static const QStringList &pendingCommands();
-
     Ui_MMainWindow *form() const { return ui; }
     MWidget *view() const { return m_view; }
     MRecentFiles *recentFiles() const { return m_recentFiles; }

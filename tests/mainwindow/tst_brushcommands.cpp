@@ -217,7 +217,6 @@ private slots:
         guardModals(&window);
         QAction *command = window.findChild<QAction *>(action);
         QVERIFY(command && command->isVisible());
-        QVERIFY(!MMainWindow::pendingCommands().contains(action));
         {
             std::unique_ptr<MTestFileSizeLimit> full(diskFull ? new MTestFileSizeLimit(64) : nullptr);
             QVERIFY(!full || full->isActive());

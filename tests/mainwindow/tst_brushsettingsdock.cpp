@@ -93,7 +93,6 @@ private slots:
         for (const char *name : {"actionIncrease_brush_radius", "actionDecrease_brush_radius", "actionEraserMode",
                                  "actionLockBrushControlPoints", "actionEdit_brush_settings",
                                  "actionResetBrushSettings", "actionLoad_brush_texture", "actionRestore_brush"}) {
-            QVERIFY2(!MMainWindow::pendingCommands().contains(name), name);
             // Restore applies to system brushes only; the brush menu enables it for them.
             if (qstrcmp(name, "actionRestore_brush") != 0)
                 QVERIFY2(action(name)->isEnabled(), name);

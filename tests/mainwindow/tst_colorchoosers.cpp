@@ -89,7 +89,6 @@ private slots:
         QCOMPARE(window->colorWidget()->parentWidget(), colorDock->widget());
         QCOMPARE(window->gradientPalette()->parentWidget(), gradientDock->widget());
         for (const char *name : {"actionColorPickerTool", "actionColor_converter"}) {
-            QVERIFY(!MMainWindow::pendingCommands().contains(name));
             QVERIFY(child<QAction>(name)->isEnabled());
         }
     }

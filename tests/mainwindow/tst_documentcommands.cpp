@@ -1041,8 +1041,7 @@ private slots:
         else
             QGuiApplication::clipboard()->setText(QStringLiteral("words"));
         QTRY_COMPARE(QGuiApplication::clipboard()->mimeData()->hasImage(), image);
-        const bool pasteBuilt = !MMainWindow::pendingCommands().contains(QStringLiteral("actionPaste"));
-        QCOMPARE(paste->isEnabled(), image && pasteBuilt);
+        QCOMPARE(paste->isEnabled(), image);
         QCOMPARE(copy->isEnabled(), selection);
     }
 };

@@ -149,18 +149,6 @@ private slots:
         MBrushList::destroyInstance();
     }
 
-    void commandsAreReachable()
-    {
-        for (const char *name :
-             {"actionEdit_layer_effect_settings", "actionPreviewShader", "actionShowHideShaderPreview",
-              "actionRemoveShaderPreview", "actionRasterizeShader", "actionRename_effect", "actionImport_effect",
-              "actionNewShader", "actionDuplicateShader", "actionEditShader", "actionRemoveShader",
-              "actionSet_effect_thumbnail", "actionNew_brush_engine", "actionEdit_brush_engine",
-              "actionDuplicate_brush_engine", "actionSet_brush_engine", "actionReset_brush_engine",
-              "actionDelete_brush_engine", "actionRename_brush_engine"})
-            QVERIFY2(!MMainWindow::pendingCommands().contains(QLatin1String(name)), name);
-    }
-
     void engineCommands_data()
     {
         QTest::addColumn<QString>("command");

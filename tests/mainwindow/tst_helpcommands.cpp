@@ -42,7 +42,6 @@ void trigger(MMainWindow *window, const char *name)
 {
     auto *action = window->findChild<QAction *>(name);
     check(action && action->isEnabled(), QString("%1 is usable").arg(name));
-    check(!MMainWindow::pendingCommands().contains(name), QString("%1 is built").arg(name));
     if (action)
         action->trigger();
 }

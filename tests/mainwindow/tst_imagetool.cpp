@@ -103,8 +103,6 @@ private slots:
         QVERIFY(halves().save(fixture));
         window = MTestMainWindow::open(QSize(W, H), QSize(1600, 1000));
         QVERIFY(window);
-        QVERIFY(!MMainWindow::pendingCommands().contains(QStringLiteral("actionImport_image_file")));
-        QVERIFY(!MMainWindow::pendingCommands().contains(QStringLiteral("actionPaste")));
     }
 
     void cleanupTestCase() { window.reset(); }

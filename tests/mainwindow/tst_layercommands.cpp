@@ -103,7 +103,6 @@ private slots:
         const QStringList built{"actionNewLayer", "actionDuplicateLayer", "actionMergeLayerWithLower",
                                 "actionIncreasePaperSize", "actionFlipHorizontal", "actionPaper_auto_extension"};
         for (const QString &name : built) {
-            QVERIFY2(!MMainWindow::pendingCommands().contains(name), qPrintable(name));
             QVERIFY2(action(name)->isEnabled(), qPrintable(name));
         }
     }
@@ -300,7 +299,6 @@ private slots:
                                 "actionNextSelection", "actionPreviousSelection", "actionFillSelection",
                                 "actionStrokeSelection"};
         for (const QString &name : names) {
-            QVERIFY2(!MMainWindow::pendingCommands().contains(name), qPrintable(name));
             QVERIFY2(action(name)->isEnabled(), qPrintable(name));
         }
         twoLayers();

@@ -73,7 +73,6 @@ private slots:
 
     void commandIsReachable()
     {
-        QVERIFY(!MMainWindow::pendingCommands().contains(QStringLiteral("actionEditLayer")));
         QVERIFY(action("actionEditLayer")->isEnabled());
     }
 

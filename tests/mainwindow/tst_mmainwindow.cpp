@@ -268,7 +268,7 @@ private slots:
 
     void init()
     {
-        static const QStringList readers{"formRowsMatchTheTable", "everyActionAsInTheForm", "pendingCommandsNameActions",
+        static const QStringList readers{"formRowsMatchTheTable", "everyActionAsInTheForm",
                                          "keysAreUnique", "menusAsInTheForm", "menuBarAndSubMenus",
                                          "toolBarsAsInTheForm", "docksAsInTheForm"};
         if (readers.contains(QTest::currentTestFunction()))
@@ -437,20 +437,7 @@ private slots:
         else if (name == "actionReset_brush_engine")
             QCOMPARE(action->isEnabled(), !MBrushList::instance()->currentBrush()->shaderId().isEmpty());
         else
-            QCOMPARE(action->isEnabled(), !hidden && !waitsForEffect && !waitsForDocument
-                                               && !MMainWindow::pendingCommands().contains(name));
-    }
-
-    void pendingCommandsNameActions()
-    {
-        MMainWindow *window = readOnlyWindow();
-        for (const QString &name : MMainWindow::pendingCommands())
-            QVERIFY2(window->findChild<QAction *>(name), qPrintable(name));
-        // What the window does itself stays usable.
-        for (const char *name : {"actionFileExit", "actionUndo", "actionRedo", "actionWindowTransparency",
-                                 "actionIncreaseWindowTransparency", "actionDecreaseWindowTransparency", "actionFullScreen",
-                                 "actionRestartApplication", "actionRestoreDefaultLayout"})
-            QVERIFY2(!MMainWindow::pendingCommands().contains(name), name);
+            QCOMPARE(action->isEnabled(), !hidden && !waitsForEffect && !waitsForDocument);
     }
 
     void keysAreUnique()

@@ -69,7 +69,6 @@ private slots:
                 indexFile = brushes->indexFileName(MFolders::UserPath);
                 auto *action = window->findChild<QAction *>("actionSortBrushes");
                 check(action && action->isEnabled(), "the sort command is usable");
-                check(!MMainWindow::pendingCommands().contains("actionSortBrushes"), "the sort command is built");
                 // Should a step below fail, the dialog must not wait for ever.
                 QTimer::singleShot(30000, window, [] {
                     if (QWidget *modal = QApplication::activeModalWidget())

@@ -117,7 +117,6 @@ private slots:
         QAction *action = window->findChild<QAction *>("actionTexture_generator");
         QVERIFY(action);
         QVERIFY(action->isEnabled());
-        QVERIFY(!MMainWindow::pendingCommands().contains("actionTexture_generator"));
         QSize shownSize;
         bool done = false;
         MTestModalDriver::onNextDialog("DTextureGenerator", [&](QDialog *dialog) {
