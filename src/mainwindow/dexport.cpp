@@ -39,6 +39,8 @@ DExport::DExport(MSelection *selection, MPaper *paper, MDocumentRenderer *render
     , m_renderer(renderer)
 {
     ui->setupUi(this);
+    connect(ui->okButton, &QAbstractButton::clicked, this, &DExport::okButtonClicked);
+    connect(ui->cancelButton, &QAbstractButton::clicked, this, &DExport::cancelButtonClicked);
     ui->widthSpinBox->setRange(1, 100000);
     ui->heightSpinBox->setRange(1, 100000);
     if (!m_selection || m_selection->path().isEmpty())
@@ -131,7 +133,7 @@ QString DExport::sizeRefusal(int width, int height, int maxRenderSize, qint64 av
     return QString();
 }
 
-void DExport::on_okButton_clicked()
+void DExport::okButtonClicked()
 {
     if (!hasDocument())
         return;
@@ -178,7 +180,7 @@ bool DExport::exportTo(const QString &fileName)
     return true;
 }
 
-void DExport::on_cancelButton_clicked()
+void DExport::cancelButtonClicked()
 {
     reject();
 }

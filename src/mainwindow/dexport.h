@@ -30,8 +30,8 @@ public:
     static qint64 memoryNeeded(int width, int height);
 
 public slots:
-    void on_okButton_clicked();
-    void on_cancelButton_clicked();
+    void okButtonClicked();
+    void cancelButtonClicked();
     void widthChanged(int width);
     void heightChanged(int height);
     void limitToSelectionChanged(bool on);

@@ -23,6 +23,15 @@ DNewDocument::DNewDocument(QWidget *parent)
     , m_lastTemplateKey(QStringLiteral("lastDocumentTemplate"))
 {
     ui->setupUi(this);
+    connect(ui->btnCancel, &QAbstractButton::clicked, this, &DNewDocument::cancelClicked);
+    connect(ui->btnCreate, &QAbstractButton::clicked, this, &DNewDocument::createClicked);
+    connect(ui->btnSave, &QAbstractButton::clicked, this, &DNewDocument::saveClicked);
+    connect(ui->btnSaveAs, &QAbstractButton::clicked, this, &DNewDocument::saveAsClicked);
+    connect(ui->btnDelete, &QAbstractButton::clicked, this, &DNewDocument::deleteClicked);
+    connect(ui->btnClearColor, &QAbstractButton::clicked, this, &DNewDocument::clearColorClicked);
+    connect(ui->btnEditColor, &QAbstractButton::clicked, this, &DNewDocument::editColorClicked);
+    connect(ui->btnEditPaper, &QAbstractButton::clicked, this, &DNewDocument::editPaperClicked);
+    connect(ui->btnScreenSize, &QAbstractButton::clicked, this, &DNewDocument::screenSizeClicked);
     MSettings *settings = MSettings::instance();
     m_paper = new MPaperFields(ui->cbPaperType, ui->editPaperName, ui->btnEditColor, this);
     m_paper->fill(settings->paperType(), settings->paperName(), settings->paperColor());
@@ -86,12 +95,12 @@ void DNewDocument::loadTemplate(int index)
     connectTemplates(wasConnected);
 }
 
-void DNewDocument::on_btnCancel_clicked()
+void DNewDocument::cancelClicked()
 {
     reject();
 }
 
-void DNewDocument::on_btnCreate_clicked()
+void DNewDocument::createClicked()
 {
     if (!m_paper->check(tr("New document")))
         return;
@@ -123,7 +132,7 @@ QString DNewDocument::askTemplateName(const QString &proposal)
     }
 }
 
-void DNewDocument::on_btnSaveAs_clicked()
+void DNewDocument::saveAsClicked()
 {
     const QString name =
         askTemplateName(tr("New template - %1 x %2").arg(ui->sbWidth->value()).arg(ui->sbHeight->value()));
@@ -152,11 +161,11 @@ void DNewDocument::on_btnSaveAs_clicked()
     connectTemplates(true);
 }
 
-void DNewDocument::on_btnSave_clicked()
+void DNewDocument::saveClicked()
 {
     MDocumentTemplateList *list = MDocumentTemplateList::instance();
     if (list->count() == 0 || ui->cbTemplate->count() == 0) {
-        on_btnSaveAs_clicked();
+        saveAsClicked();
         return;
     }
     const int index = ui->cbTemplate->currentIndex();
@@ -178,7 +187,7 @@ void DNewDocument::on_btnSave_clicked()
                               tr("Unable to save the template to %1.").arg(t->fileName()));
 }
 
-void DNewDocument::on_btnDelete_clicked()
+void DNewDocument::deleteClicked()
 {
     const int index = ui->cbTemplate->currentIndex();
     MDocumentTemplateList *list = MDocumentTemplateList::instance();
@@ -201,17 +210,17 @@ void DNewDocument::on_btnDelete_clicked()
     connectTemplates(true);
 }
 
-void DNewDocument::on_btnClearColor_clicked()
+void DNewDocument::clearColorClicked()
 {
     m_paper->setColor(MSettings::instance()->paperColor());
 }
 
-void DNewDocument::on_btnEditColor_clicked()
+void DNewDocument::editColorClicked()
 {
     m_paper->editColor();
 }
 
-void DNewDocument::on_btnEditPaper_clicked()
+void DNewDocument::editPaperClicked()
 {
     m_paper->editPaper();
 }
@@ -225,7 +234,7 @@ void DNewDocument::standardSizes()
     ui->sbHeight->setValue(dialog.pixelHeight());
 }
 
-void DNewDocument::on_btnScreenSize_clicked()
+void DNewDocument::screenSizeClicked()
 {
     const QRect screen = QApplication::desktop()->geometry();
     ui->sbWidth->setValue(screen.width());

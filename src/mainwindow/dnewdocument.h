@@ -21,16 +21,16 @@ public:
 private slots:
     void autoExtentChanged(bool checked);
     void loadTemplate(int index);
-    void on_btnCancel_clicked();
-    void on_btnCreate_clicked();
-    void on_btnSave_clicked();
-    void on_btnSaveAs_clicked();
-    void on_btnDelete_clicked();
-    void on_btnClearColor_clicked();
-    void on_btnEditColor_clicked();
-    void on_btnEditPaper_clicked();
+    void cancelClicked();
+    void createClicked();
+    void saveClicked();
+    void saveAsClicked();
+    void deleteClicked();
+    void clearColorClicked();
+    void editColorClicked();
+    void editPaperClicked();
     void standardSizes();
-    void on_btnScreenSize_clicked();
+    void screenSizeClicked();
 
 private:
     void fillTemplates();

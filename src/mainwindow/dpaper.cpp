@@ -15,6 +15,11 @@ DPaper::DPaper(MPaper *paper, QWidget *parent)
     , m_document(paper)
 {
     ui->setupUi(this);
+    connect(ui->btnEditColor, &QAbstractButton::clicked, this, &DPaper::editColorClicked);
+    connect(ui->btnClearColor, &QAbstractButton::clicked, this, &DPaper::clearColorClicked);
+    connect(ui->btnOk, &QAbstractButton::clicked, this, &DPaper::okClicked);
+    connect(ui->btnCancel, &QAbstractButton::clicked, this, &DPaper::cancelClicked);
+    connect(ui->btnEditPaper, &QAbstractButton::clicked, this, &DPaper::editPaperClicked);
     m_paper = new MPaperFields(ui->cbPaperType, ui->editPaperName, ui->btnEditColor, this);
     m_paper->fill(paper->paperType(), paper->paperName(), paper->paperColor());
     ui->cbAutoExtent->setChecked(paper->autoExtent());
@@ -68,22 +73,22 @@ void DPaper::heightChanged(int height)
     connectSize(true);
 }
 
-void DPaper::on_btnEditColor_clicked()
+void DPaper::editColorClicked()
 {
     m_paper->editColor();
 }
 
-void DPaper::on_btnClearColor_clicked()
+void DPaper::clearColorClicked()
 {
     m_paper->setColor(Qt::white);
 }
 
-void DPaper::on_btnEditPaper_clicked()
+void DPaper::editPaperClicked()
 {
     m_paper->editPaper();
 }
 
-void DPaper::on_btnOk_clicked()
+void DPaper::okClicked()
 {
     if (!m_paper->check(tr("Paper")))
         return;
@@ -103,7 +108,7 @@ void DPaper::on_btnOk_clicked()
     accept();
 }
 
-void DPaper::on_btnCancel_clicked()
+void DPaper::cancelClicked()
 {
     reject();
 }

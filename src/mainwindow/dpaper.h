@@ -25,11 +25,11 @@ signals:
 
 private slots:
     void autoExtentChanged(bool checked);
-    void on_btnEditColor_clicked();
-    void on_btnClearColor_clicked();
-    void on_btnOk_clicked();
-    void on_btnCancel_clicked();
-    void on_btnEditPaper_clicked();
+    void editColorClicked();
+    void clearColorClicked();
+    void okClicked();
+    void cancelClicked();
+    void editPaperClicked();
     void widthChanged(int width);
     void heightChanged(int height);
 

@@ -21,6 +21,9 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
     , m_icons(new MIconProvider)
 {
     ui->setupUi(this);
+    connect(ui->btnChoose, &QAbstractButton::clicked, this, &DPaperList::chooseClicked);
+    connect(ui->btnAdd, &QAbstractButton::clicked, this, &DPaperList::addClicked);
+    connect(ui->btnRemove, &QAbstractButton::clicked, this, &DPaperList::removeClicked);
     if (QDir(m_folder).isEmpty(QDir::Files)) {
         *MLogger::instance() << QStringLiteral("copy paper files to user directory");
         MFolders::copyDirectory(MFolders::papersDirectory(MFolders::SystemPath), m_folder, true);
@@ -58,7 +61,7 @@ void DPaperList::select(const QString &name)
     ui->listView->scrollTo(index);
 }
 
-void DPaperList::on_btnChoose_clicked()
+void DPaperList::chooseClicked()
 {
     const QString name = selectedName();
     if (name.isEmpty())
@@ -67,7 +70,7 @@ void DPaperList::on_btnChoose_clicked()
     accept();
 }
 
-void DPaperList::on_btnAdd_clicked()
+void DPaperList::addClicked()
 {
     MSettings *settings = MSettings::instance();
     const QString path = MUtility::askOpenFileName(tr("Paper"), settings->lastFilesDir(),
@@ -90,7 +93,7 @@ void DPaperList::on_btnAdd_clicked()
     select(name);
 }
 
-void DPaperList::on_btnRemove_clicked()
+void DPaperList::removeClicked()
 {
     const QString name = selectedName();
     if (name.isEmpty())

@@ -21,9 +21,9 @@ public:
     QString fileName() const { return m_fileName; }
 
 private slots:
-    void on_btnChoose_clicked();
-    void on_btnAdd_clicked();
-    void on_btnRemove_clicked();
+    void chooseClicked();
+    void addClicked();
+    void removeClicked();
 
 private:
     QString selectedName() const;

@@ -19,6 +19,8 @@ DPaperSize::DPaperSize(QWidget *parent)
     , ui(new Ui::DPaperSize)
 {
     ui->setupUi(this);
+    connect(ui->okButton, &QAbstractButton::clicked, this, &DPaperSize::okButtonClicked);
+    connect(ui->cancelButton, &QAbstractButton::clicked, this, &DPaperSize::cancelButtonClicked);
     const struct
     {
         const char *name;
@@ -154,12 +156,12 @@ void DPaperSize::onHeightChanged(double value)
         ui->pixelHeightSpinBox->setValue(int(f * value));
 }
 
-void DPaperSize::on_okButton_clicked()
+void DPaperSize::okButtonClicked()
 {
     accept();
 }
 
-void DPaperSize::on_cancelButton_clicked()
+void DPaperSize::cancelButtonClicked()
 {
     reject();
 }

@@ -24,8 +24,8 @@ private slots:
     void onValuesChanged();
     void onWidthChanged(double value);
     void onHeightChanged(double value);
-    void on_okButton_clicked();
-    void on_cancelButton_clicked();
+    void okButtonClicked();
+    void cancelButtonClicked();
 
 private:
     void connectFields(bool on);

@@ -8,6 +8,9 @@ DSave::DSave(QWidget *parent)
     , ui(new Ui::DSave)
 {
     ui->setupUi(this);
+    connect(ui->btnSave, &QAbstractButton::clicked, this, &DSave::saveClicked);
+    connect(ui->btnDoNotSave, &QAbstractButton::clicked, this, &DSave::doNotSaveClicked);
+    connect(ui->btnCancel, &QAbstractButton::clicked, this, &DSave::cancelClicked);
 }
 
 DSave::~DSave()
@@ -20,17 +23,17 @@ void DSave::reject()
     done(QMessageBox::Cancel);
 }
 
-void DSave::on_btnSave_clicked()
+void DSave::saveClicked()
 {
     done(QMessageBox::Ok);
 }
 
-void DSave::on_btnDoNotSave_clicked()
+void DSave::doNotSaveClicked()
 {
     done(QMessageBox::Ignore);
 }
 
-void DSave::on_btnCancel_clicked()
+void DSave::cancelClicked()
 {
     done(QMessageBox::Cancel);
 }

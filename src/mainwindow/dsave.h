@@ -22,9 +22,9 @@ public slots:
     void reject() override;
 
 private slots:
-    void on_btnSave_clicked();
-    void on_btnDoNotSave_clicked();
-    void on_btnCancel_clicked();
+    void saveClicked();
+    void doNotSaveClicked();
+    void cancelClicked();
 
 private:
     Ui::DSave *ui;

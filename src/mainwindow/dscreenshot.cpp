@@ -21,6 +21,11 @@ DScreenshot::DScreenshot(QWidget *parent)
     , m_connector(new MConnector(this))
 {
     ui->setupUi(this);
+    connect(ui->fileButton, &QAbstractButton::clicked, this, &DScreenshot::fileButtonClicked);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DScreenshot::buttonBoxAccepted);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DScreenshot::buttonBoxRejected);
+    connect(ui->resetWidthButton, &QAbstractButton::clicked, this, &DScreenshot::resetWidthButtonClicked);
+    connect(ui->resetHeightButton, &QAbstractButton::clicked, this, &DScreenshot::resetHeightButtonClicked);
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     ui->colorEdit->setColor(settings.value(QStringLiteral("BackgroundColor"), QColor(Qt::white)).value<QColor>());
@@ -106,7 +111,7 @@ void DScreenshot::onHeightChanged(int height)
     connectEditors();
 }
 
-void DScreenshot::on_resetWidthButton_clicked()
+void DScreenshot::resetWidthButtonClicked()
 {
     QWidget *owner = parentWidget();
     if (!owner)
@@ -122,7 +127,7 @@ void DScreenshot::on_resetWidthButton_clicked()
     }
 }
 
-void DScreenshot::on_resetHeightButton_clicked()
+void DScreenshot::resetHeightButtonClicked()
 {
     QWidget *owner = parentWidget();
     if (!owner)
@@ -138,7 +143,7 @@ void DScreenshot::on_resetHeightButton_clicked()
     }
 }
 
-void DScreenshot::on_fileButton_clicked()
+void DScreenshot::fileButtonClicked()
 {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -150,7 +155,7 @@ void DScreenshot::on_fileButton_clicked()
         ui->fileNameEdit->setText(chosen);
 }
 
-void DScreenshot::on_buttonBox_accepted()
+void DScreenshot::buttonBoxAccepted()
 {
     const QString name = fileName();
     if (name.isEmpty())
@@ -166,7 +171,7 @@ void DScreenshot::on_buttonBox_accepted()
     accept();
 }
 
-void DScreenshot::on_buttonBox_rejected()
+void DScreenshot::buttonBoxRejected()
 {
     reject();
 }

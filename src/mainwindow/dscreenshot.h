@@ -29,13 +29,13 @@ public:
     void connectEditors();
 
 private slots:
-    void on_fileButton_clicked();
-    void on_buttonBox_accepted();
-    void on_buttonBox_rejected();
+    void fileButtonClicked();
+    void buttonBoxAccepted();
+    void buttonBoxRejected();
     void onWidthChanged(int width);
     void onHeightChanged(int height);
-    void on_resetWidthButton_clicked();
-    void on_resetHeightButton_clicked();
+    void resetWidthButtonClicked();
+    void resetHeightButtonClicked();
 
 private:
     Ui::DScreenshot *ui;

@@ -23,6 +23,8 @@ DShowLogs::DShowLogs(QWidget *parent)
     , m_settings(new MSettingStream(this))
 {
     ui->setupUi(this);
+    connect(ui->btnSendLogs, &QAbstractButton::clicked, this, &DShowLogs::sendLogsClicked);
+    connect(ui->btnCopyLogs, &QAbstractButton::clicked, this, &DShowLogs::copyLogsClicked);
     QFont font = ui->logsEdit->font();
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     font.setPointSize(int(10 * ratio));
@@ -123,7 +125,7 @@ QString DShowLogs::composeText() const
     return text;
 }
 
-void DShowLogs::on_btnCopyLogs_clicked()
+void DShowLogs::copyLogsClicked()
 {
     QApplication::clipboard()->setText(composeText());
     MUtility::showMessage(QMessageBox::Information, QString(),
@@ -131,7 +133,7 @@ void DShowLogs::on_btnCopyLogs_clicked()
                               + tr(" for debugging purpose."));
 }
 
-void DShowLogs::on_btnSendLogs_clicked()
+void DShowLogs::sendLogsClicked()
 {
     const QString mail = ui->emailEdit->text().trimmed();
     if (mail.isEmpty()) {

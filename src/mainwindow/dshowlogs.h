@@ -25,11 +25,11 @@ public:
     static QString supportMail();
 
 private slots:
-    void on_btnSendLogs_clicked();
+    void sendLogsClicked();
     void onSendError(const QString &text);
     void onSend(const QByteArray *answer);
     void compilAll();
-    void on_btnCopyLogs_clicked();
+    void copyLogsClicked();
     void onRememberMe(bool checked);
     void onEmailEdited(const QString &text);
 

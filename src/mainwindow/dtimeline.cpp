@@ -21,6 +21,14 @@ DTimeLine::DTimeLine(MWidget *view, QWidget *parent)
     , m_view(view)
 {
     ui->setupUi(this);
+    connect(ui->skipBackwardBtn, &QAbstractButton::clicked, this, &DTimeLine::skipBackwardBtnClicked);
+    connect(ui->skipForwardBtn, &QAbstractButton::clicked, this, &DTimeLine::skipForwardBtnClicked);
+    connect(ui->playBackwardBtn, &QAbstractButton::clicked, this, &DTimeLine::playBackwardBtnClicked);
+    connect(ui->playForwardBtn, &QAbstractButton::clicked, this, &DTimeLine::playForwardBtnClicked);
+    connect(ui->stopBtn, &QAbstractButton::clicked, this, &DTimeLine::stopBtnClicked);
+    connect(ui->runBtn, &QAbstractButton::toggled, this, &DTimeLine::runBtnToggled);
+    connect(ui->saveBtn, &QAbstractButton::clicked, this, &DTimeLine::saveBtnClicked);
+    connect(ui->dirBtn, &QAbstractButton::clicked, this, &DTimeLine::dirBtnClicked);
     ui->skipBackwardBtn->setIcon(QIcon(QStringLiteral(":/icons/skip-bacward.ico")));
     ui->playBackwardBtn->setIcon(QIcon(QStringLiteral(":/icons/play-backward.ico")));
     ui->playForwardBtn->setIcon(QIcon(QStringLiteral(":/icons/play-forward.ico")));
@@ -169,12 +177,12 @@ void DTimeLine::forward()
     showRow(row);
 }
 
-void DTimeLine::on_playForwardBtn_clicked()
+void DTimeLine::playForwardBtnClicked()
 {
     forward();
 }
 
-void DTimeLine::on_playBackwardBtn_clicked()
+void DTimeLine::playBackwardBtnClicked()
 {
     int row = m_view->layers()->currentRow() + 1;
     if (row > layerCount() - 1)
@@ -182,24 +190,24 @@ void DTimeLine::on_playBackwardBtn_clicked()
     showRow(row);
 }
 
-void DTimeLine::on_skipBackwardBtn_clicked()
+void DTimeLine::skipBackwardBtnClicked()
 {
     showRow(layerCount() - 1);
 }
 
-void DTimeLine::on_skipForwardBtn_clicked()
+void DTimeLine::skipForwardBtnClicked()
 {
     showRow(lowestRow());
 }
 
-void DTimeLine::on_stopBtn_clicked()
+void DTimeLine::stopBtnClicked()
 {
     ui->runBtn->setChecked(false);
     m_timer.stop();
     showRow(layerCount() - 1);
 }
 
-void DTimeLine::on_runBtn_toggled(bool checked)
+void DTimeLine::runBtnToggled(bool checked)
 {
     if (checked)
         m_timer.start();
@@ -212,7 +220,7 @@ QString DTimeLine::exportFolder() const
     return QDir(ui->directoryEdit->text().trimmed()).absolutePath();
 }
 
-void DTimeLine::on_dirBtn_clicked()
+void DTimeLine::dirBtnClicked()
 {
     const QString start =
         ui->directoryEdit->text().trimmed().isEmpty() ? MFolders::userDocumentsPath() : exportFolder();
@@ -221,7 +229,7 @@ void DTimeLine::on_dirBtn_clicked()
         ui->directoryEdit->setText(folder);
 }
 
-void DTimeLine::on_saveBtn_clicked()
+void DTimeLine::saveBtnClicked()
 {
     if (ui->directoryEdit->text().trimmed().isEmpty()) {
         MUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter a directory."));

@@ -48,14 +48,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    void on_skipBackwardBtn_clicked();
-    void on_skipForwardBtn_clicked();
-    void on_playBackwardBtn_clicked();
-    void on_playForwardBtn_clicked();
-    void on_stopBtn_clicked();
-    void on_runBtn_toggled(bool checked);
-    void on_saveBtn_clicked();
-    void on_dirBtn_clicked();
+    void skipBackwardBtnClicked();
+    void skipForwardBtnClicked();
+    void playBackwardBtnClicked();
+    void playForwardBtnClicked();
+    void stopBtnClicked();
+    void runBtnToggled(bool checked);
+    void saveBtnClicked();
+    void dirBtnClicked();
     void forward();
 
 private:
