@@ -939,7 +939,10 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         const QList<QImage> before = layerImages();
         const int steps = canvas()->undoStack()->count();
-        window->on_actionCut_triggered();
+        // The command keeps its own guard should the action be enabled out of step.
+        QAction *cut = child<QAction>("actionCut");
+        cut->setEnabled(true);
+        cut->trigger();
         QCOMPARE(canvas()->undoStack()->count(), steps);
         QCOMPARE(layerImages(), before);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));

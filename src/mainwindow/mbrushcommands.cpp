@@ -1,0 +1,435 @@
+#include "mbrushcommands.h"
+
+#include "mbrushlistwidget.h"
+#include "mcolorlistwidget.h"
+#include "mcolorwidget.h"
+#include "mfieldpanel.h"
+#include "mlayercommands.h"
+#include "mlistpanel.h"
+#include "dbrushsettings.h"
+#include "dtexturegenerator.h"
+#include "dsortlist.h"
+#include "dbrushname.h"
+#include "dquicksettings.h"
+#include "dselectiontobrush.h"
+#include "mbrush.h"
+#include "mbrushlist.h"
+#include "mbrushsettinginfolist.h"
+#include "mbrushsettingswidget.h"
+#include "mbrushwidget.h"
+#include "mcanvas.h"
+#include "dcolorutility.h"
+#include "mcolorlist.h"
+#include "mcolorpickertool.h"
+#include "mcolorpalettewidget.h"
+#include "mlogger.h"
+#include "msettings.h"
+#include "mtool.h"
+#include "mtools.h"
+#include "mutility.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+
+MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *view, MLayerCommands &layers,
+                               const Panels &panels)
+    : QObject(window)
+    , m_window(window)
+    , ui(form)
+    , m_view(view)
+    , m_layers(layers)
+    , m_brushWidget(panels.brushes)
+    , m_brushSettingsWidget(panels.brushSettings)
+    , m_colorWidget(panels.colors)
+    , m_colorPaletteWidget(panels.colorPalette)
+{
+    setupBrushShortcuts();
+    connect(MBrushList::instance(), &MBrushList::currentRowChanged, this, &MBrushCommands::selectBrush);
+    connect(m_brushWidget, &MBrushWidget::brushValuesChanged, m_brushSettingsWidget, &MBrushSettingsWidget::createPanel);
+    connect(m_brushWidget, &MBrushWidget::doubleClick, this, &MBrushCommands::editBrushSettings);
+    connect(m_brushWidget, &MBrushWidget::sortList, this, &MBrushCommands::sortBrushes);
+
+    const QList<QPair<QAction *, void (MBrushCommands::*)()>> commands{
+        {ui.actionSortBrushes, &MBrushCommands::sortBrushes},
+        {ui.actionNew_brush, &MBrushCommands::newBrush},
+        {ui.actionDuplicate_brush, &MBrushCommands::duplicateBrush},
+        {ui.actionRename_brush, &MBrushCommands::renameBrush},
+        {ui.actionDelete_brush, &MBrushCommands::deleteBrush},
+        {ui.actionEdit_brush_quick_settings, &MBrushCommands::editBrushQuickSettings},
+        {ui.actionImport_brush_file, &MBrushCommands::importBrushFile},
+        {ui.actionSave_selection_as_textured_brush, &MBrushCommands::saveSelectionAsTexturedBrush},
+        {ui.actionCopy_brush_to_system_directory, &MBrushCommands::copyBrushToSystemDirectory},
+        {ui.actionRemove_brush_from_system_directory, &MBrushCommands::removeBrushFromSystemDirectory},
+        {ui.actionIncrease_brush_radius, &MBrushCommands::increaseBrushRadius},
+        {ui.actionDecrease_brush_radius, &MBrushCommands::decreaseBrushRadius},
+        {ui.actionEdit_brush_settings, &MBrushCommands::editBrushSettings},
+        {ui.actionResetBrushSettings, &MBrushCommands::resetBrushSettings},
+        {ui.actionLoad_brush_texture, &MBrushCommands::loadBrushTexture},
+        {ui.actionRestore_brush, &MBrushCommands::restoreBrush},
+        {ui.actionClearColorHisto, &MBrushCommands::clearColorHisto},
+        {ui.actionColorPickerTool, &MBrushCommands::colorPickerTool},
+        {ui.actionColor_converter, &MBrushCommands::colorConverter},
+        {ui.actionTexture_generator, &MBrushCommands::textureGenerator},
+    };
+    for (const auto &command : commands)
+        connect(command.first, &QAction::triggered, this, command.second);
+    connect(ui.actionEraserMode, &QAction::toggled, this, &MBrushCommands::eraserMode);
+    connect(ui.actionLockBrushControlPoints, &QAction::toggled, this, &MBrushCommands::lockBrushControlPoints);
+
+    connect(ui.menuBrush, &QMenu::aboutToShow, this, &MBrushCommands::validateBrushActions);
+    connect(MBrushList::instance(), &MBrushList::currentRowChanged, this, &MBrushCommands::validateBrushActions);
+    validateBrushActions();
+}
+
+void MBrushCommands::setupBrushShortcuts()
+{
+    MBrushList *brushes = MBrushList::instance();
+    for (int i = 0; i < 10 && i < brushes->rowCount(); ++i) {
+        auto *action = new QAction(brushes->brush(i)->description(), m_window);
+        action->setShortcut(QKeySequence(int(Qt::CTRL) + int(Qt::Key_0) + i));
+        action->setData(i);
+        ui.menuSelectBrush->addAction(action);
+        connect(action, &QAction::triggered, this, &MBrushCommands::selectBrushByShortcut);
+    }
+}
+
+void MBrushCommands::selectBrushByShortcut()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    MBrushList *brushes = MBrushList::instance();
+    brushes->setCurrentRow(action->data().toInt());
+    if (auto *brush = qobject_cast<MBrush *>(brushes->current()))
+        ui.actionEraserMode->setChecked(brush->eraser());
+}
+
+void MBrushCommands::sortBrushes()
+{
+    // The library loads only the brushes its order names, at the next start.
+    DSortList dialog(MBrushList::instance(), m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        emit restartWanted(tr("You must restart the application to apply these changes."));
+}
+
+void MBrushCommands::clearColorHisto()
+{
+    // Emptying the history signals nothing: the strip that shows it is told here.
+    MColorList::instance()->clear();
+    m_colorWidget->colorListWidget()->update();
+}
+
+void MBrushCommands::colorPickerTool()
+{
+    MColorPickerTool *picker = MColorPickerTool::instance();
+    // Lit while the picker is armed and out once it goes, however the pick ends.
+    ui.actionColorPickerTool->setChecked(true);
+    connect(picker, &QDialog::finished, this, &MBrushCommands::colorPickerClosed, Qt::UniqueConnection);
+    picker->activate();
+}
+
+void MBrushCommands::colorPickerClosed()
+{
+    ui.actionColorPickerTool->setChecked(false);
+}
+
+void MBrushCommands::colorConverter()
+{
+    DColorUtility dialog(m_window);
+    connect(&dialog, &DColorUtility::setBrushColor, MColorList::instance(),
+            qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
+    connect(&dialog, &DColorUtility::addColorToPalette, m_colorPaletteWidget, &MColorPaletteWidget::prependColor);
+    dialog.exec();
+}
+
+void MBrushCommands::textureGenerator()
+{
+    DTextureGenerator dialog(m_window);
+    dialog.exec();
+}
+
+void MBrushCommands::validateBrushActions()
+{
+    for (QAction *action : {ui.actionCopy_brush_to_system_directory, ui.actionRemove_brush_from_system_directory}) {
+        action->setVisible(false);
+        action->setEnabled(false);
+    }
+    const MBrush *brush = MBrushList::instance()->currentBrush();
+    if (!brush)
+        return;
+    const bool system = brush->systemFileExists();
+    ui.actionDelete_brush->setEnabled(!system);
+    ui.actionRestore_brush->setEnabled(system);
+    ui.actionReset_brush_engine->setEnabled(!brush->shaderId().isEmpty());
+}
+
+void MBrushCommands::newBrush()
+{
+    DBrushName dialog(tr("new group"), tr("new brush"), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString why;
+    if (MBrushList::instance()->createBrushNamed(dialog.group(), dialog.description(), &why))
+        reportBrushAdded(dialog.group(), dialog.description());
+    else
+        reportBrushNotSaved(dialog.group(), dialog.description(), why);
+}
+
+void MBrushCommands::duplicateBrush()
+{
+    const MBrush *brush = MBrushList::instance()->currentBrush();
+    if (!brush)
+        return;
+    DBrushName dialog(brush->group(), tr("%1 - copy").arg(brush->description()), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString why;
+    if (MBrushList::instance()->createBrush(brush, dialog.group(), dialog.description(), &why))
+        reportBrushAdded(dialog.group(), dialog.description());
+    else
+        reportBrushNotSaved(dialog.group(), dialog.description(), why);
+}
+
+void MBrushCommands::reportBrushAdded(const QString &group, const QString &name)
+{
+    MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is added.").arg(group, name));
+}
+
+void MBrushCommands::renameBrush()
+{
+    MBrush *brush = MBrushList::instance()->currentBrush();
+    if (!brush)
+        return;
+    if (brush->systemFileExists()) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't rename a system brush."),
+                              QMessageBox::Ok, QMessageBox::NoButton,
+                              tr("Only the user brushes can be renamed. Duplicate the current brush to get a user "
+                                 "version and rename it."));
+        return;
+    }
+    DBrushName dialog(brush->group(), brush->description(), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString oldGroup = brush->group();
+    const QString oldName = brush->description();
+    brush->setDescription(dialog.description());
+    brush->setGroup(dialog.group());
+    if (!reportBrushSave(brush)) {
+        // The library keeps the names its file holds.
+        brush->setDescription(oldName);
+        brush->setGroup(oldGroup);
+        return;
+    }
+    brush->reload();
+    // The order file carries the names beside the ids.
+    MBrushList::instance()->setOrder(MBrushList::instance()->order());
+    m_brushWidget->brushListWidget()->panel()->update();
+    MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush is renamed."));
+}
+
+void MBrushCommands::deleteBrush()
+{
+    MBrushList *brushes = MBrushList::instance();
+    const MBrush *brush = brushes->currentBrush();
+    if (!brush)
+        return;
+    if (brush->systemFileExists()) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+                              tr("You can't remove a system brush! Use the sort brushes function to show or hide "
+                                 "system brushes."));
+        return;
+    }
+    if (brushes->rowCount() == 1) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't remove the last brush!"));
+        return;
+    }
+    const QString group = brush->group();
+    const QString name = brush->description();
+    if (MUtility::showMessage(QMessageBox::Question, tr("Delete brush"),
+                              tr("Are you sure you want to delete the brush %1/%2?").arg(group, name),
+                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    if (brushes->removeBrushById(brush->id()))
+        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is removed.").arg(group, name));
+    else
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+                              tr("An error has occurred during brush %1/%2 suppression.").arg(group, name));
+}
+
+void MBrushCommands::editBrushQuickSettings()
+{
+    MBrush *brush = MBrushList::instance()->currentBrush();
+    if (!brush)
+        return;
+    DQuickSettings dialog(m_window);
+    dialog.setSettings(brush->quickSettings());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    brush->setQuickSettings(dialog.settings());
+    reportBrushSave(brush);
+    showBrushSettings();
+}
+
+void MBrushCommands::importBrushFile()
+{
+    const QString path = MUtility::askOpenFileName(
+        tr("Import brush"), MSettings::instance()->lastFilesDir(),
+        tr("Brush files (*.%1)").arg(MBrushList::instance()->extension()) + QStringLiteral(";;") + tr("All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    MSettings::instance()->set_lastFilesDir(QFileInfo(path).absolutePath());
+    if (!MBrushList::isBrushFile(path)) {
+        MLogger::instance()->log(QStringLiteral("Not a brush file: %1").arg(path));
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+                              tr("Error during file loading. Check if this file is a valid brush file and retry."));
+        return;
+    }
+    const MBrush *brush = MBrushList::instance()->importBrush(path);
+    if (!brush) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
+        return;
+    }
+    reportBrushAdded(brush->group(), brush->description());
+}
+
+void MBrushCommands::saveSelectionAsTexturedBrush()
+{
+    MCanvas *canvas = m_view->canvas();
+    if (canvas->selectionPath().isEmpty()) {
+        if (MUtility::showMessage(QMessageBox::Question, QString(),
+                                  tr("The selection area is empty. Do you want to select the current layer bounding "
+                                     "rect?"),
+                                  QMessageBox::Ok | QMessageBox::Cancel)
+            != QMessageBox::Ok)
+            return;
+        if (!m_layers.checkCurrentLayer())
+            return;
+        canvas->selectLayerBoundingRect(canvas->current());
+    }
+    DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.saveSettings();
+    m_brushWidget->brushListWidget()->panel()->update();
+}
+
+// Hidden: the system folder is the installation's.
+void MBrushCommands::copyBrushToSystemDirectory() {}
+void MBrushCommands::removeBrushFromSystemDirectory() {}
+
+bool MBrushCommands::reportBrushSave(MBrush *brush)
+{
+    QString why;
+    if (brush->save(&why))
+        return true;
+    reportBrushNotSaved(brush->group(), brush->description(), why);
+    return false;
+}
+
+void MBrushCommands::reportBrushNotSaved(const QString &group, const QString &name, const QString &why)
+{
+    MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the brush %1/%2.").arg(group, name),
+                          QMessageBox::Ok, QMessageBox::NoButton, why);
+}
+
+void MBrushCommands::selectBrush()
+{
+    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    if (!brush)
+        return;
+    ui.brushDockWidget->setWindowTitle(tr("Brush - %1").arg(brush->description()));
+    MTools::instance()->activate(MTool::BrushTool, true);
+    ui.actionEraserMode->setChecked(brush->eraser());
+    m_brushSettingsWidget->setBrush(brush);
+}
+
+void MBrushCommands::eraserMode(bool checked)
+{
+    if (auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current()))
+        brush->setEraser(checked);
+}
+
+void MBrushCommands::stepBrushRadius(bool increase)
+{
+    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    if (!brush)
+        return;
+    const double maximum = MBrushSettingInfoList::instance()->info(MEnum::bsRadius)->maximum();
+    brush->setRadius(increase ? qMin(brush->radius() * 1.2, maximum) : qMax(brush->radius() * 0.8, 1.0));
+    // The dock's editor follows the brush it shows.
+    m_brushSettingsWidget->fieldPanel()->valuesToWidgets();
+    m_view->updateCursor();
+    m_view->setText(tr("Brush radius: %1 px.").arg(QString::asprintf("%3.2f", brush->radius())));
+}
+
+void MBrushCommands::increaseBrushRadius() { stepBrushRadius(true); }
+void MBrushCommands::decreaseBrushRadius() { stepBrushRadius(false); }
+
+void MBrushCommands::lockBrushControlPoints(bool checked)
+{
+    for (int id : {int(MTool::GridTool), int(MTool::SymmetryTool), int(MTool::PerspectiveTool)}) {
+        if (MTool *tool = MTools::instance()->tool(id))
+            tool->set_locked(checked);
+    }
+}
+
+void MBrushCommands::editBrushSettings()
+{
+    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    if (!brush)
+        return;
+    {
+        DBrushSettings dialog(m_window);
+        dialog.setBrush(brush);
+        dialog.exec();
+    }
+    showBrushSettings();
+    m_brushWidget->update();
+}
+
+void MBrushCommands::resetBrushSettings()
+{
+    m_brushSettingsWidget->resetBrushSettings();
+    m_brushWidget->update();
+}
+
+void MBrushCommands::loadBrushTexture()
+{
+    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    if (!brush || !DBrushSettings::loadBrushTextureFile(brush))
+        return;
+    brush->updatePreview();
+    m_brushSettingsWidget->setBrush(brush);
+    m_brushWidget->update();
+}
+
+void MBrushCommands::restoreBrush()
+{
+    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    if (!brush)
+        return;
+    if (!brush->systemFileExists()) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Brush settings"),
+                              tr("Only system brushes can be reset to system default."));
+        return;
+    }
+    brush->restore();
+    showBrushSettings();
+    m_brushWidget->update();
+}
+
+void MBrushCommands::showBrushSettings()
+{
+    MBrush *brush = MBrushList::instance()->currentBrush();
+    if (!brush)
+        return;
+    m_brushSettingsWidget->setBrush(brush);
+    // Its eraser setting and engine may have changed with it.
+    ui.actionEraserMode->setChecked(brush->eraser());
+    validateBrushActions();
+}

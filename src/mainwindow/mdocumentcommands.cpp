@@ -1,0 +1,403 @@
+#include "mdocumentcommands.h"
+
+#include "dexport.h"
+#include "dnewdocument.h"
+#include "dpaper.h"
+#include "dproperties.h"
+#include "dtimeline.h"
+#include "mdocumentdescription.h"
+#include "mcanvas.h"
+#include "mcomicstriptool.h"
+#include "mimagetool.h"
+#include "mfileopendialog.h"
+#include "mfilesavedialog.h"
+#include "mgeometry.h"
+#include "mlogger.h"
+#include "mrecentfiles.h"
+#include "mregularfile.h"
+#include "msavefile.h"
+#include "msettings.h"
+#include "mtool.h"
+#include "mtools.h"
+#include "mutility.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+namespace {
+const QString kDocumentSuffix = QStringLiteral("kxd");
+} // namespace
+
+MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view,
+                                     MRecentFiles *recentFiles)
+    : QObject(window)
+    , m_window(window)
+    , ui(form)
+    , m_view(view)
+    , m_recentFiles(recentFiles)
+{
+    connect(m_recentFiles, &MRecentFiles::openRecentFile, this, &MDocumentCommands::openFile);
+    // Undoing past a save, or redoing back to it, moves the modified mark.
+    connect(m_view->canvas(), &MCanvas::modifiedChanged, this, &MDocumentCommands::updateWindowTitle);
+    // Auto extent stops at the limit: the painter sees why the paper stopped growing.
+    connect(m_view->canvas(), &MCanvas::paintedRectLimited, this, [this]() {
+        const QString text = tr("The paper cannot grow further: a document reaches at most %1 pixels from its centre.")
+                                 .arg(qint64(MDocumentDescription::CoordinateLimit));
+        if (m_view->text() != text || m_view->textOpacity() < 0.5)
+            m_view->setText(text);
+        m_window->statusBar()->showMessage(text, 5000);
+    });
+    connect(m_view->canvas(), &MCanvas::messageForPainter, this, [](const QString &title, const QString &text) {
+        MUtility::showMessage(QMessageBox::Warning, title, text);
+    });
+    connect(m_view->canvas(), &MCanvas::layerLimitReached, this, [this]() {
+        const QString text = tr("No layer added: a document holds at most %1 layers.")
+                                 .arg(MDocumentDescription::MaximumLayers);
+        m_view->setText(text);
+        m_window->statusBar()->showMessage(text, 5000);
+    });
+
+    connect(ui.actionFileNew, &QAction::triggered, this, &MDocumentCommands::fileNew);
+    connect(ui.actionFileOpen, &QAction::triggered, this, &MDocumentCommands::fileOpen);
+    connect(ui.actionFileSave, &QAction::triggered, this, &MDocumentCommands::fileSave);
+    connect(ui.actionFileSaveAs, &QAction::triggered, this, &MDocumentCommands::fileSaveAs);
+    connect(ui.actionExportAsImage, &QAction::triggered, this, &MDocumentCommands::exportAsImage);
+    connect(ui.actionPrint, &QAction::triggered, this, &MDocumentCommands::print);
+    connect(ui.actionOpen_default_thumbnail, &QAction::triggered, this, &MDocumentCommands::openDefaultThumbnail);
+    connect(ui.actionImport_image_file, &QAction::triggered, this, &MDocumentCommands::importImageFile);
+    connect(ui.actionProperties, &QAction::triggered, this, &MDocumentCommands::properties);
+    connect(ui.actionTimeLine, &QAction::triggered, this, &MDocumentCommands::timeLine);
+    connect(ui.actionChangePaper, &QAction::triggered, this, &MDocumentCommands::changePaper);
+    connect(ui.actionAdjustPaperToSelection, &QAction::triggered, this, &MDocumentCommands::adjustPaperToSelection);
+    connect(ui.actionPaper_auto_extension, &QAction::toggled, this, &MDocumentCommands::paperAutoExtension);
+    connect(ui.actionIncreasePaperSize, &QAction::triggered, this, &MDocumentCommands::increasePaperSize);
+    connect(ui.actionDecreasePaperSize, &QAction::triggered, this, &MDocumentCommands::decreasePaperSize);
+}
+
+void MDocumentCommands::updateWindowTitle()
+{
+    MCanvas *canvas = m_view->canvas();
+    const QString name = !canvas->fileName().isEmpty() ? QFileInfo(canvas->fileName()).completeBaseName()
+                         : !m_imageName.isEmpty()        ? m_imageName
+                                                         : tr("new-document");
+    QString title = QStringLiteral("%1 - ").arg(QStringLiteral("KalmiDraw")) + name;
+    if (canvas->isModified())
+        title += QStringLiteral(" - ") + tr("Modified");
+    m_window->setWindowTitle(title);
+}
+
+bool MDocumentCommands::maybeSave()
+{
+    if (!m_view->canvas()->isModified())
+        return true;
+    const int choice = MUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
+                                           tr("Do you want to save modifications?"));
+    if (choice == 1)
+        return true;
+    // A question closed without an answer keeps the document as it is.
+    if (choice != 0)
+        return false;
+    return save() != QMessageBox::Cancel;
+}
+
+bool MDocumentCommands::writeDocument(const QString &path)
+{
+    // A document still loading is saved whole: the window answers while the
+    // last tiles come in, not under the busy cursor, which swallows input.
+    // A load that failed or was given up meanwhile is not saved at all: the
+    // document is no longer the one named path.
+    if (!m_view->canvas()->finishLoading())
+        return false;
+    MUtility::setBusyCursor();
+    const bool saved = m_view->canvas()->saveToFile(path);
+    MUtility::restoreCursor();
+    if (!saved) {
+        // Left unsaid, the failure would only show as a close that refuses.
+        MUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
+                              QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastWriteResult().reason);
+    }
+    return saved;
+}
+
+int MDocumentCommands::save()
+{
+    MCanvas *canvas = m_view->canvas();
+    if (canvas->isNew())
+        return saveAs();
+    if (canvas->fileName().isEmpty()) {
+        MUtility::showMessage(QMessageBox::Warning, tr("File Error"), tr("Error saving to the file: file name is empty"));
+        return QMessageBox::Cancel;
+    }
+    if (!writeDocument(canvas->fileName()))
+        return QMessageBox::Cancel;
+    updateWindowTitle();
+    return QMessageBox::Ok;
+}
+
+int MDocumentCommands::saveAs()
+{
+    MCanvas *canvas = m_view->canvas();
+    QString path = canvas->isNew()
+                       ? MUtility::lastFilesDirectory() + tr("new-document") + QLatin1Char('.') + kDocumentSuffix
+                       : canvas->fileName();
+    if (!getSaveFileName(path) || !writeDocument(path))
+        return QMessageBox::Cancel;
+    m_recentFiles->setCurrentFile(path);
+    updateWindowTitle();
+    return QMessageBox::Ok;
+}
+
+bool MDocumentCommands::getSaveFileName(QString &path)
+{
+    const QFileInfo proposed(path);
+    // A document location already offers the document filters and suffix.
+    MFileSaveDialog dialog(tr("%1 files").arg(QStringLiteral("KalmiDraw")), MFileDialog::FileLocation, m_window);
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    QString chosen;
+    if (!MUtility::chooseFile(&dialog, chosen)) {
+        path.clear();
+        return false;
+    }
+    // A name typed without a suffix (or under "All files") is still a document.
+    if (QFileInfo(chosen).suffix().isEmpty()) {
+        chosen += QLatin1Char('.') + kDocumentSuffix;
+        // The dialog asked about replacing the name typed, not this one.
+        if (QFileInfo::exists(chosen)
+            && !MUtility::askConfirmation(tr("Replace"), tr("%1 already exists.").arg(QFileInfo(chosen).fileName()),
+                                          tr("Do you want to replace it?"))) {
+            path.clear();
+            return false;
+        }
+    }
+    path = chosen;
+    MSettings::instance()->set_lastFilesDir(MUtility::fileDirectory(path));
+    return true;
+}
+
+bool MDocumentCommands::openFile(const QString &path)
+{
+    return loadFile(path, true);
+}
+
+bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
+{
+    // A named pipe or a device would hold the window in its open.
+    const QString refusal = MRegularFile::refusal(path);
+    if (!refusal.isEmpty()) {
+        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, refusal));
+        MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+                              QMessageBox::Ok, QMessageBox::NoButton, refusal);
+        return false;
+    }
+    if (askToSave && !maybeSave())
+        return false;
+    MCanvas *canvas = m_view->canvas();
+    // A file named on the command line may come before the view first drew.
+    canvas->initializeGL();
+    // A document is known by its first bytes, whatever its name.
+    const bool document = isDocumentFile(path) || QFileInfo(path).suffix().toLower() == kDocumentSuffix;
+    MUtility::setBusyCursor();
+    // The document file is checked whole first: a file that fails leaves the
+    // document, its name and the recent files as they were. Its tiles follow
+    // from the event loop, the ones the view shows first.
+    const bool loaded = document ? canvas->startLoading(path) : canvas->loadImage(path);
+    MUtility::restoreCursor();
+    if (loaded && document)
+        MSaveFile::removeLeftover(path);
+    if (!loaded) {
+        // The readers log why; the painter who asked is told the same.
+        MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+                              QMessageBox::Ok, QMessageBox::NoButton, canvas->lastReadResult().reason);
+        return false;
+    }
+    m_recentFiles->setCurrentFile(path);
+    m_imageName = document ? QString() : QFileInfo(path).completeBaseName();
+    updateWindowTitle();
+    m_view->resetView(true);
+    // Only the load in progress is told of: one given up never ends.
+    disconnect(m_loadingEnd);
+    if (canvas->isLoading()) {
+        m_loadingEnd = connect(canvas, &MCanvas::loadingFinished, this, [this, path](bool tilesLoaded) {
+            disconnect(m_loadingEnd);
+            if (tilesLoaded)
+                return;
+            // The file changed or the disk failed after it was checked: the
+            // painter is told, and has a new document instead of half of it.
+            updateWindowTitle();
+            m_view->resetView(true);
+            MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+                                  QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastReadResult().reason);
+        });
+    }
+    return true;
+}
+
+void MDocumentCommands::fileNew()
+{
+    if (!maybeSave())
+        return;
+    DNewDocument dialog(m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    MCanvas *canvas = m_view->canvas();
+    canvas->initializeGL();
+    canvas->reset();
+    canvas->setIsNew(true);
+    canvas->setFileName(QString());
+    m_imageName.clear();
+    m_view->resetView(true);
+    // The comic-strip cells follow the new page.
+    if (auto *strip = MTools::instance()->tool<MComicStripTool>(MTool::ComicStripTool))
+        strip->setup();
+    updateWindowTitle();
+}
+
+void MDocumentCommands::fileOpen()
+{
+    if (!maybeSave())
+        return;
+    MFileOpenDialog dialog(tr("Open file"), MFileDialog::FileLocation, m_window);
+    dialog.setNameFilters(MUtility::documentFileFilters() + MUtility::imageFileFilter(false));
+    dialog.setDefaultSuffix(kDocumentSuffix);
+    dialog.setDirectory(MUtility::lastFilesDirectory());
+    QString path;
+    // The save question came before the chooser: it is not asked again.
+    if (!MUtility::chooseFile(&dialog, path) || !loadFile(path, false))
+        return;
+    MSettings::instance()->set_lastFilesDir(MUtility::fileDirectory(path));
+    m_view->resetView(false);
+}
+
+void MDocumentCommands::fileSave()
+{
+    // The busy cursor is set around the writing alone: a save dialog under it
+    // would take no input.
+    save();
+}
+
+void MDocumentCommands::fileSaveAs()
+{
+    saveAs();
+}
+
+void MDocumentCommands::exportAsImage()
+{
+    MCanvas *canvas = m_view->canvas();
+    DExport dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_window);
+    dialog.exec();
+}
+
+namespace {
+// The document's picture while the print preview asks for pages.
+QImage &printedImage()
+{
+    static QImage image;
+    return image;
+}
+} // namespace
+
+void MDocumentCommands::print()
+{
+    printedImage() = m_view->canvas()->flattenedImage(QStringLiteral("basic"));
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, m_window, Qt::Window);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MDocumentCommands::printPreview);
+    preview.exec();
+    printedImage() = QImage();
+}
+
+void MDocumentCommands::printPreview(QPrinter *printer)
+{
+    const QImage &image = printedImage();
+    if (!printer || image.isNull())
+        return;
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QRectF target(0, 0, page.width(), page.height());
+    double scale = 1.0;
+    const QRectF fitted = MGeometry::fitRect(QRectF(image.rect()), target, scale);
+    QPainter painter(printer);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(fitted, image);
+}
+
+void MDocumentCommands::openDefaultThumbnail()
+{
+    openFile(QStringLiteral(":/icons/shader.jpg"));
+}
+
+void MDocumentCommands::importImageFile()
+{
+    auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    if (!tool)
+        return;
+    MTools::instance()->activate(MTool::ImageTool, true);
+    tool->loadFromFile();
+}
+
+void MDocumentCommands::properties()
+{
+    MCanvas *canvas = m_view->canvas();
+    DProperties dialog(m_window);
+    dialog.setDocument(canvas->paper(), canvas->layers(), canvas->renderer());
+    dialog.exec();
+}
+
+void MDocumentCommands::timeLine()
+{
+    m_view->setTimeLineMode(true);
+    DTimeLine *timeLine = m_window->findChild<DTimeLine *>();
+    if (!timeLine)
+        timeLine = new DTimeLine(m_view, m_window);
+    timeLine->show();
+    timeLine->activateWindow();
+}
+
+void MDocumentCommands::changePaper()
+{
+    MCanvas *canvas = m_view->canvas();
+    DPaper dialog(canvas->paper(), m_window);
+    connect(&dialog, &DPaper::paintedRectWanted, canvas, &MCanvas::updatePaintedRect);
+    dialog.exec();
+}
+
+void MDocumentCommands::adjustPaperToSelection()
+{
+    MCanvas *canvas = m_view->canvas();
+    if (!canvas->selectionPath().isEmpty())
+        canvas->adjustPaperToSelection();
+}
+
+void MDocumentCommands::paperAutoExtension(bool)
+{
+    MCanvas *canvas = m_view->canvas();
+    canvas->setAutoExtent(!canvas->autoExtent());
+    // The check mark follows the document, also when it was out of step.
+    const QSignalBlocker blocker(ui.actionPaper_auto_extension);
+    ui.actionPaper_auto_extension->setChecked(canvas->autoExtent());
+}
+
+void MDocumentCommands::stepPaperSize(bool increase)
+{
+    MCanvas *canvas = m_view->canvas();
+    QRectF rect = canvas->paintedRect();
+    if (rect.width() <= 0)
+        return;
+    const double a = rect.height() * 20 / rect.width();
+    rect = increase ? rect.adjusted(-20, -a, 20, a) : rect.adjusted(20, a, -20, -a);
+    const QRectF whole = QRectF(rect.toAlignedRect());
+    if (whole.width() <= 1 || whole.height() <= 1)
+        return;
+    canvas->updatePaintedRect(whole);
+    m_window->statusBar()->showMessage(tr("Paper size = [%1, %2]").arg(whole.width()).arg(whole.height()), 5000);
+}
+
+void MDocumentCommands::increasePaperSize() { stepPaperSize(true); }
+void MDocumentCommands::decreasePaperSize() { stepPaperSize(false); }

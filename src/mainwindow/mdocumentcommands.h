@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class MRecentFiles;
+class MWidget;
+class QAction;
+class QMainWindow;
+class QPrinter;
+
+// The document as a whole: new, open, save, export, print and import, the
+// recent files, its properties, time line and paper, and the window's title
+// that names it.
+class MDocumentCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // What of the window's form the commands act on, under the form's names.
+    struct Form
+    {
+        QAction *actionFileNew = nullptr;
+        QAction *actionFileOpen = nullptr;
+        QAction *actionFileSave = nullptr;
+        QAction *actionFileSaveAs = nullptr;
+        QAction *actionExportAsImage = nullptr;
+        QAction *actionPrint = nullptr;
+        QAction *actionOpen_default_thumbnail = nullptr;
+        QAction *actionImport_image_file = nullptr;
+        QAction *actionProperties = nullptr;
+        QAction *actionTimeLine = nullptr;
+        QAction *actionChangePaper = nullptr;
+        QAction *actionAdjustPaperToSelection = nullptr;
+        QAction *actionPaper_auto_extension = nullptr;
+        QAction *actionIncreasePaperSize = nullptr;
+        QAction *actionDecreasePaperSize = nullptr;
+    };
+
+    MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view, MRecentFiles *recentFiles);
+
+    bool maybeSave();
+    // Opens a document or an image in place; asks about unsaved changes
+    // first unless the caller already did.
+    bool loadFile(const QString &path, bool askToSave);
+    bool openFile(const QString &path);
+    int save();
+    int saveAs();
+    void updateWindowTitle();
+    void printPreview(QPrinter *printer);
+
+private:
+    bool getSaveFileName(QString &path);
+    // Writes the document under path; a failure is shown with its logged reason.
+    bool writeDocument(const QString &path);
+    // Grows or shrinks the painted rectangle around its centre, keeping its ratio.
+    void stepPaperSize(bool increase);
+    void fileNew();
+    void fileOpen();
+    void fileSave();
+    void fileSaveAs();
+    void exportAsImage();
+    void print();
+    void openDefaultThumbnail();
+    void importImageFile();
+    void properties();
+    void timeLine();
+    void changePaper();
+    void adjustPaperToSelection();
+    void paperAutoExtension(bool checked);
+    void increasePaperSize();
+    void decreasePaperSize();
+
+    QMainWindow *m_window;
+    const Form ui;
+    MWidget *m_view;
+    MRecentFiles *m_recentFiles;
+    QMetaObject::Connection m_loadingEnd;
+    // The name of the image a document was opened from, which has no
+    // document file name of its own until it is saved.
+    QString m_imageName;
+};

@@ -1,0 +1,172 @@
+#include "meditcommands.h"
+
+#include "mdocumentdescription.h"
+#include "mcanvas.h"
+#include "mimagetool.h"
+#include "mlogger.h"
+#include "mtool.h"
+#include "mselectiontool.h"
+#include "mtools.h"
+#include "mutility.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QUndoStack>
+
+MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *view)
+    : QObject(window)
+    , ui(form)
+    , m_view(view)
+{
+    connect(ui.actionUndo, &QAction::triggered, this, &MEditCommands::undo);
+    connect(ui.actionRedo, &QAction::triggered, this, &MEditCommands::redo);
+    connect(ui.actionCopy, &QAction::triggered, this, &MEditCommands::copy);
+    connect(ui.actionCut, &QAction::triggered, this, &MEditCommands::cut);
+    connect(ui.actionPaste, &QAction::triggered, this, &MEditCommands::paste);
+    connect(ui.actionPasteInNewLayer, &QAction::triggered, this, &MEditCommands::pasteInNewLayer);
+    connect(ui.actionSelectAll, &QAction::triggered, this, &MEditCommands::selectAll);
+    connect(ui.actionResetSelection, &QAction::triggered, this, &MEditCommands::resetSelection);
+    connect(ui.actionInvertSelection, &QAction::triggered, this, &MEditCommands::invertSelection);
+    connect(ui.actionNextSelection, &QAction::triggered, this, &MEditCommands::nextSelection);
+    connect(ui.actionPreviousSelection, &QAction::triggered, this, &MEditCommands::previousSelection);
+    connect(ui.actionFillSelection, &QAction::triggered, this, &MEditCommands::fillSelection);
+    connect(ui.actionStrokeSelection, &QAction::triggered, this, &MEditCommands::strokeSelection);
+    connect(ui.actionSelect_layer_bounding_rect, &QAction::triggered, this, &MEditCommands::selectLayerBoundingRect);
+
+    connect(qApp, &QApplication::focusChanged, this, &MEditCommands::validateClipboardActions);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MEditCommands::validateClipboardActions);
+    connect(ui.menuEdit, &QMenu::aboutToShow, this, &MEditCommands::validateClipboardActions);
+    connect(m_view->canvas(), &MCanvas::selectionChanged, this, &MEditCommands::validateClipboardActions);
+}
+
+void MEditCommands::undo()
+{
+    m_view->canvas()->undoStack()->undo();
+}
+
+void MEditCommands::redo()
+{
+    m_view->canvas()->undoStack()->redo();
+}
+
+namespace {
+// A copy that rendered nothing leaves the clipboard as it was.
+// A copy that could not be made leaves the clipboard as it was, and says so.
+bool copyToClipboard(const QImage &image, const QString &title, const QString &why)
+{
+    if (image.isNull()) {
+        MUtility::showMessage(QMessageBox::Warning, title, MEditCommands::tr("Cannot copy the image."), QMessageBox::Ok,
+                              QMessageBox::NoButton, why);
+        return false;
+    }
+    QGuiApplication::clipboard()->setImage(image);
+    return true;
+}
+} // namespace
+
+void MEditCommands::copy()
+{
+    MCanvas *canvas = m_view->canvas();
+    QString why;
+    const QImage image = canvas->copyImage(!canvas->selectionPath().isEmpty(), &why);
+    copyToClipboard(image, tr("Copy"), why);
+}
+
+void MEditCommands::cut()
+{
+    MCanvas *canvas = m_view->canvas();
+    if (canvas->selectionPath().isEmpty())
+        return;
+    // Nothing is erased that did not reach the clipboard.
+    QString why;
+    const QImage image = canvas->copyImage(true, &why);
+    if (!copyToClipboard(image, tr("Cut"), why))
+        return;
+    canvas->beginMacro(tr("Cut"));
+    canvas->erase();
+    canvas->endMacro();
+}
+
+namespace {
+// Another program's image is checked from its header before it is decoded;
+// a refusal is told.
+QImage clipboardImage()
+{
+    QString reason;
+    const QImage image = MImageFile::fromMimeData(QGuiApplication::clipboard()->mimeData(), &reason,
+                                                  MDocumentDescription::imageCheck());
+    if (image.isNull() && !reason.isEmpty()) {
+        MLogger::instance()->systemError(QStringLiteral("Clipboard image refused: %1").arg(reason));
+        MUtility::showMessage(QMessageBox::Critical, MEditCommands::tr("Paste"),
+                              MEditCommands::tr("The image on the clipboard cannot be pasted."), QMessageBox::Ok,
+                              QMessageBox::NoButton, reason);
+    }
+    return image;
+}
+} // namespace
+
+void MEditCommands::paste()
+{
+    QImage image = clipboardImage();
+    if (image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    if (!tool)
+        return;
+    tool->loadFromImage(image);
+    MTools::instance()->activate(MTool::ImageTool, true);
+}
+
+void MEditCommands::pasteInNewLayer()
+{
+    const QImage image = clipboardImage();
+    if (image.isNull())
+        return;
+    MCanvas *canvas = m_view->canvas();
+    canvas->appendImage(canvas->paintedRect().center(), image);
+}
+
+void MEditCommands::validateClipboardActions()
+{
+    const bool selected = !m_view->canvas()->selectionPath().isEmpty();
+    ui.actionCopy->setEnabled(selected);
+    ui.actionCut->setEnabled(selected);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ui.actionPaste->setEnabled(data && data->hasImage());
+}
+
+MSelectionTool *MEditCommands::selectionTool() const
+{
+    return MTools::instance()->tool<MSelectionTool>(MTool::SelectionTool);
+}
+
+#define M_SELECTION_COMMAND(call)                                                                                   \
+    void MEditCommands::call()                                                                                       \
+    {                                                                                                                \
+        if (MSelectionTool *tool = selectionTool())                                                                  \
+            tool->call();                                                                                            \
+    }
+
+M_SELECTION_COMMAND(selectAll)
+M_SELECTION_COMMAND(resetSelection)
+M_SELECTION_COMMAND(invertSelection)
+M_SELECTION_COMMAND(nextSelection)
+M_SELECTION_COMMAND(previousSelection)
+M_SELECTION_COMMAND(fillSelection)
+M_SELECTION_COMMAND(strokeSelection)
+
+#undef M_SELECTION_COMMAND
+
+void MEditCommands::selectLayerBoundingRect()
+{
+    MCanvas *canvas = m_view->canvas();
+    if (canvas->current())
+        canvas->selectLayerBoundingRect(canvas->current());
+}

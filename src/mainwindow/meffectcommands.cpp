@@ -1,0 +1,558 @@
+#include "meffectcommands.h"
+
+#include "mbrushcommands.h"
+#include "mlayercommands.h"
+#include "mlayerlistmodel.h"
+#include "dbrushengine.h"
+#include "dshader.h"
+#include "dshadername.h"
+#include "dshaderparams.h"
+#include "mbrush.h"
+#include "mbrushlist.h"
+#include "mbrushwidget.h"
+#include "mcanvas.h"
+#include "msettings.h"
+#include "mshader.h"
+#include "mshaderlist.h"
+#include "mshaderprogramlist.h"
+#include "mtexturelayer.h"
+#include "mutility.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <memory>
+
+MEffectCommands::MEffectCommands(QMainWindow *window, const Form &form, MWidget *view, MBrushWidget *brushWidget,
+                                 MLayerCommands &layers, MBrushCommands &brushes)
+    : QObject(window)
+    , m_window(window)
+    , ui(form)
+    , m_view(view)
+    , m_brushWidget(brushWidget)
+    , m_layers(layers)
+    , m_brushes(brushes)
+{
+    // Effect actions follow the current layer, its effect and the chosen effect.
+    MCanvas *canvas = m_view->canvas();
+    connect(canvas, &MCanvas::currentRowChanged, this, &MEffectCommands::validateShaderActions);
+    connect(canvas->layerModel(), &QAbstractItemModel::dataChanged, this, &MEffectCommands::validateShaderActions);
+    connect(ui.menuEffects, &QMenu::aboutToShow, this, &MEffectCommands::validateShaderActions);
+    connect(MShaderList::instance(), &MShaderList::currentRowChanged, this, &MEffectCommands::validateShaderActions);
+    connect(m_view, &MWidget::editShaderParams, this, &MEffectCommands::editLayerShaderParams);
+
+    const QList<QPair<QAction *, void (MEffectCommands::*)()>> commands{
+        {ui.actionEdit_layer_effect_settings, &MEffectCommands::editLayerEffectSettings},
+        {ui.actionPreviewShader, &MEffectCommands::previewShader},
+        {ui.actionShowHideShaderPreview, &MEffectCommands::showHideShaderPreview},
+        {ui.actionRemoveShaderPreview, &MEffectCommands::removeShaderPreview},
+        {ui.actionRasterizeShader, &MEffectCommands::rasterizeShader},
+        {ui.actionRename_effect, &MEffectCommands::renameEffect},
+        {ui.actionImport_effect, &MEffectCommands::importEffect},
+        {ui.actionNewShader, &MEffectCommands::newEffect},
+        {ui.actionDuplicateShader, &MEffectCommands::duplicateEffect},
+        {ui.actionEditShader, &MEffectCommands::editEffect},
+        {ui.actionRemoveShader, &MEffectCommands::removeEffect},
+        {ui.actionSet_effect_thumbnail, &MEffectCommands::setEffectThumbnail},
+        {ui.actionNew_brush_engine, &MEffectCommands::newBrushEngine},
+        {ui.actionEdit_brush_engine, &MEffectCommands::editBrushEngine},
+        {ui.actionDuplicate_brush_engine, &MEffectCommands::duplicateBrushEngine},
+        {ui.actionRename_brush_engine, &MEffectCommands::renameBrushEngine},
+        {ui.actionSet_brush_engine, &MEffectCommands::assignBrushEngine},
+        {ui.actionReset_brush_engine, &MEffectCommands::resetBrushEngine},
+        {ui.actionDelete_brush_engine, &MEffectCommands::deleteBrushEngine},
+    };
+    for (const auto &command : commands)
+        connect(command.first, &QAction::triggered, this, command.second);
+    validateShaderActions();
+}
+
+MEffectCommands::~MEffectCommands()
+{
+    if (m_shaderEditor)
+        m_shaderEditor->removeEventFilter(this);
+    delete m_pendingShader;
+}
+
+namespace {
+// Gives the brush's file the engine (empty: none) and a preview drawn with
+// it, through a fresh copy of the file, so that unsaved changes of the brush
+// are not written; the brush takes the engine and the preview. False when the
+// file could not be written.
+bool saveBrushWithEngine(MBrush *brush, const QString &engineId)
+{
+    MBrush fresh;
+    fresh.loadFromFile(QFileInfo::exists(brush->userFilePath()) ? brush->userFilePath() : brush->systemFilePath());
+    fresh.set_shaderId(engineId);
+    fresh.updatePreview();
+    const bool saved = fresh.save();
+    brush->set_shaderId(engineId);
+    brush->setPreview(fresh.preview());
+    return saved;
+}
+} // namespace
+
+MShader *MEffectCommands::currentEffect(bool tell) const
+{
+    MShaderList *library = MShaderList::instance();
+    MShader *shader = library->shaderAt(library->currentRow());
+    if (shader && shader->type() == MShader::EffectShader)
+        return shader;
+    if (tell)
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Please select an item"));
+    return nullptr;
+}
+
+void MEffectCommands::validateShaderActions()
+{
+    MTextureLayer *layer = m_view->canvas()->current();
+    ui.thumbnailDockWidget->setWindowTitle(layer ? tr("Thumbnail: %1").arg(layer->name())
+                                                  : tr("Thumbnail (no current layer)"));
+    const bool hasEffect = layer && layer->hasShader();
+    for (QAction *action : {ui.actionShowHideShaderPreview, ui.actionRemoveShaderPreview, ui.actionRasterizeShader,
+                            ui.actionEdit_layer_effect_settings})
+        action->setEnabled(hasEffect);
+    ui.actionPreviewShader->setEnabled(layer && currentEffect());
+    if (hasEffect)
+        ui.actionShowHideShaderPreview->setText(layer->isShaderActive() ? tr("Hide effect") : tr("Show effect"));
+}
+
+void MEffectCommands::setShaderPreviewText()
+{
+    if (!m_layers.checkCurrentLayer())
+        return;
+    ui.actionShowHideShaderPreview->setText(m_view->canvas()->current()->isShaderActive() ? tr("Hide effect")
+                                                                                          : tr("Show effect"));
+}
+
+void MEffectCommands::openShaderParams(MShader *shader)
+{
+    MCanvas *canvas = m_view->canvas();
+    MTextureLayer *layer = canvas->current();
+    if (!layer || !shader)
+        return;
+    const int row = canvas->currentRow();
+    // The dialog puts the effect on the layer as it opens.
+    DShaderParams dialog(shader, layer, m_window);
+    canvas->refresh();
+    bool recorded = false;
+    // Attaching or changing the effect is one step, taken before the effect
+    // goes into the pixels, so that undo steps back through both.
+    const auto record = [&]() {
+        if (!recorded && canvas->at(row) == layer)
+            canvas->updateLayerShader(row, dialog.entryState(), layer->shaderState());
+        recorded = true;
+    };
+    connect(&dialog, &DShaderParams::shaderValuesChanged, canvas, qOverload<>(&MCanvas::refresh));
+    connect(&dialog, &DShaderParams::applyShader, this, [&]() {
+        record();
+        rasterizeShader();
+    });
+    if (dialog.exec() == QDialog::Accepted)
+        record();
+    validateShaderActions();
+}
+
+void MEffectCommands::editLayerShaderParams()
+{
+    MTextureLayer *layer = m_view->canvas()->current();
+    if (!layer || !layer->hasShader())
+        return;
+    if (MShader *shader = MShaderList::instance()->find(layer->shaderId()))
+        openShaderParams(shader);
+}
+
+void MEffectCommands::setShaderParams()
+{
+    if (MShader *shader = currentEffect(true))
+        openShaderParams(shader);
+}
+
+void MEffectCommands::editLayerEffectSettings()
+{
+    editLayerShaderParams();
+}
+
+void MEffectCommands::previewShader()
+{
+    setShaderParams();
+}
+
+void MEffectCommands::showHideShaderPreview()
+{
+    if (!m_layers.checkCurrentLayer())
+        return;
+    MTextureLayer *layer = m_view->canvas()->current();
+    layer->set_isShaderActive(!layer->isShaderActive());
+    m_view->canvas()->refresh();
+    setShaderPreviewText();
+}
+
+void MEffectCommands::removeShaderPreview()
+{
+    if (!m_layers.checkCurrentLayer())
+        return;
+    MCanvas *canvas = m_view->canvas();
+    MTextureLayer *layer = canvas->current();
+    const MShaderObject::ShaderState before = layer->shaderState();
+    layer->set_shaderId(QString());
+    canvas->updateLayerShader(canvas->currentRow(), before, layer->shaderState());
+    canvas->refresh();
+    validateShaderActions();
+}
+
+void MEffectCommands::rasterizeShader()
+{
+    m_view->canvas()->applyEffect();
+    validateShaderActions();
+}
+
+bool MEffectCommands::checkEffectNotInUse(MShader *shader)
+{
+    MCanvas *canvas = m_view->canvas();
+    QList<MTextureLayer *> users;
+    for (int row = 0; row < canvas->count(); ++row) {
+        MTextureLayer *layer = canvas->at(row);
+        if (layer && shader && layer->hasShader() && layer->shaderId().compare(shader->id(), Qt::CaseInsensitive) == 0)
+            users << layer;
+    }
+    if (users.isEmpty())
+        return true;
+    const int choice = MUtility::askChoice({tr("Remove"), tr("Cancel")},
+                                           tr("The effect is in use in the canvas. You can't delete or edit an "
+                                              "active effect."),
+                                           tr("Do you want to remove effect preview before?"));
+    if (choice != 0)
+        return false;
+    for (MTextureLayer *layer : users)
+        layer->set_shaderId(QString());
+    canvas->refresh();
+    validateShaderActions();
+    return true;
+}
+
+bool MEffectCommands::editShader(MShader *shader, bool readOnly)
+{
+    if (!shader)
+        return false;
+    if (!readOnly && MShaderList::instance()->isSystemId(shader->id())) {
+        const QString text = shader->type() == MShader::BrushShader
+                                 ? tr("You can't edit a system brush engine. Duplicate the engine first and edit "
+                                      "the duplicated version.")
+                                 : tr("You can't edit a system effect. Duplicate the effect first and edit the "
+                                      "duplicated version.");
+        if (MUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"))
+            != 0)
+            return false;
+        readOnly = true;
+    }
+    if (!m_shaderEditor) {
+        m_shaderEditor = new DShader(m_window);
+        connect(m_shaderEditor, &DShader::shaderModified, this, &MEffectCommands::onShaderModified);
+        m_shaderEditor->installEventFilter(this);
+    }
+    m_shaderEditor->setWindowModality(Qt::ApplicationModal);
+    m_shaderEditor->setShader(shader);
+    m_shaderEditor->setMode(readOnly ? DShader::ReadOnly : DShader::Editable);
+    m_shaderEditor->show();
+    return true;
+}
+
+bool MEffectCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new effect closed without ever being saved is dropped.
+    if (watched == m_shaderEditor && event->type() == QEvent::Hide && m_pendingShader) {
+        MShader *unsaved = m_pendingShader;
+        m_pendingShader = nullptr;
+        m_shaderEditor->setShader(nullptr);
+        delete unsaved;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MEffectCommands::newShader(int type)
+{
+    const bool engine = type == MShader::BrushShader;
+    DShaderName dialog(type, tr("new group"), engine ? tr("new brush engine") : tr("new effect"), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    auto *shader = new MShader();
+    shader->reset();
+    shader->set_type(type);
+    shader->set_group(dialog.group());
+    shader->set_description(dialog.description());
+    delete m_pendingShader;
+    m_pendingShader = shader;
+    if (!editShader(shader, false)) {
+        m_pendingShader = nullptr;
+        delete shader;
+    }
+}
+
+void MEffectCommands::duplicateShader(MShader *shader)
+{
+    if (!shader)
+        return;
+    DShaderName dialog(shader->type(), shader->group(), tr("%1 - copy").arg(shader->description()), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    auto *copy = new MShader();
+    copy->reset();
+    copy->copy(shader);
+    copy->set_group(dialog.group());
+    copy->set_description(dialog.description());
+    if (!copy->save()) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        delete copy;
+        return;
+    }
+    MShaderList::instance()->append(copy);
+    editShader(copy, false);
+}
+
+void MEffectCommands::renameShader(MShader *shader)
+{
+    if (!shader)
+        return;
+    if (MShaderList::instance()->isSystemId(shader->id())) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                              shader->type() == MShader::BrushShader ? tr("You can't rename a system brush engine.")
+                                                                     : tr("You can't rename a system effect."));
+        return;
+    }
+    DShaderName dialog(shader->type(), shader->group(), shader->description(), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    shader->set_group(dialog.group());
+    shader->set_description(dialog.description());
+    if (!shader->save())
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+}
+
+void MEffectCommands::onShaderModified(MShader *shader, bool saved)
+{
+    if (!shader)
+        return;
+    if (shader == m_pendingShader) {
+        m_pendingShader = nullptr;
+        MShaderList::instance()->append(shader);
+    }
+    if (!saved)
+        return;
+    MCanvas *canvas = m_view->canvas();
+    canvas->shaderProgramList()->updateShader(shader->id());
+    if (shader->type() == MShader::EffectShader) {
+        canvas->refresh();
+        return;
+    }
+    MShaderProgramList::scratchList()->updateShader(shader->id());
+    MBrushList *brushes = MBrushList::instance();
+    bool currentUsesIt = false;
+    for (int row = 0; row < brushes->rowCount(); ++row) {
+        MBrush *brush = brushes->brush(row);
+        if (!brush || brush->shaderId().compare(shader->id(), Qt::CaseInsensitive) != 0)
+            continue;
+        saveBrushWithEngine(brush, shader->id());
+        currentUsesIt = currentUsesIt || brush == brushes->currentBrush();
+    }
+    m_brushWidget->update();
+    if (currentUsesIt)
+        m_brushes.showBrushSettings();
+}
+
+void MEffectCommands::renameEffect()
+{
+    renameShader(currentEffect(true));
+}
+
+void MEffectCommands::importEffect()
+{
+    MSettings *settings = MSettings::instance();
+    const QString path = MUtility::askOpenFileName(
+        tr("Import effect"), MUtility::lastFilesDirectory(),
+        tr("Effects files (*.%1)").arg(QStringLiteral("kxs")) + QStringLiteral(";;") + tr("All files (*.*)"));
+    if (path.isEmpty())
+        return;
+    settings->set_lastFilesDir(MUtility::fileDirectory(path));
+    auto shader = std::make_unique<MShader>();
+    if (!shader->load(path)) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
+        return;
+    }
+    if (shader->type() != MShader::EffectShader) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
+        return;
+    }
+    // The file's id is kept unless it would replace an effect of the library.
+    MShaderList *library = MShaderList::instance();
+    if (!MParamList::isItemId(shader->id()) || library->rowOfId(shader->id()) >= 0
+        || library->isSystemId(shader->id()))
+        shader->set_id(MParamList::newItemId());
+    if (!shader->save()) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        return;
+    }
+    MShader *imported = shader.release();
+    library->append(imported);
+    const int choice = MUtility::askChoice({tr("edit"), tr("do not edit")},
+                                           tr("Effect %1 loaded.").arg(imported->group() + QLatin1Char('/')
+                                                                       + imported->description()),
+                                           tr("Do you want to edit the effect source?"));
+    if (choice == 0 && editShader(imported, false))
+        imported->save();
+}
+
+void MEffectCommands::newEffect()
+{
+    newShader(MShader::EffectShader);
+}
+
+void MEffectCommands::duplicateEffect()
+{
+    duplicateShader(currentEffect(true));
+}
+
+void MEffectCommands::editEffect()
+{
+    MShader *shader = currentEffect(true);
+    if (shader && checkEffectNotInUse(shader))
+        editShader(shader, false);
+}
+
+void MEffectCommands::removeEffect()
+{
+    MShader *shader = currentEffect(true);
+    if (!shader)
+        return;
+    MShaderList *library = MShaderList::instance();
+    if (library->isSystemId(shader->id())) {
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
+        return;
+    }
+    if (!checkEffectNotInUse(shader))
+        return;
+    if (!MUtility::askConfirmation(tr("Delete"), tr("Do you confirm the suppression?"),
+                                   tr("Effect %1").arg(shader->description())))
+        return;
+    library->remove(shader->id());
+    validateShaderActions();
+}
+
+void MEffectCommands::setEffectThumbnail()
+{
+    if (!m_layers.checkCurrentLayer())
+        return;
+    MShader *shader = currentEffect(true);
+    if (!shader)
+        return;
+    const QImage image = m_view->canvas()->flattenedImage(QStringLiteral("basic"));
+    if (image.isNull())
+        return;
+    shader->set_preview(image.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!shader->save())
+        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+}
+
+MShader *MEffectCommands::chooseBrushEngine()
+{
+    DBrushEngine dialog(m_window);
+    return dialog.exec() == QDialog::Accepted ? dialog.shader() : nullptr;
+}
+
+void MEffectCommands::newBrushEngine()
+{
+    newShader(MShader::BrushShader);
+}
+
+void MEffectCommands::editBrushEngine()
+{
+    if (MShader *engine = chooseBrushEngine())
+        editShader(engine, false);
+}
+
+void MEffectCommands::duplicateBrushEngine()
+{
+    duplicateShader(chooseBrushEngine());
+}
+
+void MEffectCommands::renameBrushEngine()
+{
+    renameShader(chooseBrushEngine());
+}
+
+void MEffectCommands::assignBrushEngine()
+{
+    if (!MBrushList::instance()->currentBrush())
+        return;
+    if (MShader *engine = chooseBrushEngine())
+        setBrushEngine(engine);
+}
+
+void MEffectCommands::resetBrushEngine()
+{
+    setBrushEngine(nullptr);
+}
+
+void MEffectCommands::setBrushEngine(MShader *engine)
+{
+    MBrush *brush = MBrushList::instance()->currentBrush();
+    if (!brush)
+        return;
+    brush->set_shaderId(engine ? engine->id() : QString());
+    brush->updatePreview();
+    const bool saved = m_brushes.reportBrushSave(brush);
+    m_brushes.showBrushSettings();
+    if (!saved)
+        return;
+    MUtility::showMessage(QMessageBox::Information, tr("Brush"),
+                          engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
+                                 : tr("Brush engine reset."));
+}
+
+void MEffectCommands::deleteBrushEngine()
+{
+    MShader *engine = chooseBrushEngine();
+    if (!engine)
+        return;
+    MShaderList *library = MShaderList::instance();
+    if (library->isSystemId(engine->id())) {
+        MUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
+        return;
+    }
+    MBrushList *brushes = MBrushList::instance();
+    QList<MBrush *> users;
+    for (int row = 0; row < brushes->rowCount(); ++row) {
+        MBrush *brush = brushes->brush(row);
+        if (brush && brush->shaderId().compare(engine->id(), Qt::CaseInsensitive) == 0)
+            users << brush;
+    }
+    const QString question = users.isEmpty()
+                                 ? tr("Are you sure you want to delete the brush engine?")
+                                 : tr("Are you sure you want to delete the brush engine (%n brush(es) using this "
+                                      "engine)?",
+                                      nullptr, users.size());
+    if (MUtility::showMessage(QMessageBox::Question, tr("Delete brush engine"), question,
+                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    QStringList unsaved;
+    for (MBrush *brush : users) {
+        if (!saveBrushWithEngine(brush, QString()))
+            unsaved << brush->group() + QLatin1Char('/') + brush->description();
+    }
+    library->remove(engine->id());
+    m_brushWidget->update();
+    m_brushes.showBrushSettings();
+    if (unsaved.isEmpty())
+        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("Brush engine deleted."));
+    else
+        // Their files still name the engine; they load without one.
+        MUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("Brush engine deleted."), QMessageBox::Ok,
+                              QMessageBox::NoButton,
+                              tr("These brushes could not be saved: %1").arg(unsaved.join(QStringLiteral(", "))));
+}
