@@ -76,12 +76,15 @@ def line_at(text, offset):
 CMAKE_CALL = re.compile(r"([A-Za-z_]\w*)[ \t]*\(")
 CMAKE_VARIABLE = re.compile(r"\$\{(\w+)\}")
 CMAKE_BLOCKS = {"foreach": "endforeach", "function": "endfunction", "macro": "endmacro", "while": "endwhile"}
+CMAKE_FALSE = re.compile(r"(?i)(0|off|no|false|n|ignore|notfound|.*-notfound|)$")
+CMAKE_TRUE = re.compile(r"(?i)(on|yes|true|y|-?0*[1-9]\d*(\.\d*)?)$")
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES",
                  "debug", "optimized", "general"}
 
 
 def cmake_calls(text):
-    """(command, [(argument, quoted)], line) of each call of a CMake file."""
+    """(command, [(argument, quoted)], line) of each call of a CMake file; a
+    parenthesis inside the call is an argument of its own, quoted None."""
     calls = []
     i, n = 0, len(text)
     while i < n:
@@ -120,11 +123,13 @@ def cmake_calls(text):
                     continue
                 if c == "(":
                     depth += 1
+                    arguments.append((c, None))
                 elif c == ")":
                     if depth == 0:
                         i += 1
                         break
                     depth -= 1
+                    arguments.append((c, None))
             else:
                 word += c
             i += 1
@@ -134,13 +139,13 @@ def cmake_calls(text):
 
 class Build:
     """The floors (lowest first), their folders and what each target links,
-    from a small reading of src/CMakeLists.txt: set, list(APPEND) and foreach
-    are followed; both sides of every if are taken, so a link made only in
-    some configurations counts too."""
+    from a small reading of src/CMakeLists.txt: set, list(APPEND), foreach and
+    if are followed as a configure with no options set would follow them."""
 
     def __init__(self, root):
         self.variables = {}
         self.links = collections.defaultdict(list)  # target -> [(item, line)]
+        self.targets = set()
         self.path = "src/CMakeLists.txt"
         try:
             with open(os.path.join(root, self.path), encoding="utf-8") as f:
@@ -153,20 +158,127 @@ class Build:
     def _list(self, name):
         return [v for v in self.variables.get(name, "").split(";") if v]
 
-    def _expand(self, arguments):
+    def _expand_tokens(self, arguments):
         out = []
         for value, quoted in arguments:
             previous = None
             while previous != value:
                 previous = value
                 value = CMAKE_VARIABLE.sub(lambda m: self.variables.get(m.group(1), ""), value)
-            out.extend([value] if quoted else [v for v in value.split(";") if v])
+            if quoted is None:
+                out.append((value, None))
+            else:
+                out.extend([(value, True)] if quoted else [(v, False) for v in value.split(";") if v])
         return out
+
+    def _expand(self, arguments):
+        return [value for value, quoted in self._expand_tokens(arguments) if quoted is not None]
+
+    def _true(self, value, quoted):
+        if CMAKE_TRUE.match(value):
+            return True
+        if CMAKE_FALSE.match(value) or quoted:
+            return False
+        named = self.variables.get(value)
+        return named is not None and not CMAKE_FALSE.match(named)
+
+    def _condition(self, tokens):
+        """An if()'s arguments: NOT, AND, OR, parentheses, DEFINED, TARGET,
+        STREQUAL, EQUAL, MATCHES and IN_LIST; another test counts as true."""
+        at = [0]
+
+        def peek():
+            return tokens[at[0]] if at[0] < len(tokens) else ("", None)
+
+        def take():
+            token = peek()
+            at[0] += 1
+            return token
+
+        def value(token):
+            return token[0] if token[1] or token[0] not in self.variables else self.variables[token[0]]
+
+        def primary():
+            token = take()
+            if token == ("(", None):
+                result = either()
+                take()
+                return result
+            if token[1] is False and token[0] in ("DEFINED", "TARGET", "EXISTS", "COMMAND", "POLICY", "TEST",
+                                                  "IS_DIRECTORY", "IS_ABSOLUTE"):
+                name = take()[0]
+                return {"DEFINED": name in self.variables, "TARGET": name in self.targets}.get(token[0], True)
+            following = peek()
+            if following[1] is False and re.match(r"(STR|VERSION_)?(EQUAL|LESS|GREATER|LESS_EQUAL|GREATER_EQUAL)$|"
+                                                 r"STREQUAL$|MATCHES$|IN_LIST$", following[0]):
+                operator, right = take()[0], take()
+                left, right_value = value(token), value(right)
+                if operator == "STREQUAL":
+                    return left == right_value
+                if operator == "EQUAL":
+                    return left.strip() == right_value.strip()
+                if operator == "MATCHES":
+                    try:
+                        return re.search(right_value, left) is not None
+                    except re.error:
+                        return True
+                if operator == "IN_LIST":
+                    return left in self._list(right[0])
+                return True
+            return self._true(*token)
+
+        def negated():
+            if peek() == ("NOT", False):
+                take()
+                return not negated()
+            return primary()
+
+        def both():
+            result = negated()
+            while peek() == ("AND", False):
+                take()
+                result = negated() and result
+            return result
+
+        def either():
+            result = both()
+            while peek() == ("OR", False):
+                take()
+                result = both() or result
+            return result
+
+        return either()
+
+    def _if(self, calls, i):
+        """Runs the branch of the if at calls[i] that holds; returns the index
+        after its endif."""
+        branches, condition, start, depth, end = [], calls[i][1], i + 1, 1, i + 1
+        while end < len(calls):
+            command = calls[end][0]
+            if command == "if":
+                depth += 1
+            elif command == "endif":
+                depth -= 1
+                if not depth:
+                    break
+            elif depth == 1 and command in ("elseif", "else"):
+                branches.append((condition, start, end))
+                condition, start = (calls[end][1] if command == "elseif" else None), end + 1
+            end += 1
+        branches.append((condition, start, end))
+        for condition, start, stop in branches:
+            if condition is None or self._condition(self._expand_tokens(condition)):
+                self._run(calls[start:stop])
+                break
+        return end + 1
 
     def _run(self, calls):
         i = 0
         while i < len(calls):
             command, raw, line = calls[i]
+            if command == "if":
+                i = self._if(calls, i)
+                continue
             if command in CMAKE_BLOCKS:
                 depth, end = 1, i + 1
                 while end < len(calls) and depth:
@@ -187,6 +299,8 @@ class Build:
                 self.variables[arguments[0]] = ";".join(v for v in values if v != "PARENT_SCOPE")
             elif command == "list" and len(arguments) > 1 and arguments[0] == "APPEND":
                 self.variables[arguments[1]] = ";".join(self._list(arguments[1]) + arguments[2:])
+            elif command in ("add_library", "add_executable", "add_custom_target") and arguments:
+                self.targets.add(arguments[0])
             elif command == "target_link_libraries" and arguments:
                 self.links[arguments[0]].extend((item, line) for item in arguments[1:]
                                                 if item not in LINK_KEYWORDS)
@@ -701,14 +815,19 @@ SELF_TEST_TREE = {
 set(KALMI_FLOOR_FOLDERS_app app)
 set(KALMI_FLOOR_FOLDERS_canvas canvas)
 set(KALMI_FLOOR_FOLDERS_view view)
+set(KALMI_FLOORS_WITH_WIDGETS view)
 set(below "")
 foreach(floor ${KALMI_FLOORS})
   add_library(kalmi_${floor} SHARED)
   target_link_libraries(kalmi_${floor} PUBLIC ${below}) # each on the one below
+  if(floor IN_LIST KALMI_FLOORS_WITH_WIDGETS AND NOT KALMI_NO_WIDGETS)
+    target_link_libraries(kalmi_${floor} PUBLIC Qt5::Widgets)
+  elseif(NOT (floor STREQUAL "app" OR floor STREQUAL "canvas"))
+    target_link_libraries(kalmi_${floor} PRIVATE Qt5::Svg)
+  endif()
   set(below kalmi_${floor})
 endforeach()
 target_link_libraries(kalmi_app PUBLIC Qt5::Core Qt5::Gui)
-target_link_libraries(kalmi_view PUBLIC Qt5::Widgets)
 """,
     "src/app/mbase.h": "#include <QString>\nclass MBase\n{\n};\n",
     "src/app/mbase.cpp": '#include "mbase.h"\n',
@@ -742,11 +861,14 @@ SELF_TEST_CASES = (
      "app/mbase -> canvas/mdocument -> app/mbase"),
     ("lower floor linking widgets",
      {"src/CMakeLists.txt": SELF_TEST_TREE["src/CMakeLists.txt"] + "target_link_libraries(kalmi_app PRIVATE Qt5::Widgets)\n"},
-     [], 1, "src/CMakeLists.txt:8: floor canvas links the widget library (kalmi_canvas links kalmi_app (line 8), "
-     "kalmi_app links Qt5::Widgets (line 13))"),
+     [], 1, "src/CMakeLists.txt:9: floor canvas links the widget library (kalmi_canvas links kalmi_app (line 9), "
+     "kalmi_app links Qt5::Widgets (line 18))"),
+    ("lower floor taking the branch that links widgets",
+     {"src/CMakeLists.txt": SELF_TEST_TREE["src/CMakeLists.txt"].replace('floor STREQUAL "canvas"', 'floor STREQUAL "x"')},
+     [], 1, "src/CMakeLists.txt:13: floor canvas links the widget library (kalmi_canvas links Qt5::Svg (line 13))"),
     ("lower floor linking widgets through a target",
      {"src/CMakeLists.txt": SELF_TEST_TREE["src/CMakeLists.txt"] + LINKS_WIDGETS_THROUGH_A_TARGET}, [], 1,
-     "kalmi_canvas links printing (line 15), printing links Qt5::PrintSupport (line 14)"),
+     "kalmi_canvas links printing (line 20), printing links Qt5::PrintSupport (line 19)"),
     ("widgets header below canvas", {"src/canvas/mreach.cpp": "#include <QtWidgets/QUndoStack>\n"}, [], 1,
      "src/canvas/mreach.cpp:1: #include <QtWidgets/QUndoStack> is a QtWidgets header"),
     ("form below canvas", {"src/app/dform.ui": "<ui/>\n"}, [], 1, "src/app/dform.ui:1: a Designer form is widgets"),
