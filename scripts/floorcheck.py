@@ -233,19 +233,16 @@ class Build:
                 return not negated()
             return primary()
 
-        def both():
-            result = negated()
-            while peek() == ("AND", False):
+        def joined(word, part, combine):
+            # Every part is read, so the tokens after it are where they should be.
+            result = part()
+            while peek() == (word, False):
                 take()
-                result = negated() and result
+                result = combine(part(), result)
             return result
 
         def either():
-            result = both()
-            while peek() == ("OR", False):
-                take()
-                result = both() or result
-            return result
+            return joined("OR", lambda: joined("AND", negated, lambda a, b: a and b), lambda a, b: a or b)
 
         return either()
 
