@@ -704,22 +704,33 @@ def report(tree, top, members=False):
     return "\n".join(out)
 
 
-def shortest_cycle(group, edges):
-    """The shortest way from the group's first class back to it."""
-    start, members = group[0], set(group)
+def shortest_way(start, goal, members, edges):
+    """The classes from start to goal through members, both ends included."""
     came_from, queue = {start: None}, [start]
     for node in queue:
+        if node == goal:
+            way = []
+            while node is not None:
+                way.append(node)
+                node = came_from[node]
+            return way[::-1]
         for child in sorted(edges.get(node, ())):
-            if child == start:
-                way = [start]
-                while node is not None:
-                    way.append(node)
-                    node = came_from[node]
-                return way[::-1]
             if child in members and child not in came_from:
                 came_from[child] = node
                 queue.append(child)
-    return [start]
+    return None
+
+
+def cycle_across_folders(group, edges):
+    """The shortest way round the group that steps from one folder into another."""
+    members, best = set(group), None
+    for source in group:
+        for target in sorted(edges.get(source, ())):
+            if target in members and Tree.folder(source) != Tree.folder(target):
+                way = shortest_way(target, source, members, edges)
+                if way and (best is None or len(way) + 1 < len(best)):
+                    best = [source] + way
+    return best
 
 
 def edge_reason(tree, source, target):
@@ -752,7 +763,7 @@ def floor_breaks(tree, widget_headers):
 
     units, _, use_edges = class_graph(tree)
     for group in circles_across_folders(tree, units, use_edges):
-        cycle = shortest_cycle(group, use_edges)
+        cycle = cycle_across_folders(group, use_edges)
         text = (f"circle of classes across {', '.join(sorted({tree.folder(u) for u in group}))} "
                 f"(no class may reach back to itself through another folder): "
                 + " -> ".join(u[len("src/"):] for u in cycle))
