@@ -27,10 +27,10 @@ any of these breaks the rules, each printed with where it stands:
   allow;
 - a circle of classes across folders (one inside a folder does not fail);
 - a floor at or below `canvas` that links the widget library (directly or
-  through a target that does; PrintSupport and OpenGL bring it too), or a
-  source or form of such a floor that includes a QtWidgets header.
+  through a target that does; PrintSupport and OpenGL bring it too), a
+  source of such a floor that includes a QtWidgets header, or a form there.
 
-    scripts/floorcheck.py [--root DIR] [--top N] [--members] [--qt-widgets-dir DIR]
+    scripts/floorcheck.py [--root DIR] [--top N] [--members] [--qt-widgets-dir DIR] [--allow-widgets-below]
     scripts/floorcheck.py --self-test
 """
 
