@@ -857,6 +857,8 @@ SELF_TEST_CASES = (
     ("clean tree", {}, [], 0, "include-only cycles of classes: 1"),
     ("relative include reaching up", {"src/canvas/mreach.cpp": '// up\n#include "../view/mview.h"\n'}, [], 1,
      'src/canvas/mreach.cpp:2: #include "../view/mview.h" reaches src/view/mview.h, but src/canvas includes only app'),
+    ("include beside itself found in a folder above", {"src/canvas/mreach.cpp": '#include "./mview.h"\n'}, [], 1,
+     'src/canvas/mreach.cpp:1: #include "./mview.h" reaches src/view/mview.h'),
     ("include naming a folder", {"src/canvas/mreach.cpp": '#include "view/mview.h"\n'}, [], 1,
      'src/canvas/mreach.cpp:1: #include "view/mview.h" reaches src/view/mview.h'),
     ("include in brackets found in a folder above", {"src/app/mreach.h": "#include <mdocument.h>\n"}, [], 1,
