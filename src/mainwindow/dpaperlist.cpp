@@ -6,6 +6,7 @@
 #include "mlogger.h"
 #include "msettings.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ void DPaperList::on_btnChoose_clicked()
 void DPaperList::on_btnAdd_clicked()
 {
     MSettings *settings = MSettings::instance();
-    const QString path = MUtility::askOpenFileName(tr("Paper"), settings->lastFilesDir(),
+    const QString path = MWidgetUtility::askOpenFileName(tr("Paper"), settings->lastFilesDir(),
                                                    MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (path.isEmpty())
         return;
@@ -78,12 +79,12 @@ void DPaperList::on_btnAdd_clicked()
     const QString name = QFileInfo(path).fileName();
     const QString target = m_folder + name;
     if (QFileInfo::exists(target)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Papers"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"),
                               tr("A paper with this name already exists. Please choose another paper file."));
         return;
     }
     if (!QFile::copy(path, target)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("An error occurred during the paper file copy."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("An error occurred during the paper file copy."));
         return;
     }
     m_fileName = name;
@@ -95,7 +96,7 @@ void DPaperList::on_btnRemove_clicked()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    if (!MUtility::askConfirmation(tr("Remove paper"), tr("You want to remove the paper %1").arg(name),
+    if (!MWidgetUtility::askConfirmation(tr("Remove paper"), tr("You want to remove the paper %1").arg(name),
                                    tr("Do you confirm?")))
         return;
     QFile::remove(m_folder + name);

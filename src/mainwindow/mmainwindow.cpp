@@ -1,4 +1,5 @@
 #include "mmainwindow.h"
+#include "mactionshortcuts.h"
 #include "mlogcategory.h"
 #include "ui_mmainwindow.h"
 
@@ -71,6 +72,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mcolorlistwidget.h"
 #include "mversioninfo.h"
 #include "mwidget.h"
@@ -170,7 +172,7 @@ MMainWindow::MMainWindow(QWidget *parent)
     MTools *tools = MTools::instance();
     tools->init(this);
 
-    MSettings::instance()->loadShortcuts(this);
+    MActionShortcuts::load(this);
     setupBrushShortcuts();
     tools->activate(MTool::GridTool, MSettings::instance()->showGrid());
     tools->set_widget(m_view);
@@ -640,7 +642,7 @@ bool MMainWindow::maybeSave()
 {
     if (!m_view->canvas()->isModified())
         return true;
-    const int choice = MUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
+    const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
                                            tr("Do you want to save modifications?"));
     if (choice == 1)
         return true;
@@ -663,7 +665,7 @@ bool MMainWindow::writeDocument(const QString &path)
     MUtility::restoreCursor();
     if (!saved) {
         // Left unsaid, the failure would only show as a close that refuses.
-        MUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastWriteResult().reason);
     }
     return saved;
@@ -675,7 +677,7 @@ int MMainWindow::save()
     if (canvas->isNew())
         return saveAs();
     if (canvas->fileName().isEmpty()) {
-        MUtility::showMessage(QMessageBox::Warning, tr("File Error"), tr("Error saving to the file: file name is empty"));
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("File Error"), tr("Error saving to the file: file name is empty"));
         return QMessageBox::Cancel;
     }
     if (!writeDocument(canvas->fileName()))
@@ -705,7 +707,7 @@ bool MMainWindow::getSaveFileName(QString &path)
     dialog.setDirectory(proposed.absolutePath());
     dialog.selectFile(proposed.fileName());
     QString chosen;
-    if (!MUtility::chooseFile(&dialog, chosen)) {
+    if (!MWidgetUtility::chooseFile(&dialog, chosen)) {
         path.clear();
         return false;
     }
@@ -714,7 +716,7 @@ bool MMainWindow::getSaveFileName(QString &path)
         chosen += QLatin1Char('.') + kDocumentSuffix;
         // The dialog asked about replacing the name typed, not this one.
         if (QFileInfo::exists(chosen)
-            && !MUtility::askConfirmation(tr("Replace"), tr("%1 already exists.").arg(QFileInfo(chosen).fileName()),
+            && !MWidgetUtility::askConfirmation(tr("Replace"), tr("%1 already exists.").arg(QFileInfo(chosen).fileName()),
                                           tr("Do you want to replace it?"))) {
             path.clear();
             return false;
@@ -736,7 +738,7 @@ bool MMainWindow::loadFile(const QString &path, bool askToSave)
     const QString refusal = MRegularFile::refusal(path);
     if (!refusal.isEmpty()) {
         MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, refusal));
-        MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, refusal);
         return false;
     }
@@ -757,7 +759,7 @@ bool MMainWindow::loadFile(const QString &path, bool askToSave)
         MSaveFile::removeLeftover(path);
     if (!loaded) {
         // The readers log why; the painter who asked is told the same.
-        MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, canvas->lastReadResult().reason);
         return false;
     }
@@ -776,7 +778,7 @@ bool MMainWindow::loadFile(const QString &path, bool askToSave)
             // painter is told, and has a new document instead of half of it.
             updateWindowTitle();
             m_view->resetView(true);
-            MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+            MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                                   QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastReadResult().reason);
         });
     }
@@ -859,7 +861,7 @@ void MMainWindow::applicationReboot()
 
 void MMainWindow::askRestart(const QString &message)
 {
-    if (MUtility::askChoice({tr("Restart"), tr("Don't restart")}, message, tr("Do you want to restart?")) == 0)
+    if (MWidgetUtility::askChoice({tr("Restart"), tr("Don't restart")}, message, tr("Do you want to restart?")) == 0)
         applicationReboot();
 }
 
@@ -890,7 +892,7 @@ void MMainWindow::setupDocumentCommands()
         statusBar()->showMessage(text, 5000);
     });
     connect(m_view->canvas(), &MCanvas::messageForPainter, this, [](const QString &title, const QString &text) {
-        MUtility::showMessage(QMessageBox::Warning, title, text);
+        MWidgetUtility::showMessage(QMessageBox::Warning, title, text);
     });
     connect(m_view->canvas(), &MCanvas::layerLimitReached, this, [this]() {
         const QString text = tr("No layer added: a document holds at most %1 layers.")
@@ -930,7 +932,7 @@ void MMainWindow::on_actionFileOpen_triggered()
     dialog.setDirectory(MUtility::lastFilesDirectory());
     QString path;
     // The save question came before the chooser: it is not asked again.
-    if (!MUtility::chooseFile(&dialog, path) || !loadFile(path, false))
+    if (!MWidgetUtility::chooseFile(&dialog, path) || !loadFile(path, false))
         return;
     MSettings::instance()->set_lastFilesDir(MUtility::fileDirectory(path));
     m_view->resetView(false);
@@ -1029,7 +1031,7 @@ namespace {
 bool copyToClipboard(const QImage &image, const QString &title, const QString &why)
 {
     if (image.isNull()) {
-        MUtility::showMessage(QMessageBox::Warning, title, MMainWindow::tr("Cannot copy the image."), QMessageBox::Ok,
+        MWidgetUtility::showMessage(QMessageBox::Warning, title, MMainWindow::tr("Cannot copy the image."), QMessageBox::Ok,
                               QMessageBox::NoButton, why);
         return false;
     }
@@ -1071,7 +1073,7 @@ QImage clipboardImage()
                                                   MDocumentDescription::imageCheck());
     if (image.isNull() && !reason.isEmpty()) {
         MLogger::instance()->systemError(QStringLiteral("Clipboard image refused: %1").arg(reason));
-        MUtility::showMessage(QMessageBox::Critical, MMainWindow::tr("Paste"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, MMainWindow::tr("Paste"),
                               MMainWindow::tr("The image on the clipboard cannot be pasted."), QMessageBox::Ok,
                               QMessageBox::NoButton, reason);
     }
@@ -1126,7 +1128,7 @@ bool MMainWindow::checkCurrentLayer()
 {
     if (m_view->canvas()->current())
         return true;
-    MUtility::showMessage(QMessageBox::Critical, tr("Layers"), tr("Please select a layer."));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layers"), tr("Please select a layer."));
     return false;
 }
 
@@ -1337,12 +1339,12 @@ void MMainWindow::on_actionTake_a_screenshot_triggered()
     }
     if (!image.save(fileName)) {
         MLogger::instance()->log(QStringLiteral("Unable to save the screenshot %1").arg(fileName));
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
         return;
     }
     if (toClipboard)
         QGuiApplication::clipboard()->setImage(image);
-    if (MUtility::showMessage(QMessageBox::Question, QString(), tr("Screenshot done. Do you want to open the file location?"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, QString(), tr("Screenshot done. Do you want to open the file location?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         MUtility::showInExplorer(fileName);
@@ -1357,12 +1359,12 @@ void MMainWindow::on_actionHelp_index_triggered()
     if (QFileInfo::exists(path)) {
         // With no program for the file nothing would show at all.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            MUtility::showMessage(QMessageBox::Warning, tr("Help"),
+            MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"),
                                   tr("No program to show the help file is installed: open %1 with a PDF viewer.")
                                       .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (MUtility::showMessage(QMessageBox::Question, QString(), tr("Local help is not installed. Do you want to show online help?"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, QString(), tr("Local help is not installed. Do you want to show online help?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         on_actionOnline_help_triggered();
@@ -1373,7 +1375,7 @@ void MMainWindow::on_actionOnline_help_triggered()
     const QString path = QStringLiteral("/van/help/") + MSettings::instance()->userLangId() + QStringLiteral("/index.html");
     const QUrl url(MHttpRequest::serverUrl(path).toLower());
     if (!QDesktopServices::openUrl(url))
-        MUtility::showMessage(QMessageBox::Warning, tr("Help"),
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"),
                               tr("No web browser could be started to show the online help at %1.").arg(url.toString()));
 }
 
@@ -1403,12 +1405,12 @@ void MMainWindow::onDownloadVersionInfo(const QByteArray *data)
     if (!available.load(*data)) {
         // A page that is not a version record must not pass for "up to date".
         MLogger::instance()->log(QStringLiteral("Download version.info: unreadable version file"));
-        MUtility::showMessage(QMessageBox::Critical, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                               tr("The update check failed: the version information could not be read."));
         return;
     }
     if (available.isNewerThan(MVersionInfo())) {
-        if (MUtility::showMessage(QMessageBox::Question, QString(),
+        if (MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                                   tr("A new version %1.%2.%3 is available for download. Do you want to download the new "
                                      "version?")
                                       .arg(available.major)
@@ -1418,7 +1420,7 @@ void MMainWindow::onDownloadVersionInfo(const QByteArray *data)
             == QMessageBox::Ok)
             QDesktopServices::openUrl(QUrl(MHttpRequest::serverUrl(QStringLiteral("download/"))));
     } else {
-        MUtility::showMessage(QMessageBox::Information, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
                               tr("No new version available, your version of KalmiDraw is up to date."));
     }
 }
@@ -1426,7 +1428,7 @@ void MMainWindow::onDownloadVersionInfo(const QByteArray *data)
 void MMainWindow::onDownloadVersionInfoError(const QString &message)
 {
     MLogger::instance()->log(QStringLiteral("Error during version info download: ") + message);
-    MUtility::showMessage(QMessageBox::Critical, QString(),
+    MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                           tr("Unable to connect to ") + QUrl(MHttpRequest::siteRoot()).host() + QLatin1Char('.'));
 }
 
@@ -1506,7 +1508,7 @@ void MMainWindow::on_actionDuplicate_brush_triggered()
 
 void MMainWindow::reportBrushAdded(const QString &group, const QString &name)
 {
-    MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is added.").arg(group, name));
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is added.").arg(group, name));
 }
 
 void MMainWindow::on_actionRename_brush_triggered()
@@ -1515,7 +1517,7 @@ void MMainWindow::on_actionRename_brush_triggered()
     if (!brush)
         return;
     if (brush->systemFileExists()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't rename a system brush."),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't rename a system brush."),
                               QMessageBox::Ok, QMessageBox::NoButton,
                               tr("Only the user brushes can be renamed. Duplicate the current brush to get a user "
                                  "version and rename it."));
@@ -1538,7 +1540,7 @@ void MMainWindow::on_actionRename_brush_triggered()
     // The order file carries the names beside the ids.
     MBrushList::instance()->setOrder(MBrushList::instance()->order());
     m_brushWidget->brushListWidget()->panel()->update();
-    MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush is renamed."));
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush is renamed."));
 }
 
 void MMainWindow::on_actionDelete_brush_triggered()
@@ -1548,26 +1550,26 @@ void MMainWindow::on_actionDelete_brush_triggered()
     if (!brush)
         return;
     if (brush->systemFileExists()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("You can't remove a system brush! Use the sort brushes function to show or hide "
                                  "system brushes."));
         return;
     }
     if (brushes->rowCount() == 1) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't remove the last brush!"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't remove the last brush!"));
         return;
     }
     const QString group = brush->group();
     const QString name = brush->description();
-    if (MUtility::showMessage(QMessageBox::Question, tr("Delete brush"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, tr("Delete brush"),
                               tr("Are you sure you want to delete the brush %1/%2?").arg(group, name),
                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     if (brushes->removeBrushById(brush->id()))
-        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is removed.").arg(group, name));
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is removed.").arg(group, name));
     else
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("An error has occurred during brush %1/%2 suppression.").arg(group, name));
 }
 
@@ -1587,7 +1589,7 @@ void MMainWindow::on_actionEdit_brush_quick_settings_triggered()
 
 void MMainWindow::on_actionImport_brush_file_triggered()
 {
-    const QString path = MUtility::askOpenFileName(
+    const QString path = MWidgetUtility::askOpenFileName(
         tr("Import brush"), MSettings::instance()->lastFilesDir(),
         tr("Brush files (*.%1)").arg(MBrushList::instance()->extension()) + QStringLiteral(";;") + tr("All files (*.*)"));
     if (path.isEmpty())
@@ -1595,13 +1597,13 @@ void MMainWindow::on_actionImport_brush_file_triggered()
     MSettings::instance()->set_lastFilesDir(QFileInfo(path).absolutePath());
     if (!MBrushList::isBrushFile(path)) {
         MLogger::instance()->log(QStringLiteral("Not a brush file: %1").arg(path));
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("Error during file loading. Check if this file is a valid brush file and retry."));
         return;
     }
     const MBrush *brush = MBrushList::instance()->importBrush(path);
     if (!brush) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
         return;
     }
     reportBrushAdded(brush->group(), brush->description());
@@ -1611,7 +1613,7 @@ void MMainWindow::on_actionSave_selection_as_textured_brush_triggered()
 {
     MCanvas *canvas = m_view->canvas();
     if (canvas->selectionPath().isEmpty()) {
-        if (MUtility::showMessage(QMessageBox::Question, QString(),
+        if (MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                                   tr("The selection area is empty. Do you want to select the current layer bounding "
                                      "rect?"),
                                   QMessageBox::Ok | QMessageBox::Cancel)
@@ -1643,7 +1645,7 @@ bool MMainWindow::reportBrushSave(MBrush *brush)
 
 void MMainWindow::reportBrushNotSaved(const QString &group, const QString &name, const QString &why)
 {
-    MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the brush %1/%2.").arg(group, name),
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the brush %1/%2.").arg(group, name),
                           QMessageBox::Ok, QMessageBox::NoButton, why);
 }
 
@@ -1726,7 +1728,7 @@ void MMainWindow::on_actionRestore_brush_triggered()
     if (!brush)
         return;
     if (!brush->systemFileExists()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush settings"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush settings"),
                               tr("Only system brushes can be reset to system default."));
         return;
     }
@@ -1762,7 +1764,7 @@ MShader *MMainWindow::currentEffect(bool tell) const
     if (shader && shader->type() == MShader::EffectShader)
         return shader;
     if (tell)
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Please select an item"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Please select an item"));
     return nullptr;
 }
 
@@ -1881,7 +1883,7 @@ bool MMainWindow::checkEffectNotInUse(MShader *shader)
     }
     if (users.isEmpty())
         return true;
-    const int choice = MUtility::askChoice({tr("Remove"), tr("Cancel")},
+    const int choice = MWidgetUtility::askChoice({tr("Remove"), tr("Cancel")},
                                            tr("The effect is in use in the canvas. You can't delete or edit an "
                                               "active effect."),
                                            tr("Do you want to remove effect preview before?"));
@@ -1904,7 +1906,7 @@ bool MMainWindow::editShader(MShader *shader, bool readOnly)
                                       "the duplicated version.")
                                  : tr("You can't edit a system effect. Duplicate the effect first and edit the "
                                       "duplicated version.");
-        if (MUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"))
+        if (MWidgetUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"))
             != 0)
             return false;
         readOnly = true;
@@ -1965,7 +1967,7 @@ void MMainWindow::duplicateShader(MShader *shader)
     copy->set_group(dialog.group());
     copy->set_description(dialog.description());
     if (!copy->save()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
         delete copy;
         return;
     }
@@ -1978,7 +1980,7 @@ void MMainWindow::renameShader(MShader *shader)
     if (!shader)
         return;
     if (MShaderList::instance()->isSystemId(shader->id())) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
                               shader->type() == MShader::BrushShader ? tr("You can't rename a system brush engine.")
                                                                      : tr("You can't rename a system effect."));
         return;
@@ -1989,7 +1991,7 @@ void MMainWindow::renameShader(MShader *shader)
     shader->set_group(dialog.group());
     shader->set_description(dialog.description());
     if (!shader->save())
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
 }
 
 void MMainWindow::onShaderModified(MShader *shader, bool saved)
@@ -2031,7 +2033,7 @@ void MMainWindow::on_actionRename_effect_triggered()
 void MMainWindow::on_actionImport_effect_triggered()
 {
     MSettings *settings = MSettings::instance();
-    const QString path = MUtility::askOpenFileName(
+    const QString path = MWidgetUtility::askOpenFileName(
         tr("Import effect"), MUtility::lastFilesDirectory(),
         tr("Effects files (*.%1)").arg(QStringLiteral("kxs")) + QStringLiteral(";;") + tr("All files (*.*)"));
     if (path.isEmpty())
@@ -2039,11 +2041,11 @@ void MMainWindow::on_actionImport_effect_triggered()
     settings->set_lastFilesDir(MUtility::fileDirectory(path));
     auto shader = std::make_unique<MShader>();
     if (!shader->load(path)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
         return;
     }
     if (shader->type() != MShader::EffectShader) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
         return;
     }
     // The file's id is kept unless it would replace an effect of the library.
@@ -2052,12 +2054,12 @@ void MMainWindow::on_actionImport_effect_triggered()
         || library->isSystemId(shader->id()))
         shader->set_id(MParamList::newItemId());
     if (!shader->save()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
         return;
     }
     MShader *imported = shader.release();
     library->append(imported);
-    const int choice = MUtility::askChoice({tr("edit"), tr("do not edit")},
+    const int choice = MWidgetUtility::askChoice({tr("edit"), tr("do not edit")},
                                            tr("Effect %1 loaded.").arg(imported->group() + QLatin1Char('/')
                                                                        + imported->description()),
                                            tr("Do you want to edit the effect source?"));
@@ -2089,12 +2091,12 @@ void MMainWindow::on_actionRemoveShader_triggered()
         return;
     MShaderList *library = MShaderList::instance();
     if (library->isSystemId(shader->id())) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
         return;
     }
     if (!checkEffectNotInUse(shader))
         return;
-    if (!MUtility::askConfirmation(tr("Delete"), tr("Do you confirm the suppression?"),
+    if (!MWidgetUtility::askConfirmation(tr("Delete"), tr("Do you confirm the suppression?"),
                                    tr("Effect %1").arg(shader->description())))
         return;
     library->remove(shader->id());
@@ -2113,7 +2115,7 @@ void MMainWindow::on_actionSet_effect_thumbnail_triggered()
         return;
     shader->set_preview(image.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (!shader->save())
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
 }
 
 MShader *MMainWindow::chooseBrushEngine()
@@ -2178,7 +2180,7 @@ void MMainWindow::setBrushEngine(MShader *engine)
     showBrushSettings();
     if (!saved)
         return;
-    MUtility::showMessage(QMessageBox::Information, tr("Brush"),
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"),
                           engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
                                  : tr("Brush engine reset."));
 }
@@ -2190,7 +2192,7 @@ void MMainWindow::on_actionDelete_brush_engine_triggered()
         return;
     MShaderList *library = MShaderList::instance();
     if (library->isSystemId(engine->id())) {
-        MUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
         return;
     }
     MBrushList *brushes = MBrushList::instance();
@@ -2205,7 +2207,7 @@ void MMainWindow::on_actionDelete_brush_engine_triggered()
                                  : tr("Are you sure you want to delete the brush engine (%n brush(es) using this "
                                       "engine)?",
                                       nullptr, users.size());
-    if (MUtility::showMessage(QMessageBox::Question, tr("Delete brush engine"), question,
+    if (MWidgetUtility::showMessage(QMessageBox::Question, tr("Delete brush engine"), question,
                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
@@ -2218,10 +2220,10 @@ void MMainWindow::on_actionDelete_brush_engine_triggered()
     m_brushWidget->update();
     showBrushSettings();
     if (unsaved.isEmpty())
-        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("Brush engine deleted."));
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("Brush engine deleted."));
     else
         // Their files still name the engine; they load without one.
-        MUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("Brush engine deleted."), QMessageBox::Ok,
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("Brush engine deleted."), QMessageBox::Ok,
                               QMessageBox::NoButton,
                               tr("These brushes could not be saved: %1").arg(unsaved.join(QStringLiteral(", "))));
 }
