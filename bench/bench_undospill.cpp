@@ -19,6 +19,7 @@
 #include "mtesttool.h"
 #include "mundostream.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,7 +142,7 @@ int main(int argc, char **argv)
     const double limitMb = argc > 2 ? std::atof(argv[2]) : 1.0;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
     // The warning about a full disk is answered at once.
-    MUtility::setDialogHandler([](MUtility::DialogRequest &) { return int(QMessageBox::Ok); });
+    MWidgetUtility::setDialogHandler([](MWidgetUtility::DialogRequest &) { return int(QMessageBox::Ok); });
     std::unique_ptr<MCanvas> canvas = MTestCanvas::createDocument(QSize(documentSize, documentSize));
     if (!canvas) {
         std::fprintf(stderr, "no OpenGL 3.3 core context with a document\n");

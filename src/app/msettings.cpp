@@ -4,11 +4,9 @@
 #include "mlogger.h"
 #include "msettingsformat.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaProperty>
-#include <QWidget>
 
 MSettings::MSettings(QObject *parent)
     : QSettings(MSettingsFormat::install(), QSettings::UserScope, QCoreApplication::organizationName(),
@@ -312,49 +310,12 @@ void MSettings::cleanup()
 
 // ---------------------------------------------------------------- shortcuts
 
-void MSettings::loadShortcuts(QWidget *widget)
+void MSettings::setDefaultShortcut(const QObject *action, const QKeySequence &shortcut)
 {
-    if (!widget)
-        return;
-    const QList<QAction *> actions = widget->findChildren<QAction *>();
-    if (actions.isEmpty())
-        return;
-    QSettings store;
-    store.beginGroup(QStringLiteral("Action"));
-    for (QAction *action : actions) {
-        const QString name = action->objectName();
-        if (name.isEmpty())
-            continue;
-        m_defaultShortcuts.insert(action, action->shortcut());
-        // An action without an entry keeps its built-in shortcut; an empty
-        // entry is a shortcut the painter cleared.
-        if (!store.contains(name))
-            continue;
-        // Stored as portable text, so read back as portable text: native text
-        // would lose the shortcut under a translation.
-        action->setShortcut(QKeySequence::fromString(store.value(name).toString(), QKeySequence::PortableText));
-    }
-    store.endGroup();
+    m_defaultShortcuts.insert(action, shortcut);
 }
 
-void MSettings::saveShortcuts(QWidget *widget)
-{
-    if (!widget)
-        return;
-    const QList<QAction *> actions = widget->findChildren<QAction *>();
-    QSettings store;
-    store.beginGroup(QStringLiteral("Action"));
-    for (QAction *action : actions) {
-        const QString name = action->objectName();
-        if (name.isEmpty())
-            continue;
-        store.setValue(name, action->shortcut().toString(QKeySequence::PortableText));
-    }
-    store.endGroup();
-    MSettingsFormat::sync(store);
-}
-
-QString MSettings::defaultShortcut(QAction *action) const
+QString MSettings::defaultShortcut(const QObject *action) const
 {
     const auto it = m_defaultShortcuts.constFind(action);
     if (it == m_defaultShortcuts.constEnd())

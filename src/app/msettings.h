@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QVector>
 
-class QAction;
-class QWidget;
 
 // The preferences of the system over the platform settings store. Every
 // setting is declared once, as a row of the settings table (key, type,
@@ -167,10 +165,10 @@ public:
     MPreferenceCategory &categoryAt(int index) { return m_categories[index]; }
     void buildItems();
 
-    // Shortcuts of the named actions below a widget, group "Action"
-    void loadShortcuts(QWidget *widget);
-    void saveShortcuts(QWidget *widget);
-    QString defaultShortcut(QAction *action) const;
+    // The built-in shortcut of an action, kept before the stored one
+    // replaces it (MActionShortcuts), as portable text.
+    void setDefaultShortcut(const QObject *action, const QKeySequence &shortcut);
+    QString defaultShortcut(const QObject *action) const;
 
     void cleanup();
 
@@ -306,5 +304,5 @@ private:
     QVector<MSettingItem> m_items;
     QMap<QString, int> m_keyIndex;
     QVector<MPreferenceCategory> m_categories;
-    QHash<QAction *, QKeySequence> m_defaultShortcuts;
+    QHash<const QObject *, QKeySequence> m_defaultShortcuts;
 };

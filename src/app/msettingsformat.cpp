@@ -2,9 +2,8 @@
 
 #include "mlogger.h"
 #include "mregularfile.h"
-#include "mutility.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -546,20 +545,32 @@ void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
     MLogger::instance()->log(QStringLiteral("Cannot save the settings to %1: %2").arg(path, reason));
     // Saves happen in the middle of anything, from any object's destructor:
     // the painter is told once the event loop runs again.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!failureNotice() || !QCoreApplication::instance())
         return;
+    const FailureNotice notice = failureNotice();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [path, reason]() {
-            MUtility::showMessage(QMessageBox::Warning, QApplication::translate("MSettingsFormat", "Settings"),
-                                  QApplication::translate("MSettingsFormat",
-                                                          "The settings could not be saved to %1. The file "
-                                                          "keeps its earlier settings; the changes are "
-                                                          "saved again with the next change.")
-                                      .arg(path),
-                                  QMessageBox::Ok, QMessageBox::NoButton, reason);
+        [notice, path, reason]() {
+            notice(QCoreApplication::translate("MSettingsFormat", "Settings"),
+                   QCoreApplication::translate("MSettingsFormat",
+                                               "The settings could not be saved to %1. The file "
+                                               "keeps its earlier settings; the changes are "
+                                               "saved again with the next change.")
+                       .arg(path),
+                   reason);
         },
         Qt::QueuedConnection);
+}
+
+MSettingsFormat::FailureNotice &MSettingsFormat::failureNotice()
+{
+    static FailureNotice notice;
+    return notice;
+}
+
+void MSettingsFormat::setFailureNotice(const FailureNotice &notice)
+{
+    failureNotice() = notice;
 }
 
 void MSettingsFormat::sync(QSettings &settings)

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 class QIODevice;
 
 // The settings file ("KalmiDraw.conf"), in the text the framework's INI format
@@ -49,6 +51,12 @@ public:
     // cannot be made. Reported once, as every failure of the writer.
     static void sync(QSettings &settings);
 
+    // Tells the painter of a failed save (a title, the text, the reason),
+    // from the event loop; without one the log alone tells.
+    using FailureNotice = std::function<void(const QString &title, const QString &text, const QString &reason)>;
+    static void setFailureNotice(const FailureNotice &notice);
+
 private:
     static void reportFailure(const QString &path, const QString &reason);
+    static FailureNotice &failureNotice();
 };

@@ -8,11 +8,9 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
-#include <QHeaderView>
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QMimeData>
-#include <QTableView>
 
 #include <cmath>
 
@@ -373,51 +371,6 @@ void MTableModel::onItemPropertyChanged()
     const QModelIndex changed = index(row, column);
     emit propertyChanged(row, object, m_columns.at(column)->name(), data(changed, Qt::EditRole));
     emit dataChanged(changed, changed);
-}
-
-// ---------------------------------------------------------------- views
-
-void MTableModel::setupView(QTableView *view, const QList<QByteArray> &names)
-{
-    if (!view)
-        return;
-    view->resizeColumnsToContents();
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSortingEnabled(true);
-    view->setAlternatingRowColors(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView *header = view->horizontalHeader();
-    header->setSectionsMovable(true);
-    for (int column = 0; column < m_itemMetaObject.propertyCount(); ++column)
-        view->setColumnHidden(column, true);
-    int position = 0;
-    for (const QByteArray &name : names) {
-        const int column = m_itemMetaObject.indexOfProperty(name.constData());
-        if (column < 0)
-            continue;
-        view->setColumnHidden(column, false);
-        header->swapSections(header->visualIndex(column), position++);
-    }
-}
-
-void MTableModel::setColumnWidth(QTableView *view, const QByteArray &name, int width)
-{
-    if (!view)
-        return;
-    for (int column = 0; column < m_columns.size(); ++column) {
-        if (m_columns.at(column)->name() == name)
-            view->setColumnWidth(column, width);
-    }
-}
-
-void MTableModel::setRowHeight(QTableView *view, int height)
-{
-    if (!view)
-        return;
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(height);
 }
 
 // ---------------------------------------------------------------- JSON and helpers

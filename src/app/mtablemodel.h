@@ -11,7 +11,6 @@
 
 class MField;
 class QMimeData;
-class QTableView;
 
 // A table of objects of one class: one row per object, one column per
 // property. The model owns its rows, keeps a current row, finds rows by their
@@ -67,10 +66,6 @@ public:
     QByteArray idProperty() const { return m_idProperty; }
     QObject *defaultItem() const { return m_defaultItem; }
     void setDefaultItem(QObject *item) { m_defaultItem = item; }
-
-    void setupView(QTableView *view, const QList<QByteArray> &names);
-    void setColumnWidth(QTableView *view, const QByteArray &name, int width);
-    static void setRowHeight(QTableView *view, int height);
 
 public slots:
     void setCurrentRow(int row);

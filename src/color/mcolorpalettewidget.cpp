@@ -5,7 +5,7 @@
 #include "mpalettelist.h"
 #include "msettings.h"
 #include "mswatchlistwidget.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QFileInfo>
 
@@ -145,13 +145,13 @@ void MColorPaletteWidget::deleteColor()
 
 static void critical(const QString &title, const QString &text)
 {
-    MUtility::showMessage(QMessageBox::Critical, title, text);
+    MWidgetUtility::showMessage(QMessageBox::Critical, title, text);
 }
 
 QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette *renamed)
 {
     for (;;) {
-        const QString text = MUtility::askText(tr("Palette"), tr("Palette name:"), defaultName);
+        const QString text = MWidgetUtility::askText(tr("Palette"), tr("Palette name:"), defaultName);
         if (text.isNull())
             return QString();
         const QString name = text.trimmed();
@@ -242,7 +242,7 @@ void MColorPaletteWidget::deletePalette()
         critical(tr("Delete palette"), tr("You can't delete system palettes."));
         return;
     }
-    if (!MUtility::askConfirmation(tr("Delete palette"), tr("You want to delete a palette."),
+    if (!MWidgetUtility::askConfirmation(tr("Delete palette"), tr("You want to delete a palette."),
                                    tr("Do you confirm the suppression?")))
         return;
     // Only this palette's own file goes, whatever other palette bears its name.

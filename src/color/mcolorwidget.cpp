@@ -7,7 +7,7 @@
 #include "mconnector.h"
 #include "menum.h"
 #include "msettings.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -62,7 +62,7 @@ MColorWidget::MColorWidget(QWidget *parent) : QWidget(parent), m_connector(new M
 
     auto *generatorBox = new QHBoxLayout();
     m_generatorCombo = new QComboBox(this);
-    MUtility::fillEnumCombo(MEnum::staticMetaObject, "ColorGenerator", m_generatorCombo, 0);
+    MWidgetUtility::fillEnumCombo(MEnum::staticMetaObject, "ColorGenerator", m_generatorCombo, 0);
     m_generatorCombo->setToolTip(tr("Generator type"));
     generatorBox->addWidget(m_generatorCombo);
     box->addLayout(generatorBox);

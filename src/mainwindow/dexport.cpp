@@ -9,6 +9,7 @@
 #include "msavefile.h"
 #include "mselection.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -143,11 +144,11 @@ void DExport::okButtonClicked()
     const QString refusal = sizeRefusal(width, height, m_renderer->maximumRenderSize(), MPlatform::availableMemory());
     if (!refusal.isEmpty()) {
         *MLogger::instance() << QStringLiteral("Export refused: %1").arg(refusal);
-        MUtility::showMessage(QMessageBox::Critical, tr("Export image"), refusal);
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), refusal);
         return;
     }
     MFileSaveDialog dialog(tr("Export image"), MFileDialog::ImageLocation, this);
-    MUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
+    MWidgetUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
     const QString fileName = dialog.getFileName();
     if (fileName.isEmpty())
         return;
@@ -165,7 +166,7 @@ bool DExport::exportTo(const QString &fileName)
     const QImage image = m_renderer->renderToImage(program, width, height, clip, ui->cbExportPaper->isChecked(),
                                                  ui->cbAllLayers->isChecked(), {});
     if (image.isNull()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Export image"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"),
                               tr("The image of %1 x %2 pixels could not be rendered.").arg(width).arg(height),
                               QMessageBox::Ok, QMessageBox::NoButton, tr("The log file tells why."));
         return false;
@@ -173,7 +174,7 @@ bool DExport::exportTo(const QString &fileName)
     QString reason;
     if (!MUtility::writeImage(image, fileName, reason)) {
         MLogger::instance()->systemError(QStringLiteral("Unable to write image %1: %2").arg(fileName, reason));
-        MUtility::showMessage(QMessageBox::Critical, tr("Export image"), tr("Cannot export the image to %1.").arg(fileName),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), tr("Cannot export the image to %1.").arg(fileName),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);
         return false;
     }

@@ -7,7 +7,7 @@
 #include "menum.h"
 #include "mpaperfields.h"
 #include "msettings.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -127,7 +127,7 @@ QString DNewDocument::askTemplateName(const QString &proposal)
             return QString();
         if (!name.isEmpty())
             return name;
-        MUtility::showMessage(QMessageBox::Critical, tr("Templates"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
                               tr("A template name can't be empty. Please enter a name."));
     }
 }
@@ -149,7 +149,7 @@ void DNewDocument::saveAsClicked()
     if (!t->save()) {
         // A template the combo does not list would be saved over by the
         // wrong row later: the library drops it too.
-        MUtility::showMessage(QMessageBox::Critical, tr("Templates"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
                               tr("Unable to save the template to %1.").arg(t->fileName()));
         list->removeAt(list->indexOf(t));
         return;
@@ -171,7 +171,7 @@ void DNewDocument::saveClicked()
     const int index = ui->cbTemplate->currentIndex();
     MDocumentTemplate *t = list->templateAt(index);
     if (index < 0 || !t) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Templates"), tr("Please, select a template before saving."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"), tr("Please, select a template before saving."));
         return;
     }
     // As with brushes and effects, a system template is changed by a copy in
@@ -183,7 +183,7 @@ void DNewDocument::saveClicked()
     t->set_autoExtent(ui->cbAutoExtent->isChecked());
     t->set_margin(ui->sbMargin->value());
     if (!t->save())
-        MUtility::showMessage(QMessageBox::Critical, tr("Templates"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
                               tr("Unable to save the template to %1.").arg(t->fileName()));
 }
 
@@ -195,10 +195,10 @@ void DNewDocument::deleteClicked()
     if (index < 0 || !t)
         return;
     if (list->isSystemId(t->id())) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Templates"), tr("You can't delete a system template."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"), tr("You can't delete a system template."));
         return;
     }
-    if (!MUtility::askConfirmation(tr("Delete template"), tr("You want to delete a template."),
+    if (!MWidgetUtility::askConfirmation(tr("Delete template"), tr("You want to delete a template."),
                                    tr("Do you confirm the suppression?")))
         return;
     connectTemplates(false);

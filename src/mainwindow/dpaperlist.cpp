@@ -6,6 +6,7 @@
 #include "mlogger.h"
 #include "msettings.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ void DPaperList::chooseClicked()
 void DPaperList::addClicked()
 {
     MSettings *settings = MSettings::instance();
-    const QString path = MUtility::askOpenFileName(tr("Paper"), settings->lastFilesDir(),
+    const QString path = MWidgetUtility::askOpenFileName(tr("Paper"), settings->lastFilesDir(),
                                                    MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (path.isEmpty())
         return;
@@ -81,12 +82,12 @@ void DPaperList::addClicked()
     const QString name = QFileInfo(path).fileName();
     const QString target = m_folder + name;
     if (QFileInfo::exists(target)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Papers"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"),
                               tr("A paper with this name already exists. Please choose another paper file."));
         return;
     }
     if (!QFile::copy(path, target)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("An error occurred during the paper file copy."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("An error occurred during the paper file copy."));
         return;
     }
     m_fileName = name;
@@ -98,7 +99,7 @@ void DPaperList::removeClicked()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    if (!MUtility::askConfirmation(tr("Remove paper"), tr("You want to remove the paper %1").arg(name),
+    if (!MWidgetUtility::askConfirmation(tr("Remove paper"), tr("You want to remove the paper %1").arg(name),
                                    tr("Do you confirm?")))
         return;
     QFile::remove(m_folder + name);

@@ -4,6 +4,7 @@
 #include "mfolders.h"
 #include "msettingsformat.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "ui_dscreenshot.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ void DScreenshot::fileButtonClicked()
     dialog.setDirectory(MUtility::screenshotsDirectory());
     dialog.selectFile(uniqueFileName(QString()));
     QString chosen;
-    if (MUtility::chooseFile(&dialog, chosen))
+    if (MWidgetUtility::chooseFile(&dialog, chosen))
         ui->fileNameEdit->setText(chosen);
 }
 
@@ -163,7 +164,7 @@ void DScreenshot::buttonBoxAccepted()
     // Replacing a picture the painter kept is asked about, never done silently
     // and never refused without a word.
     if (QFileInfo::exists(name)
-        && MUtility::showMessage(QMessageBox::Question, tr("Screenshot"),
+        && MWidgetUtility::showMessage(QMessageBox::Question, tr("Screenshot"),
                                  tr("The file %1 already exists. Do you want to replace it?").arg(name),
                                  QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)

@@ -6,6 +6,7 @@
 #include "msettings.h"
 #include "msettingstream.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "ui_dshowlogs.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ void DShowLogs::onRememberMe(bool checked)
 {
     m_settings->value(RememberMe) = checked;
     if (checked && ui->emailEdit->text().trimmed().isEmpty()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter an email address."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter an email address."));
         ui->remembeMeEdit->setChecked(false);
     }
     MSettings::instance()->set_userMail(ui->emailEdit->text());
@@ -128,7 +129,7 @@ QString DShowLogs::composeText() const
 void DShowLogs::copyLogsClicked()
 {
     QApplication::clipboard()->setText(composeText());
-    MUtility::showMessage(QMessageBox::Information, QString(),
+    MWidgetUtility::showMessage(QMessageBox::Information, QString(),
                           tr("The system logs have been copied to the clipboard. You can send them to ") + supportMail()
                               + tr(" for debugging purpose."));
 }
@@ -137,7 +138,7 @@ void DShowLogs::sendLogsClicked()
 {
     const QString mail = ui->emailEdit->text().trimmed();
     if (mail.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter an email address before sending to support."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter an email address before sending to support."));
         return;
     }
     // The log tells about the painter's files and machine: it leaves only
@@ -145,11 +146,11 @@ void DShowLogs::sendLogsClicked()
     const QString url = sendUrl();
     if (!MHttpRequest::isAllowedAddress(QUrl(url, QUrl::TolerantMode))) {
         MLogger::instance()->systemError(QStringLiteral("Log upload refused: %1 is not an https address").arg(url));
-        MUtility::showMessage(QMessageBox::Critical, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                               tr("The system logs can't be sent: %1 is not a secure (https) address.").arg(url));
         return;
     }
-    if (MUtility::showMessage(QMessageBox::Question, QString(),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                               tr("The system logs, your comment and your email address will be sent to %1. Do you "
                                  "want to send them?")
                                   .arg(serverHost()),
@@ -178,7 +179,7 @@ void DShowLogs::onSend(const QByteArray *answer)
     } else if (answer->isEmpty()) {
         MLogger::instance()->log(QStringLiteral("Send log: no response from ") + serverHost() + QStringLiteral(" server"));
     } else {
-        MUtility::showMessage(QMessageBox::Information, QString(), tr("The system logs has been sent to the support."));
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("The system logs has been sent to the support."));
         accept();
     }
 }
@@ -186,7 +187,7 @@ void DShowLogs::onSend(const QByteArray *answer)
 void DShowLogs::onSendError(const QString &text)
 {
     MLogger::instance()->log(QStringLiteral("Error during logs upload: ") + text);
-    MUtility::showMessage(QMessageBox::Critical, QString(),
+    MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                           tr("Unable to connect to ") + serverHost()
                               + tr(" server, please try later. You can also copy and paste the logs in a mail and send "
                                    "it to ")

@@ -7,6 +7,7 @@
 #include "mlayerstack.h"
 #include "msettingsformat.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QCloseEvent>
@@ -232,12 +233,12 @@ void DTimeLine::dirBtnClicked()
 void DTimeLine::saveBtnClicked()
 {
     if (ui->directoryEdit->text().trimmed().isEmpty()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter a directory."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter a directory."));
         return;
     }
     const QString folder = exportFolder();
     if (!QDir(folder).exists()) {
-        const int answer = MUtility::askChoice({tr("Create"), tr("Cancel")},
+        const int answer = MWidgetUtility::askChoice({tr("Create"), tr("Cancel")},
                                                tr("The directory %1 doesn't exist.").arg(folder),
                                                tr("Do you want to create the directory ?"));
         if (answer != 0)
@@ -253,9 +254,9 @@ void DTimeLine::saveBtnClicked()
                                                       ui->firstLayerAsBackgroundCb->isChecked());
     MUtility::restoreCursor();
     if (result.isDone())
-        MUtility::showMessage(QMessageBox::Information, QString(), tr("Export done."));
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Export done."));
     else
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to export the frames to %1.").arg(folder),
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to export the frames to %1.").arg(folder),
                               QMessageBox::Ok, QMessageBox::NoButton, result.reason);
 }
 

@@ -28,6 +28,7 @@
 #include "mtextstylelist.h"
 #include "mtexturetransfert.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QDebug>
 #include <QFile>
@@ -60,6 +61,7 @@ MApplication::MApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("KalmiDraw"));
     // Before anything reads or writes a setting.
     MSettingsFormat::install();
+    MWidgetUtility::showSettingsFailures();
     m_splash->show();
     processEvents();
 }
@@ -182,7 +184,7 @@ bool MApplication::init(MSingleInstance *guard)
     MCacheFolder::clear(false);
 
     if (!MOpenGL::instance()->initialize()) {
-        MUtility::showMessage(QMessageBox::Critical, QStringLiteral("KalmiDraw"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, QStringLiteral("KalmiDraw"),
                               tr("Can't run KalmiDraw: your graphic card driver is not supported."), QMessageBox::Ok);
         return false;
     }

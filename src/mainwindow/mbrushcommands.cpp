@@ -27,6 +27,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -196,7 +197,7 @@ void MBrushCommands::duplicateBrush()
 
 void MBrushCommands::reportBrushAdded(const QString &group, const QString &name)
 {
-    MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is added.").arg(group, name));
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is added.").arg(group, name));
 }
 
 void MBrushCommands::renameBrush()
@@ -205,7 +206,7 @@ void MBrushCommands::renameBrush()
     if (!brush)
         return;
     if (brush->systemFileExists()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't rename a system brush."),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't rename a system brush."),
                               QMessageBox::Ok, QMessageBox::NoButton,
                               tr("Only the user brushes can be renamed. Duplicate the current brush to get a user "
                                  "version and rename it."));
@@ -228,7 +229,7 @@ void MBrushCommands::renameBrush()
     // The order file carries the names beside the ids.
     MBrushList::instance()->setOrder(MBrushList::instance()->order());
     m_brushWidget->brushListWidget()->panel()->update();
-    MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush is renamed."));
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush is renamed."));
 }
 
 void MBrushCommands::deleteBrush()
@@ -238,26 +239,26 @@ void MBrushCommands::deleteBrush()
     if (!brush)
         return;
     if (brush->systemFileExists()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("You can't remove a system brush! Use the sort brushes function to show or hide "
                                  "system brushes."));
         return;
     }
     if (brushes->rowCount() == 1) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't remove the last brush!"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("You can't remove the last brush!"));
         return;
     }
     const QString group = brush->group();
     const QString name = brush->description();
-    if (MUtility::showMessage(QMessageBox::Question, tr("Delete brush"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, tr("Delete brush"),
                               tr("Are you sure you want to delete the brush %1/%2?").arg(group, name),
                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     if (brushes->removeBrushById(brush->id()))
-        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is removed.").arg(group, name));
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush %1/%2 is removed.").arg(group, name));
     else
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("An error has occurred during brush %1/%2 suppression.").arg(group, name));
 }
 
@@ -277,7 +278,7 @@ void MBrushCommands::editBrushQuickSettings()
 
 void MBrushCommands::importBrushFile()
 {
-    const QString path = MUtility::askOpenFileName(
+    const QString path = MWidgetUtility::askOpenFileName(
         tr("Import brush"), MSettings::instance()->lastFilesDir(),
         tr("Brush files (*.%1)").arg(MBrushList::instance()->extension()) + QStringLiteral(";;") + tr("All files (*.*)"));
     if (path.isEmpty())
@@ -285,13 +286,13 @@ void MBrushCommands::importBrushFile()
     MSettings::instance()->set_lastFilesDir(QFileInfo(path).absolutePath());
     if (!MBrushList::isBrushFile(path)) {
         MLogger::instance()->log(QStringLiteral("Not a brush file: %1").arg(path));
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("Error during file loading. Check if this file is a valid brush file and retry."));
         return;
     }
     const MBrush *brush = MBrushList::instance()->importBrush(path);
     if (!brush) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
         return;
     }
     reportBrushAdded(brush->group(), brush->description());
@@ -301,7 +302,7 @@ void MBrushCommands::saveSelectionAsTexturedBrush()
 {
     MCanvas *canvas = m_view->canvas();
     if (canvas->selectionPath().isEmpty()) {
-        if (MUtility::showMessage(QMessageBox::Question, QString(),
+        if (MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                                   tr("The selection area is empty. Do you want to select the current layer bounding "
                                      "rect?"),
                                   QMessageBox::Ok | QMessageBox::Cancel)
@@ -333,7 +334,7 @@ bool MBrushCommands::reportBrushSave(MBrush *brush)
 
 void MBrushCommands::reportBrushNotSaved(const QString &group, const QString &name, const QString &why)
 {
-    MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the brush %1/%2.").arg(group, name),
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the brush %1/%2.").arg(group, name),
                           QMessageBox::Ok, QMessageBox::NoButton, why);
 }
 
@@ -414,7 +415,7 @@ void MBrushCommands::restoreBrush()
     if (!brush)
         return;
     if (!brush->systemFileExists()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush settings"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush settings"),
                               tr("Only system brushes can be reset to system default."));
         return;
     }

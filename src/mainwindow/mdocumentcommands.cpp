@@ -20,6 +20,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
         m_window->statusBar()->showMessage(text, 5000);
     });
     connect(m_view->canvas(), &MCanvas::messageForPainter, this, [](const QString &title, const QString &text) {
-        MUtility::showMessage(QMessageBox::Warning, title, text);
+        MWidgetUtility::showMessage(QMessageBox::Warning, title, text);
     });
     connect(m_view->canvas(), &MCanvas::layerLimitReached, this, [this]() {
         const QString text = tr("No layer added: a document holds at most %1 layers.")
@@ -97,7 +98,7 @@ bool MDocumentCommands::maybeSave()
 {
     if (!m_view->canvas()->isModified())
         return true;
-    const int choice = MUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
+    const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
                                            tr("Do you want to save modifications?"));
     if (choice == 1)
         return true;
@@ -120,7 +121,7 @@ bool MDocumentCommands::writeDocument(const QString &path)
     MUtility::restoreCursor();
     if (!saved) {
         // Left unsaid, the failure would only show as a close that refuses.
-        MUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastWriteResult().reason);
     }
     return saved;
@@ -132,7 +133,7 @@ int MDocumentCommands::save()
     if (canvas->isNew())
         return saveAs();
     if (canvas->fileName().isEmpty()) {
-        MUtility::showMessage(QMessageBox::Warning, tr("File Error"), tr("Error saving to the file: file name is empty"));
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("File Error"), tr("Error saving to the file: file name is empty"));
         return QMessageBox::Cancel;
     }
     if (!writeDocument(canvas->fileName()))
@@ -162,7 +163,7 @@ bool MDocumentCommands::getSaveFileName(QString &path)
     dialog.setDirectory(proposed.absolutePath());
     dialog.selectFile(proposed.fileName());
     QString chosen;
-    if (!MUtility::chooseFile(&dialog, chosen)) {
+    if (!MWidgetUtility::chooseFile(&dialog, chosen)) {
         path.clear();
         return false;
     }
@@ -171,7 +172,7 @@ bool MDocumentCommands::getSaveFileName(QString &path)
         chosen += QLatin1Char('.') + kDocumentSuffix;
         // The dialog asked about replacing the name typed, not this one.
         if (QFileInfo::exists(chosen)
-            && !MUtility::askConfirmation(tr("Replace"), tr("%1 already exists.").arg(QFileInfo(chosen).fileName()),
+            && !MWidgetUtility::askConfirmation(tr("Replace"), tr("%1 already exists.").arg(QFileInfo(chosen).fileName()),
                                           tr("Do you want to replace it?"))) {
             path.clear();
             return false;
@@ -193,7 +194,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     const QString refusal = MRegularFile::refusal(path);
     if (!refusal.isEmpty()) {
         MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, refusal));
-        MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, refusal);
         return false;
     }
@@ -214,7 +215,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
         MSaveFile::removeLeftover(path);
     if (!loaded) {
         // The readers log why; the painter who asked is told the same.
-        MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, canvas->lastReadResult().reason);
         return false;
     }
@@ -233,7 +234,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
             // painter is told, and has a new document instead of half of it.
             updateWindowTitle();
             m_view->resetView(true);
-            MUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
+            MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                                   QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastReadResult().reason);
         });
     }
@@ -270,7 +271,7 @@ void MDocumentCommands::fileOpen()
     dialog.setDirectory(MUtility::lastFilesDirectory());
     QString path;
     // The save question came before the chooser: it is not asked again.
-    if (!MUtility::chooseFile(&dialog, path) || !loadFile(path, false))
+    if (!MWidgetUtility::chooseFile(&dialog, path) || !loadFile(path, false))
         return;
     MSettings::instance()->set_lastFilesDir(MUtility::fileDirectory(path));
     m_view->resetView(false);

@@ -8,6 +8,7 @@
 #include "mselectiontool.h"
 #include "mtools.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -60,7 +61,7 @@ namespace {
 bool copyToClipboard(const QImage &image, const QString &title, const QString &why)
 {
     if (image.isNull()) {
-        MUtility::showMessage(QMessageBox::Warning, title, MEditCommands::tr("Cannot copy the image."), QMessageBox::Ok,
+        MWidgetUtility::showMessage(QMessageBox::Warning, title, MEditCommands::tr("Cannot copy the image."), QMessageBox::Ok,
                               QMessageBox::NoButton, why);
         return false;
     }
@@ -102,7 +103,7 @@ QImage clipboardImage()
                                                   MDocumentDescription::imageCheck());
     if (image.isNull() && !reason.isEmpty()) {
         MLogger::instance()->systemError(QStringLiteral("Clipboard image refused: %1").arg(reason));
-        MUtility::showMessage(QMessageBox::Critical, MEditCommands::tr("Paste"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, MEditCommands::tr("Paste"),
                               MEditCommands::tr("The image on the clipboard cannot be pasted."), QMessageBox::Ok,
                               QMessageBox::NoButton, reason);
     }

@@ -17,6 +17,7 @@
 #include "mshaderprogramlist.h"
 #include "mtexturelayer.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -104,7 +105,7 @@ MShader *MEffectCommands::currentEffect(bool tell) const
     if (shader && shader->type() == MShader::EffectShader)
         return shader;
     if (tell)
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Please select an item"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Please select an item"));
     return nullptr;
 }
 
@@ -223,7 +224,7 @@ bool MEffectCommands::checkEffectNotInUse(MShader *shader)
     }
     if (users.isEmpty())
         return true;
-    const int choice = MUtility::askChoice({tr("Remove"), tr("Cancel")},
+    const int choice = MWidgetUtility::askChoice({tr("Remove"), tr("Cancel")},
                                            tr("The effect is in use in the canvas. You can't delete or edit an "
                                               "active effect."),
                                            tr("Do you want to remove effect preview before?"));
@@ -246,7 +247,7 @@ bool MEffectCommands::editShader(MShader *shader, bool readOnly)
                                       "the duplicated version.")
                                  : tr("You can't edit a system effect. Duplicate the effect first and edit the "
                                       "duplicated version.");
-        if (MUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"))
+        if (MWidgetUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"))
             != 0)
             return false;
         readOnly = true;
@@ -307,7 +308,7 @@ void MEffectCommands::duplicateShader(MShader *shader)
     copy->set_group(dialog.group());
     copy->set_description(dialog.description());
     if (!copy->save()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
         delete copy;
         return;
     }
@@ -320,7 +321,7 @@ void MEffectCommands::renameShader(MShader *shader)
     if (!shader)
         return;
     if (MShaderList::instance()->isSystemId(shader->id())) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
                               shader->type() == MShader::BrushShader ? tr("You can't rename a system brush engine.")
                                                                      : tr("You can't rename a system effect."));
         return;
@@ -331,7 +332,7 @@ void MEffectCommands::renameShader(MShader *shader)
     shader->set_group(dialog.group());
     shader->set_description(dialog.description());
     if (!shader->save())
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
 }
 
 void MEffectCommands::onShaderModified(MShader *shader, bool saved)
@@ -373,7 +374,7 @@ void MEffectCommands::renameEffect()
 void MEffectCommands::importEffect()
 {
     MSettings *settings = MSettings::instance();
-    const QString path = MUtility::askOpenFileName(
+    const QString path = MWidgetUtility::askOpenFileName(
         tr("Import effect"), MUtility::lastFilesDirectory(),
         tr("Effects files (*.%1)").arg(QStringLiteral("kxs")) + QStringLiteral(";;") + tr("All files (*.*)"));
     if (path.isEmpty())
@@ -381,11 +382,11 @@ void MEffectCommands::importEffect()
     settings->set_lastFilesDir(MUtility::fileDirectory(path));
     auto shader = std::make_unique<MShader>();
     if (!shader->load(path)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
         return;
     }
     if (shader->type() != MShader::EffectShader) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
         return;
     }
     // The file's id is kept unless it would replace an effect of the library.
@@ -394,12 +395,12 @@ void MEffectCommands::importEffect()
         || library->isSystemId(shader->id()))
         shader->set_id(MParamList::newItemId());
     if (!shader->save()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
         return;
     }
     MShader *imported = shader.release();
     library->append(imported);
-    const int choice = MUtility::askChoice({tr("edit"), tr("do not edit")},
+    const int choice = MWidgetUtility::askChoice({tr("edit"), tr("do not edit")},
                                            tr("Effect %1 loaded.").arg(imported->group() + QLatin1Char('/')
                                                                        + imported->description()),
                                            tr("Do you want to edit the effect source?"));
@@ -431,12 +432,12 @@ void MEffectCommands::removeEffect()
         return;
     MShaderList *library = MShaderList::instance();
     if (library->isSystemId(shader->id())) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
         return;
     }
     if (!checkEffectNotInUse(shader))
         return;
-    if (!MUtility::askConfirmation(tr("Delete"), tr("Do you confirm the suppression?"),
+    if (!MWidgetUtility::askConfirmation(tr("Delete"), tr("Do you confirm the suppression?"),
                                    tr("Effect %1").arg(shader->description())))
         return;
     library->remove(shader->id());
@@ -455,7 +456,7 @@ void MEffectCommands::setEffectThumbnail()
         return;
     shader->set_preview(image.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (!shader->save())
-        MUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
 }
 
 MShader *MEffectCommands::chooseBrushEngine()
@@ -509,7 +510,7 @@ void MEffectCommands::setBrushEngine(MShader *engine)
     m_brushes.showBrushSettings();
     if (!saved)
         return;
-    MUtility::showMessage(QMessageBox::Information, tr("Brush"),
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"),
                           engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
                                  : tr("Brush engine reset."));
 }
@@ -521,7 +522,7 @@ void MEffectCommands::deleteBrushEngine()
         return;
     MShaderList *library = MShaderList::instance();
     if (library->isSystemId(engine->id())) {
-        MUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
         return;
     }
     MBrushList *brushes = MBrushList::instance();
@@ -536,7 +537,7 @@ void MEffectCommands::deleteBrushEngine()
                                  : tr("Are you sure you want to delete the brush engine (%n brush(es) using this "
                                       "engine)?",
                                       nullptr, users.size());
-    if (MUtility::showMessage(QMessageBox::Question, tr("Delete brush engine"), question,
+    if (MWidgetUtility::showMessage(QMessageBox::Question, tr("Delete brush engine"), question,
                               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
@@ -549,10 +550,10 @@ void MEffectCommands::deleteBrushEngine()
     m_brushWidget->update();
     m_brushes.showBrushSettings();
     if (unsaved.isEmpty())
-        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("Brush engine deleted."));
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("Brush engine deleted."));
     else
         // Their files still name the engine; they load without one.
-        MUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("Brush engine deleted."), QMessageBox::Ok,
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("Brush engine deleted."), QMessageBox::Ok,
                               QMessageBox::NoButton,
                               tr("These brushes could not be saved: %1").arg(unsaved.join(QStringLiteral(", "))));
 }

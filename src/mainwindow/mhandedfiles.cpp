@@ -3,7 +3,7 @@
 #include "mcanvas.h"
 #include "mmainwindow.h"
 #include "msettings.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QDir>
@@ -55,8 +55,8 @@ void MHandedFiles::ask()
 {
     const QStringList buttons{tr("Save"), tr("Don't save"), tr("Cancel")};
     const QString informative = tr("Do you want to save modifications?");
-    if (MUtility::hasDialogHandler()) {
-        answered(MUtility::askChoice(buttons, questionText(), informative));
+    if (MWidgetUtility::hasDialogHandler()) {
+        answered(MWidgetUtility::askChoice(buttons, questionText(), informative));
         return;
     }
     // Not run in a loop of its own: files handed over meanwhile rename it,

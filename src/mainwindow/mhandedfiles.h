@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class MMainWindow;
-class QMessageBox;
 
 // Opens the files later starts hand over to the running window. Each would
 // replace the document, so only the newest one waiting counts: with unsaved

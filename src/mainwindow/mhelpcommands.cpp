@@ -8,6 +8,7 @@
 #include "mlogger.h"
 #include "msettings.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mversioninfo.h"
 
 #include <QAction>
@@ -58,12 +59,12 @@ void MHelpCommands::takeAScreenshot()
     }
     if (!image.save(fileName)) {
         MLogger::instance()->log(QStringLiteral("Unable to save the screenshot %1").arg(fileName));
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
         return;
     }
     if (toClipboard)
         QGuiApplication::clipboard()->setImage(image);
-    if (MUtility::showMessage(QMessageBox::Question, QString(), tr("Screenshot done. Do you want to open the file location?"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, QString(), tr("Screenshot done. Do you want to open the file location?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         MUtility::showInExplorer(fileName);
@@ -78,12 +79,12 @@ void MHelpCommands::helpIndex()
     if (QFileInfo::exists(path)) {
         // With no program for the file nothing would show at all.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            MUtility::showMessage(QMessageBox::Warning, tr("Help"),
+            MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"),
                                   tr("No program to show the help file is installed: open %1 with a PDF viewer.")
                                       .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (MUtility::showMessage(QMessageBox::Question, QString(), tr("Local help is not installed. Do you want to show online help?"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, QString(), tr("Local help is not installed. Do you want to show online help?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         onlineHelp();
@@ -94,7 +95,7 @@ void MHelpCommands::onlineHelp()
     const QString path = QStringLiteral("/van/help/") + MSettings::instance()->userLangId() + QStringLiteral("/index.html");
     const QUrl url(MHttpRequest::serverUrl(path).toLower());
     if (!QDesktopServices::openUrl(url))
-        MUtility::showMessage(QMessageBox::Warning, tr("Help"),
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"),
                               tr("No web browser could be started to show the online help at %1.").arg(url.toString()));
 }
 
@@ -124,12 +125,12 @@ void MHelpCommands::onDownloadVersionInfo(const QByteArray *data)
     if (!available.load(*data)) {
         // A page that is not a version record must not pass for "up to date".
         MLogger::instance()->log(QStringLiteral("Download version.info: unreadable version file"));
-        MUtility::showMessage(QMessageBox::Critical, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                               tr("The update check failed: the version information could not be read."));
         return;
     }
     if (available.isNewerThan(MVersionInfo())) {
-        if (MUtility::showMessage(QMessageBox::Question, QString(),
+        if (MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                                   tr("A new version %1.%2.%3 is available for download. Do you want to download the new "
                                      "version?")
                                       .arg(available.major)
@@ -139,7 +140,7 @@ void MHelpCommands::onDownloadVersionInfo(const QByteArray *data)
             == QMessageBox::Ok)
             QDesktopServices::openUrl(QUrl(MHttpRequest::serverUrl(QStringLiteral("download/"))));
     } else {
-        MUtility::showMessage(QMessageBox::Information, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
                               tr("No new version available, your version of KalmiDraw is up to date."));
     }
 }
@@ -147,7 +148,7 @@ void MHelpCommands::onDownloadVersionInfo(const QByteArray *data)
 void MHelpCommands::onDownloadVersionInfoError(const QString &message)
 {
     MLogger::instance()->log(QStringLiteral("Error during version info download: ") + message);
-    MUtility::showMessage(QMessageBox::Critical, QString(),
+    MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                           tr("Unable to connect to ") + QUrl(MHttpRequest::siteRoot()).host() + QLatin1Char('.'));
 }
 

@@ -3,6 +3,7 @@
 #include "dlayeredit.h"
 #include "mcanvas.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ bool MLayerCommands::checkCurrentLayer()
 {
     if (m_view->canvas()->current())
         return true;
-    MUtility::showMessage(QMessageBox::Critical, tr("Layers"), tr("Please select a layer."));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layers"), tr("Please select a layer."));
     return false;
 }
 

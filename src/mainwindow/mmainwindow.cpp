@@ -8,6 +8,7 @@
 #include "mviewcommands.h"
 #include "mlogcategory.h"
 #include "ui_mmainwindow.h"
+#include "mactionshortcuts.h"
 
 #include "dgrabwidget.h"
 #include "dsettings.h"
@@ -35,6 +36,7 @@
 #include "mshaderwidget.h"
 #include "mtools.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QClipboard>
@@ -288,7 +290,7 @@ MMainWindow::MMainWindow(QWidget *parent)
     MTools *tools = MTools::instance();
     tools->init(this);
 
-    MSettings::instance()->loadShortcuts(this);
+    MActionShortcuts::load(this);
     tools->activate(MTool::GridTool, MSettings::instance()->showGrid());
     tools->set_widget(m_view);
 
@@ -588,7 +590,7 @@ void MMainWindow::applicationReboot()
 
 void MMainWindow::askRestart(const QString &message)
 {
-    if (MUtility::askChoice({tr("Restart"), tr("Don't restart")}, message, tr("Do you want to restart?")) == 0)
+    if (MWidgetUtility::askChoice({tr("Restart"), tr("Don't restart")}, message, tr("Do you want to restart?")) == 0)
         applicationReboot();
 }
 

@@ -5,6 +5,7 @@
 #include "menumlabels.h"
 #include "mfolders.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -56,7 +57,7 @@ void MPaperFields::setColor(const QColor &color)
 void MPaperFields::editColor()
 {
     QColor color = m_color;
-    if (!MUtility::pickColor(color))
+    if (!MWidgetUtility::pickColor(color))
         return;
     setColor(color);
     selectType(MEnum::Colored);
@@ -64,7 +65,7 @@ void MPaperFields::editColor()
 
 void MPaperFields::editPaper()
 {
-    DPaperList list(name(), MUtility::dialogParent());
+    DPaperList list(name(), MWidgetUtility::dialogParent());
     if (list.exec() != QDialog::Accepted)
         return;
     m_name->setText(list.fileName());
@@ -74,7 +75,7 @@ void MPaperFields::editPaper()
 bool MPaperFields::check(const QString &title) const
 {
     if (m_type->currentIndex() < 0) {
-        MUtility::showMessage(QMessageBox::Critical, title, tr("Please choose a paper type."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, title, tr("Please choose a paper type."));
         return false;
     }
     if (type() != MEnum::Paper)
@@ -83,7 +84,7 @@ bool MPaperFields::check(const QString &title) const
     // lower-cased name would miss it.
     const QString file = name();
     if (file.isEmpty() || !QFileInfo::exists(MFolders::papersDirectory(MFolders::UserPath) + file)) {
-        MUtility::showMessage(QMessageBox::Critical, title, tr("Please choose a valid paper name."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, title, tr("Please choose a valid paper name."));
         return false;
     }
     return true;

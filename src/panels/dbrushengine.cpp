@@ -1,10 +1,11 @@
 #include "dbrushengine.h"
+#include "mtableviewsetup.h"
 #include "ui_dbrushengine.h"
 
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderproxy.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 DBrushEngine::DBrushEngine(QWidget *parent)
     : QDialog(parent)
@@ -16,7 +17,7 @@ DBrushEngine::DBrushEngine(QWidget *parent)
     m_proxy->set(MShader::BrushShader);
     m_proxy->setSourceModel(library);
     ui->tableView->setModel(m_proxy);
-    library->setupView(ui->tableView, {"description", "group"});
+    MTableViewSetup::setup(ui->tableView, library, {"description", "group"});
     connect(ui->searchLineEdit, &QLineEdit::textChanged, this, &DBrushEngine::search);
     connect(ui->tableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &DBrushEngine::onCurrentIndexChanged);
@@ -47,7 +48,7 @@ void DBrushEngine::on_okButton_clicked()
             return;
         }
     }
-    MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Please select a valid brush engine."));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Please select a valid brush engine."));
 }
 
 void DBrushEngine::on_cancelButton_clicked()

@@ -15,6 +15,7 @@
 #include "mshaderlist.h"
 #include "mtextureutility.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -204,7 +205,7 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
     if (!target)
         return false;
     MSettings *settings = MSettings::instance();
-    const QString fileName = MUtility::askOpenFileName(
+    const QString fileName = MWidgetUtility::askOpenFileName(
         tr("Brush texture"), settings->lastFilesDir(), MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (fileName.isEmpty())
         return false;
@@ -214,7 +215,7 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
     if (!file.openForReading()) {
         MLogger::instance()->systemError(
             QStringLiteral("Unable to read the brush texture %1: %2").arg(fileName, file.errorString()));
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("An error occurred while loading the file."),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("An error occurred while loading the file."),
                               QMessageBox::Ok, QMessageBox::NoButton, file.errorString());
         return false;
     }
@@ -226,7 +227,7 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
                                              .arg(fileName)
                                              .arg(size.width())
                                              .arg(size.height()));
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush texture"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"),
                               tr("The image has %1 x %2 pixels: a brush texture has at most %3 x %4.")
                                   .arg(size.width())
                                   .arg(size.height())
@@ -238,11 +239,11 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
     if (!reader.read(&image)) {
         MLogger::instance()->systemError(
             QStringLiteral("Unable to read the brush texture %1: %2").arg(fileName, reader.errorString()));
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("An error occurred while loading the file."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("An error occurred while loading the file."));
         return false;
     }
     if (image.isNull()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("Invalid image."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("Invalid image."));
         return false;
     }
     const QColor topLeft = image.pixelColor(0, 0);
@@ -253,7 +254,7 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
     }
     target->setAngle(angle);
     if (topLeft.alpha() != 0) {
-        if (MUtility::showMessage(QMessageBox::Question, tr("Brush texture"),
+        if (MWidgetUtility::showMessage(QMessageBox::Question, tr("Brush texture"),
                                   tr("The image background seems to be opaque. Do you want a transparent background? "
                                      "If not, texture color will be preserved."),
                                   QMessageBox::Yes | QMessageBox::No)
@@ -277,10 +278,10 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
 void DBrushSettings::resetBrushTexture()
 {
     if (m_brush->texture().isNull()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Reset texture"), tr("This brush has no texture."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Reset texture"), tr("This brush has no texture."));
         return;
     }
-    if (MUtility::showMessage(QMessageBox::Question, tr("Reset texture"),
+    if (MWidgetUtility::showMessage(QMessageBox::Question, tr("Reset texture"),
                               tr("Are you sure you want to remove brush texture?"),
                               QMessageBox::Ok | QMessageBox::Cancel)
         == QMessageBox::Cancel)
@@ -295,16 +296,16 @@ void DBrushSettings::exportBrushTexture()
 {
     const QImage texture = m_brush->texture();
     if (texture.isNull()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("No texture to save!"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("No texture to save!"));
         return;
     }
     MFileSaveDialog dialog(tr("Save texture"), MFileDialog::ImageLocation, this);
-    MUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
+    MWidgetUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
     QString fileName;
-    if (!MUtility::chooseFile(&dialog, fileName) || fileName.isEmpty())
+    if (!MWidgetUtility::chooseFile(&dialog, fileName) || fileName.isEmpty())
         return;
     if (QFileInfo::exists(fileName)
-        && MUtility::showMessage(QMessageBox::Question, tr("Brush"), tr("This file exists. Do you want to replace it?"),
+        && MWidgetUtility::showMessage(QMessageBox::Question, tr("Brush"), tr("This file exists. Do you want to replace it?"),
                                  QMessageBox::Ok | QMessageBox::Cancel)
                == QMessageBox::Cancel)
         return;
@@ -331,11 +332,11 @@ void DBrushSettings::on_saveButton_clicked()
 bool DBrushSettings::saveBrush(MBrush *brush, bool tellSuccess)
 {
     if (!brush->save()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("An error occurred while saving the file."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("An error occurred while saving the file."));
         return false;
     }
     if (tellSuccess)
-        MUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("File saved."));
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("File saved."));
     return true;
 }
 
@@ -343,7 +344,7 @@ bool DBrushSettings::confirmClose()
 {
     if (!m_modified || !m_libraryBrush)
         return true;
-    const int choice = MUtility::askChoice(
+    const int choice = MWidgetUtility::askChoice(
         {tr("Save"), tr("Keep changes but do not save"), tr("Discard and close"), tr("Don't close")},
         tr("The brush has been modified."),
         tr("If you do not save, the changes will be discarded at next application startup."));

@@ -9,6 +9,7 @@
 #include "menum.h"
 #include "mfield.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QListWidgetItem>
 
@@ -18,8 +19,8 @@ DCurveEditor::DCurveEditor(MBrush *brush, int setting, QWidget *parent)
 {
     ui->setupUi(this);
     m_brush->copyFrom(brush);
-    MUtility::fillEnumCombo(MCurve::staticMetaObject, "InitType", ui->initTypeComboBox, 4);
-    MUtility::fillEnumCombo(MCurve::staticMetaObject, "InterpolationType", ui->formulaComboBox, 1);
+    MWidgetUtility::fillEnumCombo(MCurve::staticMetaObject, "InitType", ui->initTypeComboBox, 4);
+    MWidgetUtility::fillEnumCombo(MCurve::staticMetaObject, "InterpolationType", ui->formulaComboBox, 1);
     for (int input = 0; input < MEnum::biCount; ++input) {
         // The inputs and the setting by the names the brush settings show.
         auto *item = new QListWidgetItem(MBrushInputInfoList::instance()->info(input).label(), ui->listWidget);
@@ -241,7 +242,7 @@ void DCurveEditor::on_okBtn_clicked()
 void DCurveEditor::reject()
 {
     if (m_modified) {
-        const int choice = MUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
+        const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
                                                tr("Do you want to save modifications?"));
         // A question closed without an answer keeps the dialog open, like Cancel.
         if (choice == 1) {

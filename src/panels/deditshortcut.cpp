@@ -4,6 +4,7 @@
 #include "msettings.h"
 #include "ui_deditshortcut.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 DEditShortcut::DEditShortcut(const QString &shortcut, QAction *action, QWidget *parent)

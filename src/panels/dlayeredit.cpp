@@ -5,7 +5,7 @@
 #include "mlayeredits.h"
 #include "mlayerstack.h"
 #include "mtexturelayer.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 namespace {
 // The properties the dialog edits, as the undo step records them.
@@ -45,7 +45,7 @@ void DLayerEdit::edit(MLayerStack *layers, MLayerEdits *edits, int row)
 {
     if (!layers || !edits || !layers->at(row))
         return;
-    DLayerEdit dialog(layers, edits, row, MUtility::dialogParent());
+    DLayerEdit dialog(layers, edits, row, MWidgetUtility::dialogParent());
     dialog.exec();
 }
 

@@ -1,7 +1,7 @@
 #include "dname.h"
 #include "ui_dname.h"
 
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QSet>
 
@@ -51,11 +51,11 @@ void DName::on_btnOk_clicked()
     m_group = normalized(ui->editGroup->currentText());
     m_description = normalized(ui->editDescription->text());
     if (m_group.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a group."));
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a group."));
         return;
     }
     if (m_description.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a description."));
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a description."));
         return;
     }
     accept();

@@ -4,7 +4,7 @@
 #include "mbrush.h"
 #include "mbrushsettinginfolist.h"
 #include "mfield.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QListWidget>
 #include <QMessageBox>
@@ -73,12 +73,12 @@ void DQuickSettings::transfer(QListWidget *from, QListWidget *to, const QString 
                               const QString &noCurrentText)
 {
     if (from->count() == 0) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Quick settings"), emptyText);
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Quick settings"), emptyText);
         return;
     }
     QListWidgetItem *current = from->currentItem();
     if (!current) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Quick settings"), noCurrentText);
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Quick settings"), noCurrentText);
         return;
     }
     to->addItem(from->takeItem(from->row(current)));
@@ -122,20 +122,20 @@ void DQuickSettings::on_btnCancel_clicked()
 
 void DQuickSettings::on_btnMoveDown_clicked()
 {
-    MUtility::moveCurrentItemDown(ui->list);
+    MWidgetUtility::moveCurrentItemDown(ui->list);
 }
 
 void DQuickSettings::on_btnMoveAtTop_clicked()
 {
-    MUtility::moveCurrentItemToTop(ui->list);
+    MWidgetUtility::moveCurrentItemToTop(ui->list);
 }
 
 void DQuickSettings::on_btnMoveAtBottom_clicked()
 {
-    MUtility::moveCurrentItemToBottom(ui->list);
+    MWidgetUtility::moveCurrentItemToBottom(ui->list);
 }
 
 void DQuickSettings::on_btnMoveUp_clicked()
 {
-    MUtility::moveCurrentItemUp(ui->list);
+    MWidgetUtility::moveCurrentItemUp(ui->list);
 }

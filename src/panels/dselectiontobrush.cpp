@@ -11,7 +11,7 @@
 #include "mpaper.h"
 #include "mselection.h"
 #include "msettingstream.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QMessageBox>
 #include <QSet>
@@ -43,7 +43,7 @@ DSelectionToBrush::DSelectionToBrush(MSelection *selection, MPaper *paper, MDocu
     const bool applyToCurrent = m_settings->value(ApplyToCurrentBrush).toBool();
     ui->applyToCurrentBrushEdit->setChecked(applyToCurrent);
     ui->createNewBrushEdit->setChecked(!applyToCurrent);
-    MUtility::fillEnumCombo(MEnum::staticMetaObject, "TextureColor", ui->preserveTextureColorEdit,
+    MWidgetUtility::fillEnumCombo(MEnum::staticMetaObject, "TextureColor", ui->preserveTextureColorEdit,
                             m_settings->value(PreserveTextureColor).toInt());
     resetSize();
     fillGroups();
@@ -177,11 +177,11 @@ bool DSelectionToBrush::checkSize(int width, int height) const
 {
     const int limit = maximumTextureSize();
     if (limit <= 0) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to render the selection."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to render the selection."));
         return false;
     }
     if (width > limit || height > limit) {
-        MUtility::showMessage(QMessageBox::Critical, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                               tr("A brush texture of %1 x %2 pixels is too large: the largest is %3 x %3 pixels.")
                                   .arg(width)
                                   .arg(height)
@@ -196,11 +196,11 @@ void DSelectionToBrush::on_okButton_clicked()
     const QString group = ui->brushGroupEdit->currentText().trimmed().toLower();
     const QString name = ui->brushNameEdit->text().trimmed().toLower();
     if (group.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Please, enter a group."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Please, enter a group."));
         return;
     }
     if (name.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Please, enter a description."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Please, enter a description."));
         return;
     }
     const int width = ui->widthEdit->value();
@@ -210,7 +210,7 @@ void DSelectionToBrush::on_okButton_clicked()
 
     MBrushList *brushes = MBrushList::instance();
     if (brushes->rowCount() == 0) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("There is no brush to apply the texture to."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("There is no brush to apply the texture to."));
         return;
     }
 
@@ -218,13 +218,13 @@ void DSelectionToBrush::on_okButton_clicked()
                                                  ui->exportPaperEdit->isChecked(), ui->allLayersEdit->isChecked(),
                                                  QList<MTextureLayer *>());
     if (image.isNull()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to render the selection."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to render the selection."));
         return;
     }
     const uchar *bits = image.constBits();
     const qsizetype size = image.sizeInBytes();
     if (std::all_of(bits, bits + size, [](uchar byte) { return byte == 0; })
-        && MUtility::showMessage(QMessageBox::Question, QString(),
+        && MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                                  tr("The selection seems to be empty. Do you want to continue (a brush with an empty "
                                     "texture will be invisible)?"),
                                  QMessageBox::Ok | QMessageBox::Cancel)
@@ -238,7 +238,7 @@ void DSelectionToBrush::on_okButton_clicked()
     if (createNew) {
         target = brushes->createBrush(target, group, name);
         if (!target) {
-            MUtility::showMessage(QMessageBox::Critical, QString(),
+            MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                                   tr("Unable to save the brush %1/%2.").arg(group, name));
             return;
         }
@@ -248,13 +248,13 @@ void DSelectionToBrush::on_okButton_clicked()
     target->updatePreview();
     if (createNew) {
         if (!target->save()) {
-            MUtility::showMessage(QMessageBox::Critical, QString(),
+            MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                                   tr("Unable to save the brush %1/%2.").arg(group, name));
             return;
         }
-        MUtility::showMessage(QMessageBox::Information, QString(), tr("The brush %1/%2 is added.").arg(group, name));
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("The brush %1/%2 is added.").arg(group, name));
     } else {
-        MUtility::showMessage(QMessageBox::Information, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
                               tr("The texture of the current brush %1/%2 has been modified. Save the brush to keep "
                                  "these settings.")
                                   .arg(group, name));

@@ -10,6 +10,7 @@
 #include "msettings.h"
 #include "msettingsformat.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "ui_dsettings.h"
 
 #include <QAction>
@@ -153,7 +154,7 @@ void DSettings::addSettingRow(const QString &key, QFormLayout *layout)
         editor = spin;
     } else if (item.type == Int) {
         auto *combo = new QComboBox;
-        MUtility::fillEnumCombo(MEnum::staticMetaObject, item.enumName.toLatin1(), combo, -1);
+        MWidgetUtility::fillEnumCombo(MEnum::staticMetaObject, item.enumName.toLatin1(), combo, -1);
         // The setting holds the enumeration's value, not a row of the list.
         combo->setCurrentIndex(combo->findData(value.toInt()));
         combo->setMaximumWidth(200);
@@ -296,7 +297,7 @@ void DSettings::buildShortcutsPage(QWidget *page)
     m_shortcutView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_shortcutView->verticalHeader()->hide();
     m_shortcutView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MUtility::applySelectionPalette(m_shortcutView);
+    MWidgetUtility::applySelectionPalette(m_shortcutView);
     layout->addWidget(m_shortcutView);
 
     auto *searchRow = new QHBoxLayout;
@@ -342,7 +343,7 @@ void DSettings::editShortcut()
     const int owner = shortcutOwner(shortcut);
     if (owner != -1 && owner != m_actions->currentRow()) {
         auto *holder = qobject_cast<MAction *>(m_actions->item(owner));
-        const QMessageBox::StandardButton answer = MUtility::showMessage(
+        const QMessageBox::StandardButton answer = MWidgetUtility::showMessage(
             QMessageBox::Question, tr("Shortcut"),
             tr("The shortcut %1 already exists for action '%2'. Do you want to replace it?")
                 .arg(shortcut, holder->description()),

@@ -13,7 +13,7 @@
 #include "msnippet.h"
 #include "msnippetlist.h"
 #include "mtextfinder.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -232,7 +232,7 @@ void DShader::storeAndSave(bool compiled)
         // Nothing reached the file: the effect keeps what its file holds, the
         // text stays modified and no one is told of a change.
         m_shader->set_source(previous);
-        MUtility::showMessage(QMessageBox::Critical, tr("Effect source editor"),
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effect source editor"),
                               tr("Unable to save the effect to %1.").arg(m_shader->fileName()));
         return;
     }
@@ -246,7 +246,7 @@ void DShader::save()
         return;
     const bool compiled = compile();
     if (!compiled
-        && MUtility::askChoice({tr("Save"), tr("Don't save")}, tr("An error occured during compilation."),
+        && MWidgetUtility::askChoice({tr("Save"), tr("Don't save")}, tr("An error occured during compilation."),
                                tr("Do you want to save modifications anyway?"))
                == 1)
         return;
@@ -264,9 +264,9 @@ void DShader::closeEvent(QCloseEvent *event)
     }
     const bool compiled = compile();
     const int choice =
-        compiled ? MUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Save effect."),
+        compiled ? MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Save effect."),
                                        tr("Effect has been modified, do you want to save modifications?"))
-                 : MUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")},
+                 : MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")},
                                        tr("An error occured during compilation."),
                                        tr("Do you want to save modifications anyway?"));
     if (choice == 0) {

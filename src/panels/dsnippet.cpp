@@ -1,4 +1,5 @@
 #include "dsnippet.h"
+#include "mtableviewsetup.h"
 #include "ui_dsnippet.h"
 
 #include "mconnector.h"
@@ -6,7 +7,7 @@
 #include "msnippet.h"
 #include "msnippetlist.h"
 #include "msnippetproxy.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QCloseEvent>
 #include <QInputDialog>
@@ -26,7 +27,7 @@ DSnippet::DSnippet(QWidget *parent)
     m_proxy = new MSnippetProxy(this);
     m_proxy->setSourceModel(list);
     ui->tableView->setModel(m_proxy);
-    list->setupView(ui->tableView, {"description"});
+    MTableViewSetup::setup(ui->tableView, list, {"description"});
     ui->tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     showSnippet(currentSnippet());
@@ -135,7 +136,7 @@ void DSnippet::on_removeButton_clicked()
     MSnippet *snippet = currentSnippet();
     if (!snippet)
         return;
-    const QMessageBox::StandardButton answer = MUtility::showMessage(
+    const QMessageBox::StandardButton answer = MWidgetUtility::showMessage(
         QMessageBox::Question, tr("Delete snippet"),
         tr("Are you sure you want to delete the snippet %1?").arg(snippet->description()),
         QMessageBox::Ok | QMessageBox::Cancel);
@@ -156,7 +157,7 @@ void DSnippet::on_insertButton_clicked()
 {
     MSnippet *snippet = currentSnippet();
     if (!snippet) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Snippet"), tr("Please select a valid snippet."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Snippet"), tr("Please select a valid snippet."));
         return;
     }
     m_text = snippet->source();

@@ -9,6 +9,7 @@
 #include "mmarbletexturegenerator.h"
 #include "mnoisetexturegenerator.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QPixmap>
 
@@ -87,7 +88,7 @@ void DTextureGenerator::on_saveButton_clicked()
     if (m_texture.isNull())
         return;
     MFileSaveDialog dialog(tr("Save texture"), MFileDialog::ImageLocation, this);
-    MUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
+    MWidgetUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
     const QString fileName = dialog.getFileName();
     if (!fileName.isEmpty())
         saveTo(fileName);
@@ -99,7 +100,7 @@ bool DTextureGenerator::saveTo(const QString &fileName)
     if (MUtility::writeImage(m_texture, fileName, reason))
         return true;
     MLogger::instance()->systemError(QStringLiteral("Unable to write texture %1: %2").arg(fileName, reason));
-    MUtility::showMessage(QMessageBox::Critical, tr("Save texture"), tr("Cannot save the texture to %1.").arg(fileName),
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save texture"), tr("Cannot save the texture to %1.").arg(fileName),
                           QMessageBox::Ok, QMessageBox::NoButton, reason);
     return false;
 }

@@ -5,6 +5,7 @@
 #include "mpathvarlist.h"
 #include "msettings.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -84,7 +85,7 @@ void DTextureParam::on_okBtn_clicked()
         // The name is written between double quotes: one inside would end it early.
         problem = tr("A file name cannot contain a double quote.");
     if (!problem.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Critical, QString(), problem);
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(), problem);
         return;
     }
     accept();
@@ -97,7 +98,7 @@ void DTextureParam::on_cancelBtn_clicked()
 
 void DTextureParam::on_fileNameBtn_clicked()
 {
-    const QString path = MUtility::askOpenFileName(tr("Texture"), MSettings::instance()->lastFilesDir(),
+    const QString path = MWidgetUtility::askOpenFileName(tr("Texture"), MSettings::instance()->lastFilesDir(),
                                                    MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (path.isEmpty())
         return;

@@ -1,10 +1,11 @@
 #include "mshaderwidget.h"
+#include "mtableviewsetup.h"
 #include "ui_mshaderwidget.h"
 
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderproxy.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 
@@ -31,10 +32,10 @@ MShaderWidget::MShaderWidget(QWidget *parent)
     m_proxy->setSourceModel(library);
     QTableView *view = ui->tableView;
     view->setModel(m_proxy);
-    library->setupView(view, {"preview", "description", "group"});
-    library->setColumnWidth(view, "preview", 64);
-    MTableModel::setRowHeight(view, 64);
-    MUtility::applySelectionPalette(view);
+    MTableViewSetup::setup(view, library, {"preview", "description", "group"});
+    MTableViewSetup::setColumnWidth(view, library, "preview", 64);
+    MTableViewSetup::setRowHeight(view, 64);
+    MWidgetUtility::applySelectionPalette(view);
     // Rows are dragged onto the canvas, never within the list.
     view->setDragEnabled(true);
     view->setDragDropMode(QAbstractItemView::DragOnly);

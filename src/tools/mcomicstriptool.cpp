@@ -11,6 +11,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ void MComicStripTool::reset()
     // change the cells under it.
     if (m_printing)
         return;
-    DComicStrip dialog(MUtility::dialogParent());
+    DComicStrip dialog(MWidgetUtility::dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return;
     setup();
@@ -469,7 +470,7 @@ void MComicStripTool::print()
     if (!canvas || m_printing)
         return;
     m_printing = true;
-    QProgressDialog progress(tr("Drawing in progress..."), tr("Cancel"), 0, m_cells.size(), MUtility::dialogParent());
+    QProgressDialog progress(tr("Drawing in progress..."), tr("Cancel"), 0, m_cells.size(), MWidgetUtility::dialogParent());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.show();
@@ -661,18 +662,18 @@ void MComicStripTool::loadFromFile()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDirectory(settings->lastFilesDir());
     QString path;
-    if (!MUtility::chooseFile(&dialog, path))
+    if (!MWidgetUtility::chooseFile(&dialog, path))
         return;
     settings->set_lastFilesDir(QFileInfo(path).absolutePath());
     MRegularFile file(path);
     if (!file.openForReading()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Load"), tr("Unable to open file"), QMessageBox::Ok,
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Load"), tr("Unable to open file"), QMessageBox::Ok,
                               QMessageBox::NoButton, file.errorString());
         return;
     }
     QString error;
     if (!fromJson(file.readAll(), error)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Load"), error);
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Load"), error);
         return;
     }
     m_fileName = path;
@@ -691,19 +692,19 @@ void MComicStripTool::saveToFile()
     else
         dialog.setDirectory(settings->lastFilesDir());
     QString path;
-    if (!MUtility::chooseFile(&dialog, path))
+    if (!MWidgetUtility::chooseFile(&dialog, path))
         return;
     settings->set_lastFilesDir(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Save"), tr("Unable to open file"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save"), tr("Unable to open file"));
         return;
     }
     const QByteArray text = toJson();
     if (file.write(text) != text.size() || !file.flush()) {
-        MUtility::showMessage(QMessageBox::Critical, tr("Save"), tr("Unable to save file."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save"), tr("Unable to save file."));
         return;
     }
     m_fileName = path;
-    MUtility::showMessage(QMessageBox::Information, tr("Save"), tr("File saved."));
+    MWidgetUtility::showMessage(QMessageBox::Information, tr("Save"), tr("File saved."));
 }

@@ -9,6 +9,7 @@
 #include "msettings.h"
 #include "mtools.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -90,7 +91,7 @@ void MFillTool::setPattern(const QImage &image)
 
 void MFillTool::loadPattern()
 {
-    const QString fileName = MUtility::askOpenFileName(
+    const QString fileName = MWidgetUtility::askOpenFileName(
         tr("Images"), MSettings::instance()->lastFilesDir(), MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (fileName.isEmpty())
         return;
@@ -134,7 +135,7 @@ bool MFillTool::mousePressEvent(MEvent *event)
                                 : tr("The fill ran out of memory.");
         const QString kept = filled ? tr("The part filled so far is kept: undo removes it.") : tr("Nothing was filled.");
         MLogger::instance()->log(why + QLatin1Char(' ') + kept);
-        MUtility::showMessage(QMessageBox::Warning, tr("Fill"), why + QLatin1Char(' ') + kept);
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Fill"), why + QLatin1Char(' ') + kept);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QFileInfo>
@@ -140,7 +141,7 @@ void MImageTool::setImage(const QImage &image)
 void MImageTool::loadFromFile()
 {
     MSettings *settings = MSettings::instance();
-    const QString path = MUtility::askOpenFileName(tr("Images"), settings->lastFilesDir(),
+    const QString path = MWidgetUtility::askOpenFileName(tr("Images"), settings->lastFilesDir(),
                                                    MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (path.isEmpty()) {
         forgetImage();
@@ -153,7 +154,7 @@ void MImageTool::loadFromFile()
         // The painter asked for this file: say why nothing appears.
         forgetImage();
         MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, reason));
-        MUtility::showMessage(QMessageBox::Warning, tr("Images"),
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Images"),
                               tr("The image file \"%1\" cannot be read.").arg(QFileInfo(path).fileName()),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);
         return;

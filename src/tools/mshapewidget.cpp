@@ -1,4 +1,5 @@
 #include "mshapewidget.h"
+#include "mtableviewsetup.h"
 #include "ui_mshapewidget.h"
 
 #include "dsortlist.h"
@@ -6,7 +7,7 @@
 #include "mproxymodel.h"
 #include "mshapelist.h"
 #include "mtablemodel.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QHeaderView>
 
@@ -19,10 +20,10 @@ MShapeWidget::MShapeWidget(QWidget *parent)
     m_proxy = new MProxyModel(MShapeList::instance(), view, ui->filterEdit, this);
     m_proxy->setColumns({"preview", "description", "group"});
     m_proxy->setSortColumn("description");
-    MShapeList::instance()->setupView(view, {"preview", "description", "group"});
-    MTableModel::setRowHeight(view, 55);
+    MTableViewSetup::setup(view, MShapeList::instance(), {"preview", "description", "group"});
+    MTableViewSetup::setRowHeight(view, 55);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    MUtility::applySelectionPalette(view);
+    MWidgetUtility::applySelectionPalette(view);
     view->sortByColumn(MShapeList::instance()->column("description")->index(), Qt::AscendingOrder);
 }
 

@@ -4,7 +4,7 @@
 #include "msettings.h"
 #include "mtools.h"
 #include "mtransform.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QPainter>
@@ -68,6 +68,6 @@ void MGridTool::activate(bool on)
 void MGridTool::colorDialog()
 {
     QColor color = m_gridColor;
-    if (MUtility::pickColor(color, tr("Color")))
+    if (MWidgetUtility::pickColor(color, tr("Color")))
         set_gridColor(color);
 }

@@ -10,7 +10,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QKeyEvent>
@@ -371,7 +371,7 @@ bool MTool::canDraw(bool showMessage)
     if (view && view->currentLayerEditable())
         return true;
     if (showMessage)
-        MUtility::showMessage(QMessageBox::Critical, tr("Layer"), tr("Can't draw: layer is locked or canvas is empty"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layer"), tr("Can't draw: layer is locked or canvas is empty"));
     return false;
 }
 

@@ -1,27 +1,9 @@
 #include "msettings.h"
 
-#include <QAction>
 #include <QMetaProperty>
 #include <QSet>
-#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTranslator>
-
-// A German user: the modifier names of shortcuts are translated.
-class GermanShortcuts : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Ctrl") == 0)
-            return QStringLiteral("Strg");
-        if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Del") == 0)
-            return QStringLiteral("Entf");
-        return QString();
-    }
-};
 
 // Settings live in the isolated XDG_CONFIG_HOME of this test process.
 class TestMSettings : public QObject
@@ -332,61 +314,6 @@ private slots:
         MSettings::instance();
         QSettings again;
         QCOMPARE(again.value("Zoom/Factor").toInt(), 3);
-    }
-
-    void shortcutsRoundTrip()
-    {
-        QMainWindow window;
-        auto *named = new QAction("Brush", &window);
-        named->setObjectName("actionBrush");
-        named->setShortcut(QKeySequence("B"));
-        auto *other = new QAction("Zoom", &window);
-        other->setObjectName("actionZoom");
-        other->setShortcut(QKeySequence("Ctrl+Shift+Z"));
-        auto *anonymous = new QAction("Anonymous", &window);
-        anonymous->setShortcut(QKeySequence("Ctrl+J"));
-
-        MSettings *s = MSettings::instance();
-        s->loadShortcuts(&window);
-        QCOMPARE(s->defaultShortcut(named), QString("B"));
-        QCOMPARE(s->defaultShortcut(anonymous), QString());
-
-        named->setShortcut(QKeySequence("Ctrl+Del"));
-        other->setShortcut(QKeySequence());
-        anonymous->setShortcut(QKeySequence("Ctrl+K"));
-        s->saveShortcuts(&window);
-        {
-            QSettings store;
-            QCOMPARE(store.value("Action/actionBrush").toString(), QString("Ctrl+Del"));
-            QCOMPARE(store.value("Action/actionZoom").toString(), QString());
-            store.beginGroup("Action");
-            QCOMPARE(store.childKeys().size(), 2);
-        }
-
-        // The next start builds the actions with their built-in shortcuts again.
-        QMainWindow next;
-        auto *named2 = new QAction("Brush", &next);
-        named2->setObjectName("actionBrush");
-        named2->setShortcut(QKeySequence("B"));
-        auto *other2 = new QAction("Zoom", &next);
-        other2->setObjectName("actionZoom");
-        other2->setShortcut(QKeySequence("Ctrl+Shift+Z"));
-        // An action the stored file has no entry for (older settings).
-        auto *added = new QAction("Added", &next);
-        added->setObjectName("actionAdded");
-        added->setShortcut(QKeySequence("Ctrl+N"));
-        GermanShortcuts german;
-        QCoreApplication::installTranslator(&german);
-        QCOMPARE(QKeySequence("Ctrl+Del").toString(QKeySequence::NativeText), QString("Strg+Entf"));
-        MSettings::destroyInstance();
-        MSettings::instance()->loadShortcuts(&next);
-        QCoreApplication::removeTranslator(&german);
-        QCOMPARE(named2->shortcut(), QKeySequence("Ctrl+Del"));
-        // A cleared shortcut stays cleared; without an entry the built-in one stays.
-        QCOMPARE(other2->shortcut(), QKeySequence());
-        QCOMPARE(MSettings::instance()->defaultShortcut(other2), QString("Ctrl+Shift+Z"));
-        QCOMPARE(added->shortcut(), QKeySequence("Ctrl+N"));
-        QCOMPARE(MSettings::instance()->defaultShortcut(named2), QString("B"));
     }
 };
 

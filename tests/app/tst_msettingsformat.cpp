@@ -4,6 +4,7 @@
 #include "mtestfilesizelimit.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
+#include "mwidgetutility.h"
 
 #include <QColor>
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
         QCoreApplication::setApplicationName(QStringLiteral("KalmiDraw"));
         MSettingsFormat::install();
+        MWidgetUtility::showSettingsFailures();
     }
 
     void cleanupTestCase() { MSettings::destroyInstance(); }

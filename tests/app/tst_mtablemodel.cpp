@@ -4,13 +4,11 @@
 #include "mtestitem.h"
 
 #include <QDataStream>
-#include <QHeaderView>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -523,34 +521,6 @@ private slots:
         QCOMPARE(variantToVector3D(QVector3D(1, 2, 3)), QVector3D(1, 2, 3));
         QCOMPARE(variantToVector3D(QVariant()), QVector3D());
         QCOMPARE(variantToVector3D(QStringLiteral("1;2;3")), QVector3D());
-    }
-
-    void setupViewShowsTheListedColumnsInOrder()
-    {
-        TestModel model;
-        model.fill(QStringLiteral("ab"));
-        QTableView view;
-        view.setModel(&model);
-        model.setupView(&view, {"size", "bogus", "id"});
-        const int id = model.column("id")->index();
-        const int size = model.column("size")->index();
-        for (int column = 0; column < model.columnCount(); ++column)
-            QCOMPARE(view.isColumnHidden(column), column != id && column != size);
-        QCOMPARE(view.horizontalHeader()->logicalIndex(0), size);
-        QCOMPARE(view.horizontalHeader()->logicalIndex(1), id);
-        QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
-        QVERIFY(view.horizontalHeader()->sectionsMovable());
-
-        model.setColumnWidth(&view, "id", 123);
-        QCOMPARE(view.columnWidth(id), 123);
-        MTableModel::setRowHeight(&view, 40);
-        QCOMPARE(view.verticalHeader()->defaultSectionSize(), 40);
-        QCOMPARE(view.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-
-        model.setupView(nullptr, {"id"});
-        MTableModel::setRowHeight(nullptr, 10);
     }
 };
 

@@ -3,18 +3,14 @@
 #include "mfolders.h"
 #include "mlogger.h"
 #include "msettings.h"
-#include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
 #include "mtestpng.h"
 #include "mutility.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonValue>
-#include <QListWidget>
-#include <QMainWindow>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -249,89 +245,6 @@ private slots:
         QCOMPARE(QColor(swatch.pixel(0, 0)).rgb(), QColor(Qt::gray).rgb());
     }
 
-    void scriptedQuestions()
-    {
-        MTestDialogScript script;
-        script.answer(1).answer(0).answer(1);
-        QCOMPARE(MUtility::askChoice({"Save", "Discard", "Cancel"}, "Save?", "Changes"), 1);
-        QCOMPARE(script.requests().last().buttons, QStringList({"Save", "Discard", "Cancel"}));
-        QCOMPARE(script.requests().last().icon, QMessageBox::Question);
-        QVERIFY(!MUtility::askConfirmation("Delete", "Delete it?", "For ever"));
-        QVERIFY(MUtility::askConfirmation("Delete", "Delete it?", "For ever"));
-        // Closed without a click.
-        QCOMPARE(MUtility::askChoice({"A", "B"}, "t", "i"), -1);
-        script.answer(7);
-        QCOMPARE(MUtility::askChoice({"A", "B"}, "t", "i"), -1);
-        script.answer(QMessageBox::Ok);
-        QCOMPARE(MUtility::showMessage(QMessageBox::Critical, "KalmiDraw", "Broken"), QMessageBox::Ok);
-        QCOMPARE(script.requests().last().text, QString("Broken"));
-    }
-
-    // Every question opens over a window, so that a window manager keeps it
-    // in front: the dialog that asked, else the main window.
-    void questionsOpenOverTheWindowThatAsked()
-    {
-        MTestDialogScript script;
-        MUtility::askChoice({"A"}, "t", "i");
-        QCOMPARE(script.requests().last().parent, static_cast<QWidget *>(nullptr));
-
-        QMainWindow main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        MUtility::showMessage(QMessageBox::Information, "KalmiDraw", "Added");
-        QCOMPARE(script.requests().last().parent, static_cast<QWidget *>(&main));
-
-        QDialog dialog(&main);
-        QWidget *asked = nullptr;
-        QTimer::singleShot(0, &dialog, [&] {
-            MUtility::askConfirmation("Save", "Modified", "Save it?");
-            asked = script.requests().last().parent;
-            dialog.accept();
-        });
-        dialog.exec();
-        QCOMPARE(asked, static_cast<QWidget *>(&dialog));
-    }
-
-    void pickColor()
-    {
-        MTestDialogScript script;
-        QColor color(Qt::transparent);
-        script.answerColor(QColor(255, 0, 0, 128));
-        QVERIFY(MUtility::pickColor(color));
-        QCOMPARE(script.requests().last().color, QColor(Qt::white));
-        QCOMPARE(color, QColor(255, 0, 0, 255));
-
-        // A cancelled dialog leaves the colour; it starts on the colour itself.
-        MTestDialogScript second;
-        QColor blue(Qt::blue);
-        QVERIFY(!MUtility::pickColor(blue));
-        QCOMPARE(blue, QColor(Qt::blue));
-        QCOMPARE(second.requests().last().color, QColor(Qt::blue));
-        QColor none(Qt::transparent);
-        second.answerColor(QColor(0, 255, 0, 0));
-        QVERIFY(MUtility::pickColor(none));
-        QCOMPARE(second.requests().last().kind, MUtility::ColorDialog);
-        QCOMPARE(none.alpha(), 0);
-    }
-
-    void askOpenFileName()
-    {
-        MTestDialogScript script;
-        const QString folder = QDir::tempPath();
-        script.answerFile(QStringLiteral("/pictures/cat.png"));
-        QCOMPARE(MUtility::askOpenFileName("Open", folder, "Images (*.png)"), QString("/pictures/cat.png"));
-        const MUtility::DialogRequest request = script.requests().last();
-        QCOMPARE(request.kind, MUtility::FileDialog);
-        QCOMPARE(request.title, QString("Open"));
-        QCOMPARE(request.folder, folder);
-        QCOMPARE(request.filter, QString("Images (*.png)"));
-
-        // Cancelled, or accepted with nothing chosen: no file.
-        QCOMPARE(MUtility::askOpenFileName("Open", "/pictures", QString()), QString());
-        script.answer(1);
-        QCOMPARE(MUtility::askOpenFileName("Open", "/pictures", QString()), QString());
-    }
-
     void busyStateSwallowsClicksOnly()
     {
         QWidget widget;
@@ -368,51 +281,11 @@ private slots:
         QCOMPARE(counter.presses, 1);
     }
 
-    void listMoves_data()
-    {
-        QTest::addColumn<int>("move");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("newCurrent");
-        QTest::newRow("up") << 0 << 2 << "acbd" << 1;
-        QTest::newRow("first up") << 0 << 0 << "abcd" << 0;
-        QTest::newRow("down") << 1 << 1 << "acbd" << 2;
-        QTest::newRow("last down") << 1 << 3 << "abcd" << 3;
-        QTest::newRow("to top") << 2 << 2 << "cabd" << 0;
-        QTest::newRow("to bottom") << 3 << 1 << "acdb" << 3;
-    }
-    void listMoves()
-    {
-        QFETCH(int, move);
-        QFETCH(int, current);
-        QFETCH(QString, expected);
-        QFETCH(int, newCurrent);
-        QListWidget list;
-        list.addItems({"a", "b", "c", "d"});
-        list.setCurrentRow(current);
-        switch (move) {
-        case 0: MUtility::moveCurrentItemUp(&list); break;
-        case 1: MUtility::moveCurrentItemDown(&list); break;
-        case 2: MUtility::moveCurrentItemToTop(&list); break;
-        default: MUtility::moveCurrentItemToBottom(&list); break;
-        }
-        QString order;
-        for (int i = 0; i < list.count(); ++i)
-            order += list.item(i)->text();
-        QCOMPARE(order, expected);
-        QCOMPARE(list.currentRow(), newCurrent);
-    }
-
     void smallHelpers()
     {
         QCOMPARE(MUtility::scaledRect(QRectF(1, 2, 3, 4), 2.0), QRectF(2, 4, 6, 8));
         QCOMPARE(MUtility::lowerFirst("BrushSize"), QString("brushSize"));
         QCOMPARE(MUtility::lowerFirst(""), QString());
-        QWidget widget;
-        MSettings::instance()->set_tableSelectionColor(QColor("#123456"));
-        MUtility::applySelectionPalette(&widget);
-        QCOMPARE(widget.palette().color(QPalette::Inactive, QPalette::Highlight), QColor("#123456"));
-        QCOMPARE(widget.palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "menum.h"
 #include "mfolders.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QComboBox>
 #include <QMetaEnum>
@@ -112,7 +113,7 @@ private slots:
         combo.addItem(QStringLiteral("stale"));
         QPixmap red(4, 4);
         red.fill(Qt::red);
-        MUtility::fillEnumCombo(MEnum::staticMetaObject, "SpacingType", &combo, 2, {QIcon(red)});
+        MWidgetUtility::fillEnumCombo(MEnum::staticMetaObject, "SpacingType", &combo, 2, {QIcon(red)});
         QCOMPARE(combo.count(), 3);
         QCOMPARE(combo.itemText(1), QStringLiteral("Ratio"));
         QCOMPARE(combo.itemData(2), QVariant(2));
@@ -120,11 +121,11 @@ private slots:
         QVERIFY(combo.itemIcon(1).isNull());
         QCOMPARE(combo.currentIndex(), 2);
 
-        MUtility::fillEnumCombo(MEnum::staticMetaObject, "OpenGLEquation", &combo, 9);
+        MWidgetUtility::fillEnumCombo(MEnum::staticMetaObject, "OpenGLEquation", &combo, 9);
         QCOMPARE(combo.count(), 5);
         QCOMPARE(combo.itemData(3), QVariant(32775));
         QCOMPARE(combo.currentIndex(), 0);
-        MUtility::fillEnumCombo(MEnum::staticMetaObject, "OpenGLEquation", nullptr, 0);
+        MWidgetUtility::fillEnumCombo(MEnum::staticMetaObject, "OpenGLEquation", nullptr, 0);
     }
 };
 

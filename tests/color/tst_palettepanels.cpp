@@ -8,7 +8,7 @@
 #include "mswatchlistpanel.h"
 #include "mswatchlistwidget.h"
 #include "mtestdialogscript.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -252,7 +252,7 @@ private slots:
             QMessageBox::Ok).answerText(QStringLiteral(" Default palette "));
         panel.newPalette();
         QCOMPARE(script.requests().at(1).text, QStringLiteral("The name cannot be empty. Please enter a name."));
-        QCOMPARE(script.requests().at(3).kind, MUtility::MessageDialog);
+        QCOMPARE(script.requests().at(3).kind, MWidgetUtility::MessageDialog);
         QCOMPARE(filesOnDisk(), QStringList{"Default palette.kxp"});
         QCOMPARE(combo->count(), 4);
         QCOMPARE(combo->currentIndex(), 3);

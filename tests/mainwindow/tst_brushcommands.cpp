@@ -21,6 +21,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ namespace {
 QStringList texts(const MTestDialogScript &script)
 {
     QStringList list;
-    for (const MUtility::DialogRequest &request : script.requests())
+    for (const MWidgetUtility::DialogRequest &request : script.requests())
         list.append(request.text);
     return list;
 }
@@ -311,7 +312,7 @@ private slots:
             script.answerFile(path);
         window.findChild<QAction *>("actionImport_brush_file")->trigger();
 
-        const MUtility::DialogRequest &request = script.requests().first();
+        const MWidgetUtility::DialogRequest &request = script.requests().first();
         QCOMPARE(request.title, QStringLiteral("Import brush"));
         QCOMPARE(request.filter, QStringLiteral("Brush files (*.kxb);;All files (*.*)"));
         QCOMPARE(QDir(request.folder), QDir(QDir::homePath()));

@@ -7,7 +7,7 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -337,8 +337,8 @@ private slots:
         QTest::mouseClick(form.ok, Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(script.requests().size(), 1);
-        const MUtility::DialogRequest request = script.requests().first();
-        QCOMPARE(int(request.kind), int(MUtility::MessageDialog));
+        const MWidgetUtility::DialogRequest request = script.requests().first();
+        QCOMPARE(int(request.kind), int(MWidgetUtility::MessageDialog));
         QCOMPARE(request.icon, QMessageBox::Critical);
         QCOMPARE(request.title, QStringLiteral("Export image"));
         QVERIFY2(request.text.contains(QString::number(limit)), qPrintable(request.text));
@@ -404,9 +404,9 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.result() != QDialog::Accepted);
         QCOMPARE(script.requests().size(), 2);
-        QCOMPARE(int(script.requests().at(0).kind), int(MUtility::FileDialog));
+        QCOMPARE(int(script.requests().at(0).kind), int(MWidgetUtility::FileDialog));
         QCOMPARE(script.requests().at(0).title, QStringLiteral("Export image"));
-        const MUtility::DialogRequest message = script.requests().at(1);
+        const MWidgetUtility::DialogRequest message = script.requests().at(1);
         QCOMPARE(message.icon, QMessageBox::Critical);
         QCOMPARE(message.text, QStringLiteral("Cannot export the image to %1.").arg(path));
         QVERIFY(!message.informativeText.isEmpty());
@@ -428,7 +428,7 @@ private slots:
         QTest::mouseClick(formOf(dialog).ok, Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(int(script.requests().first().kind), int(MUtility::FileDialog));
+        QCOMPARE(int(script.requests().first().kind), int(MWidgetUtility::FileDialog));
         QCOMPARE(MSettings::instance()->lastFilesDir(), before);
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());

@@ -17,6 +17,7 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,11 +75,11 @@ struct FileDialogView
 
 enum Step { Choice, File, Message };
 
-Step stepOf(const MUtility::DialogRequest &request)
+Step stepOf(const MWidgetUtility::DialogRequest &request)
 {
-    if (request.kind == MUtility::FileDialog)
+    if (request.kind == MWidgetUtility::FileDialog)
         return File;
-    return request.kind == MUtility::ChoiceDialog ? Choice : Message;
+    return request.kind == MWidgetUtility::ChoiceDialog ? Choice : Message;
 }
 } // namespace
 
@@ -140,8 +141,8 @@ private:
     void watchFileDialogs(MTestDialogScript &script)
     {
         fileDialogs.clear();
-        script.observe([this](const MUtility::DialogRequest &request) {
-            if (request.kind != MUtility::FileDialog || !request.fileDialog)
+        script.observe([this](const MWidgetUtility::DialogRequest &request) {
+            if (request.kind != MWidgetUtility::FileDialog || !request.fileDialog)
                 return;
             QFileDialog *dialog = request.fileDialog;
             FileDialogView view;
@@ -273,11 +274,11 @@ private slots:
         QCOMPARE(window->maybeSave(), goOn);
 
         QList<int> asked;
-        for (const MUtility::DialogRequest &request : script.requests())
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
             asked.append(stepOf(request));
         QCOMPARE(asked, steps);
         if (!steps.isEmpty()) {
-            const MUtility::DialogRequest &question = script.requests().first();
+            const MWidgetUtility::DialogRequest &question = script.requests().first();
             QCOMPARE(question.text, QString("Close"));
             QCOMPARE(question.informativeText, QString("Do you want to save modifications?"));
             QCOMPARE(question.buttons, QStringList({"Save", "Don't save", "Cancel"}));
@@ -290,7 +291,7 @@ private slots:
         QCOMPARE(canvas()->isModified(), modified && !written);
         QCOMPARE(canvas()->fileName(), written ? target : fileName);
         if (steps.contains(Message)) {
-            const MUtility::DialogRequest &message = script.requests().last();
+            const MWidgetUtility::DialogRequest &message = script.requests().last();
             QCOMPARE(message.icon, QMessageBox::Critical);
             QCOMPARE(message.text, QString("Cannot save file %1.").arg(chosen));
             QVERIFY2(message.informativeText.contains(chosen), qPrintable(message.informativeText));
@@ -417,7 +418,7 @@ private slots:
         MTestDialogScript script;
         QVERIFY(!window->openFile(missing));
         QCOMPARE(script.requests().size(), 1);
-        const MUtility::DialogRequest message = script.requests().first();
+        const MWidgetUtility::DialogRequest message = script.requests().first();
         QCOMPARE(message.icon, QMessageBox::Critical);
         QCOMPARE(message.title, QString("Open file"));
         QCOMPARE(message.text, QString("Cannot open file %1.").arg(missing));
@@ -556,7 +557,7 @@ private slots:
         script.answer(1);
         QVERIFY(!window->openFile(path));
         QCOMPARE(script.requests().size(), modified ? 2 : 1);
-        const MUtility::DialogRequest message = script.requests().last();
+        const MWidgetUtility::DialogRequest message = script.requests().last();
         QCOMPARE(message.icon, QMessageBox::Critical);
         QCOMPARE(message.title, QString("Open file"));
         QCOMPARE(message.text, QString("Cannot open file %1.").arg(path));
@@ -592,8 +593,8 @@ private slots:
 
         MTestDialogScript script;
         script.answerFile(path).answer(QMessageBox::Ok);
-        script.observe([this](const MUtility::DialogRequest &request) {
-            if (request.kind != MUtility::MessageDialog)
+        script.observe([this](const MWidgetUtility::DialogRequest &request) {
+            if (request.kind != MWidgetUtility::MessageDialog)
                 return;
             // The message as the painter sees it, over the kept document.
             QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, window.get());
@@ -608,7 +609,7 @@ private slots:
         });
         child<QAction>("actionFileOpen")->trigger();
         QCOMPARE(script.requests().size(), 2);
-        const MUtility::DialogRequest message = script.requests().last();
+        const MWidgetUtility::DialogRequest message = script.requests().last();
         QCOMPARE(message.icon, QMessageBox::Critical);
         QCOMPARE(message.text, QString("Cannot open file %1.").arg(path));
         QCOMPARE(message.informativeText,
@@ -637,7 +638,7 @@ private slots:
         script.answer(1).answerFile(path);
         child<QAction>("actionFileOpen")->trigger();
         QList<int> asked;
-        for (const MUtility::DialogRequest &request : script.requests())
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
             asked.append(stepOf(request));
         QCOMPARE(asked, QList<int>({Choice, File}));
         const FileDialogView view = fileDialogs.first();

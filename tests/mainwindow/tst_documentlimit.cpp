@@ -11,6 +11,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -45,8 +46,8 @@ bool saveAndOpen(MMainWindow *window, const QString &path, const std::function<v
     canvas->setFileName(QString());
     script.answerFile(path);
     window->findChild<QAction *>(QStringLiteral("actionFileOpen"))->trigger();
-    for (const MUtility::DialogRequest &request : script.requests()) {
-        if (request.kind == MUtility::MessageDialog) {
+    for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+        if (request.kind == MWidgetUtility::MessageDialog) {
             qWarning("%s %s", qPrintable(request.text), qPrintable(request.informativeText));
             return false;
         }

@@ -15,6 +15,7 @@
 #include "mtexturetile.h"
 #include "mtransform.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QDir>
@@ -309,7 +310,7 @@ private slots:
         QTest::keyClick(view, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(!canvas()->isLoading(), 30000);
         QCOMPARE(script.requests().size(), 2);
-        const MUtility::DialogRequest &message = script.requests().last();
+        const MWidgetUtility::DialogRequest &message = script.requests().last();
         QCOMPARE(message.icon, QMessageBox::Critical);
         QCOMPARE(message.text, QStringLiteral("Cannot open file %1.").arg(path));
         QCOMPARE(message.informativeText, QStringLiteral("System error: The file is cut short: it ends before the data "

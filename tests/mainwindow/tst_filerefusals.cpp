@@ -7,7 +7,7 @@
 #include "mtestmainwindow.h"
 #include "mtestpng.h"
 #include "mtestwindowrun.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -29,8 +29,8 @@ int countLines(const QString &text)
 
 QString fileMessage(const MTestDialogScript &script)
 {
-    for (const MUtility::DialogRequest &request : script.requests()) {
-        if (request.kind == MUtility::MessageDialog)
+    for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+        if (request.kind == MWidgetUtility::MessageDialog)
             return request.text + QLatin1Char('\n') + request.informativeText;
     }
     return QString();
@@ -124,7 +124,7 @@ private slots:
         const QString refusal = QStringLiteral("The image is 1000000 x 1000000 pixels: it needs about 19073487 MB of "
                                                "memory and only ");
         QCOMPARE(script.requests().size(), pasted ? 1 : 2);
-        const MUtility::DialogRequest shown = script.requests().last();
+        const MWidgetUtility::DialogRequest shown = script.requests().last();
         QCOMPARE(shown.text, message.arg(path));
         QVERIFY2(shown.informativeText.contains(refusal), qPrintable(shown.informativeText));
         QCOMPARE(countLines(refusal), 1);

@@ -24,6 +24,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -303,8 +304,8 @@ private slots:
         }, &ran);
         action("actionFileNew")->trigger();
         QVERIFY(ran);
-        for (const MUtility::DialogRequest &request : script.requests())
-            QVERIFY2(request.kind != MUtility::ColorDialog, "Return opened the colour chooser");
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            QVERIFY2(request.kind != MWidgetUtility::ColorDialog, "Return opened the colour chooser");
         QCOMPARE(canvas()->paintedRect().size(), QSizeF(640, 480));
         QCOMPARE(canvas()->undoStack()->count(), 0);
     }

@@ -12,6 +12,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,7 +183,7 @@ private slots:
             script.answerFile(broken);
             QVERIFY(!MTestMainWindow::toolGesture(tool(), QPointF(10, 10), QPointF(10, 10)));
             QCOMPARE(script.requests().size(), 2);
-            QCOMPARE(script.requests().at(1).kind, MUtility::MessageDialog);
+            QCOMPARE(script.requests().at(1).kind, MWidgetUtility::MessageDialog);
             QVERIFY(script.requests().at(1).text.contains(QStringLiteral("broken.png")));
             QVERIFY(!tool()->isPlaced());
         }

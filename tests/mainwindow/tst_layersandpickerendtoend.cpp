@@ -18,6 +18,7 @@
 #include "mtexturelayer.h"
 #include "mtransform.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -287,8 +288,8 @@ private slots:
             script.answer(1).answerFile(path); // "Don't save", then the file
             choose("menuFile", "actionFileOpen");
             int questions = 0;
-            for (const MUtility::DialogRequest &request : script.requests())
-                questions += request.kind == MUtility::ChoiceDialog;
+            for (const MWidgetUtility::DialogRequest &request : script.requests())
+                questions += request.kind == MWidgetUtility::ChoiceDialog;
             QCOMPARE(questions, 1);
             QCOMPARE(script.pending(), 0);
         }

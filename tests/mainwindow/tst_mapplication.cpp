@@ -15,6 +15,7 @@
 #include "mtestwindowrun.h"
 #include "mtransform.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mundostream.h"
 #include "mwidget.h"
 
@@ -178,7 +179,7 @@ private slots:
         MTestDialogScript script;
         QVariant storedWhenTried = broken;
         // The message about the file comes while it is being tried.
-        script.observe([&storedWhenTried](const MUtility::DialogRequest &) {
+        script.observe([&storedWhenTried](const MWidgetUtility::DialogRequest &) {
             storedWhenTried = MTestProgram::storedSetting(QStringLiteral("startupFile"));
         });
         int runs = 0;
@@ -234,7 +235,7 @@ private slots:
             opened = QTest::qWaitFor([window]() {
                 return window->view()->canvas()->paintedRect().size() == QSizeF(41, 17);
             }, 10000);
-            asked = script.requests().size() == 2 && script.requests().last().kind == MUtility::ChoiceDialog;
+            asked = script.requests().size() == 2 && script.requests().last().kind == MWidgetUtility::ChoiceDialog;
             if (qEnvironmentVariableIsSet("KALMI_SCREENSHOT")) {
                 QTest::qWait(300);
                 window->grab().save(qEnvironmentVariable("KALMI_SCREENSHOT"));
@@ -469,7 +470,7 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(runs, 0);
         QCOMPARE(script.requests().size(), 1);
-        const MUtility::DialogRequest request = script.requests().first();
+        const MWidgetUtility::DialogRequest request = script.requests().first();
         QCOMPARE(request.icon, QMessageBox::Critical);
         QCOMPARE(request.title, QString("KalmiDraw"));
         QCOMPARE(request.text, QString("Can't run KalmiDraw: your graphic card driver is not supported."));

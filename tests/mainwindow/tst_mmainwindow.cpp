@@ -23,6 +23,7 @@
 #include "mtexturelayer.h"
 #include "mthumbnailwidget.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -1050,7 +1051,7 @@ private slots:
         script.answer(answer);
         QCOMPARE(window->close(), closed);
         QCOMPARE(script.requests().size(), 1);
-        const MUtility::DialogRequest request = script.requests().first();
+        const MWidgetUtility::DialogRequest request = script.requests().first();
         QCOMPARE(request.text, QString("Close"));
         QCOMPARE(request.informativeText, QString("Do you want to save modifications?"));
         QCOMPARE(request.buttons, QStringList({"Save", "Don't save", "Cancel"}));

@@ -11,6 +11,7 @@
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
 #include "mwidget.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QFile>
@@ -74,7 +75,7 @@ private:
         script.answerFile(path);
         type(Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().at(0).kind, MUtility::FileDialog);
+        QCOMPARE(script.requests().at(0).kind, MWidgetUtility::FileDialog);
     }
 
 public:
@@ -144,7 +145,7 @@ private slots:
         script.answerFile(folder->filePath(QStringLiteral("drawing"))).answer(0);
         type(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(script.requests().size(), 2);
-        QCOMPARE(script.requests().at(1).kind, MUtility::ConfirmationDialog);
+        QCOMPARE(script.requests().at(1).kind, MWidgetUtility::ConfirmationDialog);
         QCOMPARE(folder->readFile(QStringLiteral("drawing.kxd")), QByteArray("older work"));
         QVERIFY(canvas()->isModified());
     }

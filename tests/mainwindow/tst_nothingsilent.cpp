@@ -14,6 +14,7 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mtransform.h"
 #include "mwidget.h"
 
@@ -40,10 +41,10 @@ constexpr int W = 2400;
 constexpr int H = 1800;
 
 
-QString describe(const QList<MUtility::DialogRequest> &requests)
+QString describe(const QList<MWidgetUtility::DialogRequest> &requests)
 {
     QStringList texts;
-    for (const MUtility::DialogRequest &request : requests)
+    for (const MWidgetUtility::DialogRequest &request : requests)
         texts << request.text;
     return texts.join(QStringLiteral(" | "));
 }
@@ -91,8 +92,8 @@ private slots:
         action("actionHelp_index")->trigger();
         qputenv("PATH", path);
         QCOMPARE(script.requests().size(), 1);
-        const MUtility::DialogRequest &told = script.requests().first();
-        QCOMPARE(told.kind, MUtility::MessageDialog);
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.kind, MWidgetUtility::MessageDialog);
         QCOMPARE(told.icon, QMessageBox::Warning);
         QVERIFY2(told.text.contains(QStringLiteral("KalmiDraw.pdf")), qPrintable(told.text));
     }

@@ -9,6 +9,7 @@
 #include "mtestscreenshot.h"
 #include "mundostream.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ private slots:
     {
         MTestDialogScript dialogs;
         // The message as the painter sees it, for a screenshot.
-        dialogs.observe([](const MUtility::DialogRequest &request) {
+        dialogs.observe([](const MWidgetUtility::DialogRequest &request) {
             QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok);
             box.show();
             QTest::qWait(50);

@@ -17,6 +17,7 @@
 #include "mtestglcontext.h"
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,11 +44,11 @@ QString writeImage(const MTestFolder &folder, const QString &name, const QSize &
     return path;
 }
 
-QList<MUtility::DialogRequest> messages(const MTestDialogScript &script)
+QList<MWidgetUtility::DialogRequest> messages(const MTestDialogScript &script)
 {
-    QList<MUtility::DialogRequest> list;
-    for (const MUtility::DialogRequest &request : script.requests())
-        if (request.kind != MUtility::FileDialog)
+    QList<MWidgetUtility::DialogRequest> list;
+    for (const MWidgetUtility::DialogRequest &request : script.requests())
+        if (request.kind != MWidgetUtility::FileDialog)
             list.append(request);
     return list;
 }
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(qAlpha(brush.texture().pixel(0, 0)), topLeftAlpha);
         // The black middle stays whatever happens to the background.
         QCOMPARE(brush.texture().pixelColor(textureSize.width() / 2, textureSize.height() / 2), QColor(Qt::black));
-        const QList<MUtility::DialogRequest> asked = messages(script);
+        const QList<MWidgetUtility::DialogRequest> asked = messages(script);
         QCOMPARE(asked.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0)
             QVERIFY(asked.first().text.startsWith("The image background seems to be opaque."));
@@ -173,7 +174,7 @@ private slots:
         QVERIFY(!DBrushSettings::loadBrushTextureFile(nullptr));
         QVERIFY(brush.texture().isNull());
         QCOMPARE(brush.radius(), 7.0);
-        const QList<MUtility::DialogRequest> asked = messages(script);
+        const QList<MWidgetUtility::DialogRequest> asked = messages(script);
         QCOMPARE(asked.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty()) {
             QCOMPARE(asked.first().icon, QMessageBox::Critical);
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(dialog.isVisible(), !closed);
         QCOMPARE(library->radius(), libraryRadius);
         QCOMPARE(savedRadius(file), fileRadius);
-        const QList<MUtility::DialogRequest> asked = script.requests();
+        const QList<MWidgetUtility::DialogRequest> asked = script.requests();
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first().text, QStringLiteral("The brush has been modified."));
         QCOMPARE(asked.first().buttons, (QStringList{"Save", "Keep changes but do not save", "Discard and close",

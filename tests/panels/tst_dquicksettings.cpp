@@ -4,6 +4,7 @@
 #include "menum.h"
 #include "mtestdialogscript.h"
 #include "mtestscreenshot.h"
+#include "mwidgetutility.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -155,7 +156,7 @@ private slots:
         std::sort(both.begin(), both.end());
         QCOMPARE(both, allSettings());
         QStringList shown;
-        for (const MUtility::DialogRequest &request : script.requests()) {
+        for (const MWidgetUtility::DialogRequest &request : script.requests()) {
             shown.append(request.text);
             QCOMPARE(request.title, QStringLiteral("Quick settings"));
             QCOMPARE(request.icon, QMessageBox::Critical);

@@ -9,6 +9,7 @@
 #include "mtestglcontext.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mwidgetutility.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ T *field(QDialog &dialog, const char *name)
 QStringList texts(const MTestDialogScript &script)
 {
     QStringList list;
-    for (const MUtility::DialogRequest &request : script.requests())
+    for (const MWidgetUtility::DialogRequest &request : script.requests())
         list.append(request.text);
     return list;
 }

@@ -15,6 +15,7 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmodaldriver.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,7 +105,7 @@ private slots:
     }
     void cleanup()
     {
-        MUtility::setDialogHandler({});
+        MWidgetUtility::setDialogHandler({});
         window.reset();
         shader.reset();
     }

@@ -10,6 +10,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtexturegenerator.h"
+#include "mwidgetutility.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -106,7 +107,7 @@ private slots:
         MTestDialogScript script;
         QVERIFY(!dialog.saveTo(dir.filePath("missing/marble.png")));
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().kind, MUtility::MessageDialog);
+        QCOMPARE(script.requests().first().kind, MWidgetUtility::MessageDialog);
         QVERIFY(script.requests().first().text.contains("missing/marble.png"));
     }
 

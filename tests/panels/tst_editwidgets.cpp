@@ -7,6 +7,7 @@
 #include "mtestfolder.h"
 #include "mtestspy.h"
 #include "mvector3dedit.h"
+#include "mwidgetutility.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -127,7 +128,7 @@ private slots:
         QTest::mouseClick(dialogButton(&edit), Qt::LeftButton);
 
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().kind, MUtility::ColorDialog);
+        QCOMPARE(script.requests().first().kind, MWidgetUtility::ColorDialog);
         QCOMPARE(script.requests().first().title, QStringLiteral("Color"));
         QCOMPARE(script.requests().first().color, QColor(Qt::blue));
         QCOMPARE(edit.color(), color);
@@ -281,7 +282,7 @@ private slots:
         QTest::mouseClick(edit.findChild<QToolButton *>(), Qt::LeftButton);
 
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().kind, MUtility::FileDialog);
+        QCOMPARE(script.requests().first().kind, MWidgetUtility::FileDialog);
         QCOMPARE(edit.fileName(), expand(name));
         QCOMPARE(line->text(), expand(name));
         QCOMPARE(spyValues(changes), announced ? QVariantList{expand(name)} : QVariantList());

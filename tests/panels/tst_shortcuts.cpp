@@ -2,6 +2,7 @@
 #include "dsettings.h"
 #include "maction.h"
 #include "mactionlist.h"
+#include "mactionshortcuts.h"
 #include "mkeysequenceedit.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
@@ -36,7 +37,7 @@ struct Window
         beta = add("actionBeta", "Beta...", QKeySequence("Ctrl+B"));
         gamma = add("actionGamma", "Gamma", QKeySequence());
         delta = add("actionDelta", "Delta", QKeySequence("F7"));
-        MSettings::instance()->loadShortcuts(&window);
+        MActionShortcuts::load(&window);
     }
     QAction *add(const char *name, const QString &text, const QKeySequence &shortcut)
     {

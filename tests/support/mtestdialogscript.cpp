@@ -1,13 +1,14 @@
 #include "mtestdialogscript.h"
+#include "mwidgetutility.h"
 
 MTestDialogScript::MTestDialogScript()
 {
-    MUtility::setDialogHandler([this](MUtility::DialogRequest &request) { return respond(request); });
+    MWidgetUtility::setDialogHandler([this](MWidgetUtility::DialogRequest &request) { return respond(request); });
 }
 
 MTestDialogScript::~MTestDialogScript()
 {
-    MUtility::setDialogHandler(MUtility::DialogHandler());
+    MWidgetUtility::setDialogHandler(MWidgetUtility::DialogHandler());
 }
 
 MTestDialogScript &MTestDialogScript::answer(int value)
@@ -34,30 +35,30 @@ MTestDialogScript &MTestDialogScript::answerText(const QString &text)
     return *this;
 }
 
-MTestDialogScript &MTestDialogScript::observe(const std::function<void(const MUtility::DialogRequest &)> &observer)
+MTestDialogScript &MTestDialogScript::observe(const std::function<void(const MWidgetUtility::DialogRequest &)> &observer)
 {
     m_observer = observer;
     return *this;
 }
 
-int MTestDialogScript::respond(MUtility::DialogRequest &request)
+int MTestDialogScript::respond(MWidgetUtility::DialogRequest &request)
 {
     if (m_observer)
         m_observer(request);
     m_requests.append(request);
     if (m_answers.isEmpty()) {
         switch (request.kind) {
-        case MUtility::MessageDialog: return QMessageBox::Cancel;
-        case MUtility::ChoiceDialog: return -1;
+        case MWidgetUtility::MessageDialog: return QMessageBox::Cancel;
+        case MWidgetUtility::ChoiceDialog: return -1;
         default: return 0;
         }
     }
     const Answer answer = m_answers.dequeue();
-    if (request.kind == MUtility::ColorDialog && answer.color.isValid())
+    if (request.kind == MWidgetUtility::ColorDialog && answer.color.isValid())
         request.color = answer.color;
-    if (request.kind == MUtility::FileDialog)
+    if (request.kind == MWidgetUtility::FileDialog)
         request.fileName = answer.fileName;
-    if (request.kind == MUtility::TextDialog)
+    if (request.kind == MWidgetUtility::TextDialog)
         request.input = answer.fileName;
     return answer.value;
 }

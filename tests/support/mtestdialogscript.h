@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QList>
 #include <QQueue>
@@ -23,9 +23,9 @@ public:
 
     // Called with each request before it is answered, while the dialog it
     // describes still exists (a file dialog's folder and proposed name).
-    MTestDialogScript &observe(const std::function<void(const MUtility::DialogRequest &)> &observer);
+    MTestDialogScript &observe(const std::function<void(const MWidgetUtility::DialogRequest &)> &observer);
 
-    const QList<MUtility::DialogRequest> &requests() const { return m_requests; }
+    const QList<MWidgetUtility::DialogRequest> &requests() const { return m_requests; }
     int pending() const { return m_answers.size(); }
 
 private:
@@ -35,9 +35,9 @@ private:
         QColor color;
         QString fileName;
     };
-    int respond(MUtility::DialogRequest &request);
+    int respond(MWidgetUtility::DialogRequest &request);
 
     QQueue<Answer> m_answers;
-    QList<MUtility::DialogRequest> m_requests;
-    std::function<void(const MUtility::DialogRequest &)> m_observer;
+    QList<MWidgetUtility::DialogRequest> m_requests;
+    std::function<void(const MWidgetUtility::DialogRequest &)> m_observer;
 };

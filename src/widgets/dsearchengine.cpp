@@ -4,7 +4,8 @@
 #include "mkeyword.h"
 #include "mkeywordlist.h"
 #include "mproxymodel.h"
-#include "mutility.h"
+#include "mtableviewsetup.h"
+#include "mwidgetutility.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,13 +21,13 @@ DSearchEngine::DSearchEngine(QWidget *parent)
     m_proxy->setSortColumn("keyword");
 
     QTableView *view = ui->tableView;
-    list->setupView(view, {"keyword", "description"});
+    MTableViewSetup::setup(view, list, {"keyword", "description"});
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->resizeColumnsToContents();
     view->horizontalHeader()->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     view->setDragEnabled(true);
-    MUtility::applySelectionPalette(view);
+    MWidgetUtility::applySelectionPalette(view);
 
     connect(view, &QAbstractItemView::doubleClicked, this, &DSearchEngine::acceptKeyword);
     auto *enter = new QShortcut(QKeySequence(Qt::Key_Return), view);

@@ -4,6 +4,7 @@
 #include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
+#include "mwidgetutility.h"
 
 #include <QTest>
 
@@ -65,7 +66,7 @@ private slots:
         QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(second.path()).canonicalPath());
         QCOMPARE(script.requests().size(), 2);
         QCOMPARE(script.requests().at(0).title, QStringLiteral("Export"));
-        QCOMPARE(int(script.requests().at(0).kind), int(MUtility::FileDialog));
+        QCOMPARE(int(script.requests().at(0).kind), int(MWidgetUtility::FileDialog));
     }
 };
 

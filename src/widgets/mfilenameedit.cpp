@@ -1,6 +1,6 @@
 #include "mfilenameedit.h"
 
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -34,7 +34,7 @@ void MFileNameEdit::onTextChanged(const QString &text)
 
 void MFileNameEdit::onButtonClick()
 {
-    const QString chosen = MUtility::askOpenFileName(QString(), QString(), QString());
+    const QString chosen = MWidgetUtility::askOpenFileName(QString(), QString(), QString());
     if (chosen.isEmpty())
         return;
     // Compared with the name before the dialog: a chosen file that is new to

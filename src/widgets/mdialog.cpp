@@ -1,6 +1,6 @@
 #include "mdialog.h"
 
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -51,7 +51,7 @@ int MDialog::exec()
 {
     // Over the window that asked while it runs, so that a window manager
     // keeps it in front.
-    QWidget *owner = m_box->parentWidget() ? nullptr : MUtility::dialogParent();
+    QWidget *owner = m_box->parentWidget() ? nullptr : MWidgetUtility::dialogParent();
     if (owner)
         m_box->setParent(owner, m_box->windowFlags());
     m_box->exec();

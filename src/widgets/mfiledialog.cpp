@@ -3,6 +3,7 @@
 #include "mfolders.h"
 #include "msettings.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ MFileDialog::MFileDialog(const QString &caption, Location location, QWidget *par
 QString MFileDialog::getFileName()
 {
     QString fileName;
-    if (!MUtility::chooseFile(this, fileName))
+    if (!MWidgetUtility::chooseFile(this, fileName))
         return QString();
     MSettings::instance()->set_lastFilesDir(QFileInfo(fileName).absolutePath());
     return fileName;

@@ -3,7 +3,7 @@
 
 #include "mfolders.h"
 #include "mregularfile.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QDebug>
 #include <QFile>
@@ -176,7 +176,7 @@ void DSortList::on_btnOk_clicked()
     }
     // A library with an empty order would show nothing after its next load.
     if (ids.isEmpty()) {
-        MUtility::showMessage(QMessageBox::Warning, windowTitle(),
+        MWidgetUtility::showMessage(QMessageBox::Warning, windowTitle(),
                               tr("The list is empty: keep at least one item in it."));
         return;
     }
@@ -184,7 +184,7 @@ void DSortList::on_btnOk_clicked()
     if (m_library && !m_library->setOrder(ids)) {
         // The library keeps the order its file still holds.
         m_library->setOrder(previous);
-        MUtility::showMessage(QMessageBox::Critical, windowTitle(),
+        MWidgetUtility::showMessage(QMessageBox::Critical, windowTitle(),
                               tr("The new order could not be saved in %1.")
                                   .arg(m_library->indexFileName(MFolders::UserPath)));
         return;

@@ -3,6 +3,7 @@
 #include "mcolorpickerbutton.h"
 #include "mconnector.h"
 #include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -70,6 +71,6 @@ void MColorEdit::applyText(const QString &text)
 void MColorEdit::onButtonClick()
 {
     QColor color = m_color;
-    if (MUtility::pickColor(color, tr("Color")))
+    if (MWidgetUtility::pickColor(color, tr("Color")))
         setColor(color);
 }

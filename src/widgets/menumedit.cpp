@@ -1,7 +1,7 @@
 #include "menumedit.h"
 
 #include "mconnector.h"
-#include "mutility.h"
+#include "mwidgetutility.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ void MEnumEdit::setEnumName(const QMetaObject &metaObject, const QByteArray &enu
     // The combo selects its first item by itself while it fills: that is no
     // choice of the user and must not reach the owner.
     m_comboConnection->disconnectAll();
-    MUtility::fillEnumCombo(metaObject, enumName, m_combo, -1, icons);
+    MWidgetUtility::fillEnumCombo(metaObject, enumName, m_combo, -1, icons);
     m_combo->setCurrentIndex(-1);
     connectCombo();
 }

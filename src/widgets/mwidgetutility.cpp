@@ -1,0 +1,283 @@
+#include "mwidgetutility.h"
+
+#include "msettings.h"
+#include "msettingsformat.h"
+#include "mutility.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImageWriter>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+
+// ---------------------------------------------------------------- file dialogs
+
+QStringList MWidgetUtility::imageMimeFilters(QFileDialog *dialog, const QString &suffix)
+{
+    QStringList types;
+    const QList<QByteArray> supported = QImageWriter::supportedMimeTypes();
+    for (const QByteArray &type : supported)
+        types.append(QString::fromLatin1(type));
+    if (dialog) {
+        dialog->setMimeTypeFilters(types);
+        dialog->selectMimeTypeFilter(QStringLiteral("image/") + suffix);
+        dialog->setDefaultSuffix(suffix);
+    }
+    return types;
+}
+
+// ---------------------------------------------------------------- enumerations
+
+void MWidgetUtility::fillEnumCombo(const QMetaObject &metaObject, const QByteArray &enumName, QComboBox *combo,
+                             int currentIndex, const QList<QIcon> &icons)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    const QVector<QPair<QString, int>> labels = MUtility::enumLabels(metaObject, enumName);
+    for (int i = 0; i < labels.size(); ++i)
+        combo->addItem(icons.value(i), labels.at(i).first, labels.at(i).second);
+    if (currentIndex < combo->count())
+        combo->setCurrentIndex(currentIndex);
+}
+
+// ---------------------------------------------------------------- dialogs
+
+MWidgetUtility::DialogHandler &MWidgetUtility::dialogHandler()
+{
+    static DialogHandler handler;
+    return handler;
+}
+
+void MWidgetUtility::setDialogHandler(const DialogHandler &handler)
+{
+    dialogHandler() = handler;
+}
+
+QWidget *MWidgetUtility::dialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    // A pop-up closes when the dialog opens: the window under it stays.
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip)
+        return active->window();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window->isVisible() && qobject_cast<QMainWindow *>(window))
+            return window;
+    return nullptr;
+}
+
+int MWidgetUtility::runDialog(DialogRequest &request)
+{
+    if (!request.parent)
+        request.parent = dialogParent();
+    if (dialogHandler())
+        return dialogHandler()(request);
+
+    if (request.kind == ColorDialog) {
+        QColorDialog dialog(request.color, request.parent);
+        dialog.setOption(QColorDialog::ShowAlphaChannel, true);
+        if (!request.title.isEmpty())
+            dialog.setWindowTitle(request.title);
+        if (dialog.exec() != QDialog::Accepted)
+            return 0;
+        request.color = dialog.selectedColor();
+        return 1;
+    }
+    if (request.kind == TextDialog) {
+        bool ok = false;
+        request.input = QInputDialog::getText(request.parent, request.title, request.text, QLineEdit::Normal, request.input, &ok);
+        return ok ? 1 : 0;
+    }
+    if (request.kind == FileDialog) {
+        if (!request.fileDialog || request.fileDialog->exec() != QDialog::Accepted)
+            return 0;
+        request.fileName = request.fileDialog->selectedFiles().value(0);
+        return request.fileName.isEmpty() ? 0 : 1;
+    }
+
+    QMessageBox box(request.parent);
+    box.setIcon(request.icon);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setInformativeText(request.informativeText);
+    if (request.kind == MessageDialog) {
+        box.setStandardButtons(request.standardButtons);
+        return box.exec();
+    }
+
+    QList<QAbstractButton *> buttons;
+    for (const QString &label : request.buttons)
+        buttons.append(box.addButton(label, QMessageBox::ActionRole));
+    if (request.kind == ConfirmationDialog) {
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+    } else if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    }
+    box.exec();
+    const int index = buttons.indexOf(box.clickedButton());
+    if (request.kind == ConfirmationDialog)
+        return index == 0 ? 1 : 0;
+    return index;
+}
+
+QMessageBox::StandardButton MWidgetUtility::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                                  QMessageBox::StandardButtons buttons,
+                                                  QMessageBox::StandardButton defaultButton,
+                                                  const QString &informativeText)
+{
+    Q_UNUSED(defaultButton)
+    DialogRequest request;
+    request.kind = MessageDialog;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.informativeText = informativeText;
+    request.standardButtons = buttons;
+    return QMessageBox::StandardButton(runDialog(request));
+}
+
+bool MWidgetUtility::pickColor(QColor &color, const QString &title)
+{
+    DialogRequest request;
+    request.kind = ColorDialog;
+    request.title = title;
+    request.color = (color == QColor(Qt::transparent)) ? QColor(Qt::white) : color;
+    if (runDialog(request) != 1)
+        return false;
+    QColor chosen = request.color;
+    if (chosen.alpha() != 0)
+        chosen.setAlpha(255);
+    else
+        chosen = QColor(Qt::transparent);
+    color = chosen;
+    return true;
+}
+
+int MWidgetUtility::askChoice(const QStringList &buttons, const QString &text, const QString &informativeText)
+{
+    DialogRequest request;
+    request.kind = ChoiceDialog;
+    request.icon = QMessageBox::Question;
+    request.title = QStringLiteral("KalmiDraw");
+    request.text = text;
+    request.informativeText = informativeText;
+    request.buttons = buttons;
+    const int index = runDialog(request);
+    return (index >= 0 && index < buttons.size()) ? index : -1;
+}
+
+bool MWidgetUtility::askConfirmation(const QString &buttonText, const QString &text, const QString &informativeText)
+{
+    DialogRequest request;
+    request.kind = ConfirmationDialog;
+    request.icon = QMessageBox::Question;
+    request.title = QStringLiteral("KalmiDraw");
+    request.text = text;
+    request.informativeText = informativeText;
+    request.buttons = QStringList{buttonText};
+    return runDialog(request) == 1;
+}
+
+QString MWidgetUtility::askText(const QString &title, const QString &label, const QString &text)
+{
+    DialogRequest request;
+    request.kind = TextDialog;
+    request.title = title;
+    request.text = label;
+    request.input = text;
+    return runDialog(request) == 1 ? request.input : QString();
+}
+
+bool MWidgetUtility::chooseFile(QFileDialog *dialog, QString &fileName)
+{
+    DialogRequest request;
+    request.kind = FileDialog;
+    request.title = dialog ? dialog->windowTitle() : QString();
+    request.fileDialog = dialog;
+    if (dialog) {
+        request.folder = dialog->directory().absolutePath();
+        request.filter = dialog->nameFilters().join(QStringLiteral(";;"));
+    }
+    if (runDialog(request) != 1 || request.fileName.isEmpty())
+        return false;
+    fileName = request.fileName;
+    return true;
+}
+
+QString MWidgetUtility::askOpenFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(dialogParent(), title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QString fileName;
+    return chooseFile(&dialog, fileName) ? fileName : QString();
+}
+
+void MWidgetUtility::showSettingsFailures()
+{
+    MSettingsFormat::setFailureNotice([](const QString &title, const QString &text, const QString &reason) {
+        showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
+    });
+}
+
+// ---------------------------------------------------------------- widgets
+
+void MWidgetUtility::moveCurrentItemUp(QListWidget *list)
+{
+    const int row = list->currentRow();
+    if (row > 0 && row < list->count()) {
+        QListWidgetItem *item = list->takeItem(row);
+        list->insertItem(row - 1, item);
+        list->setCurrentItem(item);
+    }
+}
+
+void MWidgetUtility::moveCurrentItemDown(QListWidget *list)
+{
+    const int row = list->currentRow();
+    if (row >= 0 && row < list->count() - 1) {
+        QListWidgetItem *item = list->takeItem(row);
+        list->insertItem(row + 1, item);
+        list->setCurrentItem(item);
+    }
+}
+
+void MWidgetUtility::moveCurrentItemToTop(QListWidget *list)
+{
+    const int row = list->currentRow();
+    if (list->count() > 1 && row >= 0) {
+        QListWidgetItem *item = list->takeItem(row);
+        list->insertItem(0, item);
+        list->setCurrentItem(item);
+    }
+}
+
+void MWidgetUtility::moveCurrentItemToBottom(QListWidget *list)
+{
+    const int row = list->currentRow();
+    if (list->count() > 1 && row >= 0) {
+        QListWidgetItem *item = list->takeItem(row);
+        list->addItem(item);
+        list->setCurrentItem(item);
+    }
+}
+
+void MWidgetUtility::applySelectionPalette(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    const QBrush highlight(MSettings::instance()->tableSelectionColor(), Qt::SolidPattern);
+    const QBrush highlightedText(MSettings::instance()->textSelectionColor(), Qt::SolidPattern);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setBrush(group, QPalette::Highlight, highlight);
+        palette.setBrush(group, QPalette::HighlightedText, highlightedText);
+    }
+    widget->setPalette(palette);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QList>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QFileDialog;
+class QListWidget;
+class QWidget;
+
+// Static services of the widget floor: the one seam through which every modal
+// message and question of the system is asked (tests answer it by script),
+// enumeration combo boxes, image type filters of file dialogs, list moves and
+// the selection palette.
+class MWidgetUtility : public QObject
+{
+    Q_OBJECT
+public:
+    // Enumerations stored by key name (keys are translated in the context "Enum")
+    static void fillEnumCombo(const QMetaObject &metaObject, const QByteArray &enumName, QComboBox *combo,
+                              int currentIndex, const QList<QIcon> &icons = QList<QIcon>());
+    // Every image type the writer knows, as the dialog's filters with the
+    // suffix's type chosen.
+    static QStringList imageMimeFilters(QFileDialog *dialog, const QString &suffix);
+
+    // Dialog seam
+    enum DialogKind { MessageDialog, ChoiceDialog, ConfirmationDialog, ColorDialog, FileDialog, TextDialog };
+    struct DialogRequest
+    {
+        DialogKind kind = MessageDialog;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;
+        QString informativeText;
+        QStringList buttons;                                  // choice and confirmation labels
+        QMessageBox::StandardButtons standardButtons = QMessageBox::NoButton;
+        QColor color;                                         // colour dialog: start colour in, chosen colour out
+        QFileDialog *fileDialog = nullptr;                    // file dialog: the dialog to run for real
+        QString folder;                                       // file dialog: the folder it opens in
+        QString filter;                                       // file dialog: name filters, ";;" between them
+        QString fileName;                                     // file dialog: the chosen file out
+        QString input;                                        // text dialog: start text in, typed text out
+        QWidget *parent = nullptr;                            // the window the dialog opens over
+    };
+    // The handler returns what the user would have answered: a standard button
+    // for messages, a button index (or -1) for choices, 1/0 for confirmations and
+    // colour dialogs (setting request.color) and file dialogs (setting
+    // request.fileName). An empty handler shows real dialogs.
+    using DialogHandler = std::function<int(DialogRequest &request)>;
+    static void setDialogHandler(const DialogHandler &handler);
+    static bool hasDialogHandler() { return bool(dialogHandler()); }
+    // The window a dialog belongs to, so that it opens in front of it: the
+    // dialog that asked, else the active window, else the main window; null
+    // while no window is shown.
+    static QWidget *dialogParent();
+
+    static QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                                   const QString &informativeText = QString());
+    static bool pickColor(QColor &color, const QString &title = QString());
+    static int askChoice(const QStringList &buttons, const QString &text, const QString &informativeText);
+    static bool askConfirmation(const QString &buttonText, const QString &text, const QString &informativeText);
+    // The text typed, or a null text when cancelled.
+    static QString askText(const QString &title, const QString &label, const QString &text);
+    // Runs the file dialog; false when cancelled, else fileName is the first chosen file.
+    static bool chooseFile(QFileDialog *dialog, QString &fileName);
+    // The existing file the user chose, or an empty text when cancelled.
+    static QString askOpenFileName(const QString &title, const QString &folder, const QString &filter);
+    // From now on a failed save of the settings is shown as a warning.
+    static void showSettingsFailures();
+
+    // Small widget helpers
+    static void moveCurrentItemUp(QListWidget *list);
+    static void moveCurrentItemDown(QListWidget *list);
+    static void moveCurrentItemToTop(QListWidget *list);
+    static void moveCurrentItemToBottom(QListWidget *list);
+    static void applySelectionPalette(QWidget *widget);
+
+private:
+    static int runDialog(DialogRequest &request);
+    static DialogHandler &dialogHandler();
+};
