@@ -104,10 +104,8 @@ private slots:
         QFETCH(QPoint, pixel);
         QFETCH(QColor, expected);
         QFETCH(int, tolerance);
-        MColorGradientWidget widget;
         QImage image(100, 100, QImage::Format_ARGB32);
-        const QByteArray routine = "createPickerImage_" + QByteArray::number(type);
-        QVERIFY(QMetaObject::invokeMethod(&widget, routine.constData(), Qt::DirectConnection, Q_ARG(QImage &, image)));
+        MColorGradientWidget::createPickerImage(image, type);
         const QColor actual = image.pixelColor(pixel);
         QVERIFY2(near(actual, expected, tolerance), qPrintable(describe(actual) + " expected " + describe(expected)));
     }
@@ -217,8 +215,15 @@ private slots:
         QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
         QCOMPARE(spy.count(), 0);
         QImage empty;
-        widget.createPickerImage_3(empty);
+        MColorGradientWidget::createPickerImage(empty, 3);
         QVERIFY(empty.isNull());
+        // No picker for a type out of range: the image keeps its pixels.
+        QImage painted(8, 8, QImage::Format_ARGB32);
+        painted.fill(Qt::green);
+        for (int bad : {MColorGradientWidget::TypeCount, -1}) {
+            MColorGradientWidget::createPickerImage(painted, bad);
+            QCOMPARE(painted.pixelColor(3, 3), QColor(Qt::green));
+        }
     }
 
     void typeChangesAndTheirSetting()
