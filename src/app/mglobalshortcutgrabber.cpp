@@ -101,58 +101,60 @@ unsigned long MGlobalShortcutGrabber::keySymbol(int key)
 
 bool MGlobalShortcutGrabber::grab(MGlobalShortcut *shortcut, int key, Qt::KeyboardModifiers modifiers)
 {
-#ifdef KALMI_HAVE_X11
-    auto *display = static_cast<Display *>(m_display);
-    const unsigned long symbol = keySymbol(key);
-    if (!display || !symbol)
-        return false;
-    const KeyCode keycode = XKeysymToKeycode(display, symbol);
-    if (!keycode)
-        return false;
-    const unsigned int mask = xModifiers(modifiers);
-    const Window root = DefaultRootWindow(display);
-    XSync(display, False);
-    g_grabFailed = false;
-    XErrorHandler previous = XSetErrorHandler(grabErrorHandler);
-    for (unsigned int lock : kLockVariants)
-        XGrabKey(display, keycode, mask | lock, root, True, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    const bool failed = g_grabFailed;
-    if (failed) {
-        for (unsigned int lock : kLockVariants)
-            XUngrabKey(display, keycode, mask | lock, root);
-        XSync(display, False);
-    }
-    XSetErrorHandler(previous);
-    if (failed)
-        return false;
-    m_grabs.insert(grabKey(keycode, mask), shortcut);
-    return true;
-#else
-    Q_UNUSED(shortcut)
-    Q_UNUSED(key)
-    Q_UNUSED(modifiers)
-    return false;
-#endif
+    return setGrabbed(true, shortcut, key, modifiers);
 }
 
 bool MGlobalShortcutGrabber::ungrab(MGlobalShortcut *shortcut, int key, Qt::KeyboardModifiers modifiers)
 {
+    return setGrabbed(false, shortcut, key, modifiers);
+}
+
+bool MGlobalShortcutGrabber::setGrabbed(bool grabbed, MGlobalShortcut *shortcut, int key,
+                                        Qt::KeyboardModifiers modifiers)
+{
 #ifdef KALMI_HAVE_X11
     auto *display = static_cast<Display *>(m_display);
-    if (!display)
+    const unsigned long symbol = keySymbol(key);
+    if (!display || (grabbed && !symbol))
         return false;
-    const KeyCode keycode = XKeysymToKeycode(display, keySymbol(key));
+    const KeyCode keycode = XKeysymToKeycode(display, symbol);
     const unsigned int mask = xModifiers(modifiers);
-    if (m_grabs.value(grabKey(keycode, mask)) != shortcut)
+    const quint64 grabId = grabKey(keycode, mask);
+    // A key without a key code cannot be grabbed; a grab another shortcut
+    // holds is not this one's to let go.
+    if (grabbed ? !keycode : m_grabs.value(grabId) != shortcut)
         return false;
     const Window root = DefaultRootWindow(display);
-    for (unsigned int lock : kLockVariants)
-        XUngrabKey(display, keycode, mask | lock, root);
-    XSync(display, False);
-    m_grabs.remove(grabKey(keycode, mask));
+    bool refused = false;
+    XErrorHandler previous = nullptr;
+    if (grabbed) {
+        // The server refuses a key another client holds only asynchronously,
+        // through the error handler.
+        XSync(display, False);
+        g_grabFailed = false;
+        previous = XSetErrorHandler(grabErrorHandler);
+        for (unsigned int lock : kLockVariants)
+            XGrabKey(display, keycode, mask | lock, root, True, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        refused = g_grabFailed;
+    }
+    // A grab refused in one lock variant is undone in all of them.
+    if (!grabbed || refused) {
+        for (unsigned int lock : kLockVariants)
+            XUngrabKey(display, keycode, mask | lock, root);
+        XSync(display, False);
+    }
+    if (grabbed)
+        XSetErrorHandler(previous);
+    if (refused)
+        return false;
+    if (grabbed)
+        m_grabs.insert(grabId, shortcut);
+    else
+        m_grabs.remove(grabId);
     return true;
 #else
+    Q_UNUSED(grabbed)
     Q_UNUSED(shortcut)
     Q_UNUSED(key)
     Q_UNUSED(modifiers)

@@ -24,6 +24,9 @@ public:
     static unsigned long keySymbol(int key);
 
 private:
+    // Grabs or lets go of the key in every lock variant; a shortcut lets go
+    // only of its own grab.
+    bool setGrabbed(bool grabbed, MGlobalShortcut *shortcut, int key, Qt::KeyboardModifiers modifiers);
     void readEvents();
 
     void *m_display = nullptr;

@@ -13,31 +13,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace {
+const MBrushList::Library kLibrary{MFolders::BrushDir, "kxb", MParamList::IndexOrder, "Brushes loaded: %1 brushes",
+                                   nullptr};
+} // namespace
+
 MBrushList::MBrushList(QObject *parent)
-    : MParamList(MFolders::BrushDir, QStringLiteral("kxb"), parent)
+    : MBrushList(kLibrary.folder(MFolders::SystemPath), kLibrary.folder(MFolders::UserPath), parent)
 {
-    setUp();
 }
 
 MBrushList::MBrushList(const QString &systemFolder, const QString &userFolder, QObject *parent)
-    : MParamList(MFolders::BrushDir, QStringLiteral("kxb"), systemFolder, userFolder, parent)
+    : MParamListOf(kLibrary, newDefaultBrush(), systemFolder, userFolder, parent)
 {
-    setUp();
-}
-
-MBrushList::~MBrushList()
-{
-    clear();
-    delete defaultItem();
-}
-
-void MBrushList::setUp()
-{
-    setMetaObject(MBrush::staticMetaObject);
-    setDefaultItem(newDefaultBrush());
-    setOrderMode(IndexOrder);
-    load();
-    *MLogger::instance() << QStringLiteral("Brushes loaded: %1 brushes").arg(count());
+    loadLibrary();
 }
 
 MBrush *MBrushList::newDefaultBrush()

@@ -1,22 +1,21 @@
 #pragma once
 
-#include "mparamlist.h"
+#include "mbrush.h"
+#include "mparamlistof.h"
 #include "msingleton.h"
-
-class MBrush;
 
 // The brush library: every brush of the system and user brush folders, in
 // the saved library order, with a current brush. A library without any brush
 // gets a default one, so that there always is a brush to paint with.
-class MBrushList : public MParamList, public MSingleton<MBrushList>
+class MBrushList : public MParamListOf<MBrush>, public MSingleton<MBrushList>
 {
     Q_OBJECT
 public:
     explicit MBrushList(QObject *parent = nullptr);
     // A library kept in other folders than the brush folders.
     MBrushList(const QString &systemFolder, const QString &userFolder, QObject *parent = nullptr);
-    ~MBrushList() override;
 
+    // Brushes are children of the library.
     QObject *createItem() override;
     void loadItems(const QStringList &order, const Files &files) override;
     virtual void loadBrushes(const QStringList &order, const Files &files);
@@ -50,6 +49,5 @@ protected:
     bool readItem(QObject *item, const QString &path) override;
 
 private:
-    void setUp();
     static MBrush *newDefaultBrush();
 };

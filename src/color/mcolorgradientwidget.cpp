@@ -4,7 +4,6 @@
 
 #include <QConicalGradient>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -12,55 +11,122 @@
 #include <cmath>
 
 namespace {
-// Width, height and the smaller of both, after clearing the image; false when
-// there is nothing to draw on.
-bool prepare(QImage &image, int &w, int &h, int &size)
+// Saturation and value down one band of a panel: each starts at a level at
+// the top of the image and changes by a slope times the fraction of its height.
+struct Band
 {
-    w = image.width();
-    h = image.height();
-    if (w == 0 || h == 0)
-        return false;
-    size = qMin(w, h);
-    image.fill(Qt::transparent);
-    return true;
-}
+    double saturation;
+    double saturationSlope;
+    double value;
+    double valueSlope;
+};
 
-template <class F>
-void fillPixels(QImage &image, F colorAt)
+// A ring of hue segments around the image's centre, of the image's smaller
+// side divided by part, less that side times shrink / of.
+struct Ring
 {
-    int w, h, size;
-    if (!prepare(image, w, h, size))
-        return;
+    int part;
+    int shrink;
+    double of;
+    double saturation;
+    double value;
+};
+
+// A picker image: a panel, hue across and its upper and lower bands down, or
+// a wheel of rings drawn outermost first, with the hue disc inside.
+struct Picker
+{
+    Band upper;
+    Band lower;
+    int firstRing;
+    int rings;
+    bool hueDisc;
+};
+
+constexpr int kSegments = 20;
+constexpr double kThird = 1 / 3.0;
+constexpr double kTwoThirds = 2 / 3.0;
+
+constexpr Ring kRings[] = {
+    {1, 0, 1.0, 1.0, 1.0},
+    // Saturation falling inwards.
+    {1, 0, 3.0, 1.0, 1.0}, {1, 1, 3.0, 1.0 - kThird, 1.0}, {1, 2, 3.0, 1.0 - kTwoThirds, 1.0},
+    // Value falling inwards.
+    {1, 0, 3.0, 1.0, 1.0}, {1, 1, 3.0, 1.0, 1.0 - kThird}, {1, 2, 3.0, 1.0, 1.0 - kTwoThirds},
+    // Saturation in the outer half, then value in the inner half.
+    {1, 0, 6.0, 1.0, 1.0}, {1, 1, 6.0, 1.0 - kThird, 1.0}, {1, 2, 6.0, 1.0 - kTwoThirds, 1.0},
+    {2, 0, 6.0, 1.0, 1.0}, {2, 1, 6.0, 1.0, 1.0 - kThird}, {2, 2, 6.0, 1.0, 1.0 - kTwoThirds},
+};
+
+constexpr Band kNoBand{0.0, 0.0, 0.0, 0.0};
+constexpr Band kValueDown{1.0, 0.0, 1.0, -1.0};
+constexpr Band kSaturationDown{1.0, -1.0, 1.0, 0.0};
+
+constexpr Picker kPickers[] = {
+    {kValueDown, kValueDown, 0, 0, false},
+    {kSaturationDown, kSaturationDown, 0, 0, false},
+    // From white through the pure hue to black.
+    {{0.0, 2.0, 1.0, 0.0}, {1.0, 0.0, 2.0, -2.0}, 0, 0, false},
+    {kNoBand, kNoBand, 0, 1, true},
+    {kNoBand, kNoBand, 1, 3, false},
+    {kNoBand, kNoBand, 4, 3, false},
+    {kNoBand, kNoBand, 7, 6, false},
+};
+static_assert(sizeof(kPickers) / sizeof(kPickers[0]) == MColorGradientWidget::TypeCount, "a picker a type");
+
+void fillPanel(QImage &image, const Picker &picker)
+{
+    const int w = image.width();
+    const int h = image.height();
     for (int y = 0; y < h; ++y) {
+        const Band &band = y < h / 2 ? picker.upper : picker.lower;
+        const double down = double(y) / h;
+        const double s = qBound(0.0, band.saturation + band.saturationSlope * down, 1.0);
+        const double v = qBound(0.0, band.value + band.valueSlope * down, 1.0);
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < w; ++x)
-            line[x] = colorAt(x, y, w, h).rgba();
+            line[x] = QColor::fromHsvF(double(x) / w, s, v, 1.0).rgba();
     }
 }
 
 // Segments overlap the next by one degree so that no seam shows between them.
-void drawRing(QPainter &painter, const QImage &image, int segments, double diameter, double s, double v)
+void drawRing(QPainter &painter, const QImage &image, const Ring &ring)
 {
+    const int size = qMin(image.width(), image.height());
+    const double diameter = size / ring.part - size * ring.shrink / ring.of;
     const QRectF square((image.width() - diameter) / 2.0, (image.height() - diameter) / 2.0, diameter, diameter);
     painter.setPen(Qt::NoPen);
-    for (int i = 0; i < segments; ++i) {
-        painter.setBrush(QColor::fromHsvF(double(i) / segments, s, v, 1.0));
-        painter.drawPie(square, i * 5760 / segments, 5760 / segments + 16);
+    for (int i = 0; i < kSegments; ++i) {
+        painter.setBrush(QColor::fromHsvF(double(i) / kSegments, ring.saturation, ring.value, 1.0));
+        painter.drawPie(square, i * 5760 / kSegments, 5760 / kSegments + 16);
     }
 }
 
-QPainter *wheelPainter(QImage &image, QPainter &painter)
+// Every hue around, fading to white in the middle, a little inside the rim.
+void drawHueDisc(QPainter &painter, const QImage &image)
 {
-    painter.begin(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    return &painter;
+    const int w = image.width();
+    const int h = image.height();
+    const int size = qMin(w, h);
+    const int inset = qBound(3, size / 10, 25);
+    const QRectF disc = QRectF((w - size) / 2.0, (h - size) / 2.0, size, size).adjusted(inset, inset, -inset, -inset);
+    QConicalGradient hues(disc.center(), 0);
+    for (int i = 0; double(i) / 23 < 1.0; ++i)
+        hues.setColorAt(double(i) / 23, QColor::fromHsvF(double(i) / 23, 1.0, 1.0, 1.0));
+    hues.setColorAt(1.0, QColor::fromHsvF(1.0, 1.0, 1.0, 1.0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(hues);
+    painter.drawEllipse(disc);
+    QRadialGradient white(disc.center(), disc.width() / 2.0);
+    white.setColorAt(0.0, Qt::white);
+    white.setColorAt(1.0, Qt::transparent);
+    painter.setBrush(white);
+    painter.drawEllipse(disc);
 }
 } // namespace
 
 MColorGradientWidget::MColorGradientWidget(QWidget *parent)
     : QWidget(parent)
-    , m_routines({"createPickerImage_0", "createPickerImage_1", "createPickerImage_2", "createPickerImage_3",
-                  "createPickerImage_4", "createPickerImage_5", "createPickerImage_6"})
 {
     const int stored = MSettings::instance()->gradientPanelIndex();
     m_type = stored >= 0 && stored < TypeCount ? stored : 0;
@@ -80,10 +146,7 @@ void MColorGradientWidget::setType(int type)
 
 void MColorGradientWidget::createImage(int type)
 {
-    const QByteArray signature = (m_routines.at(type) + QStringLiteral("(QImage&)")).toLatin1();
-    const int index = metaObject()->indexOfMethod(signature.constData());
-    if (index >= 0)
-        metaObject()->method(index).invoke(this, Qt::DirectConnection, Q_ARG(QImage &, m_image));
+    createPickerImage(m_image, type);
 }
 
 void MColorGradientWidget::setColor(const QColor &color)
@@ -127,90 +190,22 @@ void MColorGradientWidget::placeMarker(const QColor &color)
         m_pickedColor = color;
 }
 
-void MColorGradientWidget::createPickerImage_0(QImage &image)
+void MColorGradientWidget::createPickerImage(QImage &image, int type)
 {
-    fillPixels(image, [](int x, int y, int w, int h) {
-        return QColor::fromHsvF(double(x) / w, 1.0, 1.0 - double(y) / h, 1.0);
-    });
-}
-
-void MColorGradientWidget::createPickerImage_1(QImage &image)
-{
-    fillPixels(image, [](int x, int y, int w, int h) {
-        return QColor::fromHsvF(double(x) / w, 1.0 - double(y) / h, 1.0, 1.0);
-    });
-}
-
-void MColorGradientWidget::createPickerImage_2(QImage &image)
-{
-    fillPixels(image, [](int x, int y, int w, int h) {
-        double s = 1.0;
-        double v = 1.0;
-        if (y < h / 2)
-            s = 2.0 * y / h;
-        else
-            v = 2.0 - 2.0 * y / h;
-        return QColor::fromHsvF(double(x) / w, qBound(0.0, s, 1.0), qBound(0.0, v, 1.0), 1.0);
-    });
-}
-
-void MColorGradientWidget::createPickerImage_3(QImage &image)
-{
-    int w, h, size;
-    if (!prepare(image, w, h, size))
+    if (type < 0 || type >= TypeCount || image.isNull())
         return;
-    QPainter painter;
-    wheelPainter(image, painter);
-    drawRing(painter, image, 20, size, 1.0, 1.0);
-    const int inset = qBound(3, size / 10, 25);
-    const QRectF disc = QRectF((w - size) / 2.0, (h - size) / 2.0, size, size).adjusted(inset, inset, -inset, -inset);
-    QConicalGradient hues(disc.center(), 0);
-    for (int i = 0; double(i) / 23 < 1.0; ++i)
-        hues.setColorAt(double(i) / 23, QColor::fromHsvF(double(i) / 23, 1.0, 1.0, 1.0));
-    hues.setColorAt(1.0, QColor::fromHsvF(1.0, 1.0, 1.0, 1.0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(hues);
-    painter.drawEllipse(disc);
-    QRadialGradient white(disc.center(), disc.width() / 2.0);
-    white.setColorAt(0.0, Qt::white);
-    white.setColorAt(1.0, Qt::transparent);
-    painter.setBrush(white);
-    painter.drawEllipse(disc);
-}
-
-void MColorGradientWidget::createPickerImage_4(QImage &image)
-{
-    int w, h, size;
-    if (!prepare(image, w, h, size))
+    image.fill(Qt::transparent);
+    const Picker &picker = kPickers[type];
+    if (picker.rings == 0) {
+        fillPanel(image, picker);
         return;
-    QPainter painter;
-    wheelPainter(image, painter);
-    for (int k = 0; k < 3; ++k)
-        drawRing(painter, image, 20, size - size * k / 3.0, 1.0 - k / 3.0, 1.0);
-}
-
-void MColorGradientWidget::createPickerImage_5(QImage &image)
-{
-    int w, h, size;
-    if (!prepare(image, w, h, size))
-        return;
-    QPainter painter;
-    wheelPainter(image, painter);
-    for (int k = 0; k < 3; ++k)
-        drawRing(painter, image, 20, size - size * k / 3.0, 1.0, 1.0 - k / 3.0);
-}
-
-void MColorGradientWidget::createPickerImage_6(QImage &image)
-{
-    int w, h, size;
-    if (!prepare(image, w, h, size))
-        return;
-    QPainter painter;
-    wheelPainter(image, painter);
-    for (int k = 0; k < 3; ++k)
-        drawRing(painter, image, 20, size - size * k / 6.0, 1.0 - k / 3.0, 1.0);
-    for (int k = 0; k < 3; ++k)
-        drawRing(painter, image, 20, size / 2 - size * k / 6.0, 1.0, 1.0 - k / 3.0);
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 0; i < picker.rings; ++i)
+        drawRing(painter, image, kRings[picker.firstRing + i]);
+    if (picker.hueDisc)
+        drawHueDisc(painter, image);
 }
 
 QPoint MColorGradientWidget::pickPosition(const QPoint &pos) const

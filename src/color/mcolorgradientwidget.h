@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
-#include <QStringList>
 #include <QWidget>
 
 // The two-dimensional picker at the top of the colour panel: one of seven
@@ -25,6 +24,10 @@ public:
     QColor pickedColor() const { return m_pickedColor; }
     QSize sizeHint() const override { return QSize(150, 150); }
 
+    // Fills the image with the picker of the type; nothing for an empty image
+    // or a type out of range.
+    static void createPickerImage(QImage &image, int type);
+
     // Where a press at pos picks: clamped to the image's top and left edges,
     // and for the wheels pulled from beyond the rim back onto it.
     QPoint pickPosition(const QPoint &pos) const;
@@ -34,15 +37,6 @@ public slots:
     void setType(int type);
     // The panel's colour: the marker moves to it.
     void setColor(const QColor &color);
-
-    // Invoked by name from the type; each fills the image it is given.
-    void createPickerImage_0(QImage &image);
-    void createPickerImage_1(QImage &image);
-    void createPickerImage_2(QImage &image);
-    void createPickerImage_3(QImage &image);
-    void createPickerImage_4(QImage &image);
-    void createPickerImage_5(QImage &image);
-    void createPickerImage_6(QImage &image);
 
 signals:
     void colorChanged(const QColor &color, Qt::KeyboardModifiers modifiers);
@@ -64,5 +58,4 @@ private:
     int m_type = 0;
     QPoint m_pickPoint = QPoint(-1, -1);
     QColor m_pickedColor;
-    const QStringList m_routines;
 };

@@ -5,41 +5,27 @@
 #include "mshader.h"
 
 namespace {
-const QString kExtension = QStringLiteral("kxs");
+MShader *newDefaultShader()
+{
+    auto *shader = new MShader();
+    shader->set_description(QStringLiteral("Default effect"));
+    shader->set_group(QStringLiteral("basic"));
+    return shader;
+}
+
+const MShaderList::Library kLibrary{MFolders::ShaderDir, "kxs", MParamList::SortedOrder,
+                                    "Shaders loaded: %1 shaders", "application/vnd.vantorel.shader"};
 } // namespace
 
 MShaderList::MShaderList(QObject *parent)
-    : MParamList(MFolders::ShaderDir, kExtension, parent)
+    : MShaderList(kLibrary.folder(MFolders::SystemPath), kLibrary.folder(MFolders::UserPath), parent)
 {
-    setUp();
 }
 
 MShaderList::MShaderList(const QString &systemFolder, const QString &userFolder, QObject *parent)
-    : MParamList(MFolders::ShaderDir, kExtension, systemFolder, userFolder, parent)
+    : MParamListOf(kLibrary, newDefaultShader(), systemFolder, userFolder, parent)
 {
-    setUp();
-}
-
-MShaderList::~MShaderList()
-{
-    delete m_default;
-}
-
-void MShaderList::setUp()
-{
-    setMetaObject(MShader::staticMetaObject);
-    setMimeType(QStringLiteral("application/vnd.vantorel.shader"));
-    m_default = new MShader();
-    m_default->set_description(QStringLiteral("Default effect"));
-    m_default->set_group(QStringLiteral("basic"));
-    setDefaultItem(m_default);
-    load();
-    *MLogger::instance() << QStringLiteral("Shaders loaded: %1 shaders").arg(count());
-}
-
-QObject *MShaderList::createItem()
-{
-    return new MShader();
+    loadLibrary();
 }
 
 bool MShaderList::readItem(QObject *item, const QString &path)
@@ -74,15 +60,10 @@ void MShaderList::loadItems(const QStringList &order, const Files &files)
     setCurrentRow(0);
 }
 
-MShader *MShaderList::shaderAt(int row) const
-{
-    return isValidRow(row) ? qobject_cast<MShader *>(item(row)) : nullptr;
-}
-
 MShader *MShaderList::find(const QString &id) const
 {
     QObject *found = findById(id);
-    return found == m_default ? nullptr : qobject_cast<MShader *>(found);
+    return found == standIn() ? nullptr : qobject_cast<MShader *>(found);
 }
 
 MShader *MShaderList::current() const

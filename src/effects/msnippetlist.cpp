@@ -6,39 +6,19 @@
 #include "msnippetstream.h"
 
 namespace {
-const QString kExtension = QStringLiteral("kxn");
+const MSnippetList::Library kLibrary{MFolders::SnippetDir, "kxn", MParamList::IndexOrder,
+                                     "Code fragments loaded: %1 fragments", nullptr};
 } // namespace
 
 MSnippetList::MSnippetList(QObject *parent)
-    : MParamList(MFolders::SnippetDir, kExtension, parent)
+    : MSnippetList(kLibrary.folder(MFolders::SystemPath), kLibrary.folder(MFolders::UserPath), parent)
 {
-    setUp();
 }
 
 MSnippetList::MSnippetList(const QString &systemFolder, const QString &userFolder, QObject *parent)
-    : MParamList(MFolders::SnippetDir, kExtension, systemFolder, userFolder, parent)
+    : MParamListOf(kLibrary, new MSnippet(), systemFolder, userFolder, parent)
 {
-    setUp();
-}
-
-MSnippetList::~MSnippetList()
-{
-    delete m_default;
-}
-
-void MSnippetList::setUp()
-{
-    setMetaObject(MSnippet::staticMetaObject);
-    setOrderMode(IndexOrder);
-    load();
-    m_default = new MSnippet();
-    setDefaultItem(m_default);
-    *MLogger::instance() << QStringLiteral("Code fragments loaded: %1 fragments").arg(count());
-}
-
-QObject *MSnippetList::createItem()
-{
-    return new MSnippet();
+    loadLibrary();
 }
 
 bool MSnippetList::readItem(QObject *item, const QString &path)
@@ -56,11 +36,6 @@ void MSnippetList::loadItems(const QStringList &order, const Files &files)
     }
     // Every fragment read from disk has the same name: the order file's order stays.
     setRows(readItems(order, files, QStringLiteral("Unable to load snippet ")));
-}
-
-MSnippet *MSnippetList::snippetAt(int row) const
-{
-    return isValidRow(row) ? qobject_cast<MSnippet *>(item(row)) : nullptr;
 }
 
 bool MSnippetList::saveItem(MSnippet *snippet)

@@ -7,39 +7,20 @@
 #include <algorithm>
 
 namespace {
-const QString kExtension = QStringLiteral("kxt");
+const MDocumentTemplateList::Library kLibrary{MFolders::TemplateDir, "kxt", MParamList::SortedOrder,
+                                              "Document templates loaded: %1 templates", nullptr};
 } // namespace
 
 MDocumentTemplateList::MDocumentTemplateList(QObject *parent)
-    : MParamList(MFolders::TemplateDir, kExtension, parent)
+    : MDocumentTemplateList(kLibrary.folder(MFolders::SystemPath), kLibrary.folder(MFolders::UserPath), parent)
 {
-    setUp();
 }
 
 MDocumentTemplateList::MDocumentTemplateList(const QString &systemFolder, const QString &userFolder,
                                              QObject *parent)
-    : MParamList(MFolders::TemplateDir, kExtension, systemFolder, userFolder, parent)
+    : MParamListOf(kLibrary, new MDocumentTemplate(), systemFolder, userFolder, parent)
 {
-    setUp();
-}
-
-MDocumentTemplateList::~MDocumentTemplateList()
-{
-    delete m_default;
-}
-
-void MDocumentTemplateList::setUp()
-{
-    setMetaObject(MDocumentTemplate::staticMetaObject);
-    m_default = new MDocumentTemplate();
-    setDefaultItem(m_default);
-    load();
-    *MLogger::instance() << QStringLiteral("Document templates loaded: %1 templates").arg(count());
-}
-
-QObject *MDocumentTemplateList::createItem()
-{
-    return new MDocumentTemplate();
+    loadLibrary();
 }
 
 bool MDocumentTemplateList::readItem(QObject *item, const QString &path)
@@ -74,9 +55,4 @@ void MDocumentTemplateList::reorder()
         return ta->height() < tb->height();
     });
     arrangeItems(items);
-}
-
-MDocumentTemplate *MDocumentTemplateList::templateAt(int row) const
-{
-    return isValidRow(row) ? qobject_cast<MDocumentTemplate *>(item(row)) : nullptr;
 }

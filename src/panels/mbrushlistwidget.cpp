@@ -4,6 +4,7 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mbrushlistdelegate.h"
+#include "mheldaction.h"
 #include "mlistpanel.h"
 
 #include <QAction>
@@ -70,16 +71,10 @@ void MBrushListWidget::resetSettings()
 
 void MBrushListWidget::set_duplicateBrushAction(QAction *action)
 {
-    if (action == m_duplicateBrushAction)
-        return;
-    m_duplicateBrushAction = action;
-    emit duplicateBrushActionChanged(action);
+    MHeldAction::set(this, m_duplicateBrushAction, action, &MBrushListWidget::duplicateBrushActionChanged);
 }
 
 void MBrushListWidget::set_loadBrushTextureAction(QAction *action)
 {
-    if (action == m_loadBrushTextureAction)
-        return;
-    m_loadBrushTextureAction = action;
-    emit loadBrushTextureActionChanged(action);
+    MHeldAction::set(this, m_loadBrushTextureAction, action, &MBrushListWidget::loadBrushTextureActionChanged);
 }

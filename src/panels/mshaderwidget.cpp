@@ -2,24 +2,13 @@
 #include "mtableviewsetup.h"
 #include "ui_mshaderwidget.h"
 
+#include "mheldaction.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderproxy.h"
 #include "mwidgetutility.h"
 
 #include <QAction>
-
-namespace {
-// Stores the action and makes it the button's; false when it was held already.
-bool bind(QAction *&held, QAction *action, QToolButton *button)
-{
-    if (held == action)
-        return false;
-    held = action;
-    button->setDefaultAction(action);
-    return true;
-}
-} // namespace
 
 MShaderWidget::MShaderWidget(QWidget *parent)
     : QWidget(parent)
@@ -57,32 +46,27 @@ QTableView *MShaderWidget::tableView() const
 
 void MShaderWidget::set_newShaderAction(QAction *action)
 {
-    if (bind(m_newShaderAction, action, ui->btnNewShader))
-        emit newShaderActionChanged(action);
+    MHeldAction::set(this, m_newShaderAction, action, &MShaderWidget::newShaderActionChanged, ui->btnNewShader);
 }
 
 void MShaderWidget::set_removeShaderAction(QAction *action)
 {
-    if (bind(m_removeShaderAction, action, ui->btnRemoveShader))
-        emit removeShaderActionChanged(action);
+    MHeldAction::set(this, m_removeShaderAction, action, &MShaderWidget::removeShaderActionChanged, ui->btnRemoveShader);
 }
 
 void MShaderWidget::set_duplicateShaderAction(QAction *action)
 {
-    if (bind(m_duplicateShaderAction, action, ui->btnDuplicateShader))
-        emit duplicateShaderActionChanged(action);
+    MHeldAction::set(this, m_duplicateShaderAction, action, &MShaderWidget::duplicateShaderActionChanged, ui->btnDuplicateShader);
 }
 
 void MShaderWidget::set_editShaderAction(QAction *action)
 {
-    if (bind(m_editShaderAction, action, ui->btnEditShader))
-        emit editShaderActionChanged(action);
+    MHeldAction::set(this, m_editShaderAction, action, &MShaderWidget::editShaderActionChanged, ui->btnEditShader);
 }
 
 void MShaderWidget::set_applyShaderAction(QAction *action)
 {
-    if (bind(m_applyShaderAction, action, ui->btnApplyShader))
-        emit applyShaderActionChanged(action);
+    MHeldAction::set(this, m_applyShaderAction, action, &MShaderWidget::applyShaderActionChanged, ui->btnApplyShader);
 }
 
 void MShaderWidget::onCurrentIndexChanged()

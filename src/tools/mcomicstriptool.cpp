@@ -33,6 +33,21 @@
 namespace {
 constexpr int kMinimumCount = 1;
 constexpr int kMaximumCount = 100;
+
+// The panel edges along one axis of the grid: half a gap either side of each
+// inner grid line, and half a gap inside both outer ones.
+QVector<double> gutterEdges(double start, double length, int panels, double gap)
+{
+    QVector<double> edges;
+    const double step = length / panels;
+    for (int i = 0; i <= panels; ++i) {
+        if (i > 0)
+            edges.append(start + i * step - gap / 2);
+        if (i < panels)
+            edges.append(start + i * step + gap / 2);
+    }
+    return edges;
+}
 } // namespace
 
 MComicStripTool::MComicStripTool(ToolId toolId, QObject *parent)
@@ -92,22 +107,8 @@ void MComicStripTool::setup()
         for (int c = 0; c < columns; ++c)
             m_cells.append(MComicStripCell(gridCell(r, c)));
     const QRectF a = layoutArea();
-    m_verticalLines.clear();
-    const double w = a.width() / columns;
-    for (int i = 0; i <= columns; ++i) {
-        if (i > 0)
-            m_verticalLines.append(a.x() + i * w - m_colGap / 2);
-        if (i < columns)
-            m_verticalLines.append(a.x() + i * w + m_colGap / 2);
-    }
-    m_horizontalLines.clear();
-    const double h = a.height() / rows;
-    for (int i = 0; i <= rows; ++i) {
-        if (i > 0)
-            m_horizontalLines.append(a.y() + i * h - m_rowGap / 2);
-        if (i < rows)
-            m_horizontalLines.append(a.y() + i * h + m_rowGap / 2);
-    }
+    m_verticalLines = gutterEdges(a.x(), a.width(), columns, m_colGap);
+    m_horizontalLines = gutterEdges(a.y(), a.height(), rows, m_rowGap);
     updateSelectionPath();
     emit toolChanged(this);
 }

@@ -1,4 +1,5 @@
 #include "mglobalshortcut.h"
+#include "mglobalshortcutgrabber.h"
 #include "mtestxinput.h"
 
 #include <QSignalSpy>
@@ -73,6 +74,28 @@ private slots:
         QVERIFY(!first.isRegistered());
         QCOMPARE(MGlobalShortcut::registeredShortcut(75, 6), nullptr);
         QVERIFY(!first.unsetShortcut());
+    }
+
+    // A key another X client holds is refused, and taken once that client
+    // lets go; a grabber lets go only of its own shortcut's grab.
+    void keyHeldByAnotherClient()
+    {
+        const Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::AltModifier;
+        MGlobalShortcutGrabber other; // a connection of its own: another client
+        MGlobalShortcut holder;
+        if (!other.grab(&holder, Qt::Key_F8, modifiers))
+            QSKIP("no X display to grab keys on");
+        MGlobalShortcut mine;
+        QVERIFY(!mine.setShortcut(QKeySequence("Ctrl+Alt+F8")));
+        QVERIFY(!mine.isRegistered());
+        QVERIFY(!other.ungrab(&mine, Qt::Key_F8, modifiers));
+        QVERIFY(other.ungrab(&holder, Qt::Key_F8, modifiers));
+        QVERIFY(!other.ungrab(&holder, Qt::Key_F8, modifiers));
+        QVERIFY(mine.setShortcut(QKeySequence("Ctrl+Alt+F8")));
+        QVERIFY(!other.grab(&holder, Qt::Key_F8, modifiers));
+        QVERIFY(mine.unsetShortcut());
+        QVERIFY(other.grab(&holder, Qt::Key_F8, modifiers));
+        QVERIFY(other.ungrab(&holder, Qt::Key_F8, modifiers));
     }
 
     // The grabbed key pressed anywhere activates the shortcut, unless it is disabled.

@@ -1,6 +1,7 @@
 #include "mcolorgradientwidget.h"
 #include "msettings.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +12,24 @@ bool near(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
         && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+// The picker image a widget of that size shows for the type.
+QImage pickerImage(int type, const QSize &size)
+{
+    MColorGradientWidget widget;
+    widget.resize(size);
+    QResizeEvent resize(size, QSize());
+    QApplication::sendEvent(&widget, &resize);
+    widget.setType(type);
+    return widget.image();
+}
+
+QByteArray pixelHash(const QImage &image)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(image.constBits()),
+                                                     int(image.sizeInBytes()));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
 }
 
 QString describe(const QColor &c)
@@ -85,12 +104,44 @@ private slots:
         QFETCH(QPoint, pixel);
         QFETCH(QColor, expected);
         QFETCH(int, tolerance);
-        MColorGradientWidget widget;
         QImage image(100, 100, QImage::Format_ARGB32);
-        const QByteArray routine = "createPickerImage_" + QByteArray::number(type);
-        QVERIFY(QMetaObject::invokeMethod(&widget, routine.constData(), Qt::DirectConnection, Q_ARG(QImage &, image)));
+        MColorGradientWidget::createPickerImage(image, type);
         const QColor actual = image.pixelColor(pixel);
         QVERIFY2(near(actual, expected, tolerance), qPrintable(describe(actual) + " expected " + describe(expected)));
+    }
+
+    // Every pixel of every image, antialiased rims included, as drawn before
+    // the images were described as data: square, wide and tall, odd sizes.
+    void pickerImagesKeepTheirPixels_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("md5");
+        const QSize sizes[] = {QSize(150, 150), QSize(97, 61), QSize(40, 123)};
+        const char *hashes[MColorGradientWidget::TypeCount][3] = {
+            {"53ce344d3869009346a7cf9783df623f", "e3c06ca95ec5b78bed2f81edb8d4db2d", "ef6890e3c01616458da1b4bd34b806d8"},
+            {"3a23fe85bc2fad8821cb039b824a3852", "b9925971c4f4b8eaf733e757052f83db", "db39fd1da362f78269ffdc456f2e51e2"},
+            {"5c8ef599d11e6b477cc555a511ae68f0", "139bd2e5a93a7f627f552fdfa20c399d", "a9e6e5c602c30d275c2ecee3116dd570"},
+            {"623b0bbd1734da48a42d6ca437d387e4", "2b0c877b7a9fc549bdb97a462ee8408c", "4e7c7a2ea2071e5ce459e1c3a1b4032e"},
+            {"26fad85ae32fef62a04a0ad5aae6ebf1", "34022d4515e18048a51da702950bfd17", "2f5c76fc201c311ce7d4626775249b22"},
+            {"e2983eddb9473a2bb565207cbe753ef7", "aecc0178c94001d34e532941d137c4aa", "a4f884dc06a4cf0e4b148451e4b2f754"},
+            {"30fcba7fc64b70847af7da7aa6004761", "ffa8cbe7ec37e3815d8a54fd9e3d79dc", "b007c5c7099eb6089f9761f3727a064a"},
+        };
+        for (int type = 0; type < MColorGradientWidget::TypeCount; ++type)
+            for (int i = 0; i < 3; ++i)
+                QTest::addRow("type %d, %dx%d", type, sizes[i].width(), sizes[i].height())
+                    << type << sizes[i] << QByteArray(hashes[type][i]);
+    }
+
+    void pickerImagesKeepTheirPixels()
+    {
+        QFETCH(int, type);
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, md5);
+        const QImage image = pickerImage(type, size);
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QCOMPARE(pixelHash(image), md5);
     }
 
     // Where a press picks: clamped to the top and left, pulled back onto a
@@ -164,8 +215,15 @@ private slots:
         QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
         QCOMPARE(spy.count(), 0);
         QImage empty;
-        widget.createPickerImage_3(empty);
+        MColorGradientWidget::createPickerImage(empty, 3);
         QVERIFY(empty.isNull());
+        // No picker for a type out of range: the image keeps its pixels.
+        QImage painted(8, 8, QImage::Format_ARGB32);
+        painted.fill(Qt::green);
+        for (int bad : {MColorGradientWidget::TypeCount, -1}) {
+            MColorGradientWidget::createPickerImage(painted, bad);
+            QCOMPARE(painted.pixelColor(3, 3), QColor(Qt::green));
+        }
     }
 
     void typeChangesAndTheirSetting()
