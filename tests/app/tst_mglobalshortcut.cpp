@@ -107,21 +107,31 @@ private slots:
         MGlobalShortcut shortcut;
         QVERIFY(shortcut.setShortcut(QKeySequence("Ctrl+Shift+F7")));
         QSignalSpy activated(&shortcut, &MGlobalShortcut::activated);
+        // The keys arrive in the order they were sent: once a chord of a
+        // second shortcut has fired, a chord sent before it had its chance.
+        MGlobalShortcut marker;
+        QVERIFY(marker.setShortcut(QKeySequence("Ctrl+Shift+F8")));
+        QSignalSpy marked(&marker, &MGlobalShortcut::activated);
+        const auto earlierKeysHandled = [&] {
+            const int marks = marked.count() + 1;
+            keyboard.chord({XK_Control_L, XK_Shift_L, XK_F8});
+            return QTest::qWaitFor([&] { return marked.count() == marks; });
+        };
         keyboard.chord({XK_Control_L, XK_Shift_L, XK_F7});
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(activated.first().first().value<MGlobalShortcut *>(), &shortcut);
         // Another modifier set is another key.
         keyboard.chord({XK_Control_L, XK_F7});
-        QTest::qWait(200);
+        QVERIFY(earlierKeysHandled());
         QCOMPARE(activated.count(), 1);
         shortcut.setEnabled(false);
         keyboard.chord({XK_Control_L, XK_Shift_L, XK_F7});
-        QTest::qWait(200);
+        QVERIFY(earlierKeysHandled());
         QCOMPARE(activated.count(), 1);
         shortcut.setEnabled(true);
         QVERIFY(shortcut.unsetShortcut());
         keyboard.chord({XK_Control_L, XK_Shift_L, XK_F7});
-        QTest::qWait(200);
+        QVERIFY(earlierKeysHandled());
         QCOMPARE(activated.count(), 1);
     }
 

@@ -85,8 +85,11 @@ private slots:
         QVERIFY(process.waitForStarted());
         WId window = 0;
         QTRY_VERIFY_WITH_TIMEOUT((window = windowNamed(QStringLiteral("Edit topic Start"))) != 0, 30000);
-        QTest::qWait(500);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+        // Mapped before it is laid out at its size.
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage()).width() >= 600
+                                     && shot.height() >= 400,
+                                 30000);
         QDir().mkpath("/tmp/kalmishots");
         shot.save("/tmp/kalmishots/kalmihelp.png");
         process.terminate();

@@ -158,7 +158,7 @@ private slots:
         const QModelIndex cell = MTestEffectList::cellOf(list, QStringLiteral("grayscale"));
         QVERIFY(cell.isValid());
         list->scrollTo(cell);
-        QTest::qWait(100);
+        QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(cell).center()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
         QCOMPARE(MShaderList::instance()->current()->description(), QStringLiteral("grayscale"));
         QVERIFY(action("actionPreviewShader")->isEnabled());

@@ -274,8 +274,7 @@ private slots:
             QVERIFY2(qAbs(wideHeight - 24) <= 2, qPrintable(QString("wide %1 at %2").arg(wideHeight).arg(x)));
         }
         m_window->showPanel(dock);
-        QTest::qWait(300);
-        MTestScreenshot::keep(m_window->grab(), QStringLiteral("brushsettingsdock.png"));
+        MTestScreenshot::keepSettled([&] { return m_window->grab(); }, QStringLiteral("brushsettingsdock.png"));
     }
 
     // Each page of the dock after the preferred settings is a category of the
@@ -337,8 +336,8 @@ private slots:
             const int height = MTestMainWindow::paintedRows(band, 150);
             QVERIFY2(qAbs(height - 16) <= 2, qPrintable(QString::number(height)));
             m_window->showPanel(m_window->findChild<QDockWidget *>("brushSettingsDockWidget"));
-            QTest::qWait(300);
-            MTestScreenshot::keep(m_window->grab(), QStringLiteral("brushsettingsdock-size.png"));
+            MTestScreenshot::keepSettled([&] { return m_window->grab(); },
+                                         QStringLiteral("brushsettingsdock-size.png"));
         }
         pages->setCurrentIndex(0);
     }

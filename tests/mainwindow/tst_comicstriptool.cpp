@@ -107,8 +107,8 @@ private slots:
         for (const MComicStripCell &cell : tool()->cells())
             QVERIFY(!cell.selected && cell.drawTop && cell.drawLeft && cell.drawBottom && cell.drawRight);
         view()->update();
-        QTest::qWait(200);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("comic-strip-grid.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("comic-strip-grid.png"));
     }
 
     // Toggle buttons select cells, one at a time unless Ctrl is held, and
@@ -323,8 +323,8 @@ private slots:
         MTestModalDriver::onNextDialog("DComicStrip", [this](QDialog *dialog) {
             MTestModalDriver::typeOver(dialog->findChild<QSpinBox *>(QStringLiteral("editRows")), QStringLiteral("2"));
             MTestModalDriver::typeOver(dialog->findChild<QSpinBox *>(QStringLiteral("editColumns")), QStringLiteral("5"));
-            QTest::qWait(200);
-            MTestScreenshot::keep(window->screen()->grabWindow(0), QStringLiteral("comic-strip-settings.png"));
+            MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(0); },
+                                         QStringLiteral("comic-strip-settings.png"));
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
         }, &ran);
         QTest::mouseClick(bar->widgetForAction(settings), Qt::LeftButton);
@@ -338,8 +338,8 @@ private slots:
         QCOMPARE(tool()->cells().at(9).rect, QRectF(o + QPointF(355, 315), QSizeF(30, 170)));
         QCOMPARE(tool()->verticalLines().size(), 10);
         QCOMPARE(tool()->horizontalLines().size(), 4);
-        QTest::qWait(200);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("comic-strip-2x5.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("comic-strip-2x5.png"));
         tool()->set_rows(4);
         tool()->set_columns(3);
         tool()->setup();
@@ -374,8 +374,8 @@ private slots:
         for (const MComicStripCell &cell : tool()->cells())
             QVERIFY(!cell.selected);
         QVERIFY(canvas()->selectionPath().isEmpty());
-        QTest::qWait(700);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("comic-strip-new.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("comic-strip-new.png"));
     }
 };
 

@@ -81,20 +81,18 @@ private slots:
         canvas->updatePaintedRect(QRectF(-W / 2, -H / 2, limit - 200 + W / 2, H));
         QCOMPARE(canvas->paintedRect().right(), limit - 200);
         const QPointF far(limit, 0);
-        QTest::qWait(800);
+        QVERIFY(MTestMainWindow::zoomSettled(view));
         view->setScale(1.0);
         for (int step = 0; step < 3; ++step)
             view->transform()->translate(QPointF(view->width() / 2, view->height() / 2) - view->transform()->map(far));
         view->update();
-        QTest::qWait(100);
         MColorList::instance()->setColor(QColor(30, 60, 200));
         QVERIFY2(MTestMainWindow::drag(view, QPointF(limit - 250, 0), QPointF(limit + 100, 20)),
                  "the limit is out of the view");
         QCOMPARE(canvas->paintedRect().right(), limit);
         QVERIFY(canvas->paintedRect().left() < -W / 2 + 1);
         QVERIFY2(view->text().contains(QStringLiteral("cannot grow further")), qPrintable(view->text()));
-        QTest::qWait(100);
-        MTestScreenshot::keep(view->grabFramebuffer(), QStringLiteral("document-limit.png"));
+        MTestScreenshot::keepSettled([&] { return view->grabFramebuffer(); }, QStringLiteral("document-limit.png"));
         const QRectF painted = canvas->paintedRect();
 
         // Saved, a fresh document, then the saved one through File > Open.

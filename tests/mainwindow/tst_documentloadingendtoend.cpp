@@ -320,8 +320,8 @@ private slots:
         QVERIFY(canvas()->isNew());
         QVERIFY(!canvas()->isModified());
         QVERIFY(!window->windowTitle().contains(QStringLiteral("mural")));
-        QTest::qWait(300);
-        MTestScreenshot::keep(view->grabFramebuffer(), QStringLiteral("document-loading-cut-short.png"));
+        MTestScreenshot::keepSettled([&] { return view->grabFramebuffer(); },
+                                     QStringLiteral("document-loading-cut-short.png"));
     }
 
     // The new document that replaces a failed load logs lines of its own

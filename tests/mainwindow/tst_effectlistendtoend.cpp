@@ -69,7 +69,7 @@ private:
             return index;
         view->scrollTo(index);
         // The view scrolls once its pending layout is done.
-        QTest::qWait(100);
+        QTest::qWaitFor([&] { return view->viewport()->rect().contains(view->visualRect(index).center()); });
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
         return index;
     }

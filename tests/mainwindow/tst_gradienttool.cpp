@@ -117,8 +117,6 @@ private slots:
 
         choose("actionGradientTool", MTool::GradientTool);
         QVERIFY(MTools::instance()->toolBar(MTool::GradientTool)->isVisible());
-        view()->update();
-        QTest::qWait(100);
         // The default stops, red to blue over the middle half of the document.
         QCOMPARE(tool()->count(), 2);
         QCOMPARE(tool()->item(0)->point(), QPointF(-150, 0));
@@ -139,13 +137,13 @@ private slots:
 
         // The picture: the gradient inside the selection, its line and stops.
         view()->update();
-        QTest::qWait(300);
-        QImage shot = window->grab().toImage();
-        {
+        MTestScreenshot::keepSettled([&] {
+            QImage shot = window->grab().toImage();
             QPainter painter(&shot);
             painter.drawImage(view()->mapTo(window.get(), QPoint(0, 0)), view()->grabFramebuffer());
-        }
-        MTestScreenshot::keep(shot, QStringLiteral("kalmidraw-gradient.png"));
+            painter.end();
+            return shot;
+        }, QStringLiteral("kalmidraw-gradient.png"));
 
         QVERIFY(MTestMainWindow::focusView(view()));
         QTest::keyClick(view(), Qt::Key_Return);

@@ -142,8 +142,8 @@ private slots:
         QCOMPARE(tool()->imagePoint(), QPointF(60, 40));
         QCOMPARE(undo()->count(), 0);
         view()->update();
-        QTest::qWait(200);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("image-placing.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("image-placing.png"));
 
         auto *apply = window->findChild<QToolButton *>(QStringLiteral("imageApplyButton"));
         QVERIFY(apply && apply->isVisible());
@@ -411,7 +411,6 @@ private slots:
     {
         MTools::instance()->activate(MTool::BrushTool, true);
         QGuiApplication::clipboard()->setImage(halves().convertToFormat(QImage::Format_RGB32));
-        QTest::qWait(50);
         QAction *paste = action("actionPaste");
         QVERIFY(paste);
         QTRY_VERIFY(paste->isEnabled());

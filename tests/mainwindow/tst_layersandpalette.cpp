@@ -15,6 +15,7 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
+#include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
@@ -75,11 +76,7 @@ private:
     void openWindow()
     {
         window.reset(new MMainWindow());
-        window->resize(1400, 900);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY(window->view()->canvas()->isGlReady() && window->view()->canvas()->current());
-        QTest::qWait(700);
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1400, 900)));
     }
 
     MLayerListControl *layerList() const
@@ -203,7 +200,9 @@ private slots:
         auto *thumbnailDock = window->findChild<QDockWidget *>(QStringLiteral("thumbnailDockWidget"));
         window->showPanel(thumbnailDock);
         window->resizeDocks({thumbnailDock}, {240}, Qt::Horizontal);
-        QTest::qWait(300);
+        // Until the dock is laid out at its width and its picture drawn.
+        QTest::qWaitFor(
+            [&] { return census(window->thumbnailWidget()->grabFramebuffer(), qRgb(0, 0, 255)).matching > 5; });
         const QImage frame = view->grabFramebuffer();
         const auto onView = [view, &frame](const QRectF &canvasRect) {
             return frame.copy(view->transform()->mapRect(canvasRect).toRect());

@@ -129,8 +129,8 @@ private slots:
         hover(view(), onView(QPointF(-250, 150)));
         // The polyline in progress, dashed, with the line bar.
         view()->update();
-        QTest::qWait(200);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("kalmidraw-line-preview.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("kalmidraw-line-preview.png"));
         click(view(), onView(QPointF(200, 180)), Qt::ControlModifier);
         QCOMPARE(undo->count(), 2);
         for (const QPointF &p : {QPointF(-150, 0), QPointF(-50, 75), QPointF(-150, 150)})
@@ -168,9 +168,9 @@ private slots:
 
         // What the painter sees: the guide, its box and its option bar.
         view()->update();
-        QTest::qWait(200);
         // The screen's copy, so the view's overlays are in it.
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("kalmidraw-perspective-window.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("kalmidraw-perspective-window.png"));
         auto *button = window->findChild<QToolButton *>(QStringLiteral("perspectiveSettingsButton"));
         QVERIFY(button && button->isVisible());
         QMenu *menu = button->menu();

@@ -17,6 +17,7 @@
 #include "mtestdialogscript.h"
 #include "mtestglcontext.h"
 #include "mtestlogwatch.h"
+#include "mtestmainwindow.h"
 #include "mtool.h"
 #include "mtools.h"
 #include "mtestfolder.h"
@@ -681,11 +682,9 @@ private slots:
         auto *palette = child<QDockWidget>("colorPaletteDockWidget");
         QVERIFY(window->tabifiedDockWidgets(palette).contains(shader));
         window->showPanel(palette);
-        QTest::qWait(20);
-        QVERIFY(!palette->visibleRegion().isEmpty());
+        QTRY_VERIFY(!palette->visibleRegion().isEmpty());
         window->showPanel(shader);
-        QTest::qWait(20);
-        QVERIFY(!shader->visibleRegion().isEmpty());
+        QTRY_VERIFY(!shader->visibleRegion().isEmpty());
         QVERIFY(palette->visibleRegion().isEmpty());
         window->showPanel(nullptr);
     }
@@ -963,8 +962,9 @@ private slots:
 
         // Later resizes open nothing and leave the setting alone.
         MSettings::instance()->set_startupFile(second);
-        window->resize(window->size() - QSize(40, 30));
-        QTest::qWait(50);
+        const QSize smaller = window->size() - QSize(40, 30);
+        window->resize(smaller);
+        QTRY_COMPARE(window->size(), smaller);
         QCOMPARE(canvas->paintedRect().size(), QSizeF(37, 23));
         QCOMPARE(MSettings::instance()->startupFile(), second);
     }
@@ -1267,7 +1267,7 @@ private slots:
         }
         window->view()->fitToView();
         window->showPanel(child<QDockWidget>("brushDockWidget"));
-        QTest::qWait(700);
+        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
 
         // The window's picture with the view's own frame laid in.
         QImage shot = window->grab().toImage();

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(canvas()->paintedRect().size(), QSizeF(800, 600));
         QCOMPARE(canvas()->count(), 1);
-        QTest::qWait(700);
+        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
 
         // A stroke across the bottom layer, a second layer with a stroke of its own.
         // The view settles on the new size first; until then the ends are out of it.

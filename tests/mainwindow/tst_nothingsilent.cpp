@@ -126,8 +126,7 @@ private slots:
         QCOMPARE(pixels.pixelColor(origin), QColor(220, 120, 20));
         QVERIFY(painted > 0);
         QVERIFY(painted < W * H);
-        QTest::qWait(200);
-        MTestScreenshot::keep(window->grab(), QStringLiteral("fill-stopped.png"));
+        MTestScreenshot::keepSettled([&] { return window->grab(); }, QStringLiteral("fill-stopped.png"));
         canvas()->undoStack()->undo();
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())), 0);
     }

@@ -94,7 +94,7 @@ private slots:
             // The new shortcut, typed in the window.
             QApplication::setActiveWindow(window);
             QTest::keyClick(window, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-            QTest::qWait(50);
+            QTest::qWaitFor([&] { return !catcher.urls.isEmpty(); });
             opened = catcher.urls;
         });
 

@@ -72,7 +72,7 @@ private:
     {
         while (canvas()->undoStream()->workerCount() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         return view()->grabFramebuffer();
     }
 

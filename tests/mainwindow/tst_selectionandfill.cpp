@@ -153,14 +153,14 @@ private slots:
 
         // The screenshot: marching ants around the selection and the
         // selection tool's bar.
-        QTest::qWait(300);
-        QImage shot = window->grab().toImage();
-        {
+        MTestScreenshot::keepSettled([&] {
+            QImage shot = window->grab().toImage();
             // The window's grab holds an older frame of the canvas view.
             QPainter painter(&shot);
             painter.drawImage(view()->mapTo(window.get(), QPoint(0, 0)), view()->grabFramebuffer());
-        }
-        MTestScreenshot::keep(shot, QStringLiteral("kalmidraw-selection.png"));
+            painter.end();
+            return shot;
+        }, QStringLiteral("kalmidraw-selection.png"));
 
         choose("actionBrushTool", MTool::BrushTool);
         QVERIFY(!bar("selectionToolBar")->isVisible());
@@ -220,8 +220,8 @@ private slots:
              {QPointF(-104, 0), QPointF(104, 0), QPointF(0, -84), QPointF(0, 84), QPointF(-190, -140)})
             QVERIFY2(qAlpha(pixel(outside)) == 0, qPrintable(QStringLiteral("%1 %2").arg(outside.x()).arg(outside.y())));
         view()->update();
-        QTest::qWait(100);
-        MTestScreenshot::keep(view()->grabFramebuffer(), QStringLiteral("kalmidraw-bucket-in-selection.png"));
+        MTestScreenshot::keepSettled([&] { return view()->grabFramebuffer(); },
+                                     QStringLiteral("kalmidraw-bucket-in-selection.png"));
         click(QPointF(150, 120));
         QCOMPARE(canvas()->undoStack()->count(), steps + 1);
         QCOMPARE(qAlpha(pixel(QPointF(150, 120))), 0);

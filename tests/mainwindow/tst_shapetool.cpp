@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(canvas()->undoStack()->count(), 0);
         // A picture of the item being placed, frame and handles included.
         view()->update();
-        QTest::qWait(300);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("shape-placing.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("shape-placing.png"));
 
         key(Qt::Key_Return);
         QVERIFY(!tool()->hasItem());

@@ -168,8 +168,8 @@ private slots:
         const QRect around = first.united(first.translated(10, 10)).adjusted(-3, -3, 3, 3).toAlignedRect()
                                  .translated(-canvas()->paintedRect().topLeft().toPoint());
         QCOMPARE(paintedPixels(pixels.copy(around)), painted);
-        QTest::qWait(300);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("text-applied.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("text-applied.png"));
         canvas()->undoStack()->undo();
         canvas()->undoStack()->undo();
         QCOMPARE(paintedPixels(layer()), 0);
@@ -302,9 +302,9 @@ private slots:
         QCOMPARE(canvas()->undoStack()->index(), steps + 1);
         QCOMPARE(canvas()->undoStack()->text(steps), QStringLiteral("Add a text"));
         QVERIFY(paintedPixels(layer()) > 500);
-        QTest::qWait(300);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("text-typed.png"));
-        QCOMPARE(window->focusWidget(), static_cast<QWidget *>(view()));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("text-typed.png"));
+        QTRY_COMPARE(window->focusWidget(), static_cast<QWidget *>(view()));
         // Escape while typing drops the item, as on the canvas.
         QVERIFY(MTestMainWindow::focusView(view()));
         click(QPointF(-50, 50));

@@ -40,8 +40,7 @@ private slots:
         dialogs.observe([](const MWidgetUtility::DialogRequest &request) {
             QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok);
             box.show();
-            QTest::qWait(50);
-            MTestScreenshot::keep(box.grab(), QStringLiteral("undo-history-broken-message.png"));
+            MTestScreenshot::keepSettled([&] { return box.grab(); }, QStringLiteral("undo-history-broken-message.png"));
         });
         std::unique_ptr<MMainWindow> window(new MMainWindow());
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));

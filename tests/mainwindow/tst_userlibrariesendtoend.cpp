@@ -111,8 +111,8 @@ private slots:
         QCOMPARE(pixel(pixels, QPointF(-35, 35)), qRgb(30, 160, 40));
         QCOMPARE(qAlpha(pixel(pixels, QPointF(35, -35))), 0);
         view()->update();
-        QTest::qWait(300);
-        MTestScreenshot::keep(window->screen()->grabWindow(window->winId()), QStringLiteral("user-shape-drawn.png"));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("user-shape-drawn.png"));
     }
 };
 

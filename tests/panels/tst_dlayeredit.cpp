@@ -219,8 +219,8 @@ private slots:
     void screenshot()
     {
         onNextDialog("DLayerEdit", [&](QDialog *dialog) {
-            QTest::qWait(100);
-            MTestScreenshot::keep(dialog->grab(), QStringLiteral("kalmidraw-layer-properties.png"));
+            MTestScreenshot::keepSettled([&] { return dialog->grab(); },
+                                         QStringLiteral("kalmidraw-layer-properties.png"));
             play(dialog, QStringLiteral("cancel"));
         });
         DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), 0);

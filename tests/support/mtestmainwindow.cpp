@@ -26,7 +26,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace MTestMainWindow {
 
@@ -39,25 +43,41 @@ bool prepare(const QSize &documentSize)
 
 QColor shownAt(MWidget *view, const QPointF &docPoint)
 {
-    view->update();
-    QTest::qWait(50);
+    // Queued changes reach the document first; the grab itself repaints.
+    QCoreApplication::processEvents();
     const QImage frame = view->grabFramebuffer();
     const QPoint point = view->transform()->map(docPoint).toPoint();
     return frame.pixelColor(point * frame.devicePixelRatio());
 }
 
+bool zoomSettled(MWidget *view)
+{
+    return QTest::qWaitFor([view] {
+        const QList<QPropertyAnimation *> animations = view->findChildren<QPropertyAnimation *>();
+        return std::none_of(animations.begin(), animations.end(), [view](const QPropertyAnimation *animation) {
+            return animation->targetObject() == view && animation->propertyName() == "scale"
+                && animation->state() == QAbstractAnimation::Running;
+        });
+    });
+}
+
 bool show(MMainWindow *window, const QSize &size)
 {
+    MWidget *view = window->view();
+    // The view starts its zoom to the fitted scale in its first frame.
+    const bool firstFrameDue = !window->isVisible();
+    QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
     window->resize(size);
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    MCanvas *canvas = window->view()->canvas();
+    MCanvas *canvas = view->canvas();
     if (!QTest::qWaitFor([canvas] { return canvas->isGlReady() && canvas->current(); }))
         return false;
-    // The view animates to its fitted zoom; aim the pointer only after that.
-    QTest::qWait(700);
-    return true;
+    if (firstFrameDue && frames.isEmpty() && !frames.wait(20000))
+        return false;
+    // Aim the pointer only once the view is at its fitted zoom.
+    return zoomSettled(view);
 }
 
 std::unique_ptr<MMainWindow> open(const QSize &documentSize, const QSize &windowSize)
@@ -129,7 +149,7 @@ bool focusView(MWidget *view)
     for (int attempt = 0; attempt < 50 && !view->hasFocus(); ++attempt) {
         view->window()->activateWindow();
         view->setFocus();
-        QTest::qWait(100);
+        QTest::qWaitFor([view] { return view->hasFocus(); }, 100);
     }
     return view->hasFocus();
 }

@@ -28,6 +28,10 @@ bool prepare(const QSize &documentSize);
 // and the view has settled on its fitted zoom; false when it never could.
 bool show(MMainWindow *window, const QSize &size);
 
+// Waits until the view's zoom animations are over, so that a document point
+// maps where it will stay; false when they never ended.
+bool zoomSettled(MWidget *view);
+
 // prepare() and show() for a new main window: the shown window, or null when
 // either failed.
 std::unique_ptr<MMainWindow> open(const QSize &documentSize, const QSize &windowSize);

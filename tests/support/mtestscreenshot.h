@@ -12,4 +12,20 @@ namespace MTestScreenshot {
 void keep(const QImage &image, const QString &name);
 void keep(const QPixmap &pixmap, const QString &name);
 
+// Whether pictures are kept at all.
+bool wanted();
+// Lets the screen catch up with what was just painted, so the picture shows it.
+void settle();
+
+// Grabs only when the picture is kept, after the screen has caught up: a run
+// that keeps nothing pays for neither the wait nor the grab.
+template <typename Grab>
+void keepSettled(Grab grab, const QString &name)
+{
+    if (!wanted())
+        return;
+    settle();
+    keep(grab(), name);
+}
+
 } // namespace MTestScreenshot

@@ -130,10 +130,10 @@ private slots:
             // Input comes faster than frames: a few milliseconds a move.
             QTest::qWait(3);
         }
-        // Held still for a few frames, the button still down.
-        QTest::qWait(150);
+        // Held still, the button still down, until a frame catches up with the pointer.
+        QImage held;
+        QTest::qWaitFor([&] { return gapsAlong(held = MTestView::lastFrame(view()), from, to).isEmpty(); });
         QVERIFY(canvas()->strokeInProgress());
-        const QImage held = MTestView::lastFrame(view());
         MTestScreenshot::keep(held, QStringLiteral("livestroke-held-%1.png").arg(QTest::currentDataTag()));
         const QStringList gaps = gapsAlong(held, from, to);
         QVERIFY2(gaps.isEmpty(), qPrintable(QStringLiteral("%1 of %2 points not shown, first %3, last %4")

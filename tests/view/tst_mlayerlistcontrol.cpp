@@ -124,8 +124,7 @@ private slots:
         MTestCanvas::paintRect(canvas->at(2), QRect(all.topLeft(), QSize(50, 50)), qRgba(255, 0, 0, 255));
         MTestCanvas::paintRect(canvas->at(1), all, qRgba(0, 0, 255, 255));
         canvas->at(0)->setLocked(true);
-        view->update();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         const QImage frame = view->grabFramebuffer();
         const QRectF top = control->squareRect(2);
         // A 100x50 document fitted in 70: 70x35 centred, the left half red.
@@ -149,8 +148,7 @@ private slots:
 
         // The opacity bar follows the layer's opacity.
         canvas->at(1)->setOpacity(0.5);
-        view->update();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         const QImage bar = view->grabFramebuffer();
         const QRectF barRect = control->opacityBarRect(middle, 0.5);
         const auto blue = [](QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 90 && qGreen(pixel) < 170; };
@@ -158,8 +156,7 @@ private slots:
         QVERIFY(!blue(bar.pixel(QPointF(barRect.right() + 6, barRect.center().y()).toPoint())));
 
         MSettings::instance()->set_showThumbnails(false);
-        view->update();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         const QImage off = view->grabFramebuffer();
         QVERIFY(!blue(off.pixel(barRect.center().toPoint())));
     }

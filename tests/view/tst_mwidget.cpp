@@ -453,7 +453,6 @@ private slots:
         const QPoint elsewhere = onView(15, 70).toPoint();
         QVERIFY(!view->controls().first()->rect().contains(elsewhere));
         view->repaint();
-        QTest::qWait(50);
         const QImage idle = MTestView::lastFrame(view.get());
 
         press(view.get(), onView(60, 30));
@@ -476,7 +475,6 @@ private slots:
         QCOMPARE(after.pixel(elsewhere), idle.pixel(elsewhere));
         // Any whole frame shows it.
         view->repaint();
-        QTest::qWait(50);
         QCOMPARE(MTestView::lastFrame(view.get()).pixel(elsewhere), qRgb(0, 255, 0));
         view->shutDown();
     }
@@ -536,12 +534,17 @@ private slots:
             canvas->stroke(&event, 0, MTool::currentPaint());
             QCoreApplication::processEvents();
         }
-        QTest::qWait(60);
-        const QImage shown = MTestView::lastFrame(view.get());
-        for (int x = 15; x <= 85; x += 5) {
-            const QPoint p = view->transform()->map(QPointF(area.left() + x, area.top() + 40)).toPoint();
-            QVERIFY2(shown.pixel(p) != before.pixel(p), qPrintable(QString::number(x)));
-        }
+        // The first point the frame leaves as it was before the moves, or -1.
+        const auto firstUnshown = [&](const QImage &shown) {
+            for (int x = 15; x <= 85; x += 5) {
+                const QPoint p = view->transform()->map(QPointF(area.left() + x, area.top() + 40)).toPoint();
+                if (shown.pixel(p) == before.pixel(p))
+                    return x;
+            }
+            return -1;
+        };
+        // A left-out area stays off the screen as long as the pen is down.
+        QTRY_COMPARE(firstUnshown(MTestView::lastFrame(view.get())), -1);
         event.type = MEvent::Release;
         canvas->stroke(&event, 0, MTool::currentPaint());
         view->shutDown();

@@ -17,6 +17,7 @@
 #include "mtransform.h"
 #include "mwidget.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -72,7 +73,7 @@ private slots:
         }
         canvas()->setCurrentRow(strokeRow);
         view()->fitToView();
-        QTest::qWait(400);
+        QVERIFY(MTestMainWindow::zoomSettled(view()));
         QVERIFY(view()->transform()->scale() < 0.7);
     }
 
@@ -102,9 +103,11 @@ private slots:
         QVERIFY(MTestMainWindow::focusView(view()));
         const QImage before = MTestView::lastFrame(view());
         QVERIFY(canvas()->makeCurrent());
+        // A frame of the changed document before the stroke, as a painter sees one.
+        QSignalSpy frames(view(), &QOpenGLWidget::frameSwapped);
         change(canvas());
         canvas()->refresh();
-        QTest::qWait(200);
+        QVERIFY(frames.wait());
         const QPoint where = view()->transform()->map(docWhere).toPoint();
 
         // A stroke held down across the document, well away from `where`.
