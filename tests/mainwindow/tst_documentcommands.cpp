@@ -16,6 +16,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mutility.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
