@@ -132,7 +132,9 @@ MMainWindow::MMainWindow(QWidget *parent)
     m_progressBar = new QProgressBar(this);
     m_messageLabel = new QLabel(this);
 
-    m_view = new MWidget(this);
+    m_document.reset(new MCanvas());
+    m_view = new MWidget(m_document.get(), this);
+    m_tools = new MTools(this);
     m_shaderWidget = new MShaderWidget(this);
     m_brushWidget = new MBrushWidget(this);
     m_brushSettingsWidget = new MBrushSettingsWidget(this);
@@ -167,7 +169,7 @@ MMainWindow::MMainWindow(QWidget *parent)
     updateWindowTitle();
     setupPanels();
     setupToolBarTitles();
-    MTools *tools = MTools::instance();
+    MTools *tools = m_tools;
     tools->init(this);
 
     MSettings::instance()->loadShortcuts(this);
@@ -226,9 +228,14 @@ MMainWindow::~MMainWindow()
     delete m_pendingShader;
     delete ui;
     // The registry's tools and bindings belong to this window.
-    MTools::destroyInstance();
+    delete m_tools;
+    m_tools = nullptr;
     // A top-level window of its own: it must not outlive the application.
     MColorPickerTool::destroyInstance();
+    // The view goes while the document it shows is still whole.
+    MWidget *view = m_view;
+    m_view = nullptr;
+    delete view;
 }
 
 const QStringList &MMainWindow::pendingCommands()
@@ -322,7 +329,7 @@ void MMainWindow::setupConnections()
     connect(m_recentFiles, &MRecentFiles::openRecentFile, this, &MMainWindow::openFile);
     connect(ui->menuToolBars, &QMenu::aboutToShow, this, &MMainWindow::onMenuToolBarsAboutToShow);
     connect(ui->menuPanels, &QMenu::aboutToShow, this, &MMainWindow::onMenuPanelsAboutToShow);
-    connect(MTools::instance(), &MTools::showPanel, this, qOverload<QDockWidget *>(&MMainWindow::showPanel));
+    connect(m_tools, &MTools::showPanel, this, qOverload<QDockWidget *>(&MMainWindow::showPanel));
     connect(MBrushList::instance(), &MBrushList::currentRowChanged, this, &MMainWindow::selectBrush);
     connect(m_brushWidget, &MBrushWidget::brushValuesChanged, m_brushSettingsWidget, &MBrushSettingsWidget::createPanel);
     connect(m_brushWidget, &MBrushWidget::doubleClick, this, &MMainWindow::on_actionEdit_brush_settings_triggered);
@@ -425,7 +432,7 @@ void MMainWindow::restoreLayout()
 
 void MMainWindow::on_actionRestoreDefaultLayout_triggered()
 {
-    MTools::instance()->hideToolWidgets();
+    m_tools->hideToolWidgets();
     const QList<QDockWidget *> docks = findChildren<QDockWidget *>();
     const QList<QDockWidget *> rightDocks{ui->colorDockWidget, ui->colorPaletteDockWidget, ui->brushDockWidget,
                                           ui->brushSettingsDockWidget};
@@ -446,7 +453,7 @@ void MMainWindow::on_actionRestoreDefaultLayout_triggered()
     ui->toolsToolBar->show();
     ui->brushToolBar->show();
     placeDefaultToolBars();
-    MTools::instance()->activate(MTool::BrushTool, true);
+    m_tools->activate(MTool::BrushTool, true);
 }
 
 void MMainWindow::placeDefaultToolBars()
@@ -915,7 +922,7 @@ void MMainWindow::on_actionFileNew_triggered()
     m_imageName.clear();
     m_view->resetView(true);
     // The comic-strip cells follow the new page.
-    if (auto *strip = MTools::instance()->tool<MComicStripTool>(MTool::ComicStripTool))
+    if (auto *strip = m_tools->tool<MComicStripTool>(MTool::ComicStripTool))
         strip->setup();
     updateWindowTitle();
 }
@@ -1086,11 +1093,11 @@ void MMainWindow::on_actionPaste_triggered()
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    auto *tool = m_tools->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
     tool->loadFromImage(image);
-    MTools::instance()->activate(MTool::ImageTool, true);
+    m_tools->activate(MTool::ImageTool, true);
 }
 
 void MMainWindow::on_actionPasteInNewLayer_triggered()
@@ -1113,10 +1120,10 @@ void MMainWindow::validateClipboardActions()
 
 void MMainWindow::on_actionImport_image_file_triggered()
 {
-    auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    auto *tool = m_tools->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
-    MTools::instance()->activate(MTool::ImageTool, true);
+    m_tools->activate(MTool::ImageTool, true);
     tool->loadFromFile();
 }
 
@@ -1205,7 +1212,7 @@ void MMainWindow::on_actionRemoveEmptyLayers_triggered() { m_view->canvas()->rem
 
 MSelectionTool *MMainWindow::selectionTool() const
 {
-    return MTools::instance()->tool<MSelectionTool>(MTool::SelectionTool);
+    return m_tools->tool<MSelectionTool>(MTool::SelectionTool);
 }
 
 #define M_SELECTION_COMMAND(Action, call)                                                                           \
@@ -1655,7 +1662,7 @@ void MMainWindow::selectBrush()
     if (!brush)
         return;
     ui->brushDockWidget->setWindowTitle(tr("Brush - %1").arg(brush->description()));
-    MTools::instance()->activate(MTool::BrushTool, true);
+    m_tools->activate(MTool::BrushTool, true);
     ui->actionEraserMode->setChecked(brush->eraser());
     m_brushSettingsWidget->setBrush(brush);
 }
@@ -1685,7 +1692,7 @@ void MMainWindow::on_actionDecrease_brush_radius_triggered() { stepBrushRadius(f
 void MMainWindow::on_actionLockBrushControlPoints_toggled(bool checked)
 {
     for (int id : {int(MTool::GridTool), int(MTool::SymmetryTool), int(MTool::PerspectiveTool)}) {
-        if (MTool *tool = MTools::instance()->tool(id))
+        if (MTool *tool = m_tools->tool(id))
             tool->set_locked(checked);
     }
 }

@@ -3,9 +3,11 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class DGrabWidget;
 class MBrush;
+class MCanvas;
 class MBrushSettingsWidget;
 class DShader;
 class MShader;
@@ -15,6 +17,7 @@ class MColorWidget;
 class MColorPaletteWidget;
 class MGradientPalette;
 class MThumbnailWidget;
+class MTools;
 class MRecentFiles;
 class MSelectionTool;
 class MLoadingGate;
@@ -44,6 +47,7 @@ public:
 
     Ui_MMainWindow *form() const { return ui; }
     MWidget *view() const { return m_view; }
+    MTools *tools() const { return m_tools; }
     MRecentFiles *recentFiles() const { return m_recentFiles; }
     MBrushWidget *brushWidget() const { return m_brushWidget; }
     MBrushSettingsWidget *brushSettingsWidget() const { return m_brushSettingsWidget; }
@@ -273,7 +277,11 @@ private:
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_messageLabel = nullptr;
     bool m_firstResize = true;
+    // The document the view shows; it goes after the view (see the destructor).
+    std::unique_ptr<MCanvas> m_document;
     MWidget *m_view = nullptr;
+    // The tool registry of this window; it goes before the view.
+    MTools *m_tools = nullptr;
     // Holds the painter's actions back while the tiles of a document come in.
     MLoadingGate *m_loadingGate = nullptr;
     QMetaObject::Connection m_loadingEnd;

@@ -117,7 +117,7 @@ void MComicStripTool::reset()
     // change the cells under it.
     if (m_printing)
         return;
-    DComicStrip dialog(MUtility::dialogParent());
+    DComicStrip dialog(this, MUtility::dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return;
     setup();
@@ -153,7 +153,7 @@ void MComicStripTool::unselectAll()
 
 void MComicStripTool::updateSelectionPath()
 {
-    MCanvas *canvas = MTools::canvas();
+    MCanvas *canvas = document();
     if (!canvas)
         return;
     QPainterPath path;
@@ -235,7 +235,7 @@ QPointF MComicStripTool::snapped(const QPointF &point) const
 int MComicStripTool::hitTest(const QPointF &viewPosition, int &code)
 {
     code = 0;
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return -1;
     MTransform *transform = view->transform();
@@ -316,7 +316,7 @@ void toggleGuide(QVector<double> &guides, double value, double reach, bool pair,
 
 bool MComicStripTool::mousePressEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || m_printing)
         return false;
     m_pressPoint = QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
@@ -341,7 +341,7 @@ bool MComicStripTool::mousePressEvent(MEvent *event)
 
 void MComicStripTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton || m_currentCell < 0 || m_currentCell >= m_cells.size()
+    if (!view() || event->button == Qt::RightButton || m_currentCell < 0 || m_currentCell >= m_cells.size()
         || m_hitCode == 0 || m_printing)
         return;
     const QPointF p = snapped(QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]));
@@ -379,7 +379,7 @@ void MComicStripTool::activate(bool on)
 
 void MComicStripTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || !visible())
         return;
     painter->save();
@@ -463,7 +463,7 @@ void MComicStripTool::paint(QPainter *painter)
 
 void MComicStripTool::print()
 {
-    MCanvas *canvas = MTools::canvas();
+    MCanvas *canvas = document();
     // The drawing hands events on between cells: a second request meanwhile
     // would nest a macro inside the open one.
     if (!canvas || m_printing)
@@ -567,12 +567,12 @@ QByteArray MComicStripTool::toJson() const
 bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
 {
     QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument json = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError || !json.isObject()) {
         error = tr("Invalid file");
         return false;
     }
-    const QJsonObject root = document.object();
+    const QJsonObject root = json.object();
     const int rows = root.value(QStringLiteral("rows")).toInt(0);
     const int columns = root.value(QStringLiteral("columns")).toInt(0);
     if (rows < kMinimumCount || rows > kMaximumCount || columns < kMinimumCount || columns > kMaximumCount) {
@@ -641,7 +641,7 @@ bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
     m_leftMargin = leftMargin;
     m_bottomMargin = bottomMargin;
     m_rightMargin = rightMargin;
-    if (MCanvas *canvas = MTools::canvas()) {
+    if (MCanvas *canvas = document()) {
         if (paper.isValid() && paper != canvas->paintedRect())
             canvas->updatePaintedRect(paper);
     }
@@ -676,7 +676,7 @@ void MComicStripTool::loadFromFile()
         return;
     }
     m_fileName = path;
-    if (MCanvas *canvas = MTools::canvas())
+    if (MCanvas *canvas = document())
         canvas->resetClipPath();
     emit toolChanged(this);
 }
