@@ -45,7 +45,8 @@ private:
 
     void makeTool()
     {
-        tool.reset(new MRullerTool(MTool::RullerTool));
+        // Built by the registry, as the window builds it: on the registry's view.
+        tool.reset(new MRullerTool(MTool::RullerTool, &registry));
         registry.setTool(tool.get());
         tool->activate(true);
     }
@@ -74,14 +75,14 @@ private slots:
         MSettings::instance()->set_showInstructions(true);
         view.reset(new MTestDocumentView);
         view->resize(700, 300);
-        &registry->set_widget(view.get());
+        registry.set_widget(view.get());
         makeTool();
     }
 
     void cleanup()
     {
         tool.reset();
-        &registry->set_widget(nullptr);
+        registry.set_widget(nullptr);
         view.reset();
     }
 

@@ -37,7 +37,7 @@ private:
     {
         view.reset(new MTestDocumentView);
         view->resize(200, 150);
-        &registry->set_widget(view.get());
+        registry.set_widget(view.get());
     }
 
 private slots:
@@ -57,7 +57,7 @@ private slots:
     void cleanup()
     {
         tool.reset();
-        &registry->set_widget(nullptr);
+        registry.set_widget(nullptr);
         if (view)
             view->shutDown();
         view.reset();
@@ -236,19 +236,19 @@ private slots:
 
         // Another view has points of its own; the same tool edits them.
         MTestDocumentView other;
-        &registry->set_widget(&other);
+        registry.set_widget(&other);
         QCOMPARE(tool->pointCount(), 0);
         tool->addPoint(QPointF(3, 3));
-        &registry->set_widget(view.get());
+        registry.set_widget(view.get());
         QCOMPARE(tool->pointCount(), 2);
         tool->removePoint();
         tool->removePoint(0);
         QCOMPARE(tool->pointCount(), 0);
-        &registry->set_widget(&other);
+        registry.set_widget(&other);
         QCOMPARE(tool->polygon(), QPolygonF({QPointF(3, 3)}));
         tool->clearPoints();
         QCOMPARE(tool->pointCount(), 0);
-        &registry->set_widget(view.get());
+        registry.set_widget(view.get());
         other.shutDown();
     }
 
