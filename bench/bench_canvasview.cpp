@@ -8,6 +8,7 @@
 #include "mopengl.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int documentSize = 4000;
 constexpr int layerCount = 10;
 
-class BenchView : public MWidget
+class BenchView : public MTestDocumentView
 {
 public:
     // One whole frame, finished on the GPU.

@@ -334,7 +334,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("BENCH_NO_MIPMAPS"))
         MSettings::instance()->set_generateMipmaps(false);
     MWidget *view = window->view();
-    MTools::instance()->activate(MTool::BrushTool, true);
+    window->tools()->activate(MTool::BrushTool, true);
     MBrush *brush = MBrushList::instance()->currentBrush();
     brush->setRadius(radius);
     brush->setHardness(0.8);

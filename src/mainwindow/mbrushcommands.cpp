@@ -344,7 +344,7 @@ void MBrushCommands::selectBrush()
     if (!brush)
         return;
     ui.brushDockWidget->setWindowTitle(tr("Brush - %1").arg(brush->description()));
-    MTools::instance()->activate(MTool::BrushTool, true);
+    m_view->tools()->activate(MTool::BrushTool, true);
     ui.actionEraserMode->setChecked(brush->eraser());
     m_brushSettingsWidget->setBrush(brush);
 }
@@ -374,7 +374,7 @@ void MBrushCommands::decreaseBrushRadius() { stepBrushRadius(false); }
 void MBrushCommands::lockBrushControlPoints(bool checked)
 {
     for (int id : {int(MTool::GridTool), int(MTool::SymmetryTool), int(MTool::PerspectiveTool)}) {
-        if (MTool *tool = MTools::instance()->tool(id))
+        if (MTool *tool = m_view->tools()->tool(id))
             tool->set_locked(checked);
     }
 }

@@ -256,7 +256,7 @@ void MDocumentCommands::fileNew()
     m_imageName.clear();
     m_view->resetView(true);
     // The comic-strip cells follow the new page.
-    if (auto *strip = MTools::instance()->tool<MComicStripTool>(MTool::ComicStripTool))
+    if (auto *strip = m_view->tools()->tool<MComicStripTool>(MTool::ComicStripTool))
         strip->setup();
     updateWindowTitle();
 }
@@ -336,10 +336,10 @@ void MDocumentCommands::openDefaultThumbnail()
 
 void MDocumentCommands::importImageFile()
 {
-    auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
-    MTools::instance()->activate(MTool::ImageTool, true);
+    m_view->tools()->activate(MTool::ImageTool, true);
     tool->loadFromFile();
 }
 

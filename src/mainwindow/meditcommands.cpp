@@ -118,11 +118,11 @@ void MEditCommands::paste()
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
     tool->loadFromImage(image);
-    MTools::instance()->activate(MTool::ImageTool, true);
+    m_view->tools()->activate(MTool::ImageTool, true);
 }
 
 void MEditCommands::pasteInNewLayer()
@@ -145,7 +145,7 @@ void MEditCommands::validateClipboardActions()
 
 MSelectionTool *MEditCommands::selectionTool() const
 {
-    return MTools::instance()->tool<MSelectionTool>(MTool::SelectionTool);
+    return m_view->tools()->tool<MSelectionTool>(MTool::SelectionTool);
 }
 
 #define M_SELECTION_COMMAND(call)                                                                                   \

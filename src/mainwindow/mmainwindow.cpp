@@ -251,7 +251,9 @@ MMainWindow::MMainWindow(QWidget *parent)
     m_progressBar = new QProgressBar(this);
     m_messageLabel = new QLabel(this);
 
-    m_view = new MWidget(this);
+    m_document.reset(new MCanvas());
+    m_view = new MWidget(m_document.get(), this);
+    m_tools = new MTools(this);
     m_shaderWidget = new MShaderWidget(this);
     m_brushWidget = new MBrushWidget(this);
     m_brushSettingsWidget = new MBrushSettingsWidget(this);
@@ -287,7 +289,7 @@ MMainWindow::MMainWindow(QWidget *parent)
     updateWindowTitle();
     setupPanels();
     setupToolBarTitles();
-    MTools *tools = MTools::instance();
+    MTools *tools = m_tools;
     tools->init(this);
 
     MActionShortcuts::load(this);
@@ -350,7 +352,12 @@ MMainWindow::~MMainWindow()
         disconnect(library, nullptr, this, nullptr);
     delete ui;
     // The registry's tools and bindings belong to this window.
-    MTools::destroyInstance();
+    delete m_tools;
+    m_tools = nullptr;
+    // The view goes while the document it shows is still whole.
+    MWidget *view = m_view;
+    m_view = nullptr;
+    delete view;
     // A top-level window of its own: it must not outlive the application.
     MColorPickerTool::destroyInstance();
 }

@@ -2,11 +2,14 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class DGrabWidget;
 class DShader;
 class MBrushCommands;
 class MBrushSettingsWidget;
 class MBrushWidget;
+class MCanvas;
 class MColorPaletteWidget;
 class MColorWidget;
 class MDocumentCommands;
@@ -20,6 +23,7 @@ class MRecentFiles;
 class MShaderWidget;
 class MSystemConfigDump;
 class MThumbnailWidget;
+class MTools;
 class MViewCommands;
 class MWidget;
 class QDockWidget;
@@ -44,6 +48,7 @@ public:
 
     Ui_MMainWindow *form() const { return ui; }
     MWidget *view() const { return m_view; }
+    MTools *tools() const { return m_tools; }
     MRecentFiles *recentFiles() const { return m_recentFiles; }
     MBrushWidget *brushWidget() const { return m_brushWidget; }
     MBrushSettingsWidget *brushSettingsWidget() const { return m_brushSettingsWidget; }
@@ -101,7 +106,11 @@ private:
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_messageLabel = nullptr;
     bool m_firstResize = true;
+    // The document the view shows; it goes after the view (see the destructor).
+    std::unique_ptr<MCanvas> m_document;
     MWidget *m_view = nullptr;
+    // The tool registry of this window; it goes before the view.
+    MTools *m_tools = nullptr;
     // Holds the painter's actions back while the tiles of a document come in.
     MLoadingGate *m_loadingGate = nullptr;
     MBrushWidget *m_brushWidget = nullptr;

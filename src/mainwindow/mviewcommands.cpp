@@ -40,7 +40,7 @@ MViewCommands::MViewCommands(QMainWindow *window, const Form &form, MWidget *vie
     connect(zoomBar, &QScrollBar::valueChanged, this, &MViewCommands::setScale);
     connect(ui.menuToolBars, &QMenu::aboutToShow, this, &MViewCommands::onMenuToolBarsAboutToShow);
     connect(ui.menuPanels, &QMenu::aboutToShow, this, &MViewCommands::onMenuPanelsAboutToShow);
-    connect(MTools::instance(), &MTools::showPanel, this, qOverload<QDockWidget *>(&MViewCommands::showPanel));
+    connect(m_view->tools(), &MTools::showPanel, this, qOverload<QDockWidget *>(&MViewCommands::showPanel));
     connect(ui.actionWindowTransparency, &QAction::triggered, this, &MViewCommands::windowTransparency);
     connect(ui.actionDecreaseWindowTransparency, &QAction::triggered, this, &MViewCommands::decreaseWindowTransparency);
     connect(ui.actionIncreaseWindowTransparency, &QAction::triggered, this, &MViewCommands::increaseWindowTransparency);
@@ -73,7 +73,7 @@ void MViewCommands::restoreLayout()
 
 void MViewCommands::restoreDefaultLayout()
 {
-    MTools::instance()->hideToolWidgets();
+    m_view->tools()->hideToolWidgets();
     const QList<QDockWidget *> docks = m_window->findChildren<QDockWidget *>();
     const QList<QDockWidget *> rightDocks{ui.colorDockWidget, ui.colorPaletteDockWidget, ui.brushDockWidget,
                                           ui.brushSettingsDockWidget};
@@ -94,7 +94,7 @@ void MViewCommands::restoreDefaultLayout()
     ui.toolsToolBar->show();
     ui.brushToolBar->show();
     placeDefaultToolBars();
-    MTools::instance()->activate(MTool::BrushTool, true);
+    m_view->tools()->activate(MTool::BrushTool, true);
 }
 
 void MViewCommands::placeDefaultToolBars()

@@ -2,14 +2,13 @@
 #include "ui_dcomicstrip.h"
 
 #include "mcomicstriptool.h"
-#include "mtools.h"
 
-DComicStrip::DComicStrip(QWidget *parent)
+DComicStrip::DComicStrip(MComicStripTool *strip, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DComicStrip)
+    , m_tool(strip)
 {
     ui->setupUi(this);
-    MComicStripTool *strip = tool();
     if (!strip)
         return;
     ui->editTopMargin->setValue(qRound(strip->topMargin()));
@@ -27,10 +26,9 @@ DComicStrip::~DComicStrip()
     delete ui;
 }
 
-MComicStripTool *DComicStrip::tool()
+MComicStripTool *DComicStrip::tool() const
 {
-    MTools *tools = MTools::existingInstance();
-    return tools ? tools->tool<MComicStripTool>(MTool::ComicStripTool) : nullptr;
+    return m_tool;
 }
 
 void DComicStrip::on_btnOk_clicked()

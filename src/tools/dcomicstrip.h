@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class MComicStripTool;
 
@@ -9,12 +10,12 @@ class DComicStrip;
 }
 
 // Sets the grid of the comic-strip tool: margins, gaps, rows and columns.
-// It edits the registry's tool directly and keeps no values of its own.
+// It edits the tool it is given directly and keeps no values of its own.
 class DComicStrip : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DComicStrip(QWidget *parent = nullptr);
+    explicit DComicStrip(MComicStripTool *tool, QWidget *parent = nullptr);
     ~DComicStrip() override;
 
 private slots:
@@ -22,7 +23,8 @@ private slots:
     void on_btnCancel_clicked();
 
 private:
-    static MComicStripTool *tool();
+    MComicStripTool *tool() const;
 
     Ui::DComicStrip *ui;
+    QPointer<MComicStripTool> m_tool;
 };

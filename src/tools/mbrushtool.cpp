@@ -39,17 +39,10 @@ bool isLeft(const MEvent *e)
     return e->button == Qt::LeftButton;
 }
 
-// A guide of the registry, when it exists and is shown.
-MTool *visibleTool(int id)
+// A guide, when there is one and it is shown.
+MTool *shown(MTool *guide)
 {
-    MTool *tool = MTools::instance()->tool(id);
-    return tool && tool->visible() ? tool : nullptr;
-}
-
-QPointF snapped(const QPointF &p)
-{
-    MWidget *view = MTools::widget();
-    return view ? view->snapToGrid(p) : p;
+    return guide && guide->visible() ? guide : nullptr;
 }
 } // namespace
 
@@ -89,7 +82,7 @@ double MBrushTool::size() const
 
 void MBrushTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (m_mode != LineStarted || !visible() || !view || !view->mouseInside())
         return;
     painter->resetTransform();
@@ -102,7 +95,7 @@ void MBrushTool::paint(QPainter *painter)
 
 bool MBrushTool::mousePressEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return true;
     MCanvas *canvas = view->canvas();
@@ -116,13 +109,13 @@ bool MBrushTool::mousePressEvent(MEvent *event)
     const bool left = isLeft(event);
     const QPointF position = positionOf(event);
     if (m_mode == Idle && left && event->hasControlModifier()) {
-        m_lineStart = m_lineEnd = snapped(position);
+        m_lineStart = m_lineEnd = onGrid(position);
         m_mode = LineStarted;
         return true;
     }
     if (m_mode == LineStarted) {
         if (left) {
-            m_lineEnd = snapped(position);
+            m_lineEnd = onGrid(position);
             constrainToGuides();
             QPainterPath path;
             path.moveTo(m_lineStart);
@@ -135,11 +128,11 @@ bool MBrushTool::mousePressEvent(MEvent *event)
     if (!left)
         return true;
     if (event->hasShiftModifier()) {
-        if (MTool *wand = MTools::instance()->tool(FillSelectionTool))
+        if (MTool *wand = peer(FillSelectionTool))
             wand->mousePressEvent(event);
         return true;
     }
-    m_lineStart = snapped(position);
+    m_lineStart = onGrid(position);
     m_mode = Stroking;
     selection()->setClipStroke(true);
     adjustPosition(event, true);
@@ -149,13 +142,13 @@ bool MBrushTool::mousePressEvent(MEvent *event)
 
 void MBrushTool::mouseMoveEvent(MEvent *event)
 {
-    if (!isLeft(event) || !MTools::widget())
+    if (!isLeft(event) || !view())
         return;
     if (m_mode == Stroking) {
         adjustPosition(event, false);
         drawSymmetryStroke(event);
     } else if (m_mode == LineStarted) {
-        m_lineEnd = snapped(positionOf(event));
+        m_lineEnd = onGrid(positionOf(event));
         constrainToGuides();
         refresh();
     }
@@ -163,7 +156,7 @@ void MBrushTool::mouseMoveEvent(MEvent *event)
 
 void MBrushTool::mouseReleaseEvent(MEvent *event)
 {
-    if (m_mode != Stroking || !isLeft(event) || !MTools::widget())
+    if (m_mode != Stroking || !isLeft(event) || !view())
         return;
     adjustPosition(event, false);
     drawSymmetryStroke(event);
@@ -173,7 +166,7 @@ void MBrushTool::mouseReleaseEvent(MEvent *event)
 void MBrushTool::mouseHoverEvent(MEvent *event)
 {
     if (m_mode == LineStarted && isLeft(event)) {
-        m_lineEnd = snapped(positionOf(event));
+        m_lineEnd = onGrid(positionOf(event));
         constrainToGuides();
     }
     emit toolChanged(this);
@@ -219,7 +212,7 @@ void MBrushTool::adjustPosition(MEvent *event, bool press)
         if (press)
             documentSelection->setClipStroke(false);
         setPositionOf(event, MGeometry::nearestPoint(outline.toFillPolygon(), positionOf(event)));
-    } else if (visibleTool(RullerTool)) {
+    } else if (shown(peer(RullerTool))) {
         m_lineEnd = positionOf(event);
         constrainToGuides();
         setPositionOf(event, m_lineEnd);
@@ -229,9 +222,9 @@ void MBrushTool::adjustPosition(MEvent *event, bool press)
 void MBrushTool::constrainToGuides()
 {
     const QLineF line(m_lineStart, m_lineEnd);
-    if (auto *ruler = qobject_cast<MRullerTool *>(visibleTool(RullerTool))) {
+    if (auto *ruler = qobject_cast<MRullerTool *>(shown(peer(RullerTool)))) {
         m_lineEnd = ruler->alignToRuler(line).p2();
-    } else if (MTool *perspective = visibleTool(PerspectiveTool)) {
+    } else if (MTool *perspective = shown(peer(PerspectiveTool))) {
         QLineF aligned = line;
         if (QMetaObject::invokeMethod(perspective, "alignToPerspective", Qt::DirectConnection,
                                       Q_RETURN_ARG(QLineF, aligned), Q_ARG(QLineF, line)))
@@ -241,13 +234,13 @@ void MBrushTool::constrainToGuides()
 
 void MBrushTool::drawSymmetryStroke(MEvent *event)
 {
-    MCanvas *canvas = MTools::canvas();
+    MCanvas *canvas = document();
     const MStrokePaint paint = currentPaint();
     MBrush *current = paint.brush;
     if (!current && event->type == MEvent::Press)
         return;
     const QPointF position = positionOf(event);
-    auto *symmetry = qobject_cast<MSymmetryTool *>(MTools::instance()->tool(SymmetryTool));
+    auto *symmetry = qobject_cast<MSymmetryTool *>(peer(SymmetryTool));
     const QPolygonF points = symmetry ? symmetry->symmetricPoints(position) : QPolygonF(QVector<QPointF>{position});
     // A document that refuses the stroke gets no empty undo step either.
     if (points.size() > 1 && event->type == MEvent::Press && !m_macroCanvas && canvas->isStrokeAllowed()) {

@@ -119,7 +119,7 @@ void MComicStripTool::reset()
     // change the cells under it.
     if (m_printing)
         return;
-    DComicStrip dialog(MWidgetUtility::dialogParent());
+    DComicStrip dialog(this, MWidgetUtility::dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return;
     setup();
@@ -155,7 +155,7 @@ void MComicStripTool::unselectAll()
 
 void MComicStripTool::updateSelectionPath()
 {
-    MCanvas *canvas = MTools::canvas();
+    MCanvas *canvas = document();
     if (!canvas)
         return;
     QPainterPath path;
@@ -237,7 +237,7 @@ QPointF MComicStripTool::snapped(const QPointF &point) const
 int MComicStripTool::hitTest(const QPointF &viewPosition, int &code)
 {
     code = 0;
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return -1;
     MTransform *transform = view->transform();
@@ -318,7 +318,7 @@ void toggleGuide(QVector<double> &guides, double value, double reach, bool pair,
 
 bool MComicStripTool::mousePressEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || m_printing)
         return false;
     m_pressPoint = QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
@@ -343,7 +343,7 @@ bool MComicStripTool::mousePressEvent(MEvent *event)
 
 void MComicStripTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton || m_currentCell < 0 || m_currentCell >= m_cells.size()
+    if (!view() || event->button == Qt::RightButton || m_currentCell < 0 || m_currentCell >= m_cells.size()
         || m_hitCode == 0 || m_printing)
         return;
     const QPointF p = snapped(QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]));
@@ -381,7 +381,7 @@ void MComicStripTool::activate(bool on)
 
 void MComicStripTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || !visible())
         return;
     painter->save();
@@ -465,7 +465,7 @@ void MComicStripTool::paint(QPainter *painter)
 
 void MComicStripTool::print()
 {
-    MCanvas *canvas = MTools::canvas();
+    MCanvas *canvas = document();
     // The drawing hands events on between cells: a second request meanwhile
     // would nest a macro inside the open one.
     if (!canvas || m_printing)
@@ -569,12 +569,12 @@ QByteArray MComicStripTool::toJson() const
 bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
 {
     QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument json = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError || !json.isObject()) {
         error = tr("Invalid file");
         return false;
     }
-    const QJsonObject root = document.object();
+    const QJsonObject root = json.object();
     const int rows = root.value(QStringLiteral("rows")).toInt(0);
     const int columns = root.value(QStringLiteral("columns")).toInt(0);
     if (rows < kMinimumCount || rows > kMaximumCount || columns < kMinimumCount || columns > kMaximumCount) {
@@ -643,7 +643,7 @@ bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
     m_leftMargin = leftMargin;
     m_bottomMargin = bottomMargin;
     m_rightMargin = rightMargin;
-    if (MCanvas *canvas = MTools::canvas()) {
+    if (MCanvas *canvas = document()) {
         if (paper.isValid() && paper != canvas->paintedRect())
             canvas->updatePaintedRect(paper);
     }
@@ -678,7 +678,7 @@ void MComicStripTool::loadFromFile()
         return;
     }
     m_fileName = path;
-    if (MCanvas *canvas = MTools::canvas())
+    if (MCanvas *canvas = document())
         canvas->resetClipPath();
     emit toolChanged(this);
 }

@@ -27,7 +27,7 @@ MFillSelectionTool::MFillSelectionTool(ToolId toolId, QObject *parent)
     m_threshold = MFillTool::clampedThreshold(settings->value(thresholdKey, 125).toDouble());
     m_selectionLayer = settings->value(selectionLayerKey, int(CurrentLayer)).toInt();
     settings->endGroup();
-    connect(m_animFrame, &MAnimFrame::refresh, MTools::instance(), &MTools::refresh);
+    connect(m_animFrame, &MAnimFrame::refresh, this, &MTool::refresh);
 }
 
 MFillSelectionTool::~MFillSelectionTool()
@@ -100,7 +100,7 @@ void MFillSelectionTool::fill(const QColor &color)
 
 int MFillSelectionTool::selectAt(MEvent *event)
 {
-    MCanvas *canvas = MTools::canvas();
+    MCanvas *canvas = document();
     const int row = sampledRow(canvas, m_selectionLayer);
     if (row < 0)
         return -1;

@@ -265,7 +265,7 @@ void MGradientTool::resetColor()
 
 int MGradientTool::pointIndex(const QPointF &viewPosition)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (locked() || !visible() || !view)
         return -1;
     for (int i = 0; i < m_stops.size(); ++i) {
@@ -295,7 +295,7 @@ void MGradientTool::activate(bool on)
 
 bool MGradientTool::mousePressEvent(MEvent *event)
 {
-    if (locked() || !visible() || !MTools::widget())
+    if (locked() || !visible() || !view())
         return false;
     m_selectedPoint = pointIndex(event->viewPosition);
     if (!event->hasControlModifier())
@@ -307,9 +307,9 @@ bool MGradientTool::mousePressEvent(MEvent *event)
 
 void MGradientTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget())
+    if (!view())
         return;
-    setPoint(m_selectedPoint, MShapeTool::snapped(MShapeTool::eventPosition(event)));
+    setPoint(m_selectedPoint, onGrid(MShapeTool::eventPosition(event)));
     emit toolChanged(this);
 }
 
@@ -336,7 +336,7 @@ void MGradientTool::drawPoints(QPainter *painter, bool mapped)
 
 void MGradientTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view)
         return;
     if (m_stops.size() < 2)
@@ -386,7 +386,8 @@ void MGradientTool::apply(Qt::KeyboardModifiers modifiers)
         documentEdits->pasteImage(targetRect(selection(), paper()).center(), renderImage(), modifiers.testFlag(Qt::ControlModifier),
                                   tr("Rasterize gradient"), -1, QRectF(), 0);
     }
-    MTools::instance()->activate(MTool::BrushTool, true);
+    if (MTools *registry = tools())
+        registry->activate(MTool::BrushTool, true);
     MUtility::restoreCursor();
     emit toolChanged(this);
 }

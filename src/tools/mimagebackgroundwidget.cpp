@@ -3,12 +3,12 @@
 
 #include "mconnector.h"
 #include "mimagetool.h"
-#include "mtools.h"
 
-MImageBackgroundWidget::MImageBackgroundWidget(QWidget *parent)
+MImageBackgroundWidget::MImageBackgroundWidget(MImageTool *tool, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MImageBackgroundWidget)
     , m_editors(new MConnector(this))
+    , m_tool(tool)
 {
     ui->setupUi(this);
 }
@@ -18,9 +18,9 @@ MImageBackgroundWidget::~MImageBackgroundWidget()
     delete ui;
 }
 
-MImageTool *MImageBackgroundWidget::tool()
+MImageTool *MImageBackgroundWidget::tool() const
 {
-    return MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+    return m_tool;
 }
 
 void MImageBackgroundWidget::connectEditors()

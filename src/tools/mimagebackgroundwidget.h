@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class MConnector;
@@ -10,12 +11,12 @@ class MImageBackgroundWidget;
 }
 
 // The image tool's keying options: transparent background, key colour, or
-// the picture's top-left pixel as the key.
+// the picture's top-left pixel as the key, of the image tool it is given.
 class MImageBackgroundWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MImageBackgroundWidget(QWidget *parent = nullptr);
+    explicit MImageBackgroundWidget(MImageTool *tool, QWidget *parent = nullptr);
     ~MImageBackgroundWidget() override;
 
 public slots:
@@ -23,9 +24,10 @@ public slots:
     void widgetsToObject();
 
 private:
-    static MImageTool *tool();
+    MImageTool *tool() const;
     void connectEditors();
 
     Ui::MImageBackgroundWidget *ui;
     MConnector *m_editors;
+    QPointer<MImageTool> m_tool;
 };

@@ -232,16 +232,16 @@ void MImageTool::flipVertical()
 
 QRectF MImageTool::frame() const
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     return view->transform()->mapRect(m_outline.boundingRect().translated(m_imagePoint));
 }
 
 int MImageTool::hitTest(const QPointF &canvasPoint) const
 {
-    if (!MTools::widget() || m_outline.isEmpty())
+    if (!view() || m_outline.isEmpty())
         return 0;
     const QRectF f = frame();
-    const QPointF v = MTools::widget()->transform()->map(canvasPoint);
+    const QPointF v = view()->transform()->map(canvasPoint);
     if (MShapeTool::inRotationZone(f, v))
         return 10;
     const struct { QPointF point; int code; } handles[] = {
@@ -270,7 +270,7 @@ void MImageTool::cursorFor(int code)
 
 bool MImageTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return false;
     cursorFor(hitTest(view->transform()->mapFromView(viewPosition)));
@@ -284,12 +284,12 @@ void MImageTool::mouseHoverEvent(MEvent *event)
 
 bool MImageTool::mousePressEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton)
+    if (!view() || event->button == Qt::RightButton)
         return false;
     const QPointF p = MShapeTool::eventPosition(event);
     m_hitCode = 0;
     if (m_outline.isEmpty()) {
-        const QPointF aligned = MShapeTool::snapped(p);
+        const QPointF aligned = onGrid(p);
         if (displayedImage().isNull())
             loadFromFile();
         if (displayedImage().isNull()) {
@@ -319,12 +319,12 @@ bool MImageTool::mousePressEvent(MEvent *event)
 
 void MImageTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton)
+    if (!view() || event->button == Qt::RightButton)
         return;
     const QPointF p = MShapeTool::eventPosition(event);
-    const QPointF offset = MShapeTool::snapped(p - m_pressPoint);
+    const QPointF offset = onGrid(p - m_pressPoint);
     if (m_hitCode == 1) {
-        setImagePoint(MShapeTool::snapped(m_imagePointAtPress + offset));
+        setImagePoint(onGrid(m_imagePointAtPress + offset));
     } else if (m_hitCode == 10) {
         setAngle(MShapeTool::draggedAngle(m_imagePoint, m_pressPoint, p, m_angleAtPress, 5));
     } else if (m_hitCode >= 2 && m_hitCode <= 9) {
@@ -347,7 +347,7 @@ bool MImageTool::dropForEscape()
 
 void MImageTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if ((!m_pinned && !visible()) || !view || m_outline.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -395,7 +395,7 @@ QImage MImageTool::renderImage()
 
 void MImageTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || displayedImage().isNull())
         return;
     m_animation->stop();

@@ -19,18 +19,15 @@
 #include <cmath>
 
 namespace {
-QPointF snappedPosition(const MEvent *event)
+QPointF position(const MEvent *event)
 {
-    const QPointF p(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
-    MWidget *view = MTools::widget();
-    return view ? view->snapToGrid(p) : p;
+    return QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
 }
 
-// A guide of the registry while it is shown.
+// A guide while it is shown.
 template <class T>
-T *shownGuide(int id)
+T *shown(T *guide)
 {
-    auto *guide = MTools::instance()->tool<T>(id);
     return guide && guide->visible() ? guide : nullptr;
 }
 
@@ -109,12 +106,12 @@ void MLineTool::resetBuildPath()
     emit toolChanged(this);
 }
 
-QPointF MLineTool::alignedEnd(const QPointF &a, const QPointF &b, bool useRuler)
+QPointF MLineTool::alignedEnd(const QPointF &a, const QPointF &b, bool useRuler) const
 {
-    if (auto *perspective = shownGuide<MPerspectiveTool>(PerspectiveTool))
+    if (auto *perspective = shown(peer<MPerspectiveTool>(PerspectiveTool)))
         return perspective->alignToPerspective(QLineF(a, b)).p2();
     if (useRuler) {
-        if (auto *ruler = shownGuide<MRullerTool>(RullerTool))
+        if (auto *ruler = shown(peer<MRullerTool>(RullerTool)))
             return ruler->alignToRuler(QLineF(a, b)).p2();
     }
     return b;
@@ -205,7 +202,7 @@ void MLineTool::apply(Qt::KeyboardModifiers)
 
 void MLineTool::apply()
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     computeBuildPath();
@@ -219,7 +216,7 @@ void MLineTool::apply()
 
 bool MLineTool::mousePressEvent(MEvent *event)
 {
-    if (!MTools::widget())
+    if (!view())
         return false;
     const bool single = m_lineType == SingleLineType;
     if (!single && pointCount() == 0)
@@ -229,7 +226,7 @@ bool MLineTool::mousePressEvent(MEvent *event)
     if (single || !event->hasControlModifier()) {
         if (event->button != Qt::LeftButton)
             return false;
-        m_cursorPoint = snappedPosition(event);
+        m_cursorPoint = onGrid(position(event));
         addPoint(m_cursorPoint);
         if (!single || pointCount() != 2) {
             computeBuildPath();
@@ -247,9 +244,9 @@ bool MLineTool::mousePressEvent(MEvent *event)
 
 void MLineTool::mouseHoverEvent(MEvent *event)
 {
-    if (!MTools::widget())
+    if (!view())
         return;
-    m_cursorPoint = snappedPosition(event);
+    m_cursorPoint = onGrid(position(event));
     if (event->hasControlModifier())
         m_cursorPoint = constrainAngle(m_cursorPoint);
     computeBuildPath();
@@ -286,7 +283,7 @@ bool MLineTool::keyPressEvent(QKeyEvent *event)
 
 void MLineTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || !visible() || m_buildPath.isEmpty())
         return;
     painter->resetTransform();

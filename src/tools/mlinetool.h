@@ -61,7 +61,7 @@ signals:
 
 private:
     // The end of the segment from a to b after the shown guides.
-    static QPointF alignedEnd(const QPointF &a, const QPointF &b, bool useRuler);
+    QPointF alignedEnd(const QPointF &a, const QPointF &b, bool useRuler) const;
 
     int m_lineType = SingleLineType;
     bool m_closeFigure = false;

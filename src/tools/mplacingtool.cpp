@@ -2,6 +2,8 @@
 
 #include "manimframe.h"
 #include "mlayeredits.h"
+#include "mselection.h"
+#include "mselectiontool.h"
 #include "mtools.h"
 #include "mwidget.h"
 
@@ -11,7 +13,7 @@ MPlacingTool::MPlacingTool(ToolId toolId, QObject *parent)
     : MTool(toolId, parent)
     , m_animation(new MAnimFrame(this))
 {
-    connect(m_animation, &MAnimFrame::refresh, MTools::instance(), &MTools::refresh);
+    connect(m_animation, &MAnimFrame::refresh, this, &MTool::refresh);
 }
 
 void MPlacingTool::activate(bool on)
@@ -43,7 +45,7 @@ void MPlacingTool::set_selectionMode(int mode)
 
 void MPlacingTool::applyInNewLayer()
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     // A full document keeps the image on the tool rather than put it on a
@@ -51,4 +53,18 @@ void MPlacingTool::applyInNewLayer()
     if (!edits()->appendLayer())
         return;
     apply(Qt::NoModifier);
+}
+
+void MPlacingTool::selectPath(const QPainterPath &path, int mode) const
+{
+    const MSelection *documentSelection = selection();
+    if (!documentSelection)
+        return;
+    setDocumentSelection(mode == MSelectionTool::ReplaceSelectionMode
+                             ? path
+                             : MSelectionTool::combined(documentSelection->path(), path, mode));
+    if (MTools *registry = tools())
+        registry->activate(MTool::SelectionTool, true);
+    if (auto *selectionTool = peer<MSelectionTool>(MTool::SelectionTool))
+        selectionTool->storeClip(path);
 }

@@ -33,6 +33,9 @@ signals:
     void selectionModeChanged(int mode);
 
 protected:
+    // Makes path (canvas coordinates) the document's selection, combined by
+    // mode, and hands over to the selection tool.
+    void selectPath(const QPainterPath &path, int mode) const;
     // Drops the item for Escape; whether the key was taken.
     virtual bool dropForEscape() = 0;
 

@@ -41,7 +41,7 @@ MSelectionTool::MSelectionTool(ToolId toolId, QObject *parent)
     m_strokeStyle->set_strokeColor(Qt::darkGray);
     m_strokeStyle->set_strokeStyle(MStrokeStyle::SolidLine);
     m_strokeStyle->set_dashLength(0.0);
-    connect(m_animFrame, &MAnimFrame::refresh, MTools::instance(), &MTools::refresh);
+    connect(m_animFrame, &MAnimFrame::refresh, this, &MTool::refresh);
     connect(MColorList::instance(), &MColorList::colorChanged, this,
             qOverload<const QColor &, Qt::KeyboardModifiers>(&MSelectionTool::setColor));
 }
@@ -57,7 +57,7 @@ void MSelectionTool::activate(bool on)
 
 void MSelectionTool::resetBuild()
 {
-    if (!MTools::widget())
+    if (!view())
         return;
     clearBuild();
     emit toolChanged(this);
@@ -218,7 +218,7 @@ void MSelectionTool::setStarCount(int count)
 {
     // A count of no tips would divide the full turn by zero.
     m_starCount = std::min(std::max(count, minimumStarCount), maximumStarCount);
-    if (MTools::widget())
+    if (view())
         rebuild();
 }
 
@@ -294,7 +294,7 @@ void MSelectionTool::remember(const QPainterPath &path)
 
 bool MSelectionTool::mousePressEvent(MEvent *event)
 {
-    if (event->button != Qt::LeftButton || !MTools::widget())
+    if (event->button != Qt::LeftButton || !view())
         return false;
     m_selectedPoint = pointIndexAt(event);
     m_lastEvent = m_selectedPoint == -1 ? CanvasPress : PointPress;
@@ -304,7 +304,7 @@ bool MSelectionTool::mousePressEvent(MEvent *event)
 
 void MSelectionTool::mouseMoveEvent(MEvent *event)
 {
-    if (event->button != Qt::LeftButton || !MTools::widget())
+    if (event->button != Qt::LeftButton || !view())
         return;
     m_lastEvent = Drag;
     handleShape(event->canvasPosition());
@@ -312,7 +312,7 @@ void MSelectionTool::mouseMoveEvent(MEvent *event)
 
 void MSelectionTool::mouseReleaseEvent(MEvent *event)
 {
-    if (event->button != Qt::LeftButton || !MTools::widget())
+    if (event->button != Qt::LeftButton || !view())
         return;
     m_releaseAfterDrag = m_lastEvent == Drag;
     m_lastEvent = Release;
@@ -321,7 +321,7 @@ void MSelectionTool::mouseReleaseEvent(MEvent *event)
 
 void MSelectionTool::mouseHoverEvent(MEvent *event)
 {
-    if (!MTools::widget())
+    if (!view())
         return;
     m_lastEvent = Hover;
     handleShape(event->canvasPosition());
@@ -571,7 +571,7 @@ void MSelectionTool::rebuild()
 
 void MSelectionTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     MTransform *transform = view->transform();

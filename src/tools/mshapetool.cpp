@@ -32,12 +32,6 @@ QPointF MShapeTool::eventPosition(const MEvent *event)
     return QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
 }
 
-QPointF MShapeTool::snapped(const QPointF &point)
-{
-    MWidget *view = MTools::widget();
-    return view ? view->snapToGrid(point) : point;
-}
-
 MShapeTool::MShapeTool(ToolId toolId, QObject *parent)
     : MPlacingTool(toolId, parent)
     , m_brushStyle(new MBrushStyle(this))
@@ -257,7 +251,7 @@ QImage MShapeTool::renderPath(const QPainterPath &path, const QRectF &rect, cons
 
 int MShapeTool::hitTest(const QPointF &canvasPoint) const
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return NoGrab;
     const QRectF frame = view->transform()->mapRect(itemRect());
@@ -280,7 +274,7 @@ int MShapeTool::hitTest(const QPointF &canvasPoint) const
 
 bool MShapeTool::mousePressEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton)
+    if (!view() || event->button == Qt::RightButton)
         return false;
     const QPointF p = eventPosition(event);
     m_grabMode = m_path.isEmpty() ? NoGrab : hitTest(p);
@@ -290,7 +284,7 @@ bool MShapeTool::mousePressEvent(MEvent *event)
     m_angleAtPress = int(m_angle);
     if (m_path.isEmpty()) {
         m_initialSize = QSizeF(m_width, m_height);
-        setFirstPoint(snapped(p));
+        setFirstPoint(onGrid(p));
         m_positionAtPress = m_position;
         m_rectAtPress = MTool::centeredRect(m_position, QSizeF(m_width, m_height));
         m_grabMode = MoveGrab;
@@ -303,12 +297,12 @@ bool MShapeTool::mousePressEvent(MEvent *event)
 
 void MShapeTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton)
+    if (!view() || event->button == Qt::RightButton)
         return;
     const QPointF p = eventPosition(event);
-    const QPointF d = snapped(p - m_pressPoint);
+    const QPointF d = onGrid(p - m_pressPoint);
     if (m_grabMode == MoveGrab) {
-        setFirstPoint(snapped(m_positionAtPress + d));
+        setFirstPoint(onGrid(m_positionAtPress + d));
     } else if (m_grabMode == RotateGrab) {
         setAngle(draggedAngle(m_position, m_pressPoint, p, m_angleAtPress, event->hasAltModifier() ? 1 : 5));
     } else if (m_grabMode >= TopGrab && m_grabMode <= BottomRightGrab) {
@@ -341,7 +335,7 @@ void MShapeTool::mouseHoverEvent(MEvent *event)
 
 bool MShapeTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return false;
     cursorFor(m_path.isEmpty() ? NoGrab : hitTest(view->transform()->mapFromView(viewPosition)));
@@ -357,7 +351,7 @@ bool MShapeTool::dropForEscape()
 
 void MShapeTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view || m_path.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -381,7 +375,7 @@ void MShapeTool::paint(QPainter *painter)
 
 QImage MShapeTool::renderImage() const
 {
-    if (!MTools::widget() || m_path.isEmpty())
+    if (!view() || m_path.isEmpty())
         return QImage();
     // The gradient follows the item's own axes, not its rotated bounds.
     return renderPath(m_path, itemRect(), m_brushStyle->brush(QRectF(-m_width / 2, -m_height / 2, m_width, m_height)),
@@ -390,7 +384,7 @@ QImage MShapeTool::renderImage() const
 
 void MShapeTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     m_animation->stop();
@@ -414,23 +408,9 @@ void MShapeTool::apply()
 
 void MShapeTool::applyAsSelection()
 {
-    if (!MTools::widget() || m_path.isEmpty())
+    if (!view() || m_path.isEmpty())
         return;
     selectPath(m_path.translated(m_position), m_selectionMode);
     emit toolChanged(this);
-}
-
-void MShapeTool::selectPath(const QPainterPath &path, int mode)
-{
-    const MSelection *documentSelection = selection();
-    if (!documentSelection)
-        return;
-    setDocumentSelection(mode == MSelectionTool::ReplaceSelectionMode
-                             ? path
-                             : MSelectionTool::combined(documentSelection->path(), path, mode));
-    MTools *tools = MTools::instance();
-    tools->activate(MTool::SelectionTool, true);
-    if (auto *selectionTool = qobject_cast<MSelectionTool *>(tools->tool(MTool::SelectionTool)))
-        selectionTool->storeClip(path);
 }
 

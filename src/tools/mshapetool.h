@@ -49,8 +49,6 @@ public:
 
     // Shared with the text tool, which frames its item the same way.
     static QPointF eventPosition(const MEvent *event);
-    // On the view's grid when it aligns to it.
-    static QPointF snapped(const QPointF &point);
     static bool inRotationZone(const QRectF &frame, const QPointF &viewPoint);
     static int draggedAngle(const QPointF &centre, const QPointF &press, const QPointF &p, int angleAtPress, int step);
     // The dashed frame, the handles given and the rotation icons, in view coordinates.
@@ -61,9 +59,6 @@ public:
     // Control: the outline colour; Shift: the gradient colour; else the fill colour.
     static void applyColor(MStrokeStyle *stroke, MBrushStyle *brush, const QColor &color,
                            Qt::KeyboardModifiers modifiers);
-    // Makes path (canvas coordinates) the document's selection, combined by
-    // mode, and hands over to the selection tool.
-    static void selectPath(const QPainterPath &path, int mode);
     static QImage renderPath(const QPainterPath &path, const QRectF &rect, const QBrush &brush, const QPen &pen);
 
     void paint(QPainter *painter) override;

@@ -53,7 +53,7 @@ void MSymmetryTool::setSymmetryNumber(int n)
 
 void MSymmetryTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view)
         return;
     painter->resetTransform();
@@ -80,7 +80,7 @@ bool MSymmetryTool::mousePressEvent(MEvent *event)
 
 void MSymmetryTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget())
+    if (!view())
         return;
     const QPointF p = event->canvasPosition();
     if (selectedPoint() == 0) {

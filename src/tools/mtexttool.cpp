@@ -131,7 +131,7 @@ QRectF MTextTool::itemRect() const
 
 int MTextTool::hitTest(const QPointF &canvasPoint) const
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || m_path.isEmpty())
         return NoGrab;
     const QRectF frame = view->transform()->mapRect(itemRect());
@@ -147,7 +147,7 @@ int MTextTool::hitTest(const QPointF &canvasPoint) const
 
 bool MTextTool::mousePressEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton)
+    if (!view() || event->button == Qt::RightButton)
         return false;
     const QPointF p = MShapeTool::eventPosition(event);
     m_grabMode = hitTest(p);
@@ -156,7 +156,7 @@ bool MTextTool::mousePressEvent(MEvent *event)
     m_heightAtPress = m_fontStyle->size();
     m_angleAtPress = int(textAngle());
     if (m_path.isEmpty()) {
-        setTextPoint(MShapeTool::snapped(p));
+        setTextPoint(onGrid(p));
         // Builds the outline of the new item; the gesture itself does not move it.
         m_grabMode = MoveGrab;
         computeBuildPath();
@@ -171,12 +171,12 @@ bool MTextTool::mousePressEvent(MEvent *event)
 
 void MTextTool::mouseMoveEvent(MEvent *event)
 {
-    if (!MTools::widget() || event->button == Qt::RightButton || m_grabMode == NoGrab)
+    if (!view() || event->button == Qt::RightButton || m_grabMode == NoGrab)
         return;
     const QPointF p = MShapeTool::eventPosition(event);
-    const QPointF d = MShapeTool::snapped(p - m_pressPoint);
+    const QPointF d = onGrid(p - m_pressPoint);
     if (m_grabMode == MoveGrab) {
-        setTextPoint(MShapeTool::snapped(m_positionAtPress + d));
+        setTextPoint(onGrid(m_positionAtPress + d));
     } else if (m_grabMode == RotateGrab) {
         setTextAngle(MShapeTool::draggedAngle(point(0), m_pressPoint, p, m_angleAtPress, 5));
     } else if (m_grabMode == HeightGrab) {
@@ -204,7 +204,7 @@ void MTextTool::mouseHoverEvent(MEvent *event)
 
 bool MTextTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return false;
     cursorFor(hitTest(view->transform()->mapFromView(viewPosition)));
@@ -230,7 +230,7 @@ bool MTextTool::dropForEscape()
 
 void MTextTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view || m_path.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -250,14 +250,14 @@ void MTextTool::paint(QPainter *painter)
 
 QImage MTextTool::renderImage() const
 {
-    if (!MTools::widget() || m_path.isEmpty())
+    if (!view() || m_path.isEmpty())
         return QImage();
     return MShapeTool::renderPath(m_path, itemRect(), m_brushStyle->brush(m_path.boundingRect()), m_strokeStyle->pen());
 }
 
 void MTextTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || m_path.isEmpty())
         return;
     m_animation->stop();
@@ -281,10 +281,10 @@ void MTextTool::apply()
 
 void MTextTool::applyAsSelection()
 {
-    if (!MTools::widget() || m_path.isEmpty())
+    if (!view() || m_path.isEmpty())
         return;
     computeBuildPath();
-    MShapeTool::selectPath(m_path.translated(point(0)), m_selectionMode);
+    selectPath(m_path.translated(point(0)), m_selectionMode);
     // Unlike a shape, the text does not stay once it has become a selection.
     dropItem();
 }

@@ -230,7 +230,7 @@ void MToolBars::createPerspectiveToolBar(MTools *tools, QMainWindow *window)
     QToolBar *bar = tools->toolBar(MTool::PerspectiveTool);
     if (!perspective || !bar)
         return;
-    auto *options = new MPerspectiveAction(new MPerspectiveWidget, window);
+    auto *options = new MPerspectiveAction(new MPerspectiveWidget(perspective), window);
     QToolButton *settings = MTools::createOptionMenuButton(window, QStringLiteral(":/icons/gear.ico"), MTools::tr("Settings"), options);
     settings->setObjectName(QStringLiteral("perspectiveSettingsButton"));
     settings->setToolTip(MTools::tr("Grid settings"));
@@ -334,8 +334,8 @@ void MToolBars::createTextToolBar(MTools *tools, QMainWindow *window)
     // Once the text is placed from the bar's own buttons, or the bar goes
     // with its tool, the field must not keep the keyboard: the tools' keys
     // are for the canvas again.
-    const auto giveKeyboardBack = [edit] {
-        MWidget *view = MTools::widget();
+    const auto giveKeyboardBack = [text, edit] {
+        MWidget *view = text->view();
         if (view && edit->hasFocus())
             view->setFocus(Qt::OtherFocusReason);
     };
@@ -347,7 +347,7 @@ void MToolBars::createTextToolBar(MTools *tools, QMainWindow *window)
     // Enter and Escape in the field do what they do on the canvas (place or
     // drop the item) and give the keyboard back to the canvas.
     const auto likeOnTheCanvas = [text](Qt::Key key) {
-        if (MWidget *view = MTools::widget())
+        if (MWidget *view = text->view())
             view->setFocus(Qt::OtherFocusReason);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         text->keyPressEvent(&press);
@@ -427,7 +427,7 @@ void MToolBars::createImageToolBar(MTools *tools, QMainWindow *window)
     pin->setCheckable(true);
     QObject::connect(pin, &QAction::toggled, image, &MImageTool::set_pinned);
     bar->addAction(pin);
-    auto *background = new MImageBackgroundAction(new MImageBackgroundWidget, window);
+    auto *background = new MImageBackgroundAction(new MImageBackgroundWidget(image), window);
     QToolButton *backgroundButton =
         MTools::createOptionMenuButton(window, QStringLiteral(":/icons/background.ico"), MTools::tr("Image background"), background);
     backgroundButton->setObjectName(QStringLiteral("imageBackgroundButton"));

@@ -20,7 +20,7 @@ MGridTool::MGridTool(ToolId toolId, QObject *parent)
 
 void MGridTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view)
         return;
     const QRectF r = paper()->paintedRect();

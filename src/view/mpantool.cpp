@@ -14,7 +14,7 @@ MPanTool::MPanTool(ToolId toolId, QObject *parent)
 
 void MPanTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     const QPointF d = event->viewPosition - m_lastPosition;

@@ -294,7 +294,7 @@ void MPerspectiveTool::activate(bool on)
         addControlPoint();
     // The view may still hold vanishing points of other distances (a fresh
     // start with stored ones): the guide shows the distances it edits.
-    if (on && MTools::widget())
+    if (on && view())
         placeVanishingPoints(point(0));
     set_visible(on);
     emit toolChanged(this);
@@ -318,7 +318,7 @@ void MPerspectiveTool::print()
     undo->beginMacro(tr("Print perspective"));
     for (Figure *figure : qAsConst(m_figures)) {
         const Corners k = figure->corners();
-        auto edge = [](const QPointF &a, const QPointF &b) { strokeLine(a, b, currentPaint()); };
+        auto edge = [this](const QPointF &a, const QPointF &b) { strokeLine(a, b, currentPaint()); };
         if (m_leftVanishingPoint) {
             if (m_rightVanishingPoint) {
                 edge(k.TL, k.K);
@@ -375,7 +375,7 @@ QLineF MPerspectiveTool::alignToPerspective(const QLineF &l) const
 int MPerspectiveTool::figureHandleAt(const QPointF &viewPosition, int &handle)
 {
     handle = 0;
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return -1;
     const MTransform *transform = view->transform();
@@ -399,7 +399,7 @@ bool MPerspectiveTool::mousePressEvent(MEvent *event)
         print();
         return true;
     }
-    if (locked() || !visible() || !MTools::widget())
+    if (locked() || !visible() || !view())
         return false;
     const int index = pointIndex(event->viewPosition);
     if (index != -1) {
@@ -420,7 +420,7 @@ bool MPerspectiveTool::mousePressEvent(MEvent *event)
 
 void MPerspectiveTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     const QPointF raw(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
@@ -485,7 +485,7 @@ bool MPerspectiveTool::updateCursor(const QPointF &viewPosition, double)
 
 void MPerspectiveTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view || pointCount() == 0)
         return;
     const MTransform *transform = view->transform();

@@ -3,12 +3,12 @@
 
 #include "mconnector.h"
 #include "mperspectivetool.h"
-#include "mtools.h"
 
-MPerspectiveWidget::MPerspectiveWidget(QWidget *parent)
+MPerspectiveWidget::MPerspectiveWidget(MPerspectiveTool *tool, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MPerspectiveWidget)
     , m_editors(new MConnector(this))
+    , m_tool(tool)
 {
     ui->setupUi(this);
     for (QDoubleSpinBox *box : {ui->leftDistanceSpinBox, ui->rightDistanceSpinBox, ui->verticalDistanceSpinBox})
@@ -37,8 +37,7 @@ void MPerspectiveWidget::objectToWidgets()
 {
     if (m_editors->isConnected())
         m_editors->disconnectAll();
-    auto *tool = MTools::instance()->tool<MPerspectiveTool>(MTool::PerspectiveTool);
-    if (tool) {
+    if (MPerspectiveTool *tool = m_tool) {
         ui->leftCheckBox->setChecked(tool->leftVanishingPoint());
         ui->leftDistanceSpinBox->setValue(tool->leftDistance());
         ui->rightCheckBox->setChecked(tool->rightVanishingPoint());
@@ -56,7 +55,7 @@ void MPerspectiveWidget::objectToWidgets()
 void MPerspectiveWidget::widgetsToObject()
 {
     m_editors->disconnectAll();
-    if (auto *tool = MTools::instance()->tool<MPerspectiveTool>(MTool::PerspectiveTool)) {
+    if (MPerspectiveTool *tool = m_tool) {
         tool->set_leftVanishingPoint(ui->leftCheckBox->isChecked());
         tool->set_rightVanishingPoint(ui->rightCheckBox->isChecked());
         tool->set_verticalVanishingPoint(ui->verticalCheckBox->isChecked());

@@ -25,7 +25,7 @@ MRotateTool::MRotateTool(ToolId toolId, QObject *parent)
 
 void MRotateTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view)
         return;
     const QPointF c = shownCentre(view, paper());
@@ -53,7 +53,7 @@ void MRotateTool::paint(QPainter *painter)
 
 void MRotateTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view)
         return;
     const QPointF c = shownCentre(view, paper());

@@ -126,7 +126,7 @@ void MRullerTool::dragEnd(const QPointF &p)
 
 void MRullerTool::paint(QPainter *painter)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!visible() || !view)
         return;
     const MTransform *transform = view->transform();
@@ -171,7 +171,7 @@ bool MRullerTool::mousePressEvent(MEvent *event)
 
 void MRullerTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || locked())
         return;
     const QPointF p = view->snapToGrid(QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]));

@@ -29,10 +29,12 @@ MTool::MTool(ToolId toolId, QObject *parent)
     , m_toolId(toolId)
     , m_cursor(Qt::ArrowCursor)
 {
+    // A tool its registry builds acts on the registry's view from the start.
+    if (auto *registry = qobject_cast<MTools *>(parent))
+        setContext(registry, registry->view());
     m_lineStyle = new MStrokeStyle(this);
     m_lineStyle->set_strokeColor(guideLineColor);
     m_lineStyle->set_strokeStyle(MStrokeStyle::DashLine);
-    connect(this, &MTool::toolChanged, MTools::instance(), &MTools::refresh);
     m_defaultPen = QPen(QBrush(Qt::darkGray), 1.0, Qt::SolidLine);
     m_defaultBrush = QBrush(handleColor, Qt::SolidPattern);
     MSettings *settings = MSettings::instance();
@@ -40,76 +42,86 @@ MTool::MTool(ToolId toolId, QObject *parent)
     connect(settings, &MSettings::pointSizeChanged, this, &MTool::set_pointSize);
 }
 
-MToolValues *MTool::toolValues()
+void MTool::setContext(MTools *tools, MWidget *view)
 {
-    MWidget *view = MTools::widget();
-    return view ? view->toolValues() : nullptr;
+    m_tools = tools;
+    m_view = view;
+    m_document = view ? view->canvas() : nullptr;
+}
+
+MTool *MTool::peer(int toolId) const
+{
+    return m_tools ? m_tools->tool(toolId) : nullptr;
+}
+
+QPointF MTool::onGrid(const QPointF &point) const
+{
+    return m_view ? m_view->snapToGrid(point) : point;
+}
+
+MToolValues *MTool::toolValues() const
+{
+    return m_view ? m_view->toolValues() : nullptr;
 }
 
 namespace {
-// The part of the current view's document the getter returns, null without a view.
+// The part of the document the getter returns, null without one.
 template <class Part>
-Part *currentPart(Part *(MCanvas::*get)() const)
+Part *partOf(MCanvas *document, Part *(MCanvas::*get)() const)
 {
-    MCanvas *canvas = MTools::canvas();
-    return canvas ? (canvas->*get)() : nullptr;
+    return document ? (document->*get)() : nullptr;
 }
 } // namespace
 
-MCanvas *MTool::document()
+MLayerStack *MTool::layers() const
 {
-    return MTools::canvas();
+    return partOf(m_document, &MCanvas::layers);
 }
 
-MLayerStack *MTool::layers()
+MLayerEdits *MTool::edits() const
 {
-    return currentPart(&MCanvas::layers);
+    return partOf(m_document, &MCanvas::layerEdits);
 }
 
-MLayerEdits *MTool::edits()
+MSelection *MTool::selection() const
 {
-    return currentPart(&MCanvas::layerEdits);
+    return partOf(m_document, &MCanvas::selection);
 }
 
-MSelection *MTool::selection()
+MPaper *MTool::paper() const
 {
-    return currentPart(&MCanvas::selection);
+    return partOf(m_document, &MCanvas::paper);
 }
 
-MPaper *MTool::paper()
+MUndoHistory *MTool::history() const
 {
-    return currentPart(&MCanvas::paper);
+    return partOf(m_document, &MCanvas::history);
 }
 
-MUndoHistory *MTool::history()
+MDocumentRenderer *MTool::renderer() const
 {
-    return currentPart(&MCanvas::history);
+    return partOf(m_document, &MCanvas::renderer);
 }
 
-MDocumentRenderer *MTool::renderer()
-{
-    return currentPart(&MCanvas::renderer);
-}
-
-void MTool::setDocumentSelection(const QPainterPath &outline)
+void MTool::setDocumentSelection(const QPainterPath &outline) const
 {
     if (MCanvas *canvas = document())
         canvas->setClipPath(outline);
 }
 
-int MTool::strokePath(const QPainterPath &path, bool clip, const MStrokePaint &paint)
+int MTool::strokePath(const QPainterPath &path, bool clip, const MStrokePaint &paint) const
 {
     MCanvas *canvas = document();
     return canvas ? canvas->brushStroke(path, clip, paint) : 0;
 }
 
-void MTool::strokeLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint)
+void MTool::strokeLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint) const
 {
     if (MCanvas *canvas = document())
         canvas->drawLine(from, to, paint);
 }
 
-bool MTool::canStroke()
+bool MTool::canStroke() const
 {
     MCanvas *canvas = document();
     return canvas && canvas->isStrokeAllowed();
@@ -125,7 +137,7 @@ void MTool::setCursor(const QCursor &cursor)
 
 bool MTool::grabHandleAt(MEvent *event)
 {
-    if (locked() || !visible() || !MTools::widget())
+    if (locked() || !visible() || !m_view)
         return false;
     setSelectedPoint(pointIndexAt(event));
     return selectedPoint() != -1;
@@ -304,7 +316,7 @@ QRectF MTool::resizeRect(int handle, const QPointF &delta, const QRectF &rect, b
 
 void MTool::drawPoints(QPainter *painter, bool mapped)
 {
-    if (!m_visible || !MTools::widget())
+    if (!m_visible || !m_view)
         return;
     const QVector<QPointF> list = points();
     for (const QPointF &p : list)
@@ -313,13 +325,12 @@ void MTool::drawPoints(QPainter *painter, bool mapped)
 
 void MTool::drawPoint(QPainter *painter, const QPointF &point, const QPen &pen, const QBrush &brush, bool mapped)
 {
-    MWidget *view = MTools::widget();
-    if (!view)
+    if (!m_view)
         return;
-    const QPointF p = mapped ? view->transform()->map(point) : point;
+    const QPointF p = mapped ? m_view->transform()->map(point) : point;
     painter->resetTransform();
     painter->setClipping(true);
-    painter->setClipRect(view->rect());
+    painter->setClipRect(m_view->rect());
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(pen);
     painter->setBrush(brush);
@@ -367,8 +378,7 @@ void MTool::mouseDoubleClickEvent(MEvent *)
 
 bool MTool::canDraw(bool showMessage)
 {
-    MWidget *view = MTools::widget();
-    if (view && view->currentLayerEditable())
+    if (m_view && m_view->currentLayerEditable())
         return true;
     if (showMessage)
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layer"), tr("Can't draw: layer is locked or canvas is empty"));
@@ -382,12 +392,11 @@ int MTool::pointIndexAt(MEvent *event)
 
 int MTool::pointIndex(const QPointF &viewPosition)
 {
-    MWidget *view = MTools::widget();
-    if (m_locked || !m_visible || !view)
+    if (m_locked || !m_visible || !m_view)
         return -1;
     const QVector<QPointF> list = points();
     for (int i = 0; i < list.size(); ++i) {
-        if (pointRect(view->transform()->map(list.at(i))).contains(viewPosition))
+        if (pointRect(m_view->transform()->map(list.at(i))).contains(viewPosition))
             return i;
     }
     return -1;
@@ -513,14 +522,14 @@ void MTool::setColor(const QColor &, Qt::KeyboardModifiers)
 
 void MTool::showText(const QString &text)
 {
-    if (MSettings::instance()->showInstructions())
-        emit MTools::instance()->showText(text);
+    if (m_tools && MSettings::instance()->showInstructions())
+        emit m_tools->showText(text);
 }
 
 void MTool::refresh()
 {
-    if (MWidget *view = MTools::widget())
-        view->update();
+    if (m_view)
+        m_view->update();
 }
 
 bool MTool::isConfirmKey(const QKeyEvent *event)

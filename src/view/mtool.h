@@ -23,17 +23,20 @@ class MLayerEdits;
 class MLayerStack;
 class MPaper;
 class MSelection;
+class MTools;
 class MToolValues;
 class MUndoHistory;
+class MWidget;
 class QKeyEvent;
 class QPainter;
 class QPainterPath;
 class QWheelEvent;
 
-// Base of every tool of the canvas view. A tool keeps no pointer to the view
-// or its document: it reaches both through the tool registry, and its control
-// points live in the current view's tool values under its point-list id, so
-// the same tool object edits the points of whichever view is current.
+// Base of every tool of the canvas view. Its registry hands it the registry
+// itself, the view and the view's document whenever the tool joins it or the
+// registry's view changes; the tool acts on those and nothing else. Its
+// control points live in that view's tool values under its point-list id, so
+// the same tool object edits the points of whichever view it is handed.
 // Every handler does nothing by default; presses and keys are not taken.
 class MTool : public QObject
 {
@@ -78,6 +81,23 @@ public:
     static const QColor guideLineColor;
 
     explicit MTool(ToolId toolId, QObject *parent = nullptr);
+
+    // Set by the registry: the registry, its view and the view's document,
+    // each null when there is none. A tool built with a registry as its
+    // parent starts with the registry's; one without has none until given.
+    void setContext(MTools *tools, MWidget *view);
+    MTools *tools() const { return m_tools; }
+    MWidget *view() const { return m_view; }
+    MCanvas *document() const { return m_document; }
+    // On the view's grid when it aligns to it; as it is without a view.
+    QPointF onGrid(const QPointF &point) const;
+    // Another tool of the same registry, null without one.
+    MTool *peer(int toolId) const;
+    template <class T>
+    T *peer(int toolId) const
+    {
+        return qobject_cast<T *>(peer(toolId));
+    }
 
     int toolId() const { return m_toolId; }
     int pointId() const { return m_pointId; }
@@ -185,28 +205,27 @@ signals:
     void toolChanged(MTool *tool);
 
 protected:
-    // The current view's tool values, null without a view.
-    static MToolValues *toolValues();
-    // The parts of the current view's document a tool works on, each null
-    // without a view; the document itself for what only it does (strokes,
-    // the selection outline, the painted rectangle's undo step).
-    static MCanvas *document();
-    static MLayerStack *layers();
-    static MLayerEdits *edits();
-    static MSelection *selection();
-    static MPaper *paper();
-    static MUndoHistory *history();
-    static MDocumentRenderer *renderer();
+    // The view's tool values, null without a view.
+    MToolValues *toolValues() const;
+    // The parts of the document a tool works on, each null without a view;
+    // document() itself for what only it does (strokes, the selection
+    // outline, the painted rectangle's undo step).
+    MLayerStack *layers() const;
+    MLayerEdits *edits() const;
+    MSelection *selection() const;
+    MPaper *paper() const;
+    MUndoHistory *history() const;
+    MDocumentRenderer *renderer() const;
     // What only the document does, on the current view's; nothing without a
     // view. The outline becomes the selection (an empty one clears it), with
     // its mask redrawn.
-    static void setDocumentSelection(const QPainterPath &outline);
+    void setDocumentSelection(const QPainterPath &outline) const;
     // Strokes with the paint as the brush would, each call one undo step:
     // every sub-path of the path (0 when nothing was painted), or a line.
-    static int strokePath(const QPainterPath &path, bool clip, const MStrokePaint &paint);
-    static void strokeLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint);
+    int strokePath(const QPainterPath &path, bool clip, const MStrokePaint &paint) const;
+    void strokeLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint) const;
     // True when the current layer of a ready document takes a stroke.
-    static bool canStroke();
+    bool canStroke() const;
     void setCursor(const QCursor &cursor);
     // Guides that are moved by their handles: a press takes the gesture only
     // on a handle, which it selects, and the cursor shows the handle.
@@ -216,6 +235,9 @@ protected:
     int m_selectedPoint = -1;
 
 private:
+    MTools *m_tools = nullptr;
+    MWidget *m_view = nullptr;
+    MCanvas *m_document = nullptr;
     int m_toolId;
     int m_pointId = -1;
     bool m_visible = false;

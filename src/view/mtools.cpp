@@ -104,10 +104,8 @@ MTools::MTools(QObject *parent)
 
 MTools::~MTools()
 {
-    // Tools go while the registry is still whole and still the instance, since
-    // they may ask it for the view on their way out.
-    if (!existingInstance())
-        setInstance(this);
+    // Tools go while the registry is still whole, since they may ask it for
+    // the view on their way out.
     const QMap<int, MTool *> tools = m_tools;
     m_tools.clear();
     m_pressedTool = nullptr;
@@ -118,20 +116,6 @@ MTools::~MTools()
     }
     qDeleteAll(m_items);
     m_items.clear();
-    if (existingInstance() == this)
-        setInstance(nullptr);
-}
-
-MWidget *MTools::widget()
-{
-    MTools *tools = existingInstance();
-    return tools ? tools->m_widget : nullptr;
-}
-
-MCanvas *MTools::canvas()
-{
-    MWidget *view = widget();
-    return view ? view->canvas() : nullptr;
 }
 
 QString MTools::helpPage(const MTool *tool)
@@ -190,12 +174,16 @@ void MTools::setTool(MTool *tool)
     if (old == tool)
         return;
     if (old) {
-        disconnect(old, &QObject::destroyed, this, nullptr);
+        disconnect(old, nullptr, this, nullptr);
         forgetTool(old);
         if (old->parent() == this)
             delete old;
+        else
+            old->setContext(nullptr, nullptr);
     }
     m_tools.insert(id, tool);
+    tool->setContext(this, m_widget);
+    connect(tool, &MTool::toolChanged, this, &MTools::refresh);
     connect(tool, &QObject::destroyed, this, [this, tool]() { forgetTool(tool); });
     if (MInterfaceItem *item = m_items.value(id)) {
         if (item->toolAction())
@@ -404,12 +392,22 @@ void MTools::set_widget(MWidget *widget)
         disconnect(m_widget, &QObject::destroyed, this, nullptr);
     m_widget = widget;
     // A view deleted while current must not be handed to the tools.
-    if (widget)
+    if (widget) {
+        widget->setTools(this);
         connect(widget, &QObject::destroyed, this, [this]() {
             m_widget = nullptr;
+            handContext(nullptr);
             emit widgetChanged(nullptr);
         });
+    }
+    handContext(widget);
     emit widgetChanged(widget);
+}
+
+void MTools::handContext(MWidget *view)
+{
+    for (MTool *tool : qAsConst(m_tools))
+        tool->setContext(this, view);
 }
 
 void MTools::refresh()

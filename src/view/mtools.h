@@ -1,6 +1,5 @@
 #pragma once
 
-#include "msingleton.h"
 #include "mwidget.h"
 
 #include <QHash>
@@ -26,15 +25,15 @@ class QWheelEvent;
 class QWidget;
 class QWidgetAction;
 
-// The one tool registry: creates and owns the tools, keeps an interface item
-// per tool, knows the current tool and the current canvas view, switches
-// tools with their actions, option bars and docks, and routes the view's
-// input to the tools. Tools reach the view and its document only through it.
-class MTools : public QObject, public MSingleton<MTools>
+// A tool registry, owned by its window: creates and owns the tools, keeps an
+// interface item per tool, knows the current tool and the canvas view, hands
+// the view and its document to the tools, switches tools with their actions,
+// option bars and docks, and routes the view's input to the tools.
+class MTools : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int currentToolId READ currentToolId NOTIFY currentToolIdChanged)
-    Q_PROPERTY(MWidget *widget READ widget WRITE set_widget NOTIFY widgetChanged)
+    Q_PROPERTY(MWidget *widget READ view WRITE set_widget NOTIFY widgetChanged)
 public:
     using ToolFactory = MTool *(*)(int toolId, QObject *parent);
     // Fills the tool's option bar (found with toolBar()) once the window is bound.
@@ -49,9 +48,8 @@ public:
     // registration order.
     static bool registerTool(int toolId, ToolFactory create, BarBuilder buildBar = nullptr);
 
-    // The current view (null when none) and its document.
-    static MWidget *widget();
-    static MCanvas *canvas();
+    // The view the tools act on, null when none.
+    MWidget *view() const { return m_widget; }
     // The help page of a tool: its class name without the prefix letter, in
     // lower case ("MBrushTool" has "brushtool"); empty for no tool.
     static QString helpPage(const MTool *tool);
@@ -117,6 +115,7 @@ private:
     void createTools();
     bool isVisibleGuide(MTool *tool) const;
     void forgetTool(MTool *tool);
+    void handContext(MWidget *view);
 
     int m_currentToolId = 0;
     MWidget *m_widget = nullptr;

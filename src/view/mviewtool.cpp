@@ -8,7 +8,7 @@ bool MViewTool::mousePressEvent(MEvent *event)
 {
     m_lastPosition = event->viewPosition;
     m_dragging = true;
-    if (MWidget *view = MTools::widget())
+    if (MWidget *view = this->view())
         view->setCursor(Qt::ClosedHandCursor);
     return true;
 }
@@ -16,7 +16,7 @@ bool MViewTool::mousePressEvent(MEvent *event)
 void MViewTool::mouseReleaseEvent(MEvent *)
 {
     m_dragging = false;
-    if (MWidget *view = MTools::widget())
+    if (MWidget *view = this->view())
         view->setCursor(Qt::OpenHandCursor);
 }
 

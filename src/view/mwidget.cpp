@@ -66,20 +66,38 @@ double roundHalfUp(double v)
     return std::floor(v + 0.5);
 }
 
-// Before any tool is built there is no current tool: nothing holds samples back.
-double currentToolSize()
-{
-    MTool *tool = MTools::instance()->currentTool();
-    return tool ? tool->size() : 0.0;
-}
 } // namespace
 
-MWidget::MWidget(QWidget *parent)
+// Without a registry, or before any tool is built, there is no current tool:
+// nothing holds samples back.
+double MWidget::currentToolSize() const
+{
+    MTool *tool = m_tools ? m_tools->currentTool() : nullptr;
+    return tool ? tool->size() : 0.0;
+}
+
+MTools *MWidget::tools() const
+{
+    return m_tools;
+}
+
+void MWidget::setTools(MTools *tools)
+{
+    if (tools == m_tools)
+        return;
+    if (m_tools)
+        disconnect(m_tools, nullptr, this, nullptr);
+    m_tools = tools;
+    if (tools)
+        connect(tools, &MTools::showText, this, &MWidget::setText);
+}
+
+MWidget::MWidget(MCanvas *document, QWidget *parent)
     : QOpenGLWidget(parent)
     , m_transform(new MTransform(this))
     , m_frameTimer(new QTimer(this))
     , m_restTimer(new QTimer(this))
-    , m_canvas(new MCanvas())
+    , m_canvas(document)
     , m_speedFilter(new MSmoothFilter(1.0, 0.007, 1.0))
     , m_distanceFilter(new MSmoothFilter(1.0, 0.007, 1.0))
     , m_vao(nullptr)
@@ -133,7 +151,6 @@ MWidget::MWidget(QWidget *parent)
     connect(m_canvas, &MCanvas::paintedRectChanged, this, &MWidget::onPaintedRectChanged);
     connect(m_canvas, &MCanvas::brushPrepared, this, &MWidget::rehearseStroke);
     connect(MSettings::instance(), &MSettings::showGridChanged, this, &MWidget::repaintAll);
-    connect(MTools::instance(), &MTools::showText, this, &MWidget::setText);
 }
 
 MWidget::~MWidget()
@@ -143,7 +160,6 @@ MWidget::~MWidget()
     delete m_distanceFilter;
     delete m_vertexBuffer;
     delete m_composite;
-    delete m_canvas;
 }
 
 MLayerStack *MWidget::layers() const
@@ -421,7 +437,8 @@ void MWidget::paintOverlay(QPainter *p)
             p->drawLine(QLine(left, y, right + 1, y));
         p->restore();
     }
-    MTools::instance()->paint(p);
+    if (m_tools)
+        m_tools->paint(p);
     if (!m_canvas->strokeInProgress() || m_penLifted) {
         // A control may remove itself while painting.
         const QList<MControl *> controls = m_controls;
@@ -991,7 +1008,8 @@ void MWidget::mouseDoubleClickEvent(QMouseEvent *e)
             return;
         }
     }
-    MTools::instance()->mouseDoubleClickEvent(&m_event);
+    if (m_tools)
+        m_tools->mouseDoubleClickEvent(&m_event);
     repaintAll();
 }
 
@@ -1151,7 +1169,11 @@ void MWidget::dispatchEvent(MEvent *e)
             return;
         }
     }
-    MTools *tools = MTools::instance();
+    MTools *tools = m_tools;
+    if (!tools) {
+        m_pressDelivered = false;
+        return;
+    }
     switch (e->type) {
     case MEvent::Press:
         tools->mousePressEvent(e);
@@ -1189,7 +1211,8 @@ void MWidget::wheelEvent(QWheelEvent *e)
     const QPointF position = e->position();
     switch (MMouseFunctions::instance()->function(-1, -1, int(modifiers))) {
     case MMouseFunctions::NoFunction:
-        MTools::instance()->wheelEvent(e);
+        if (m_tools)
+            m_tools->wheelEvent(e);
         updateCursor(position);
         break;
     case MMouseFunctions::CanvasRotate:
@@ -1207,7 +1230,8 @@ void MWidget::wheelEvent(QWheelEvent *e)
     default:
         if (modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ShiftModifier)
             && !modifiers.testFlag(Qt::ControlModifier)) {
-            MTools::instance()->wheelEvent(e);
+            if (m_tools)
+            m_tools->wheelEvent(e);
             updateCursor(position);
         }
         break;
@@ -1250,7 +1274,7 @@ void MWidget::wheelTranslateHorizontal(int delta)
 bool MWidget::event(QEvent *e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
-        MTool *tool = MTools::instance()->currentTool();
+        MTool *tool = m_tools ? m_tools->currentTool() : nullptr;
         if (tool && tool->takesKey(static_cast<QKeyEvent *>(e))) {
             e->accept();
             return true;
@@ -1277,8 +1301,8 @@ void MWidget::keyPressEvent(QKeyEvent *e)
             MUtility::setBusyCursor();
             m_canvas->erase();
             MUtility::restoreCursor();
-        } else {
-            MTools::instance()->keyPressEvent(e);
+        } else if (m_tools) {
+            m_tools->keyPressEvent(e);
         }
         break;
     case Qt::Key_Left:
@@ -1300,7 +1324,8 @@ void MWidget::keyPressEvent(QKeyEvent *e)
         m_transform->translate(QPointF(0, -200));
         break;
     default:
-        MTools::instance()->keyPressEvent(e);
+        if (m_tools)
+            m_tools->keyPressEvent(e);
         break;
     }
     updateNow();
@@ -1338,7 +1363,7 @@ void MWidget::updateCursor(const QPointF &viewPosition)
     MTextureLayer *layer = m_canvas->current();
     if (!layer || (layer->visible() && !layer->locked())) {
         // Without a tool (or a brush) that sets one, the arrow.
-        if (!MTools::instance()->updateCursor(viewPosition, m_transform->scale()))
+        if (!m_tools || !m_tools->updateCursor(viewPosition, m_transform->scale()))
             setCursor(Qt::ArrowCursor);
         return;
     }

@@ -22,6 +22,7 @@ class MLayerStack;
 class MLowPassFilter;
 class MPaintParams;
 class MSmoothFilter;
+class MTools;
 class MToolValues;
 class MTransform;
 class MVertexBuffer;
@@ -31,9 +32,11 @@ class QOpenGLVertexArrayObject;
 class QPainter;
 class QTimer;
 
-// The canvas view: shows the one document, turns pointer, wheel and key
-// input into samples in canvas coordinates, pans, zooms and rotates itself,
-// and hands every other gesture to the on-canvas controls and the tools.
+// The canvas view: shows the document it is handed, which its owner keeps
+// until the view is gone (the view's teardown still reaches the document's
+// context), turns pointer, wheel and key input into samples in canvas
+// coordinates, pans, zooms and rotates itself, and hands every other gesture
+// to the on-canvas controls and the tools.
 class MWidget : public QOpenGLWidget
 {
     Q_OBJECT
@@ -50,10 +53,15 @@ public:
     static constexpr double repaintInterval = 1000.0 / 50.0; // ms between throttled repaints
     static constexpr int animationDuration = 500;             // ms of the zoom animations
 
-    explicit MWidget(QWidget *parent = nullptr);
+    explicit MWidget(MCanvas *document, QWidget *parent = nullptr);
     ~MWidget() override;
 
     MCanvas *canvas() const { return m_canvas; }
+    // The registry whose tools take this view's input; none leaves the input
+    // to the view and its controls alone. The registry sets itself here when
+    // it is given the view.
+    MTools *tools() const;
+    void setTools(MTools *tools);
     // The document's layers and parts, for whatever reads or steps through
     // them and needs nothing of the document itself.
     MLayerStack *layers() const;
@@ -160,6 +168,7 @@ public:
     void setFrameRate(double rate) { m_frameRate = qMax(rate, 1.0); }
 
 private:
+    double currentToolSize() const;
     // Draws, unseen, the frame a press of the current brush would bring, so
     // that the press finds the driver's code for it built; again once the
     // view has settled when it is not ready yet.
@@ -230,7 +239,8 @@ private:
     bool m_paintingEdgeFrame = false;
     QTransform m_paintedMatrix;
     QElapsedTimer m_eventClock;
-    MCanvas *m_canvas;
+    MCanvas *const m_canvas;
+    QPointer<MTools> m_tools;
     QPointF m_lastViewPosition;
     QPointF m_pressViewPosition;
     QPointF m_lastCanvasPosition;

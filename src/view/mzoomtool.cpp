@@ -17,14 +17,14 @@ MZoomTool::MZoomTool(ToolId toolId, QObject *parent)
 
 bool MZoomTool::mousePressEvent(MEvent *event)
 {
-    if (MWidget *view = MTools::widget())
+    if (MWidget *view = this->view())
         m_startScale = view->transform()->scale();
     return MViewTool::mousePressEvent(event);
 }
 
 void MZoomTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = MTools::widget();
+    MWidget *view = this->view();
     if (!view || !dragging())
         return;
     const QPointF p = event->viewPosition;

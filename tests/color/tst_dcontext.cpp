@@ -7,6 +7,7 @@
 #include "mcolorhistowidget.h"
 #include "mcolorlist.h"
 #include "msettings.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
@@ -45,7 +46,7 @@ private slots:
     {
         QVERIFY(MTestView::prepare(QSize(100, 80)));
         MSettings::instance()->set_textDuration(0);
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(400, 300);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
@@ -37,7 +38,7 @@ private slots:
         QVERIFY(MTestView::prepare(QSize(1000, 500)));
         MSettings::instance()->set_textDuration(0);
         MSettings::instance()->set_showEmptyPaper(true);
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(400, 300);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

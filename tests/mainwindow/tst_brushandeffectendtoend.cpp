@@ -87,7 +87,7 @@ private slots:
     {
         MBrushList *brushes = MBrushList::instance();
         QCOMPARE(brushes->currentBrush()->description(), QStringLiteral("round"));
-        MTools::instance()->activate(MTool::GridTool, true);
+        m_painting.window()->tools()->activate(MTool::GridTool, true);
 
         MTestDialogScript script;
         QString proposed;
@@ -111,7 +111,7 @@ private slots:
         MBrush *copy = brushes->currentBrush();
         QCOMPARE(copy->description(), QStringLiteral("wide round"));
         QCOMPARE(dock("brushDockWidget")->windowTitle(), QStringLiteral("Brush - wide round"));
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::BrushTool));
+        QCOMPARE(m_painting.window()->tools()->currentToolId(), int(MTool::BrushTool));
         QVERIFY(action("actionDelete_brush")->isEnabled());
         QVERIFY(!action("actionRestore_brush")->isEnabled());
         MFieldPanel *panel = m_painting.window()->brushSettingsWidget()->fieldPanel();

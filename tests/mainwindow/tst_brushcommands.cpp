@@ -369,11 +369,11 @@ private slots:
             &done);
         guardModals(&window);
         // Tuning the brush leaves the painter's tool alone.
-        MTools::instance()->activate(MTool::LineTool, true);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::LineTool));
+        window.tools()->activate(MTool::LineTool, true);
+        QCOMPARE(window.tools()->currentToolId(), int(MTool::LineTool));
         window.findChild<QAction *>("actionEdit_brush_quick_settings")->trigger();
         QVERIFY(done);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::LineTool));
+        QCOMPARE(window.tools()->currentToolId(), int(MTool::LineTool));
 
         const QVector<int> expected = accept ? QVector<int>{MEnum::bsNoise, MEnum::bsRadius, MEnum::bsOpacity}
                                              : QVector<int>{MEnum::bsOpacity, MEnum::bsRadius};

@@ -105,12 +105,12 @@ private slots:
     // sets the eraser command and shows the brush in the settings dock.
     void selectingABrush()
     {
-        MTools::instance()->activate(MTool::GridTool, true);
+        m_window->tools()->activate(MTool::GridTool, true);
         MBrush *eraser = select("eraser");
         auto *brushDock = m_window->findChild<QDockWidget *>("brushDockWidget");
         QCOMPARE(brushDock->windowTitle(), QStringLiteral("Brush - eraser"));
         QVERIFY(action("actionEraserMode")->isChecked());
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::BrushTool));
+        QCOMPARE(m_window->tools()->currentToolId(), int(MTool::BrushTool));
         QCOMPARE(m_window->brushSettingsWidget()->fieldPanel()->object(), eraser);
 
         MBrush *round = select("round");
@@ -130,7 +130,7 @@ private slots:
         for (bool on : {true, false}) {
             action("actionLockBrushControlPoints")->setChecked(on);
             for (int id : tools)
-                QCOMPARE(MTools::instance()->tool(id)->locked(), on);
+                QCOMPARE(m_window->tools()->tool(id)->locked(), on);
         }
     }
 

@@ -44,7 +44,7 @@ private:
 
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
-    MComicStripTool *tool() const { return MTools::instance()->tool<MComicStripTool>(MTool::ComicStripTool); }
+    MComicStripTool *tool() const { return window->tools()->tool<MComicStripTool>(MTool::ComicStripTool); }
     QUndoStack *undo() const { return canvas()->undoStack(); }
     QPointF origin() const { return canvas()->paintedRect().topLeft(); }
     QImage layer() const { return MTestMainWindow::layerPixels(canvas()); }

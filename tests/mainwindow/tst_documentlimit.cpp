@@ -132,10 +132,10 @@ private slots:
         view->setText(QString());
         const QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
         if (command.startsWith(QLatin1String("image tool"))) {
-            auto *tool = MTools::instance()->tool<MImageTool>(MTool::ImageTool);
+            auto *tool = m_window->tools()->tool<MImageTool>(MTool::ImageTool);
             QVERIFY(tool);
             tool->loadFromImage(QImage(image).convertToFormat(QImage::Format_RGB32));
-            MTools::instance()->activate(MTool::ImageTool, true);
+            m_window->tools()->activate(MTool::ImageTool, true);
             tool->applyInNewLayer();
         } else {
             QGuiApplication::clipboard()->setImage(QImage(image).convertToFormat(QImage::Format_RGB32));

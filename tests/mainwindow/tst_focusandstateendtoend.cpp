@@ -76,8 +76,8 @@ private:
     MCanvas *canvas() const { return view()->canvas(); }
     QWindow *handle() const { return window->windowHandle(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-    int currentTool() const { return MTools::instance()->currentToolId(); }
-    MTextTool *textTool() const { return MTools::instance()->tool<MTextTool>(MTool::TextTool); }
+    int currentTool() const { return window->tools()->currentToolId(); }
+    MTextTool *textTool() const { return window->tools()->tool<MTextTool>(MTool::TextTool); }
 
     // A key typed on the keyboard: it goes where the window's focus is, and
     // to the window's shortcuts, or to whatever holds the keyboard.
@@ -220,7 +220,7 @@ private slots:
         if (commit.isEmpty()) {
             QTest::keyClick(handle(), Qt::Key_Return);
         } else {
-            QToolBar *bar = MTools::instance()->toolBar(MTool::TextTool);
+            QToolBar *bar = window->tools()->toolBar(MTool::TextTool);
             QAction *button = nullptr;
             for (QAction *candidate : bar->actions())
                 if (candidate->text() == commit)

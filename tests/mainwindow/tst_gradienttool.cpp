@@ -39,7 +39,7 @@ private:
 
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
-    static MGradientTool *tool() { return MTools::instance()->tool<MGradientTool>(MTool::GradientTool); }
+    MGradientTool *tool() const { return window->tools()->tool<MGradientTool>(MTool::GradientTool); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
     QImage layer() const { return MTestMainWindow::layerPixels(canvas()); }
     QRgb pixel(const QImage &image, const QPointF &canvasPoint) const
@@ -59,7 +59,7 @@ private:
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(tool);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(MTools::instance()->currentToolId(), toolId);
+        QCOMPARE(window->tools()->currentToolId(), toolId);
     }
 
 public:
@@ -78,7 +78,7 @@ private slots:
     // The bar as the painter reads it; its choosers set the tool's type and spread.
     void optionBar()
     {
-        QToolBar *bar = MTools::instance()->toolBar(MTool::GradientTool);
+        QToolBar *bar = window->tools()->toolBar(MTool::GradientTool);
         QVERIFY(bar && bar->isHidden());
         QCOMPARE(MTestMainWindow::barContents(bar),
                  QStringList({"label GRADIENT:", "|", "label Type", "|", "MEnumEdit gradientTypeEdit", "|", "label Spread",
@@ -116,7 +116,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(bounds.left()).arg(bounds.right())));
 
         choose("actionGradientTool", MTool::GradientTool);
-        QVERIFY(MTools::instance()->toolBar(MTool::GradientTool)->isVisible());
+        QVERIFY(window->tools()->toolBar(MTool::GradientTool)->isVisible());
         // The default stops, red to blue over the middle half of the document.
         QCOMPARE(tool()->count(), 2);
         QCOMPARE(tool()->item(0)->point(), QPointF(-150, 0));
@@ -149,9 +149,9 @@ private slots:
         QTest::keyClick(view(), Qt::Key_Return);
         QCOMPARE(canvas()->undoStack()->count(), 1);
         QCOMPARE(canvas()->undoStack()->text(0), QStringLiteral("Rasterize gradient"));
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::BrushTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::BrushTool));
         QVERIFY(action("actionBrushTool")->isChecked());
-        QVERIFY(!MTools::instance()->toolBar(MTool::GradientTool)->isVisible());
+        QVERIFY(!window->tools()->toolBar(MTool::GradientTool)->isVisible());
 
         const QImage pixels = layer();
         // Only the selection changed, all of it.

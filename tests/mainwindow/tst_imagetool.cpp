@@ -61,7 +61,7 @@ private:
 
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
-    MImageTool *tool() const { return MTools::instance()->tool<MImageTool>(MTool::ImageTool); }
+    MImageTool *tool() const { return window->tools()->tool<MImageTool>(MTool::ImageTool); }
     QUndoStack *undo() const { return canvas()->undoStack(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -117,7 +117,7 @@ private slots:
             tool()->set_pinned(false);
             tool()->set_opacity(1.0);
         }
-        if (view() && MTools::instance()->currentToolId() == MTool::ImageTool)
+        if (view() && window->tools()->currentToolId() == MTool::ImageTool)
             key(Qt::Key_Escape);
     }
 
@@ -133,7 +133,7 @@ private slots:
         import->trigger();
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().first().title, QStringLiteral("Images"));
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::ImageTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
         auto *bar = window->findChild<QToolBar *>(QStringLiteral("imageToolBar"));
         QVERIFY(bar && bar->isVisible());
         QVERIFY(tool()->isPlaced());
@@ -164,7 +164,7 @@ private slots:
     // aligned to the grid. An unreadable file is reported, and nothing placed.
     void firstClickLoads()
     {
-        MTools::instance()->activate(MTool::ImageTool, true);
+        window->tools()->activate(MTool::ImageTool, true);
         key(Qt::Key_Escape);
         tool()->loadFromImage(QImage()); // ignored: the loaded image stays
         {
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QPointF, delta);
         QFETCH(bool, control);
         QFETCH(QSizeF, freeSize);
-        MTools::instance()->activate(MTool::ImageTool, true);
+        window->tools()->activate(MTool::ImageTool, true);
         place();
         QCOMPARE(tool()->hitTest(handle), code);
         QCOMPARE(tool()->hitTest(QPointF(5, 3)), 1);
@@ -248,7 +248,7 @@ private slots:
     // and the bar's angle box follows.
     void rotate()
     {
-        MTools::instance()->activate(MTool::ImageTool, true);
+        window->tools()->activate(MTool::ImageTool, true);
         place();
         const double scale = view()->transform()->scale();
         const QPointF zone = QPointF(20, 10) + QPointF(10, 10) / scale;
@@ -295,7 +295,7 @@ private slots:
         QFETCH(int, blueAlpha);
         place();
         tool()->set_keyColor(key);
-        MImageBackgroundWidget panel;
+        MImageBackgroundWidget panel(tool());
         panel.objectToWidgets();
         auto *transparentBox = panel.findChild<QCheckBox *>(QStringLiteral("transparentCheckBox"));
         auto *topLeftBox = panel.findChild<QCheckBox *>(QStringLiteral("useTopLeftPixelCheckBox"));
@@ -330,7 +330,7 @@ private slots:
     // new layer" pastes into a new layer; the opacity carries into the paste.
     void pasteVariants()
     {
-        MTools::instance()->activate(MTool::ImageTool, true);
+        window->tools()->activate(MTool::ImageTool, true);
         place();
         // The window also binds Ctrl+Return, to locking the layer: a placed
         // image takes the key first.
@@ -375,7 +375,7 @@ private slots:
         QFETCH(bool, active);
         QFETCH(bool, picture);
         QFETCH(bool, handles);
-        MTools::instance()->activate(active ? MTool::ImageTool : MTool::BrushTool, true);
+        window->tools()->activate(active ? MTool::ImageTool : MTool::BrushTool, true);
         place();
         const QList<QAction *> pin = window->findChild<QToolBar *>(QStringLiteral("imageToolBar"))->actions();
         QAction *pinAction = nullptr;
@@ -409,13 +409,13 @@ private slots:
     // Paste hands the clipboard's picture to the image tool; Return applies it.
     void pasteFromClipboard()
     {
-        MTools::instance()->activate(MTool::BrushTool, true);
+        window->tools()->activate(MTool::BrushTool, true);
         QGuiApplication::clipboard()->setImage(halves().convertToFormat(QImage::Format_RGB32));
         QAction *paste = action("actionPaste");
         QVERIFY(paste);
         QTRY_VERIFY(paste->isEnabled());
         paste->trigger();
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::ImageTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
         QVERIFY(tool()->isPlaced());
         QCOMPARE(tool()->sourceImage().format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(QSizeF(tool()->width(), tool()->height()), QSizeF(40, 20));

@@ -138,7 +138,7 @@ private:
             return nullptr;
         action("actionNewLayer")->trigger();
         action("actionTextTool")->trigger();
-        auto *text = MTools::instance()->tool<MTextTool>(MTool::TextTool);
+        auto *text = m_painting.window()->tools()->tool<MTextTool>(MTool::TextTool);
         text->setTextHeight(80);
         if (!MTestMainWindow::dragAndHold(view, kText, kText) || !text->hasItem())
             return nullptr;
@@ -149,7 +149,7 @@ private:
         const QRectF textFrame = text->itemRect();
         QTest::keyClick(field, Qt::Key_Return);
         action("actionShapeTool")->trigger();
-        auto *shape = MTools::instance()->tool<MShapeTool>(MTool::ShapeTool);
+        auto *shape = m_painting.window()->tools()->tool<MShapeTool>(MTool::ShapeTool);
         if (MTestMainWindow::chooseShape(m_painting.window(), QStringLiteral("ellipse")) != QLatin1String("ellipse")
             || !MTestMainWindow::dragAndHold(view, kShape, kShape) || !shape->hasItem())
             return nullptr;

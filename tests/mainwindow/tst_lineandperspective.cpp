@@ -104,7 +104,7 @@ private slots:
     void singleLineAndPolyline()
     {
         chooseTool("actionLineTool");
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::LineTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::LineTool));
         auto *lineBar = window->findChild<QToolBar *>(QStringLiteral("lineToolBar"));
         QVERIFY(lineBar->isVisible());
         QVERIFY(!window->findChild<QToolBar *>(QStringLiteral("brushToolBar"))->isVisible());
@@ -146,9 +146,9 @@ private slots:
         chooseTool("actionLineTool");
         chooseLineType(MLineTool::SingleLineType);
         chooseTool("actionPerspectiveTool");
-        auto *perspective = MTools::instance()->tool<MPerspectiveTool>(MTool::PerspectiveTool);
+        auto *perspective = window->tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool);
         QVERIFY(perspective->visible());
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::LineTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::LineTool));
         QVERIFY(window->findChild<QToolBar *>(QStringLiteral("perspectiveToolBar"))->isVisible());
         QVERIFY(window->findChild<QToolBar *>(QStringLiteral("lineToolBar"))->isVisible());
         QCOMPARE(perspective->point(0), QPointF(0, 0));

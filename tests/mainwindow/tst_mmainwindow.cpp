@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -431,7 +432,7 @@ private slots:
                                       || name == "actionMoveLayerDown" || name == "actionMergeLayerWithUpper"
                                       || name == "actionMergeLayerWithLower";
         if (toolId.isValid())
-            QCOMPARE(action->isEnabled(), MTools::instance()->tool(toolId.toInt()) != nullptr);
+            QCOMPARE(action->isEnabled(), window->tools()->tool(toolId.toInt()) != nullptr);
         else if (name == "actionDelete_brush")
             QCOMPARE(action->isEnabled(), !MBrushList::instance()->currentBrush()->systemFileExists());
         else if (name == "actionRestore_brush")
@@ -702,8 +703,10 @@ private slots:
         QFETCH(bool, showGrid);
         MSettings::instance()->setShowGrid(showGrid);
         makeWindow();
-        MTools *tools = MTools::instance();
-        QCOMPARE(MTools::widget(), window->view());
+        MTools *tools = window->tools();
+        QPointer<MTools> registry = tools;
+        QCOMPARE(tools->view(), window->view());
+        QCOMPARE(window->view()->tools(), tools);
         QCOMPARE(tools->currentToolId(), int(MTool::BrushTool));
         QCOMPARE(child<QAction>("actionGridTool")->isChecked(), showGrid);
         QVERIFY(!child<QToolBar>("brushToolBar")->isHidden());
@@ -713,7 +716,7 @@ private slots:
         emit tools->showPanel(palettes);
         QVERIFY(!palettes->isHidden());
         window.reset();
-        QVERIFY(!MTools::existingInstance());
+        QVERIFY(!registry);
     }
 
     // The focus leaves a child of the window while the window is going.
@@ -727,8 +730,9 @@ private slots:
             ~FocusedChild() override { emit qApp->focusChanged(this, nullptr); }
         };
         new FocusedChild(child<QDockWidget>("brushDockWidget")->widget());
+        QPointer<MTools> registry = window->tools();
         window.reset();
-        QVERIFY(!MTools::existingInstance());
+        QVERIFY(!registry);
     }
 
     // The system description is logged once per window: after its first

@@ -106,8 +106,8 @@ private slots:
         QVERIFY(fillAction);
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(fillAction);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::FillTool));
-        auto *tool = MTools::instance()->tool<MFillTool>(MTool::FillTool);
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::FillTool));
+        auto *tool = window->tools()->tool<MFillTool>(MTool::FillTool);
         // Stopped after two batches of runs, however fast the machine.
         tool->engine()->setStopAtClockReading(3);
         MColorList::instance()->setColor(QColor(220, 120, 20));

@@ -146,7 +146,7 @@ private slots:
         openWindow();
         MCanvas *canvas = window->view()->canvas();
         QCOMPARE(canvas->paintedRect().size(), QSizeF(W, H));
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::BrushTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::BrushTool));
 
         // The brush list: a click on the shipped pencil, which is not the
         // current brush at start.

@@ -102,12 +102,12 @@ private slots:
 
         // Layer one: the bucket over the whole empty layer, then a stroke.
         action("actionFillTool")->trigger();
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::FillTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::FillTool));
         MColorList::instance()->setColor(QColor(240, 200, 120));
         click(QPointF(-300, 200));
         QCOMPARE(canvas()->undoStack()->text(canvas()->undoStack()->count() - 1), QStringLiteral("Fill"));
         action("actionBrushTool")->trigger();
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::BrushTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::BrushTool));
         MColorList::instance()->setColor(QColor(30, 60, 170));
         QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
         // Two more layers, crossing strokes on each, over tile borders.

@@ -111,7 +111,7 @@ private:
     void choose(const char *toolAction, int toolId)
     {
         action(toolAction)->trigger();
-        QCOMPARE(MTools::instance()->currentToolId(), toolId);
+        QCOMPARE(window->tools()->currentToolId(), toolId);
     }
 
 public:
@@ -148,7 +148,7 @@ private slots:
                                 .arg(selected.right())
                                 .arg(selected.bottom())));
         QCOMPARE(canvas()->undoStack()->count(), 0);
-        auto *selection = MTools::instance()->tool<MSelectionTool>(MTool::SelectionTool);
+        auto *selection = window->tools()->tool<MSelectionTool>(MTool::SelectionTool);
         QTRY_VERIFY(selection->animFrame()->dashOffset > 2);
 
         // The screenshot: marching ants around the selection and the
@@ -225,7 +225,7 @@ private slots:
         click(QPointF(150, 120));
         QCOMPARE(canvas()->undoStack()->count(), steps + 1);
         QCOMPARE(qAlpha(pixel(QPointF(150, 120))), 0);
-        MTools::instance()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
+        window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
     }
 
     // The painter opens the fill bar's pattern list and sees each pattern's

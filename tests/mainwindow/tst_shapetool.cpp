@@ -59,7 +59,7 @@ private:
 
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
-    MShapeTool *tool() const { return MTools::instance()->tool<MShapeTool>(MTool::ShapeTool); }
+    MShapeTool *tool() const { return window->tools()->tool<MShapeTool>(MTool::ShapeTool); }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QVERIFY(MTestMainWindow::focusView(view()));
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(action && action->isEnabled());
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::ShapeTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::ShapeTool));
     }
 
     void cleanupTestCase() { window.reset(); }
@@ -252,7 +252,7 @@ private slots:
     // tool's own styles and show them when their menu opens.
     void optionBar()
     {
-        QToolBar *bar = MTools::instance()->toolBar(MTool::ShapeTool);
+        QToolBar *bar = window->tools()->toolBar(MTool::ShapeTool);
         QCOMPARE(MTestMainWindow::barContents(bar),
                  QStringList({"label SHAPE:", "|", "action Rasterize", "action Select", "|",
                               "MEnumEdit shapeSelectionModeEdit", "|", "label Angle", "|", "QDoubleSpinBox shapeAngleBox",
@@ -310,7 +310,7 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(int, mode);
         QFETCH(QVector<bool>, inside);
-        MTools *tools = MTools::instance();
+        MTools *tools = window->tools();
         tools->activate(MTool::ShapeTool, true);
         QCOMPARE(MShapeList::instance()->currentShape()->description(), QStringLiteral("ellipse"));
         if (!tool()->hasItem())
@@ -342,7 +342,7 @@ private slots:
     // across its edge paints only inside it.
     void selectThenPaintInside()
     {
-        MTools *tools = MTools::instance();
+        MTools *tools = window->tools();
         tools->activate(MTool::ShapeTool, true);
         canvas()->resetClipPath();
         key(Qt::Key_Escape);

@@ -51,7 +51,7 @@ private:
 
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
-    MTextTool *tool() const { return MTools::instance()->tool<MTextTool>(MTool::TextTool); }
+    MTextTool *tool() const { return window->tools()->tool<MTextTool>(MTool::TextTool); }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QVERIFY(MTestMainWindow::focusView(view()));
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(action && action->isEnabled());
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::TextTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::TextTool));
     }
 
     void cleanupTestCase() { window.reset(); }
@@ -189,7 +189,7 @@ private slots:
     // on the tool's own styles.
     void optionBar()
     {
-        QToolBar *bar = MTools::instance()->toolBar(MTool::TextTool);
+        QToolBar *bar = window->tools()->toolBar(MTool::TextTool);
         QCOMPARE(MTestMainWindow::barContents(bar),
                  QStringList({"label TEXT:", "|", "action Rasterize", "action Select", "|",
                               "MEnumEdit textSelectionModeEdit", "|", "label Angle", "|", "QDoubleSpinBox textAngleBox",
@@ -232,7 +232,7 @@ private slots:
         QFETCH(QString, selected);
         QFETCH(int, mode);
         QFETCH(QString, expected);
-        MTools *tools = MTools::instance();
+        MTools *tools = window->tools();
         tools->activate(MTool::TextTool, true);
         tool()->setText(QStringLiteral("HI"));
         tool()->setTextHeight(120);
@@ -283,7 +283,7 @@ private slots:
         auto *action = window->findChild<QAction *>(QStringLiteral("actionTextTool"));
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::TextTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::TextTool));
         MColorList::instance()->setColor(QColor(200, 30, 30));
         tool()->setTextHeight(100);
         tool()->setTextAngle(0);
@@ -293,7 +293,7 @@ private slots:
         QWidget *typedInto = window->focusWidget();
         QVERIFY(typedInto);
         QTest::keyClicks(typedInto, QStringLiteral("HEIP"));
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::TextTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::TextTool));
         QCOMPARE(tool()->text(), QStringLiteral("HEIP"));
         QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("textEdit"))->text(), QStringLiteral("HEIP"));
         const int steps = canvas()->undoStack()->index();
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(canvas()->undoStack()->index(), steps + 1);
         QCOMPARE(window->focusWidget(), static_cast<QWidget *>(view()));
         QTest::keyClick(window->focusWidget(), Qt::Key_H);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::GradientTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::GradientTool));
         canvas()->undoStack()->undo();
     }
 };

@@ -43,7 +43,7 @@ private:
 
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
-    MShapeTool *tool() const { return MTools::instance()->tool<MShapeTool>(MTool::ShapeTool); }
+    MShapeTool *tool() const { return window->tools()->tool<MShapeTool>(MTool::ShapeTool); }
 
     // The layer pixel at a canvas point.
     QRgb pixel(const QImage &image, const QPointF &canvasPoint) const
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(action && action->isEnabled());
         QTest::mouseClick(window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action),
                           Qt::LeftButton);
-        QCOMPARE(MTools::instance()->currentToolId(), int(MTool::ShapeTool));
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::ShapeTool));
 
         // Chosen in the bar's panel as a painter does.
         QCOMPARE(MTestMainWindow::chooseShape(window.get(), QStringLiteral("triangle")), QStringLiteral("user triangle"));

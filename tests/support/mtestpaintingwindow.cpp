@@ -41,7 +41,7 @@ bool MTestPaintingWindow::open(const QSize &documentSize, const QSize &windowSiz
 
 void MTestPaintingWindow::paintWith(double radius, double hardness, const QColor &color)
 {
-    MTools::instance()->activate(MTool::BrushTool, true);
+    m_window->tools()->activate(MTool::BrushTool, true);
     MBrush *brush = MBrushList::instance()->currentBrush();
     brush->setRadius(radius);
     brush->setHardness(hardness);

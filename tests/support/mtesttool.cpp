@@ -42,7 +42,7 @@ QImage overlay(MTool *tool, const QSize &size)
     return image;
 }
 
-void initRegistry(QMainWindow *window, const QString &toolKey)
+void initRegistry(MTools *tools, QMainWindow *window, const QString &toolKey)
 {
     auto *bar = new QToolBar(window);
     bar->setObjectName(toolKey.left(1).toLower() + toolKey.mid(1) + QStringLiteral("Bar"));
@@ -52,7 +52,7 @@ void initRegistry(QMainWindow *window, const QString &toolKey)
         action->setObjectName(QStringLiteral("action") + key);
         window->addAction(action);
     }
-    MTools::instance()->init(window);
+    tools->init(window);
 }
 
 } // namespace MTestTool

@@ -8,6 +8,7 @@
 #include <QString>
 
 class MTool;
+class MTools;
 class QMainWindow;
 
 // Input samples for handing straight to tools, their overlays, and point
@@ -25,7 +26,7 @@ QString text(const QPointF &p);
 QImage overlay(MTool *tool, const QSize &size);
 // Gives the window the option bar and the action of the tool with the key
 // ("SelectionTool" gives "selectionToolBar" and "actionSelectionTool"), and
-// the brush tool's action, then builds the registry's tools on it.
-void initRegistry(QMainWindow *window, const QString &toolKey);
+// the brush tool's action, then builds the tools of the registry on it.
+void initRegistry(MTools *tools, QMainWindow *window, const QString &toolKey);
 
 } // namespace MTestTool

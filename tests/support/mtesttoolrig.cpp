@@ -3,6 +3,7 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mevent.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtesttool.h"
 #include "mtool.h"
@@ -18,7 +19,8 @@ void MTestToolRig::initMain()
 }
 
 MTestToolRig::MTestToolRig(int toolId)
-    : m_toolId(toolId)
+    : m_tools(new MTools)
+    , m_toolId(toolId)
 {
 }
 
@@ -28,11 +30,6 @@ MTestToolRig::~MTestToolRig()
     // The library must not outlive the folder it keeps the painter's brushes in.
     if (m_ownsBrushes)
         MBrushList::destroyInstance();
-}
-
-MTools *MTestToolRig::tools()
-{
-    return MTools::instance();
 }
 
 MCanvas *MTestToolRig::canvas() const
@@ -54,7 +51,7 @@ void MTestToolRig::useTestBrushes()
 
 void MTestToolRig::openView(const QSize &size)
 {
-    m_view.reset(new MWidget);
+    m_view.reset(new MTestDocumentView);
     m_view->resize(size);
     tools()->set_widget(m_view.get());
     tools()->activate(m_toolId, true);

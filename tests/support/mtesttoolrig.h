@@ -15,7 +15,7 @@ class MWidget;
 class QUndoStack;
 
 // What the tests of one painting tool share: the shared OpenGL contexts, a
-// window for the tool registry to be built on, a folder of the test's own and,
+// tool registry and a window for it to be built on, a folder of the test's own and,
 // for each test function, a fresh canvas view (never shown, so view and canvas
 // positions agree) on which the tool under test is active. The test class
 // derives from it, builds the registry in initTestCase, calls openView() in
@@ -31,7 +31,7 @@ protected:
     explicit MTestToolRig(int toolId);
     ~MTestToolRig() override;
 
-    static MTools *tools();
+    MTools *tools() const { return m_tools.get(); }
     MWidget *view() const { return m_view.get(); }
     MCanvas *canvas() const;
     QUndoStack *undo() const;
@@ -59,6 +59,9 @@ protected:
     QMainWindow window;
 
 private:
+    // After the window, so that it goes before the window's bars it is bound to.
+    std::unique_ptr<MTools> m_tools;
+
     int m_toolId;
     bool m_ownsBrushes = false;
     std::unique_ptr<MWidget> m_view;

@@ -1,6 +1,7 @@
 #include "dcomicstrip.h"
 #include "mcanvas.h"
 #include "mcomicstriptool.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestmodaldriver.h"
 #include "mtestview.h"
@@ -32,6 +33,7 @@ public:
 
 private:
     std::unique_ptr<MWidget> view;
+    std::unique_ptr<MTools> tools;
     MComicStripTool *tool = nullptr;
 
     // Runs the dialog from the tool, as its bar's "Settings" does, with the
@@ -66,17 +68,18 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MTestView::prepare(QSize(500, 600)));
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(800, 800);
-        MTools::instance()->set_widget(view.get());
-        tool = new MComicStripTool(MTool::ComicStripTool, MTools::instance());
-        MTools::instance()->setTool(tool);
+        tools.reset(new MTools);
+        tools->set_widget(view.get());
+        tool = new MComicStripTool(MTool::ComicStripTool, tools.get());
+        tools->setTool(tool);
     }
 
     void cleanupTestCase()
     {
-        MTools::instance()->set_widget(nullptr);
-        MTools::destroyInstance();
+        tools->set_widget(nullptr);
+        tools.reset();
         view.reset();
     }
 

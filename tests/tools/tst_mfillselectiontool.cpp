@@ -72,7 +72,7 @@ private slots:
         QVERIFY(MTestView::prepare(QSize(400, 300)));
         MSettings::instance()->remove(QStringLiteral("FillSelectionTool"));
         useTestBrushes();
-        MTestTool::initRegistry(&window, QStringLiteral("FillSelectionTool"));
+        MTestTool::initRegistry(tools(), &window, QStringLiteral("FillSelectionTool"));
         QVERIFY(tool());
     }
 

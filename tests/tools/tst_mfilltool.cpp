@@ -66,7 +66,7 @@ private slots:
         MSettings::instance()->beginGroup(QStringLiteral("FillTool"));
         MSettings::instance()->remove(QString());
         MSettings::instance()->endGroup();
-        MTestTool::initRegistry(&window, QStringLiteral("FillTool"));
+        MTestTool::initRegistry(tools(), &window, QStringLiteral("FillTool"));
         QVERIFY(tool());
         MColorList::instance()->setColor(paint);
     }

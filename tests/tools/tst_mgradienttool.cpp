@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    static MGradientTool *tool() { return tools()->tool<MGradientTool>(MTool::GradientTool); }
+    MGradientTool *tool() const { return tools()->tool<MGradientTool>(MTool::GradientTool); }
 
     Points stopPoints() const
     {
@@ -87,7 +87,7 @@ private slots:
     {
         QVERIFY(MTestView::prepare(QSize(1000, 1000)));
         MSettings::instance()->set_textDuration(1);
-        MTestTool::initRegistry(&window, QStringLiteral("GradientTool"));
+        MTestTool::initRegistry(tools(), &window, QStringLiteral("GradientTool"));
         QVERIFY(tool());
     }
 
@@ -133,7 +133,7 @@ private slots:
 
     void firstOverlayMakesTheStops()
     {
-        std::unique_ptr<MGradientTool> fresh(new MGradientTool(MTool::GradientTool));
+        std::unique_ptr<MGradientTool> fresh(new MGradientTool(MTool::GradientTool, tools()));
         fresh->activate(true);
         QCOMPARE(fresh->count(), 0);
         MTestTool::overlay(fresh.get(), view()->size());

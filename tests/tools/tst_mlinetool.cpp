@@ -74,9 +74,9 @@ public:
     }
 
 private:
-    static MLineTool *tool() { return tools()->tool<MLineTool>(MTool::LineTool); }
-    static MPerspectiveTool *perspective() { return tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool); }
-    static MRullerTool *ruler() { return tools()->tool<MRullerTool>(MTool::RullerTool); }
+    MLineTool *tool() const { return tools()->tool<MLineTool>(MTool::LineTool); }
+    MPerspectiveTool *perspective() const { return tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool); }
+    MRullerTool *ruler() const { return tools()->tool<MRullerTool>(MTool::RullerTool); }
 
     bool painted(const QPointF &p) const
     {

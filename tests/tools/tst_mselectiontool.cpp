@@ -129,7 +129,7 @@ private slots:
     {
         QVERIFY(MTestView::prepare(QSize(800, 600)));
         useTestBrushes();
-        MTestTool::initRegistry(&window, QStringLiteral("SelectionTool"));
+        MTestTool::initRegistry(tools(), &window, QStringLiteral("SelectionTool"));
         QVERIFY(tool());
     }
 

@@ -1,5 +1,6 @@
 #include "mevent.h"
 #include "msymmetrytool.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtesttool.h"
 #include "mtestview.h"
@@ -39,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<MWidget> view;
+    MTools tools;
     std::unique_ptr<MSymmetryTool> tool;
 
     QImage overlay() { return MTestTool::overlay(tool.get(), QSize(700, 300)); }
@@ -51,17 +53,18 @@ private slots:
 
     void init()
     {
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(700, 300);
-        MTools::instance()->set_widget(view.get());
+        tools.set_widget(view.get());
         tool.reset(new MSymmetryTool(MTool::SymmetryTool));
+        tools.setTool(tool.get());
         tool->activate(true);
     }
 
     void cleanup()
     {
         tool.reset();
-        MTools::instance()->set_widget(nullptr);
+        tools.set_widget(nullptr);
         view.reset();
     }
 

@@ -25,7 +25,8 @@ private slots:
     void everyToolIsBuiltUnderItsOwnId()
     {
         QMainWindow window;
-        MTools *tools = MTools::instance();
+        MTools registry;
+        MTools *tools = &registry;
         tools->init(&window);
         const QMetaEnum ids = QMetaEnum::fromType<MTool::ToolId>();
         int built = 0;
@@ -40,7 +41,6 @@ private slots:
         }
         QCOMPARE(built, MToolCatalog::registeredCount());
         QVERIFY(built >= 16);
-        MTools::destroyInstance();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "mgridtool.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtools.h"
@@ -27,6 +28,7 @@ public:
 
 private:
     std::unique_ptr<MWidget> view;
+    std::unique_ptr<MTools> registry;
     const QRgb white = qRgb(255, 255, 255);
     const QRgb red = qRgb(255, 0, 0);
 
@@ -37,7 +39,7 @@ private:
         QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
-        MTools::instance()->paint(&p);
+        registry->paint(&p);
         return image;
     }
 
@@ -53,14 +55,15 @@ private slots:
         settings->setGridSize(30);
         settings->setGridColor(QColor(Qt::red));
         settings->setShowGrid(false);
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(200, 150);
-        MTools::instance()->set_widget(view.get());
+        registry.reset(new MTools);
+        registry->set_widget(view.get());
     }
 
     void cleanup()
     {
-        MTools::destroyInstance();
+        registry.reset();
         view->shutDown();
         view.reset();
     }
@@ -169,8 +172,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(QList<int>, lines);
         QFETCH(QList<int>, gaps);
-        auto *grid = new MGridTool(MTool::GridTool, MTools::instance());
-        MTools::instance()->setTool(grid);
+        auto *grid = new MGridTool(MTool::GridTool, registry.get());
+        registry->setTool(grid);
         QCOMPARE(overlay().pixel(0, 0), white); // hidden: nothing
         grid->activate(true);
         grid->set_gridSize(size);
@@ -201,7 +204,7 @@ private slots:
         action->setObjectName(QStringLiteral("actionGridTool"));
         action->setCheckable(true);
         window.addAction(action);
-        MTools *tools = MTools::instance();
+        MTools *tools = registry.get();
         tools->init(&window);
         auto *grid = tools->tool<MGridTool>(MTool::GridTool);
         QVERIFY(grid);

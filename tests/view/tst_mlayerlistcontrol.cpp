@@ -5,6 +5,7 @@
 #include "mopengl.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
@@ -47,7 +48,7 @@ private:
     // A shown view of a document of three layers, the top one current.
     void makeView()
     {
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(viewWidth, viewHeight);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

@@ -8,6 +8,7 @@
 #include "mperspectivewidget.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
+#include "mtestdocumentview.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestspy.h"
@@ -56,10 +57,12 @@ public:
 private:
     MTestFolder folders;
     QMainWindow window;
+    // After the window, so that it goes before the window's bars it is bound to.
+    std::unique_ptr<MTools> registry{new MTools};
     std::unique_ptr<MWidget> view;
 
-    static MTools *tools() { return MTools::instance(); }
-    static MPerspectiveTool *tool() { return tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool); }
+    MTools *tools() const { return registry.get(); }
+    MPerspectiveTool *tool() const { return tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool); }
     MCanvas *canvas() const { return view->canvas(); }
     QUndoStack *undo() const { return canvas()->undoStack(); }
 
@@ -107,7 +110,7 @@ private slots:
     void init()
     {
         MSettings::instance()->set_alignToGrid(false);
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(700, 300);
         tools()->set_widget(view.get());
         tool()->set_locked(false);
@@ -472,7 +475,7 @@ private slots:
         }
         QCOMPARE(settings->value(QStringLiteral("Perspective/rightDistance")).toDouble(), 2500.0);
         QCOMPARE(settings->value(QStringLiteral("Perspective/lockAngle")).toInt(), 33);
-        MPerspectiveTool second(MTool::PerspectiveTool);
+        MPerspectiveTool second(MTool::PerspectiveTool, tools());
         QVERIFY(!second.leftVanishingPoint() && !second.rightVanishingPoint() && !second.verticalVanishingPoint());
         QCOMPARE(second.leftDistance(), 1500.0);
         QCOMPARE(second.rightDistance(), 2500.0);
@@ -490,7 +493,7 @@ private slots:
     // what the painter edits.
     void panelRefreshesAndWritesBack()
     {
-        MPerspectiveWidget panel;
+        MPerspectiveWidget panel(tool());
         drag(tool()->point(1), QPointF(-750, 0));
         panel.objectToWidgets();
         auto *leftBox = panel.findChild<QCheckBox *>("leftCheckBox");

@@ -1,6 +1,7 @@
 #include "mevent.h"
 #include "mrullertool.h"
 #include "msettings.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtesttool.h"
 #include "mtestview.h"
@@ -38,12 +39,15 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    MTools registry;
     std::unique_ptr<MWidget> view;
     std::unique_ptr<MRullerTool> tool;
 
     void makeTool()
     {
-        tool.reset(new MRullerTool(MTool::RullerTool));
+        // Built by the registry, as the window builds it: on the registry's view.
+        tool.reset(new MRullerTool(MTool::RullerTool, &registry));
+        registry.setTool(tool.get());
         tool->activate(true);
     }
 
@@ -69,16 +73,16 @@ private slots:
         MSettings::instance()->remove(QStringLiteral("RullerTool"));
         MSettings::instance()->set_alignToGrid(false);
         MSettings::instance()->set_showInstructions(true);
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(700, 300);
-        MTools::instance()->set_widget(view.get());
+        registry.set_widget(view.get());
         makeTool();
     }
 
     void cleanup()
     {
         tool.reset();
-        MTools::instance()->set_widget(nullptr);
+        registry.set_widget(nullptr);
         view.reset();
     }
 
@@ -200,7 +204,7 @@ private slots:
         makeTool();
         MSettings::instance()->set_alignToGrid(grid);
         tool->setPoints({QPointF(0, 0), QPointF(50, 0)});
-        QSignalSpy texts(MTools::instance(), &MTools::showText);
+        QSignalSpy texts(&registry, &MTools::showText);
         dragHandle(1, target);
         QVERIFY2(near(tool->point(1), end), qPrintable(text(tool->point(1))));
         QCOMPARE(tool->point(0), QPointF(0, 0));
@@ -222,7 +226,7 @@ private slots:
         QFETCH(int, unit);
         QFETCH(QString, suffix);
         tool->set_unit(unit);
-        QSignalSpy texts(MTools::instance(), &MTools::showText);
+        QSignalSpy texts(&registry, &MTools::showText);
         dragHandle(1, QPointF(0, -254));
         QCOMPARE(texts.count(), 1);
         const QString hint = texts.at(0).at(0).toString();

@@ -3,6 +3,7 @@
 #include "msettings.h"
 #include "mstrokestyle.h"
 #include "mtestdialogscript.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
@@ -28,14 +29,15 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    MTools registry;
     std::unique_ptr<MWidget> view;
     std::unique_ptr<MTool> tool;
 
     void useView()
     {
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(200, 150);
-        MTools::instance()->set_widget(view.get());
+        registry.set_widget(view.get());
     }
 
 private slots:
@@ -49,12 +51,13 @@ private slots:
     {
         tool.reset(new MTool(MTool::LineTool));
         tool->set_pointId(MToolValues::LinePoints);
+        registry.setTool(tool.get());
     }
 
     void cleanup()
     {
         tool.reset();
-        MTools::instance()->set_widget(nullptr);
+        registry.set_widget(nullptr);
         if (view)
             view->shutDown();
         view.reset();
@@ -232,20 +235,20 @@ private slots:
         QCOMPARE(tool->doubleValue(MToolValues::GridSize), 44.0);
 
         // Another view has points of its own; the same tool edits them.
-        MWidget other;
-        MTools::instance()->set_widget(&other);
+        MTestDocumentView other;
+        registry.set_widget(&other);
         QCOMPARE(tool->pointCount(), 0);
         tool->addPoint(QPointF(3, 3));
-        MTools::instance()->set_widget(view.get());
+        registry.set_widget(view.get());
         QCOMPARE(tool->pointCount(), 2);
         tool->removePoint();
         tool->removePoint(0);
         QCOMPARE(tool->pointCount(), 0);
-        MTools::instance()->set_widget(&other);
+        registry.set_widget(&other);
         QCOMPARE(tool->polygon(), QPolygonF({QPointF(3, 3)}));
         tool->clearPoints();
         QCOMPARE(tool->pointCount(), 0);
-        MTools::instance()->set_widget(view.get());
+        registry.set_widget(view.get());
         other.shutDown();
     }
 
@@ -289,7 +292,7 @@ private slots:
 
     void instructionsFollowThePreference()
     {
-        QSignalSpy shown(MTools::instance(), &MTools::showText);
+        QSignalSpy shown(&registry, &MTools::showText);
         MSettings::instance()->set_showInstructions(false);
         tool->showText(QStringLiteral("Click to start"));
         QCOMPARE(shown.count(), 0);

@@ -2,6 +2,7 @@
 #include "mgridtool.h"
 #include "minterfaceitem.h"
 #include "msettings.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtool.h"
@@ -105,6 +106,7 @@ private:
     // that may take presses; the grid, pan, rotate and zoom tools are the
     // registry's own.
     std::unique_ptr<FakeTool> brush, line, symmetry, ruler;
+    std::unique_ptr<MTools> registry;
     MTools *tools = nullptr;
 
     QAction *action(int toolId) const
@@ -166,7 +168,8 @@ private slots:
         line.reset(new FakeTool(MTool::LineTool, Qt::IBeamCursor));
         symmetry.reset(new FakeTool(MTool::SymmetryTool, Qt::SizeAllCursor));
         ruler.reset(new FakeTool(MTool::RullerTool, Qt::PointingHandCursor));
-        tools = MTools::instance();
+        registry.reset(new MTools);
+        tools = registry.get();
         for (FakeTool *t : {brush.get(), line.get(), symmetry.get(), ruler.get()})
             tools->setTool(t);
         tools->init(window.get());
@@ -174,7 +177,7 @@ private slots:
 
     void cleanup()
     {
-        MTools::destroyInstance();
+        registry.reset();
         tools = nullptr;
         brush.reset();
         line.reset();
@@ -200,7 +203,7 @@ private slots:
         QCOMPARE(tools->item(MTool::GridTool)->toolAction(), action(MTool::GridTool));
         QCOMPARE(tools->item(MTool::GridTool)->property("toolAction").value<QAction *>(), action(MTool::GridTool));
         QCOMPARE(tools->property("currentToolId").toInt(), int(MTool::BrushTool));
-        MWidget view;
+        MTestDocumentView view;
         tools->set_widget(&view);
         QCOMPARE(tools->property("widget").value<MWidget *>(), &view);
         view.shutDown();
@@ -413,7 +416,7 @@ private slots:
     // The canvas view hands its gestures to the registry, which routes them.
     void aGuideHoldsAGestureMadeOnTheView()
     {
-        MWidget view;
+        MTestDocumentView view;
         view.resize(300, 200);
         tools->set_widget(&view);
         tools->activate(MTool::SymmetryTool, true);
@@ -503,7 +506,7 @@ private slots:
         QFETCH(bool, symmetryClaims);
         QFETCH(int, expected);
         QVERIFY(!tools->updateCursor(QPointF(5, 5), 1.0)); // no view yet
-        MWidget view;
+        MTestDocumentView view;
         tools->set_widget(&view);
         tools->activate(MTool::GridTool, gridShown);
         tools->activate(MTool::SymmetryTool, symmetryShown);
@@ -525,15 +528,24 @@ private slots:
     {
         QSignalSpy changed(tools, &MTools::widgetChanged);
         {
-            MWidget view;
+            MTestDocumentView view;
             tools->set_widget(&view);
             tools->set_widget(&view);
-            QCOMPARE(MTools::widget(), &view);
-            QCOMPARE(MTools::canvas(), view.canvas());
+            QCOMPARE(tools->view(), &view);
+            // Every tool of the registry, the current one or not, acts on
+            // the view and its document.
+            for (MTool *tool : {static_cast<MTool *>(brush.get()), tools->tool(MTool::PanTool)}) {
+                QCOMPARE(tool->tools(), tools);
+                QCOMPARE(tool->view(), &view);
+                QCOMPARE(tool->document(), view.canvas());
+            }
             view.shutDown();
         }
-        QVERIFY(!MTools::widget());
-        QVERIFY(!MTools::canvas());
+        QVERIFY(!tools->view());
+        for (MTool *tool : {static_cast<MTool *>(brush.get()), tools->tool(MTool::PanTool)}) {
+            QVERIFY(!tool->view());
+            QVERIFY(!tool->document());
+        }
         QCOMPARE(changed.count(), 2);
         tools->refresh(); // nothing to repaint, no crash
     }
@@ -549,16 +561,16 @@ private slots:
         QVERIFY(!grid);
         QCOMPARE(tools->tool(MTool::GridTool), other);
         QPointer<MTool> pan = tools->tool(MTool::PanTool);
-        MWidget view;
+        MTestDocumentView view;
         tools->set_widget(&view);
         MWidget *seen = nullptr;
-        connect(pan, &QObject::destroyed, this, [&seen]() { seen = MTools::widget(); });
-        MTools::destroyInstance();
+        MTools *goingRegistry = tools;
+        connect(pan, &QObject::destroyed, this, [&seen, goingRegistry]() { seen = goingRegistry->view(); });
+        registry.reset();
+        tools = nullptr;
         QVERIFY(!pan);
         QCOMPARE(seen, &view); // the registry is still whole while its tools go
         view.shutDown();
-        QVERIFY(!MTools::existingInstance());
-        tools = nullptr;
         // A tool the registry does not own outlives it.
         QCOMPARE(brush->toolId(), int(MTool::BrushTool));
     }

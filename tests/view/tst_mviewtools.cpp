@@ -3,6 +3,7 @@
 #include "mpantool.h"
 #include "mrotatetool.h"
 #include "msettings.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtools.h"
@@ -109,6 +110,7 @@ public:
 
 private:
     std::unique_ptr<MWidget> view;
+    std::unique_ptr<MTools> registry;
 
     MTransform *transform() const { return view->transform(); }
     QPointF shownCentre() const { return transform()->map(view->canvas()->paintedRect().center()); }
@@ -124,15 +126,16 @@ private slots:
 
     void init()
     {
-        view.reset(new MWidget);
+        view.reset(new MTestDocumentView);
         view->resize(400, 300);
         transform()->setTranslation(QPointF(200, 150));
-        MTools::instance()->set_widget(view.get());
+        registry.reset(new MTools);
+        registry->set_widget(view.get());
     }
 
     void cleanup()
     {
-        MTools::destroyInstance();
+        registry.reset();
         view->shutDown();
         view.reset();
     }
@@ -154,6 +157,7 @@ private slots:
         QFETCH(QVector<QPointF>, positions);
         QFETCH(QPointF, moved);
         MPanTool pan;
+        registry->setTool(&pan);
         QCOMPARE(pan.toolId(), int(MTool::PanTool));
         const QPointF before = transform()->translation();
         const double scale = transform()->scale();
@@ -174,7 +178,7 @@ private slots:
         brushAction->setObjectName(QStringLiteral("actionBrushTool"));
         brushAction->setCheckable(true);
         window.addAction(brushAction);
-        MTools *tools = MTools::instance();
+        MTools *tools = registry.get();
         tools->init(&window);
         action->trigger();
         QCOMPARE(tools->currentToolId(), int(MTool::PanTool));
@@ -222,6 +226,7 @@ private slots:
             positions << c + 120.0 * QPointF(std::cos(a), std::sin(a));
         }
         MRotateTool rotate;
+        registry->setTool(&rotate);
         gesture(&rotate, positions);
         QVERIFY2(std::abs(transform()->rotation() - (30.0 + added)) < 1e-6,
                  qPrintable(QString::number(transform()->rotation())));
@@ -243,6 +248,7 @@ private slots:
         QFETCH(double, rotation);
         QFETCH(QString, text);
         MRotateTool rotate;
+        registry->setTool(&rotate);
         transform()->setRotation(rotation);
         TextRecorder hidden;
         {
@@ -282,6 +288,7 @@ private slots:
         transform()->setScale(0.5, QPointF(0, 0));
         const QPointF centre = shownCentre();
         MZoomTool zoom;
+        registry->setTool(&zoom);
         gesture(&zoom, positions);
         const double wanted = expected < 0 ? MTransform::minimumScale : 0.5 * expected;
         QVERIFY2(std::abs(transform()->scale() - wanted) < 1e-6, qPrintable(QString::number(transform()->scale())));
@@ -293,10 +300,13 @@ private slots:
 
     void withoutAViewNothingMoves()
     {
-        MTools::instance()->set_widget(nullptr);
+        registry->set_widget(nullptr);
         MPanTool pan;
+        registry->setTool(&pan);
         MRotateTool rotate;
+        registry->setTool(&rotate);
         MZoomTool zoom;
+        registry->setTool(&zoom);
         for (MTool *tool : {static_cast<MTool *>(&pan), static_cast<MTool *>(&rotate), static_cast<MTool *>(&zoom)})
             gesture(tool, {{0, 0}, {50, 50}});
         QCOMPARE(transform()->translation(), QPointF(200, 150));

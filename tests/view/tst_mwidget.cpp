@@ -9,6 +9,7 @@
 #include "msettings.h"
 #include "mtablet.h"
 #include "mtestcanvas.h"
+#include "mtestdocumentview.h"
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
@@ -71,8 +72,29 @@ public:
     }
 };
 
+// Draws a line with the brush from its press to its release, into the
+// document its registry hands it.
+class LineTool : public MTool
+{
+public:
+    LineTool()
+        : MTool(MTool::BrushTool)
+    {
+    }
+    QPointF from;
+    bool mousePressEvent(MEvent *e) override
+    {
+        from = QPointF(e->inputs[MEnum::biPositionX], e->inputs[MEnum::biPositionY]);
+        return true;
+    }
+    void mouseReleaseEvent(MEvent *e) override
+    {
+        strokeLine(from, QPointF(e->inputs[MEnum::biPositionX], e->inputs[MEnum::biPositionY]), currentPaint());
+    }
+};
+
 // The context panel is a modal loop its owner runs; here it only counts.
-class View : public MWidget
+class View : public MTestDocumentView
 {
 public:
     View() { connect(this, &MWidget::contextPanelRequested, this, [this] { ++panelsOpened; }); }
@@ -137,6 +159,7 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    MTools registry;
     RecordingTool tool;
     std::unique_ptr<View> view;
 
@@ -146,6 +169,7 @@ private:
     {
         view.reset(new View);
         view->resize(700, 300);
+        registry.set_widget(view.get());
         tool.events.clear();
         tool.strokeCanvas = nullptr;
         tool.toolSize = 0.0;
@@ -178,7 +202,7 @@ private slots:
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_defaultWidth(documentSize.width());
         MSettings::instance()->set_defaultHeight(documentSize.height());
-        MTools::instance()->setTool(&tool);
+        registry.setTool(&tool);
         MSettings::instance()->set_textDuration(0);
         // The layer thumbnails along the view's edge would take the
         // gestures aimed at the view's corner.
@@ -773,6 +797,49 @@ private slots:
         QVERIFY(view->canvas()->makeCurrent());
         QCOMPARE(MTestCanvas::pixelAt(view->canvas()->current(), inside), qRgba(0, 0, 0, 0));
         view->shutDown();
+    }
+
+    // Each view hands its input to its own registry, whose tool paints into
+    // that view's document and no other.
+    void twoViewsPaintIntoTheirOwnDocuments()
+    {
+        MTools firstTools, secondTools;
+        LineTool firstTool, secondTool;
+        firstTools.setTool(&firstTool);
+        secondTools.setTool(&secondTool);
+        View first, second;
+        QVERIFY(first.canvas() != second.canvas());
+        firstTools.set_widget(&first);
+        secondTools.set_widget(&second);
+        QCOMPARE(first.tools(), &firstTools);
+        QCOMPARE(secondTool.document(), second.canvas());
+        // Never shown: view and canvas positions agree.
+        const QPointF corner = first.canvas()->paintedRect().topLeft();
+        QCOMPARE(second.canvas()->paintedRect().topLeft(), corner);
+        const struct
+        {
+            View *view;
+            double y;
+        } lines[] = {{&first, 20}, {&second, 60}};
+        for (const auto &line : lines) {
+            line.view->resize(700, 300);
+            press(line.view, corner + QPointF(10, line.y));
+            drag(line.view, corner + QPointF(50, line.y));
+            release(line.view, corner + QPointF(90, line.y));
+        }
+        const auto painted = [&corner](View *view, double y) {
+            MCanvas *canvas = view->canvas();
+            return canvas->makeCurrent()
+                   && qAlpha(MTestCanvas::pixelAt(canvas->current(), (corner + QPointF(50, y)).toPoint())) > 0;
+        };
+        QVERIFY(painted(&first, 20));
+        QVERIFY(!painted(&first, 60));
+        QVERIFY(painted(&second, 60));
+        QVERIFY(!painted(&second, 20));
+        QCOMPARE(first.canvas()->undoStack()->count(), 1);
+        QCOMPARE(second.canvas()->undoStack()->count(), 1);
+        first.shutDown();
+        second.shutDown();
     }
 
     void statusLineJoinsWhatStopsPainting()

@@ -101,8 +101,9 @@ public:
 
 private:
     std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<MTools> registry;
 
-    static MTools *tools() { return MTools::instance(); }
+    MTools *tools() const { return registry.get(); }
     QToolBar *bar(const char *name) const { return window->findChild<QToolBar *>(QLatin1String(name)); }
     // The bar's action of that text.
     QAction *barAction(const char *barName, const QString &text) const
@@ -137,6 +138,7 @@ private slots:
             toolBar->setObjectName(name + QStringLiteral("Bar"));
             window->addToolBar(toolBar);
         }
+        registry.reset(new MTools);
         tools()->init(window.get());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -144,7 +146,7 @@ private slots:
 
     void cleanup()
     {
-        MTools::destroyInstance();
+        registry.reset();
         window.reset();
     }
 
