@@ -15,6 +15,7 @@ class MColorWidget;
 class MColorPaletteWidget;
 class MGradientPalette;
 class MThumbnailWidget;
+class MUndoListView;
 class MRecentFiles;
 class MSelectionTool;
 class MLoadingGate;
@@ -26,7 +27,6 @@ class QLabel;
 class QProgressBar;
 class QScrollBar;
 class QToolBar;
-class QUndoView;
 class Ui_MMainWindow;
 
 // The application's one window: the canvas view in the middle, the commands
@@ -283,7 +283,7 @@ private:
     MGradientPalette *m_gradientPalette = nullptr;
     MColorPaletteWidget *m_colorPaletteWidget = nullptr;
     MThumbnailWidget *m_thumbnailWidget = nullptr;
-    QUndoView *m_undoView = nullptr;
+    MUndoListView *m_undoView = nullptr;
     DGrabWidget *m_grabWidget = nullptr;
     QScrollBar *m_zoomBar = nullptr;
     MShaderWidget *m_shaderWidget = nullptr;

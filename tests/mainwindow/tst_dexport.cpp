@@ -7,6 +7,7 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
 #include "mutility.h"
 
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

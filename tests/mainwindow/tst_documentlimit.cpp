@@ -10,6 +10,7 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

@@ -23,6 +23,7 @@
 #include "mtexttool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -34,7 +35,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 #include <QWindow>
 
 #include <memory>
@@ -228,7 +228,7 @@ private slots:
             QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
         }
         QVERIFY(!textTool()->hasItem());
-        QUndoStack *stack = canvas()->undoStack();
+        MUndoStack *stack = canvas()->undoStack();
         const auto texts = [stack] {
             int count = 0;
             for (int i = 0; i < stack->count(); ++i)

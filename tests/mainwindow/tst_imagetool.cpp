@@ -11,12 +11,13 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineF>
@@ -25,7 +26,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -61,7 +61,7 @@ private:
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
     MImageTool *tool() const { return MTools::instance()->tool<MImageTool>(MTool::ImageTool); }
-    QUndoStack *undo() const { return canvas()->undoStack(); }
+    MUndoStack *undo() const { return canvas()->undoStack(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -17,6 +17,7 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QUndoStack>
 #include <QWindow>
 
 #include <memory>
@@ -191,7 +191,7 @@ private slots:
     {
         twoLayers();
         MCanvas *c = canvas();
-        QUndoStack *stack = c->undoStack();
+        MUndoStack *stack = c->undoStack();
         const QPointF overlap = probes.at(1);
         const QColor blueShown = MTestMainWindow::shownAt(view(), overlap);
         QVERIFY(channelDifference(blueShown, QColor(blue)) <= 1);

@@ -14,6 +14,7 @@
 #include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mundostream.h"
 #include "mwidget.h"
@@ -31,7 +32,6 @@
 #include <QStandardPaths>
 #include <QTabletEvent>
 #include <QTest>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <memory>

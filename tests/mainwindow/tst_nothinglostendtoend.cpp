@@ -10,12 +10,12 @@
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QFile>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

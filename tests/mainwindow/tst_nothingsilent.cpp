@@ -13,13 +13,14 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mtransform.h"
 #include "mwidget.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMap>
@@ -27,7 +28,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

@@ -16,6 +16,7 @@
 #include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtoolvalues.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
-#include <QUndoStack>
 #include <QVector2D>
 
 #include <memory>
@@ -61,7 +61,7 @@ private:
     static MTools *tools() { return MTools::instance(); }
     static MPerspectiveTool *tool() { return tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool); }
     MCanvas *canvas() const { return view->canvas(); }
-    QUndoStack *undo() const { return canvas()->undoStack(); }
+    MUndoStack *undo() const { return canvas()->undoStack(); }
 
     bool painted(const QPointF &p) const
     {

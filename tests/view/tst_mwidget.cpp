@@ -15,6 +15,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAbstractAnimation>
@@ -27,7 +28,6 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <cmath>
