@@ -24,6 +24,7 @@
 #include "mthumbnailwidget.h"
 #include "mundocommand.h"
 #include "mundolistview.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QDir>

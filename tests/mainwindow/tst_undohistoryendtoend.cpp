@@ -7,16 +7,14 @@
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
-#include "mundolistview.h"
-#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 #include "mwidget.h"
 
 #include <QDir>
-#include <QDockWidget>
 #include <QMessageBox>
 #include <QTest>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -33,60 +31,6 @@ public:
 
 private slots:
     void initTestCase() { QVERIFY(MTestMainWindow::prepare(QSize(400, 300))); }
-
-    // The history dock lists the document before any step, then each step;
-    // clicking a row takes the pixels there and back.
-    void historyListTakesTheDocumentToTheChosenRow()
-    {
-        std::unique_ptr<MMainWindow> window(new MMainWindow());
-        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
-        MWidget *view = window->view();
-        MCanvas *canvas = view->canvas();
-        auto *dock = window->findChild<QDockWidget *>(QStringLiteral("undoDockWidget"));
-        QVERIFY(dock);
-        dock->show();
-        auto *list = dock->findChild<MUndoListView *>();
-        QVERIFY(list);
-
-        QVector<QImage> states{MTestMainWindow::layerPixels(canvas)};
-        for (int i = 0; i < 2; ++i) {
-            MColorList::instance()->setColor(QColor::fromHsv(i * 120, 220, 200));
-            QVERIFY(MTestMainWindow::drag(view, QPointF(-150, -60 + 80 * i), QPointF(150, -40 + 80 * i), 8));
-            QCoreApplication::processEvents();
-            states << MTestMainWindow::layerPixels(canvas);
-        }
-        QVERIFY(states.at(0) != states.at(1) && states.at(1) != states.at(2));
-        QAbstractItemModel *rows = list->model();
-        QCOMPARE(rows->rowCount(), 3);
-        QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("<empty>"));
-        for (int row = 1; row <= 2; ++row)
-            QCOMPARE(rows->index(row, 0).data().toString(), canvas->undoStack()->text(row - 1));
-        QCOMPARE(list->currentIndex().row(), 2);
-
-        auto click = [&](int row) {
-            const QRect place = list->visualRect(rows->index(row, 0));
-            QVERIFY(!place.isEmpty());
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-        };
-        click(1);
-        QCOMPARE(canvas->undoStack()->index(), 1);
-        QCOMPARE(MTestMainWindow::layerPixels(canvas), states.at(1));
-        click(0);
-        QCOMPARE(canvas->undoStack()->index(), 0);
-        QCOMPARE(MTestMainWindow::layerPixels(canvas), states.at(0));
-        QCOMPARE(rows->rowCount(), 3);
-        click(2);
-        QCOMPARE(canvas->undoStack()->index(), 2);
-        QCOMPARE(MTestMainWindow::layerPixels(canvas), states.at(2));
-        QCOMPARE(list->currentIndex().row(), 2);
-
-        // Undo from the menu moves the list's row with the document.
-        window->findChild<QAction *>(QStringLiteral("actionUndo"))->trigger();
-        QCOMPARE(list->currentIndex().row(), 1);
-        QCOMPARE(MTestMainWindow::layerPixels(canvas), states.at(1));
-        canvas->undoStack()->setClean();
-        window.reset();
-    }
 
     void lostSpillFolderNeverShowsWrongPixels()
     {
@@ -119,7 +63,7 @@ private slots:
         // the first that cannot be made.
         int spilledStroke = 0;
         for (int i = 0; i < 8; ++i) {
-            const MUndoCommand *stroke = canvas->undoStack()->command(i);
+            const QUndoCommand *stroke = canvas->undoStack()->command(i);
             for (int c = 0; c < stroke->childCount(); ++c) {
                 const auto *tile = dynamic_cast<const MCommandTile *>(stroke->child(c));
                 if (tile && !canvas->undoStream()->isInMemory(tile->beforeId()))
