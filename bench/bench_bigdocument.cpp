@@ -23,6 +23,7 @@
 #include "mtestglcontext.h"
 #include "mtestwindowrun.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAbstractAnimation>
@@ -39,7 +40,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>

@@ -8,12 +8,12 @@
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>

@@ -31,6 +31,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QApplication>
@@ -42,7 +43,6 @@
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <atomic>

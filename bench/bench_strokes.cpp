@@ -38,6 +38,7 @@
 #include "mtesttool.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 #include "mundostream.h"
 
 #include <QElapsedTimer>
@@ -51,7 +52,6 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>

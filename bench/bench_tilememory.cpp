@@ -20,6 +20,7 @@
 #include "mtestglcontext.h"
 #include "mtesttool.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 #include "mundostream.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,6 @@
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUndoStack>
 
 #include <cstdio>
 #include <malloc.h>

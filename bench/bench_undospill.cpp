@@ -17,6 +17,7 @@
 #include "mtestcanvas.h"
 #include "mtestfilesizelimit.h"
 #include "mtesttool.h"
+#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -27,7 +28,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QRandomGenerator>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>

@@ -20,11 +20,11 @@
 #include "mshaderprogramlist.h"
 #include "mstrokes.h"
 #include "mundohistory.h"
+#include "mundostack.h"
 #include "mundostream.h"
 
 #include <QFileInfo>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <cmath>
 
@@ -99,7 +99,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose)
 MCanvas::~MCanvas()
 {
     // A macro still open is a stroke or an action that began and never ended.
-    const QUndoStack *stack = m_history->stack();
+    const MUndoStack *stack = m_history->stack();
     if (stack->count() > 0 && !stack->canUndo() && !stack->canRedo())
         trace("~MCanvas", QStringLiteral("stroke start <> end !"));
     // Commands may hold layers whose textures go with the context.
@@ -225,9 +225,9 @@ void MCanvas::connectSignals()
 {
     disconnectSignals();
     m_connections << connect(this, &MCanvas::currentRowChanged, this, qOverload<>(&MCanvas::refresh))
-                  << connect(m_history->stack(), &QUndoStack::canRedoChanged, this, &MCanvas::modifiedChanged)
-                  << connect(m_history->stack(), &QUndoStack::canUndoChanged, this, &MCanvas::modifiedChanged)
-                  << connect(m_history->stack(), &QUndoStack::cleanChanged, this, &MCanvas::modifiedChanged);
+                  << connect(m_history->stack(), &MUndoStack::canRedoChanged, this, &MCanvas::modifiedChanged)
+                  << connect(m_history->stack(), &MUndoStack::canUndoChanged, this, &MCanvas::modifiedChanged)
+                  << connect(m_history->stack(), &MUndoStack::cleanChanged, this, &MCanvas::modifiedChanged);
     // The brush's programs are compiled once the choice is shown, off the press.
     if (MBrushList *brushes = MBrushList::existingInstance()) {
         auto prepareCurrent = [this] {
@@ -250,7 +250,7 @@ void MCanvas::disconnectSignals()
 
 // ---------------------------------------------------------------- state
 
-QUndoStack *MCanvas::undoStack() const
+MUndoStack *MCanvas::undoStack() const
 {
     return m_history->stack();
 }
@@ -260,7 +260,7 @@ MUndoStream *MCanvas::undoStream() const
     return m_history->stream();
 }
 
-void MCanvas::disposeCommand(QUndoCommand *command)
+void MCanvas::disposeCommand(MUndoCommand *command)
 {
     m_history->dispose(command);
 }

@@ -39,9 +39,9 @@ class MTile;
 class MTextureTile;
 class MUndoHistory;
 class MUndoStream;
-class QUndoCommand;
+class MUndoCommand;
 class QOpenGLContext;
-class QUndoStack;
+class MUndoStack;
 
 // The open document: its ordered texture layers, the paper, the painted
 // rectangle that bounds the picture, the selection with its rasterised
@@ -111,11 +111,11 @@ public:
     // The undo history; the stack and the tile backups its commands refer
     // to by id are the history's.
     MUndoHistory *history() const { return m_history; }
-    QUndoStack *undoStack() const;
+    MUndoStack *undoStack() const;
     MUndoStream *undoStream() const;
     // Takes a command that failed and is on no stack: it goes once control
     // is back in the event loop, or with the document if that is first.
-    void disposeCommand(QUndoCommand *command);
+    void disposeCommand(MUndoCommand *command);
 
     int thumbnailSize() const { return 60; }
     // The paper and painted rectangle, and the selection.

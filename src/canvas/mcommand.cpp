@@ -2,14 +2,14 @@
 
 #include "mlogger.h"
 #include "mundohistory.h"
+#include "mundostack.h"
 #include "mundostream.h"
 
-#include <QApplication>
-#include <QUndoStack>
+#include <QCoreApplication>
 
 namespace {
 
-bool holds(const QUndoCommand *command, const QUndoCommand *part)
+bool holds(const MUndoCommand *command, const MUndoCommand *part)
 {
     if (command == part)
         return true;
@@ -20,7 +20,7 @@ bool holds(const QUndoCommand *command, const QUndoCommand *part)
 }
 
 template <class Visit>
-void forEachCommand(const QUndoCommand *command, Visit visit)
+void forEachCommand(const MUndoCommand *command, Visit visit)
 {
     if (const auto *own = dynamic_cast<const MCommand *>(command)) {
         visit(own);
@@ -32,7 +32,7 @@ void forEachCommand(const QUndoCommand *command, Visit visit)
 
 // The part of a step that runs first: a macro undoes its children last to
 // first and redoes them first to last.
-const MCommand *firstToRun(const QUndoCommand *step, bool undoing)
+const MCommand *firstToRun(const MUndoCommand *step, bool undoing)
 {
     const MCommand *first = nullptr;
     forEachCommand(step, [&first, undoing](const MCommand *part) {
@@ -44,8 +44,8 @@ const MCommand *firstToRun(const QUndoCommand *step, bool undoing)
 
 } // namespace
 
-MCommand::MCommand(MUndoHistory *history, QUndoCommand *parent)
-    : QUndoCommand(parent)
+MCommand::MCommand(MUndoHistory *history, MUndoCommand *parent)
+    : MUndoCommand(parent)
     , m_history(history)
     , m_hasParent(parent != nullptr)
 {
@@ -100,21 +100,21 @@ void MCommand::makeCurrent()
         MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
 }
 
-QUndoCommand *MCommand::step() const
+MUndoCommand *MCommand::step() const
 {
     if (m_step)
         return m_step;
-    const QUndoStack *stack = m_history->stack();
+    const MUndoStack *stack = m_history->stack();
     // Undo and redo run next to the index: look there first.
     const int index = stack->index(), count = stack->count();
     for (int distance = 0; distance <= count; ++distance) {
         for (const int at : {index - 1 - distance, index + distance}) {
             if (at < 0 || at >= count)
                 continue;
-            const QUndoCommand *command = stack->command(at);
+            const MUndoCommand *command = stack->command(at);
             if (holds(command, this)) {
                 // The stack owns its commands; it hands them out read-only.
-                m_step = const_cast<QUndoCommand *>(command);
+                m_step = const_cast<MUndoCommand *>(command);
                 return m_step;
             }
         }
@@ -124,7 +124,7 @@ QUndoCommand *MCommand::step() const
 
 bool MCommand::stepIsWhole(bool undoing)
 {
-    QUndoCommand *whole = step();
+    MUndoCommand *whole = step();
     if (!whole)
         return true;
     if (whole->isObsolete())
@@ -142,14 +142,14 @@ bool MCommand::stepIsWhole(bool undoing)
 
 void MCommand::restoreFailed(bool undoing)
 {
-    if (QUndoCommand *whole = step())
+    if (MUndoCommand *whole = step())
         if (!whole->isObsolete())
             breakHistory(whole, undoing);
 }
 
-void MCommand::breakHistory(QUndoCommand *whole, bool undoing)
+void MCommand::breakHistory(MUndoCommand *whole, bool undoing)
 {
-    QUndoStack *stack = m_history->stack();
+    MUndoStack *stack = m_history->stack();
     // An obsolete command is dropped by the stack when it passes it, without
     // being run; the parts of an obsolete step skip themselves when run.
     whole->setObsolete(true);
@@ -157,16 +157,16 @@ void MCommand::breakHistory(QUndoCommand *whole, bool undoing)
     while (at < stack->count() && stack->command(at) != whole)
         ++at;
     for (int i = undoing ? 0 : at + 1; i < (undoing ? at : stack->count()); ++i)
-        const_cast<QUndoCommand *>(stack->command(i))->setObsolete(true);
+        const_cast<MUndoCommand *>(stack->command(i))->setObsolete(true);
     MLogger::instance()->systemError(QStringLiteral("Undo history broken at \"%1\": the steps %2 it are dropped")
                                          .arg(whole->text(), undoing ? QStringLiteral("before") : QStringLiteral("after")));
     m_history->stream()->tellPainter(
-        QApplication::translate("QApplication", "Undo history"),
-        (undoing ? QApplication::translate("QApplication",
+        QCoreApplication::translate("QApplication", "Undo history"),
+        (undoing ? QCoreApplication::translate("QApplication",
                                            "\"%1\" cannot be undone: the saved pixels it needs are lost (the cache "
                                            "folder was emptied or the disk failed). The picture is left as it is, and "
                                            "the steps before it can no longer be undone.")
-                 : QApplication::translate("QApplication",
+                 : QCoreApplication::translate("QApplication",
                                            "\"%1\" cannot be redone: the saved pixels it needs are lost (the cache "
                                            "folder was emptied or the disk failed). The picture is left as it is, and "
                                            "the steps after it can no longer be redone."))

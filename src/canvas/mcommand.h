@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QUndoCommand>
+#include "mundocommand.h"
 
 class MUndoHistory;
 
@@ -17,10 +17,10 @@ class MUndoHistory;
 // step changes nothing and the history is cut there: the step and all those
 // beyond it in that direction leave the stack unplayed, the painter is told,
 // and the steps on the other side stay usable.
-class MCommand : public QUndoCommand
+class MCommand : public MUndoCommand
 {
 public:
-    MCommand(MUndoHistory *history, QUndoCommand *parent = nullptr);
+    MCommand(MUndoHistory *history, MUndoCommand *parent = nullptr);
     ~MCommand() override;
 
     void undo() final;
@@ -62,8 +62,8 @@ private:
     bool stepIsWhole(bool undoing);
     // The top-level command holding this one on the stack, or null while
     // it is not on the stack (being pushed, or in a macro not ended yet).
-    QUndoCommand *step() const;
-    void breakHistory(QUndoCommand *step, bool undoing);
+    MUndoCommand *step() const;
+    void breakHistory(MUndoCommand *step, bool undoing);
 
     // The history hands a command that ran to the stack, whose redo as it
     // takes it must change nothing.
@@ -72,5 +72,5 @@ private:
     bool m_hasParent;
     bool m_ran = false;
     bool m_taken = false;
-    mutable QUndoCommand *m_step = nullptr;
+    mutable MUndoCommand *m_step = nullptr;
 };

@@ -4,14 +4,14 @@
 #include "mtexturetile.h"
 #include "mundohistory.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 MCommandFillTile::MCommandFillTile(const MDocumentParts &parts, int row, MTextureTile *tile, const QColor &color,
-                                   QUndoCommand *parent)
+                                   MUndoCommand *parent)
     : MCommandTile(parts, row, tile, parent)
     , m_color(color)
 {
-    setText(QApplication::translate("QApplication", "Fill tile with color"));
+    setText(QCoreApplication::translate("QApplication", "Fill tile with color"));
 }
 
 bool MCommandFillTile::change(MTextureTile *tile)

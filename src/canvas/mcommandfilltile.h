@@ -9,7 +9,7 @@ class MCommandFillTile : public MCommandTile
 {
 public:
     MCommandFillTile(const MDocumentParts &parts, int row, MTextureTile *tile, const QColor &color,
-                     QUndoCommand *parent = nullptr);
+                     MUndoCommand *parent = nullptr);
 
 protected:
     bool change(MTextureTile *tile) override;

@@ -4,10 +4,10 @@
 #include "mlayerstack.h"
 #include "mtexturelayer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 MCommandInsertLayer::MCommandInsertLayer(const MDocumentParts &parts, int row, const QString &text,
-                                         QUndoCommand *parent)
+                                         MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
     , m_row(row)
@@ -15,15 +15,15 @@ MCommandInsertLayer::MCommandInsertLayer(const MDocumentParts &parts, int row, c
     setText(text);
 }
 
-MCommandInsertLayer *MCommandInsertLayer::append(const MDocumentParts &parts, QUndoCommand *parent)
+MCommandInsertLayer *MCommandInsertLayer::append(const MDocumentParts &parts, MUndoCommand *parent)
 {
     return new MCommandInsertLayer(parts, parts.layers->count(),
-                                   QApplication::translate("QApplication", "Append a layer"), parent);
+                                   QCoreApplication::translate("QApplication", "Append a layer"), parent);
 }
 
-MCommandInsertLayer *MCommandInsertLayer::prepend(const MDocumentParts &parts, QUndoCommand *parent)
+MCommandInsertLayer *MCommandInsertLayer::prepend(const MDocumentParts &parts, MUndoCommand *parent)
 {
-    return new MCommandInsertLayer(parts, 0, QApplication::translate("QApplication", "Prepend a layer"), parent);
+    return new MCommandInsertLayer(parts, 0, QCoreApplication::translate("QApplication", "Prepend a layer"), parent);
 }
 
 void MCommandInsertLayer::redoStep()

@@ -11,12 +11,12 @@ struct MDocumentParts;
 class MCommandInsertLayer : public MCommand
 {
 public:
-    MCommandInsertLayer(const MDocumentParts &parts, int row, const QString &text, QUndoCommand *parent = nullptr);
+    MCommandInsertLayer(const MDocumentParts &parts, int row, const QString &text, MUndoCommand *parent = nullptr);
 
     // Over every other layer, as "Append a layer".
-    static MCommandInsertLayer *append(const MDocumentParts &parts, QUndoCommand *parent = nullptr);
+    static MCommandInsertLayer *append(const MDocumentParts &parts, MUndoCommand *parent = nullptr);
     // Under every other layer, as "Prepend a layer".
-    static MCommandInsertLayer *prepend(const MDocumentParts &parts, QUndoCommand *parent = nullptr);
+    static MCommandInsertLayer *prepend(const MDocumentParts &parts, MUndoCommand *parent = nullptr);
 
     void undoStep() override;
     void redoStep() override;

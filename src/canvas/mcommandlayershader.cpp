@@ -4,17 +4,17 @@
 #include "mlayerstack.h"
 #include "mtexturelayer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 MCommandLayerShader::MCommandLayerShader(const MDocumentParts &parts, int row, const MShaderObject::ShaderState &before,
-                                         const MShaderObject::ShaderState &after, QUndoCommand *parent)
+                                         const MShaderObject::ShaderState &after, MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
     , m_row(row)
     , m_before(before)
     , m_after(after)
 {
-    setText(QApplication::translate("QApplication", "Layer property change"));
+    setText(QCoreApplication::translate("QApplication", "Layer property change"));
 }
 
 void MCommandLayerShader::redoStep()

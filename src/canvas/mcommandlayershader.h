@@ -12,7 +12,7 @@ class MCommandLayerShader : public MCommand
 {
 public:
     MCommandLayerShader(const MDocumentParts &parts, int row, const MShaderObject::ShaderState &before,
-                        const MShaderObject::ShaderState &after, QUndoCommand *parent = nullptr);
+                        const MShaderObject::ShaderState &after, MUndoCommand *parent = nullptr);
 
     void undoStep() override;
     void redoStep() override;

@@ -3,10 +3,10 @@
 #include "mdocumentparts.h"
 #include "mlayerstack.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 MCommandMoveLayer::MCommandMoveLayer(const MDocumentParts &parts, int from, int to, const QString &text,
-                                     QUndoCommand *parent)
+                                     MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
     , m_from(from)
@@ -15,14 +15,14 @@ MCommandMoveLayer::MCommandMoveLayer(const MDocumentParts &parts, int from, int 
     setText(text);
 }
 
-MCommandMoveLayer *MCommandMoveLayer::up(const MDocumentParts &parts, int row, QUndoCommand *parent)
+MCommandMoveLayer *MCommandMoveLayer::up(const MDocumentParts &parts, int row, MUndoCommand *parent)
 {
-    return new MCommandMoveLayer(parts, row, row + 1, QApplication::translate("QApplication", "Layer up"), parent);
+    return new MCommandMoveLayer(parts, row, row + 1, QCoreApplication::translate("QApplication", "Layer up"), parent);
 }
 
-MCommandMoveLayer *MCommandMoveLayer::down(const MDocumentParts &parts, int row, QUndoCommand *parent)
+MCommandMoveLayer *MCommandMoveLayer::down(const MDocumentParts &parts, int row, MUndoCommand *parent)
 {
-    return new MCommandMoveLayer(parts, row, row - 1, QApplication::translate("QApplication", "Layer down"), parent);
+    return new MCommandMoveLayer(parts, row, row - 1, QCoreApplication::translate("QApplication", "Layer down"), parent);
 }
 
 void MCommandMoveLayer::redoStep()

@@ -14,12 +14,12 @@ class MCommandMoveLayer : public MCommand
 {
 public:
     MCommandMoveLayer(const MDocumentParts &parts, int from, int to, const QString &text,
-                      QUndoCommand *parent = nullptr);
+                      MUndoCommand *parent = nullptr);
 
     // One place up, as "Layer up".
-    static MCommandMoveLayer *up(const MDocumentParts &parts, int row, QUndoCommand *parent = nullptr);
+    static MCommandMoveLayer *up(const MDocumentParts &parts, int row, MUndoCommand *parent = nullptr);
     // One place down, as "Layer down".
-    static MCommandMoveLayer *down(const MDocumentParts &parts, int row, QUndoCommand *parent = nullptr);
+    static MCommandMoveLayer *down(const MDocumentParts &parts, int row, MUndoCommand *parent = nullptr);
 
     void undoStep() override;
     void redoStep() override;

@@ -6,14 +6,14 @@
 #include "mundohistory.h"
 #include "mundostream.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 MCommandQuickFillTile::MCommandQuickFillTile(const MDocumentParts &parts, int row, MTextureTile *tile,
-                                             MBufferTile *buffer, QUndoCommand *parent)
+                                             MBufferTile *buffer, MUndoCommand *parent)
     : MCommandTile(parts, row, tile, parent)
     , m_buffer(buffer)
 {
-    setText(QApplication::translate("QApplication", "Fill tile"));
+    setText(QCoreApplication::translate("QApplication", "Fill tile"));
 }
 
 bool MCommandQuickFillTile::change(MTextureTile *tile)

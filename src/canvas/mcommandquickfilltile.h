@@ -12,7 +12,7 @@ class MCommandQuickFillTile : public MCommandTile
 {
 public:
     MCommandQuickFillTile(const MDocumentParts &parts, int row, MTextureTile *tile, MBufferTile *buffer,
-                          QUndoCommand *parent = nullptr);
+                          MUndoCommand *parent = nullptr);
 
 protected:
     bool change(MTextureTile *tile) override;

@@ -9,15 +9,15 @@
 #include "mundohistory.h"
 #include "mundostream.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 
-MCommandRemoveLayer::MCommandRemoveLayer(const MDocumentParts &parts, int row, QUndoCommand *parent)
+MCommandRemoveLayer::MCommandRemoveLayer(const MDocumentParts &parts, int row, MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
     , m_row(row)
 {
-    setText(QApplication::translate("QApplication", "Remove layer"));
+    setText(QCoreApplication::translate("QApplication", "Remove layer"));
 }
 
 bool MCommandRemoveLayer::firstStep()

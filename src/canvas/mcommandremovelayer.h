@@ -21,7 +21,7 @@ struct MDocumentParts;
 class MCommandRemoveLayer : public MCommand
 {
 public:
-    MCommandRemoveLayer(const MDocumentParts &parts, int row, QUndoCommand *parent = nullptr);
+    MCommandRemoveLayer(const MDocumentParts &parts, int row, MUndoCommand *parent = nullptr);
     ~MCommandRemoveLayer() override;
 
     void undoStep() override;

@@ -12,7 +12,7 @@ class MCommandSetPaintedRect : public MCommand
 {
 public:
     MCommandSetPaintedRect(const MDocumentParts &parts, const QRectF &oldRect, const QRectF &newRect,
-                           QUndoCommand *parent = nullptr);
+                           MUndoCommand *parent = nullptr);
 
     void undoStep() override;
     void redoStep() override;

@@ -8,7 +8,7 @@
 #include "mundohistory.h"
 #include "mundostream.h"
 
-MCommandTile::MCommandTile(const MDocumentParts &parts, int row, MTextureTile *tile, QUndoCommand *parent)
+MCommandTile::MCommandTile(const MDocumentParts &parts, int row, MTextureTile *tile, MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
     , m_device(parts.device)

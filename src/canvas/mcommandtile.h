@@ -36,7 +36,7 @@ public:
 
 protected:
     // The tile is only noted: it is read and changed when the command runs.
-    MCommandTile(const MDocumentParts &parts, int row, MTextureTile *tile, QUndoCommand *parent);
+    MCommandTile(const MDocumentParts &parts, int row, MTextureTile *tile, MUndoCommand *parent);
 
     // The change between the two backups, on the tile made ready for them
     // (null when there is none); true when both backups were made.

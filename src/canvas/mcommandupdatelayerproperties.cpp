@@ -4,18 +4,18 @@
 #include "mlayerstack.h"
 #include "mtexturelayer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 MCommandUpdateLayerProperties::MCommandUpdateLayerProperties(const MDocumentParts &parts, int row,
                                                              const Values &before, const Values &after,
-                                                             QUndoCommand *parent)
+                                                             MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
     , m_row(row)
     , m_beforeValues(before)
     , m_afterValues(after)
 {
-    setText(QApplication::translate("QApplication", "Layer property change"));
+    setText(QCoreApplication::translate("QApplication", "Layer property change"));
 }
 
 void MCommandUpdateLayerProperties::redoStep()

@@ -18,7 +18,7 @@ public:
     using Values = QHash<QByteArray, QVariant>;
 
     MCommandUpdateLayerProperties(const MDocumentParts &parts, int row, const Values &before, const Values &after,
-                                  QUndoCommand *parent = nullptr);
+                                  MUndoCommand *parent = nullptr);
 
     void undoStep() override;
     void redoStep() override;

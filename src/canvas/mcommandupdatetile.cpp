@@ -5,7 +5,7 @@
 #include "mtexturetile.h"
 #include "mundohistory.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace {
 // The part of the texture the touched blocks cover; none means all of it.
@@ -22,14 +22,14 @@ QRect blockArea(const QSet<MTile *> &blocks, int tileSize)
 
 MCommandUpdateTile::MCommandUpdateTile(const MDocumentParts &parts, int row, MTextureTile *target,
                                        MTextureTile *source, double opacity, bool strokeBlend, bool copyOnly,
-                                       QUndoCommand *parent)
+                                       MUndoCommand *parent)
     : MCommandTile(parts, row, target, parent)
     , m_source(source)
     , m_opacity(opacity)
     , m_strokeBlend(strokeBlend)
     , m_copyOnly(copyOnly)
 {
-    setText(QApplication::translate("QApplication", "Update tile"));
+    setText(QCoreApplication::translate("QApplication", "Update tile"));
 }
 
 bool MCommandUpdateTile::change(MTextureTile *target)

@@ -11,7 +11,7 @@ class MCommandUpdateTile : public MCommandTile
 {
 public:
     MCommandUpdateTile(const MDocumentParts &parts, int row, MTextureTile *target, MTextureTile *source,
-                       double opacity, bool strokeBlend, bool copyOnly, QUndoCommand *parent = nullptr);
+                       double opacity, bool strokeBlend, bool copyOnly, MUndoCommand *parent = nullptr);
 
 protected:
     bool change(MTextureTile *target) override;

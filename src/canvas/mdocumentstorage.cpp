@@ -11,9 +11,9 @@
 #include "mlogger.h"
 #include "mpaper.h"
 #include "mundohistory.h"
+#include "mundostack.h"
 
 #include <QEventLoop>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -1,13 +1,12 @@
 #include "mundohistory.h"
 
 #include "mcommand.h"
+#include "mundostack.h"
 #include "mundostream.h"
-
-#include <QUndoStack>
 
 MUndoHistory::MUndoHistory(QObject *parent)
     : QObject(parent)
-    , m_stack(new QUndoStack(this))
+    , m_stack(new MUndoStack(this))
     , m_stream(new MUndoStream(this))
 {
     connect(m_stream, &MUndoStream::messageForPainter, this, &MUndoHistory::messageForPainter);
@@ -103,7 +102,7 @@ void MUndoHistory::setClean()
     m_stack->setClean();
 }
 
-void MUndoHistory::dispose(QUndoCommand *command)
+void MUndoHistory::dispose(MUndoCommand *command)
 {
     if (!command || m_disposed.contains(command))
         return;

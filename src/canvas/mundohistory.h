@@ -8,8 +8,8 @@
 
 class MCommand;
 class MUndoStream;
-class QUndoCommand;
-class QUndoStack;
+class MUndoCommand;
+class MUndoStack;
 
 // A document's undo history: the stack of steps and the stream holding the
 // pixels they refer to. A command is built (recording only what it needs),
@@ -24,7 +24,7 @@ public:
     // The commands go before the stream: they release the ids it holds.
     ~MUndoHistory() override;
 
-    QUndoStack *stack() const { return m_stack; }
+    MUndoStack *stack() const { return m_stack; }
     MUndoStream *stream() const { return m_stream; }
 
     // What must hold before any command runs, undoes or redoes (the
@@ -51,15 +51,15 @@ public:
 
     // Takes a command that is on no stack: it goes once control is back in
     // the event loop, or with the history if that is first.
-    void dispose(QUndoCommand *command);
+    void dispose(MUndoCommand *command);
 
 signals:
     // A failure of the history the painter must hear of (see MUndoStream::tellPainter).
     void messageForPainter(const QString &title, const QString &text);
 
 private:
-    QUndoStack *m_stack;
+    MUndoStack *m_stack;
     MUndoStream *m_stream;
-    QList<QUndoCommand *> m_disposed;
+    QList<MUndoCommand *> m_disposed;
     std::function<bool()> m_beforeRun;
 };

@@ -2,8 +2,7 @@
 
 #include "mcanvas.h"
 #include "mlayerlistmodel.h"
-
-#include <QUndoStack>
+#include "mundostack.h"
 
 MCommandStates::MCommandStates(MCanvas *canvas, const Commands &commands, QObject *parent)
     : QObject(parent)
@@ -15,9 +14,9 @@ MCommandStates::MCommandStates(MCanvas *canvas, const Commands &commands, QObjec
     , m_mergeWithUpper(commands.mergeWithUpper)
     , m_mergeWithLower(commands.mergeWithLower)
 {
-    QUndoStack *stack = canvas->undoStack();
-    connect(stack, &QUndoStack::canUndoChanged, this, &MCommandStates::update);
-    connect(stack, &QUndoStack::canRedoChanged, this, &MCommandStates::update);
+    MUndoStack *stack = canvas->undoStack();
+    connect(stack, &MUndoStack::canUndoChanged, this, &MCommandStates::update);
+    connect(stack, &MUndoStack::canRedoChanged, this, &MCommandStates::update);
     connect(canvas, &MCanvas::currentRowChanged, this, &MCommandStates::update);
     connect(canvas, &MCanvas::countChanged, this, &MCommandStates::update);
     connect(canvas, &MCanvas::layerListReset, this, &MCommandStates::update);
@@ -30,7 +29,7 @@ void MCommandStates::update()
 {
     if (!m_canvas || !m_undo || !m_redo || !m_moveUp || !m_moveDown || !m_mergeWithUpper || !m_mergeWithLower)
         return;
-    QUndoStack *stack = m_canvas->undoStack();
+    MUndoStack *stack = m_canvas->undoStack();
     m_undo->setEnabled(stack->canUndo());
     m_redo->setEnabled(stack->canRedo());
     // Without a current layer the commands stay on, to say why they cannot act.

@@ -10,6 +10,7 @@
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
+#include "mundostack.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QUndoStack>
 
 MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *view)
     : QObject(window)

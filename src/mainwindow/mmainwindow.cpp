@@ -35,6 +35,8 @@
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
 #include "mtools.h"
+#include "mundolistview.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
@@ -51,8 +53,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoStack>
-#include <QUndoView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -259,7 +259,7 @@ MMainWindow::MMainWindow(QWidget *parent)
     m_brushSettingsWidget = new MBrushSettingsWidget(this);
     m_colorWidget = new MColorWidget(this);
     m_gradientPalette = new MGradientPalette(this);
-    m_undoView = new QUndoView(m_view->canvas()->undoStack(), this);
+    m_undoView = new MUndoListView(m_view->canvas()->undoStack(), this);
     // Made once and never shown here: the help editor's grab command runs its own.
     m_grabWidget = new DGrabWidget(this);
 
@@ -440,7 +440,7 @@ void MMainWindow::setupThumbnail(QWidget *contents)
     MCanvas *canvas = m_view->canvas();
     connect(canvas, &MCanvas::currentRowChanged, m_thumbnailWidget, &MThumbnailWidget::setLayerIndex);
     connect(canvas, &MCanvas::updateThumbnail, m_thumbnailWidget, QOverload<>::of(&QWidget::update));
-    connect(canvas->undoStack(), &QUndoStack::indexChanged, m_thumbnailWidget, QOverload<>::of(&QWidget::update));
+    connect(canvas->undoStack(), &MUndoStack::indexChanged, m_thumbnailWidget, QOverload<>::of(&QWidget::update));
 }
 
 void MMainWindow::setupConnections()

@@ -18,6 +18,7 @@ class MEffectCommands;
 class MGradientPalette;
 class MHelpCommands;
 class MLayerCommands;
+class MUndoListView;
 class MLoadingGate;
 class MRecentFiles;
 class MShaderWidget;
@@ -32,7 +33,6 @@ class QPrinter;
 class QProgressBar;
 class QScrollBar;
 class QToolBar;
-class QUndoView;
 class Ui_MMainWindow;
 
 // The application's one window: the canvas view in the middle, the panels in
@@ -119,7 +119,7 @@ private:
     MGradientPalette *m_gradientPalette = nullptr;
     MColorPaletteWidget *m_colorPaletteWidget = nullptr;
     MThumbnailWidget *m_thumbnailWidget = nullptr;
-    QUndoView *m_undoView = nullptr;
+    MUndoListView *m_undoView = nullptr;
     DGrabWidget *m_grabWidget = nullptr;
     QScrollBar *m_zoomBar = nullptr;
     MShaderWidget *m_shaderWidget = nullptr;

@@ -7,13 +7,13 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
+#include "mundocommand.h"
+#include "mundostack.h"
 
 #include <QDir>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoCommand>
-#include <QUndoStack>
 
 #include <cmath>
 #include <memory>
@@ -38,7 +38,7 @@ private:
 
     // A library over empty folders holds only its default brush, the current one.
     MBrush *brush() const { return MBrushList::instance()->currentBrush(); }
-    QUndoStack *undo() const { return canvas->undoStack(); }
+    MUndoStack *undo() const { return canvas->undoStack(); }
     // The brush and colours chosen, as the tools pass them at a press.
     MStrokePaint chosenPaint() const
     {
@@ -76,7 +76,7 @@ private:
         brush()->setBaseValue(MEnum::bsAntialiasing, MEnum::NoAntialiasing);
     }
 
-    static QStringList childTexts(const QUndoCommand *command)
+    static QStringList childTexts(const MUndoCommand *command)
     {
         QStringList texts;
         for (int i = 0; i < command->childCount(); ++i)
@@ -125,7 +125,7 @@ private slots:
         strokeLine(QPointF(420.5, 100.5), QPointF(580.5, 100.5));
         QVERIFY(!canvas->strokeInProgress());
         QCOMPARE(undo()->count(), 1);
-        const QUndoCommand *macro = undo()->command(0);
+        const MUndoCommand *macro = undo()->command(0);
         QCOMPARE(macro->text(), QStringLiteral("Brush stroke: Round, #0a14c8"));
         QCOMPARE(childTexts(macro), (QStringList{QStringLiteral("Update tile"), QStringLiteral("Update tile"),
                                                  QStringLiteral("Resize painted rectangle: 1200, 600")}));
@@ -299,7 +299,7 @@ private slots:
         useHardBrush(4.0);
         canvas->drawLine(QPointF(-200.5, 20.5), QPointF(200.5, 20.5), chosenPaint());
         QCOMPARE(undo()->count(), 1);
-        const QUndoCommand *line = undo()->command(0);
+        const MUndoCommand *line = undo()->command(0);
         QCOMPARE(line->text(), QStringLiteral("Draw line"));
         QCOMPARE(line->childCount(), 1);
         QVERIFY(line->child(0)->text().startsWith(QStringLiteral("Brush stroke: ")));
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(canvas->brushStroke(path, false, chosenPaint()), 1);
         QVERIFY(canvas->clipStroke());
         QCOMPARE(undo()->count(), 1);
-        const QUndoCommand *macro = undo()->command(0);
+        const MUndoCommand *macro = undo()->command(0);
         QCOMPARE(macro->text(), QStringLiteral("Brush stroke"));
         QCOMPARE(macro->childCount(), 2);
         for (const QPoint &p : {QPoint(-200, -21), QPoint(-101, -21), QPoint(100, 40), QPoint(100, 80)})

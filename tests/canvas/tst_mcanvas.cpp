@@ -15,12 +15,12 @@
 #include "mtestglcontext.h"
 #include "mtestlogwatch.h"
 #include "mtransform.h"
+#include "mundostack.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLVertexArrayObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

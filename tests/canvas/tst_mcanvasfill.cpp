@@ -6,10 +6,10 @@
 #include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
+#include "mundostack.h"
 
 #include <QPainterPath>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include "mtestglcontext.h"
 #include "mtexturetile.h"
 #include "mtexturetransfert.h"
+#include "mundostack.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +17,6 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -25,6 +25,7 @@
 #include "mtestpixels.h"
 #include "mtexturetile.h"
 #include "mundohistory.h"
+#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 
@@ -36,7 +37,6 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstring>
@@ -136,10 +136,10 @@ void waitForWorkers(MUndoStream *stream)
 }
 
 // Every tile command on the stack, inside macros too.
-QList<const MCommandTile *> tileCommandsOn(const QUndoStack *stack)
+QList<const MCommandTile *> tileCommandsOn(const MUndoStack *stack)
 {
     QList<const MCommandTile *> found;
-    std::function<void(const QUndoCommand *)> visit = [&](const QUndoCommand *command) {
+    std::function<void(const MUndoCommand *)> visit = [&](const MUndoCommand *command) {
         if (const auto *tile = dynamic_cast<const MCommandTile *>(command))
             found << tile;
         for (int i = 0; i < command->childCount(); ++i)
@@ -336,7 +336,7 @@ private:
         canvas->reset();
         canvas->setPaintedRect(QRectF(-500, -500, 1000, 1000));
         canvas->undoStack()->clear();
-        QUndoStack *stack = canvas->undoStack();
+        MUndoStack *stack = canvas->undoStack();
         QRandomGenerator random(seed);
         QVector<QStringList> states{documentState()};   // by stack index
         MBufferTile buffer(512, 6, 4);
@@ -966,7 +966,7 @@ private slots:
         canvas->makeCurrent();
         MTextureTile *tile = tileOf(canvas->at(0), cells[3]);
         const QStringList before = documentState();
-        auto *parent = new QUndoCommand(QStringLiteral("Group"));
+        auto *parent = new MUndoCommand(QStringLiteral("Group"));
         new MCommandFillTile(canvas->parts(), 0, tile, QColor(200, 100, 0, 255), parent);
         MCommandInsertLayer::append(canvas->parts(), parent);
         QCOMPARE(canvas->undoStack()->count(), 0);
@@ -1028,7 +1028,7 @@ private slots:
         brush.setEraser(eraser);
         if (spill)
             setLimit(0.0);
-        QUndoStack *stack = canvas->undoStack();
+        MUndoStack *stack = canvas->undoStack();
         if (afterUndo) {
             strokeThrough(&brush, {QPointF(-100, -50), QPointF(100, -50)});
             canvas->undo();
@@ -1135,7 +1135,7 @@ private slots:
     void droppedCommandsReleaseTheirBackups()
     {
         QFETCH(QString, how);
-        QUndoStack *stack = canvas->undoStack();
+        MUndoStack *stack = canvas->undoStack();
         stack->setUndoLimit(4);
         threeLayers();
         setLimit(0.0);
@@ -1202,7 +1202,7 @@ private slots:
         QFETCH(QString, loss);
         QFETCH(bool, jump);
         QSignalSpy told(canvas.get(), &MCanvas::messageForPainter);
-        QUndoStack *stack = canvas->undoStack();
+        MUndoStack *stack = canvas->undoStack();
         QRandomGenerator random(3960);
         const QVector<QStringList> states = strokes(random, 60, 1.5);
         // The newest stroke with a record before it on disk: its undo is the
@@ -1288,7 +1288,7 @@ private slots:
     {
         QFETCH(bool, withTiles);
         QSignalSpy told(canvas.get(), &MCanvas::messageForPainter);
-        QUndoStack *stack = canvas->undoStack();
+        MUndoStack *stack = canvas->undoStack();
         threeLayers();
         canvas->makeCurrent();
         canvas->beginMacro(QStringLiteral("Merge"));
@@ -1323,7 +1323,7 @@ private slots:
     void lostRedoRecordCutsTheStepsAfterIt()
     {
         QSignalSpy told(canvas.get(), &MCanvas::messageForPainter);
-        QUndoStack *stack = canvas->undoStack();
+        MUndoStack *stack = canvas->undoStack();
         QRandomGenerator random(3961);
         const QVector<QStringList> states = strokes(random, 5, 0.0);
         for (int i = 0; i < 3; ++i)
@@ -1334,7 +1334,7 @@ private slots:
         QList<const MCommandTile *> third;
         for (const MCommandTile *command : tileCommandsOn(stack))
             third << command;
-        const QUndoCommand *step = stack->command(2);
+        const MUndoCommand *step = stack->command(2);
         for (const MCommandTile *command : qAsConst(third)) {
             bool inStep = false;
             for (int i = 0; i < step->childCount(); ++i)

@@ -16,6 +16,7 @@
 #include "mtestlogwatch.h"
 #include "mtestpng.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 #include "mutility.h"
 
 #include <QBuffer>
@@ -27,7 +28,6 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 #include <QUuid>
 
 #include <cerrno>

@@ -8,6 +8,7 @@
 #include "mtestglcontext.h"
 #include "mtestlogwatch.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <atomic>
 #include <climits>

@@ -5,12 +5,12 @@
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mtestitem.h"
+#include "mundostack.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

@@ -15,12 +15,12 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QPainterPath>
 #include <QTest>
-#include <QUndoStack>
 
 #include <cmath>
 #include <functional>

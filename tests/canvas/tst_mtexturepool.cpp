@@ -9,6 +9,7 @@
 #include "mtexturelayer.h"
 #include "mtexturepool.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -18,7 +19,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "mcommand.h"
 #include "mundohistory.h"
+#include "mundostack.h"
 
 #include <QStringList>
 #include <QTest>
-#include <QUndoStack>
 
 namespace {
 
@@ -118,7 +118,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, number);
         MUndoHistory history;
-        QUndoStack *stack = history.stack();
+        MUndoStack *stack = history.stack();
         int value = 0;
         QStringList log;
         for (int to = 1; to <= 3; ++to)
@@ -175,7 +175,7 @@ private slots:
         QFETCH(QStringList, expected);
         QStringList log;
         MUndoHistory history;
-        QUndoStack *stack = history.stack();
+        MUndoStack *stack = history.stack();
         stack->setUndoLimit(3);
         int value = 0;
         for (int to = 1; to <= 3; ++to)

@@ -12,10 +12,10 @@
 #include "mtestpaintingwindow.h"
 #include "mtestscreenshot.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QTest>
-#include <QUndoStack>
 
 #include <cmath>
 #include <memory>

@@ -26,6 +26,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -37,7 +38,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

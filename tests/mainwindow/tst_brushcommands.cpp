@@ -20,6 +20,7 @@
 #include "mtestscreenshot.h"
 #include "mtool.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
@@ -39,7 +40,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -20,6 +20,7 @@
 #include "mtestscreenshot.h"
 #include "mtool.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QDockWidget>
 #include <QPainter>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

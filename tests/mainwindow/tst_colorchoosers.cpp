@@ -18,6 +18,7 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mwidget.h"
 
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -45,7 +45,7 @@ private:
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
     MComicStripTool *tool() const { return window->tools()->tool<MComicStripTool>(MTool::ComicStripTool); }
-    QUndoStack *undo() const { return canvas()->undoStack(); }
+    MUndoStack *undo() const { return canvas()->undoStack(); }
     QPointF origin() const { return canvas()->paintedRect().topLeft(); }
     QImage layer() const { return MTestMainWindow::layerPixels(canvas()); }
     int alphaAt(const QImage &image, const QPointF &canvasPoint) const

@@ -7,6 +7,8 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
+#include "mutility.h"
 #include "mwidgetutility.h"
 
 #include <QCheckBox>
@@ -17,7 +19,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

@@ -16,6 +16,8 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mundocommand.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
@@ -38,8 +40,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QUndoCommand>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -52,11 +52,11 @@ const QRgb red = qRgba(200, 20, 20, 255);
 const QRgb blue = qRgba(20, 30, 210, 255);
 
 // An undo step that changes nothing: it only makes the document modified.
-class UndoStep : public QUndoCommand
+class UndoStep : public MUndoCommand
 {
 public:
     UndoStep()
-        : QUndoCommand(QStringLiteral("step"))
+        : MUndoCommand(QStringLiteral("step"))
     {
     }
 };

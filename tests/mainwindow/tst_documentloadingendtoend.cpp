@@ -14,6 +14,7 @@
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
@@ -27,7 +28,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <atomic>

@@ -14,6 +14,7 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
+#include "mundostack.h"
 #include "mutility.h"
 
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -16,6 +16,7 @@
 #include "mtestmodaldriver.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -7,16 +7,17 @@
 #include "mtestmainwindow.h"
 #include "mtestpng.h"
 #include "mtestwindowrun.h"
+#include "mundostack.h"
+#include "mutility.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
-#include <QUndoStack>
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -23,6 +23,7 @@
 #include "mtexttool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
@@ -35,7 +36,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 #include <QWindow>
 
 #include <memory>
@@ -229,7 +229,7 @@ private slots:
             QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
         }
         QVERIFY(!textTool()->hasItem());
-        QUndoStack *stack = canvas()->undoStack();
+        MUndoStack *stack = canvas()->undoStack();
         const auto texts = [stack] {
             int count = 0;
             for (int i = 0; i < stack->count(); ++i)

@@ -10,6 +10,7 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <memory>
 

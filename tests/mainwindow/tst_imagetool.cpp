@@ -11,13 +11,14 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineF>
@@ -26,7 +27,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -62,7 +62,7 @@ private:
     MWidget *view() const { return window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
     MImageTool *tool() const { return window->tools()->tool<MImageTool>(MTool::ImageTool); }
-    QUndoStack *undo() const { return canvas()->undoStack(); }
+    MUndoStack *undo() const { return canvas()->undoStack(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -9,13 +9,13 @@
 #include "mtestmainwindow.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -139,7 +139,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(bool, undoable);
         twoLayers();
-        QUndoStack *stack = canvas()->undoStack();
+        MUndoStack *stack = canvas()->undoStack();
 
         action(name)->trigger();
         QCOMPARE(layers(), after);

@@ -20,6 +20,7 @@
 #include "mtexttool.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -31,7 +32,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <QUndoStack>
 
 namespace {
 constexpr int W = 400;
@@ -364,7 +364,7 @@ private slots:
             MTestScreenshot::keep(m_painting.view()->grabFramebuffer(), QStringLiteral("text-and-shape.png"));
 
         QVERIFY(applyFromTheList(effect));
-        QUndoStack *history = canvas()->undoStack();
+        MUndoStack *history = canvas()->undoStack();
         QCOMPARE(history->text(history->index() - 1), QStringLiteral("Apply effect %1").arg(effect));
         QVERIFY(!layer->hasShader());
         const QImage after = MTestMainWindow::layerPixels(canvas());

@@ -7,6 +7,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

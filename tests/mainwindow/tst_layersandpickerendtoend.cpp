@@ -17,6 +17,7 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
@@ -25,7 +26,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QUndoStack>
 #include <QWindow>
 
 #include <memory>
@@ -192,7 +192,7 @@ private slots:
     {
         twoLayers();
         MCanvas *c = canvas();
-        QUndoStack *stack = c->undoStack();
+        MUndoStack *stack = c->undoStack();
         const QPointF overlap = probes.at(1);
         const QColor blueShown = MTestMainWindow::shownAt(view(), overlap);
         QVERIFY(channelDifference(blueShown, QColor(blue)) <= 1);

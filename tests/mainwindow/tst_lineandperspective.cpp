@@ -12,6 +12,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -113,7 +113,7 @@ private slots:
         click(view(), onView(QPointF(-250, -150)));
         hover(view(), onView(QPointF(-50, -120)));
         click(view(), onView(QPointF(-50, -120)));
-        QUndoStack *undo = canvas()->undoStack();
+        MUndoStack *undo = canvas()->undoStack();
         QCOMPARE(undo->count(), 1);
         QCOMPARE(undo->text(0), QString("Brush stroke"));
         for (double t : {0.1, 0.5, 0.9})

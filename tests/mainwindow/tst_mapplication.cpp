@@ -14,6 +14,7 @@
 #include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mundostream.h"
@@ -32,7 +33,6 @@
 #include <QStandardPaths>
 #include <QTabletEvent>
 #include <QTest>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <memory>

@@ -23,6 +23,9 @@
 #include "mtestfolder.h"
 #include "mtexturelayer.h"
 #include "mthumbnailwidget.h"
+#include "mundocommand.h"
+#include "mundolistview.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
@@ -44,8 +47,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoCommand>
-#include <QUndoView>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -211,10 +212,10 @@ QStringList visibleToolBars(QMainWindow *window)
     return names;
 }
 
-class UndoStep : public QUndoCommand
+class UndoStep : public MUndoCommand
 {
 public:
-    UndoStep() : QUndoCommand(QStringLiteral("step")) {}
+    UndoStep() : MUndoCommand(QStringLiteral("step")) {}
 };
 
 } // namespace
@@ -587,7 +588,7 @@ private slots:
         QCOMPARE(expected.contents, contents);
         QCOMPARE(expected.area.toInt(), formArea);
         if (name == "undoDockWidget") {
-            auto *view = dock->widget()->findChild<QUndoView *>();
+            auto *view = dock->widget()->findChild<MUndoListView *>();
             QVERIFY(view);
             QCOMPARE(view->stack(), window->view()->canvas()->undoStack());
         } else if (name == "brushDockWidget") {
@@ -1188,7 +1189,7 @@ private slots:
     void undoAndRedoCommands()
     {
         makeWindow();
-        QUndoStack *stack = window->view()->canvas()->undoStack();
+        MUndoStack *stack = window->view()->canvas()->undoStack();
         stack->clear();
         stack->push(new UndoStep);
         stack->push(new UndoStep);

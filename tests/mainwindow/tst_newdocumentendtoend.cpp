@@ -13,13 +13,13 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -60,7 +60,7 @@ private:
     void step(const char *name, int layers)
     {
         const QList<QImage> before = pixels();
-        QUndoStack *stack = canvas()->undoStack();
+        MUndoStack *stack = canvas()->undoStack();
         const int index = stack->index();
         choose(name);
         const QList<QImage> after = pixels();

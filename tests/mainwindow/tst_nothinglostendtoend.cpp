@@ -10,13 +10,13 @@
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
 #include <QAction>
 #include <QFile>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

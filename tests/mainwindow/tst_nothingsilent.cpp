@@ -13,6 +13,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mtransform.h"
@@ -20,7 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMap>
@@ -28,7 +29,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

@@ -15,6 +15,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>

@@ -9,10 +9,10 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

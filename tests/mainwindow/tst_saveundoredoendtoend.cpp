@@ -10,17 +10,17 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 #include "mwidget.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

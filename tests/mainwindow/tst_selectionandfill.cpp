@@ -14,6 +14,7 @@
 #include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -20,6 +20,7 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -27,8 +28,8 @@
 
 #include <cmath>
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -38,7 +39,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -10,11 +10,11 @@
 #include "mtestscreenshot.h"
 #include "mtestxinput.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <QUndoStack>
 
 namespace {
 constexpr int W = 400;

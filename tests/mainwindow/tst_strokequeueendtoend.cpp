@@ -20,11 +20,11 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QDockWidget>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

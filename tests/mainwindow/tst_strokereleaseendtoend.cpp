@@ -11,13 +11,13 @@
 #include "mtestpaintingwindow.h"
 #include "mtestscreenshot.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTest>
-#include <QUndoStack>
 
 namespace {
 constexpr int W = 600;

@@ -18,6 +18,7 @@
 #include "mtexttool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -7,6 +7,7 @@
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -63,7 +63,7 @@ private slots:
         // the first that cannot be made.
         int spilledStroke = 0;
         for (int i = 0; i < 8; ++i) {
-            const QUndoCommand *stroke = canvas->undoStack()->command(i);
+            const MUndoCommand *stroke = canvas->undoStack()->command(i);
             for (int c = 0; c < stroke->childCount(); ++c) {
                 const auto *tile = dynamic_cast<const MCommandTile *>(stroke->child(c));
                 if (tile && !canvas->undoStream()->isInMemory(tile->beforeId()))

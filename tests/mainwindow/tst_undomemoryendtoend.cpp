@@ -5,13 +5,13 @@
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 #include "mwidget.h"
 
 #include <QDir>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -13,11 +13,11 @@
 #include "mtestmainwindow.h"
 #include "mtestpaintingwindow.h"
 #include "mtestscreenshot.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QTest>
-#include <QUndoStack>
 
 namespace {
 constexpr int W = 600;

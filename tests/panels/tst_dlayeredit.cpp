@@ -5,6 +5,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 #include <QWindow>
 
 #include <memory>

@@ -6,9 +6,9 @@
 #include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 
 #include <QSet>
-#include <QUndoStack>
 
 #include <cmath>
 
@@ -133,7 +133,7 @@ QRgb scaled(QRgb pixel, double opacity)
 
 bool macroOpen(const MCanvas *canvas)
 {
-    const QUndoStack *stack = canvas->undoStack();
+    const MUndoStack *stack = canvas->undoStack();
     return stack->count() > 0 && !stack->canUndo() && !stack->canRedo();
 }
 

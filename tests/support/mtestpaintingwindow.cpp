@@ -9,9 +9,8 @@
 #include "mtestmainwindow.h"
 #include "mtool.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
-
-#include <QUndoStack>
 
 MTestPaintingWindow::MTestPaintingWindow() = default;
 

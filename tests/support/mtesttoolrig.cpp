@@ -8,10 +8,10 @@
 #include "mtesttool.h"
 #include "mtool.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QKeyEvent>
-#include <QUndoStack>
 
 void MTestToolRig::initMain()
 {
@@ -37,7 +37,7 @@ MCanvas *MTestToolRig::canvas() const
     return m_view->canvas();
 }
 
-QUndoStack *MTestToolRig::undo() const
+MUndoStack *MTestToolRig::undo() const
 {
     return canvas()->undoStack();
 }

@@ -12,7 +12,7 @@
 class MCanvas;
 class MTools;
 class MWidget;
-class QUndoStack;
+class MUndoStack;
 
 // What the tests of one painting tool share: the shared OpenGL contexts, a
 // tool registry and a window for it to be built on, a folder of the test's own and,
@@ -34,7 +34,7 @@ protected:
     MTools *tools() const { return m_tools.get(); }
     MWidget *view() const { return m_view.get(); }
     MCanvas *canvas() const;
-    QUndoStack *undo() const;
+    MUndoStack *undo() const;
 
     // The shipped brushes, with the painter's brushes kept in the test's
     // folder; the library goes with the rig.

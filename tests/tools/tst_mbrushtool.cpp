@@ -17,6 +17,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAbstractAnimation>
@@ -26,7 +27,6 @@
 #include <QPainterPath>
 #include <QTabletEvent>
 #include <QTest>
-#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <cmath>

@@ -14,6 +14,7 @@
 #include "mtestview.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoStack>
 
 using namespace MTestCanvas;
 

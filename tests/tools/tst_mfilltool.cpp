@@ -12,6 +12,7 @@
 #include "mtestview.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
-#include <QUndoStack>
 
 using namespace MTestCanvas;
 

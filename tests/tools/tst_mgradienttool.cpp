@@ -11,13 +11,13 @@
 #include "mtestview.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

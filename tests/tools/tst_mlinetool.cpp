@@ -15,13 +15,13 @@
 #include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtoolvalues.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 #include <QVector2D>
 
 #include <cmath>

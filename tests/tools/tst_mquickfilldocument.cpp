@@ -8,13 +8,13 @@
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mtexturetransfert.h"
+#include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
 
 #include <QDir>
 #include <QPainterPath>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -12,6 +12,7 @@
 #include "mtesttoolrig.h"
 #include "mtestview.h"
 #include "mtools.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoStack>
 
 #include <cmath>
 

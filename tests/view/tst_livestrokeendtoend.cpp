@@ -11,10 +11,10 @@
 #include "mtestscreenshot.h"
 #include "mtestview.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -9,13 +9,13 @@
 #include "mtestglcontext.h"
 #include "mtestview.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 
@@ -166,7 +166,7 @@ private slots:
     {
         makeView();
         MCanvas *canvas = view->canvas();
-        QUndoStack *undo = canvas->undoStack();
+        MUndoStack *undo = canvas->undoStack();
         const int steps = undo->count();
         click(view.get(), control->squareRect(0).center());
         QCOMPARE(canvas->currentRow(), 0);

@@ -17,6 +17,7 @@
 #include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtoolvalues.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
-#include <QUndoStack>
 #include <QVector2D>
 
 #include <memory>
@@ -64,7 +64,7 @@ private:
     MTools *tools() const { return registry.get(); }
     MPerspectiveTool *tool() const { return tools()->tool<MPerspectiveTool>(MTool::PerspectiveTool); }
     MCanvas *canvas() const { return view->canvas(); }
-    QUndoStack *undo() const { return canvas()->undoStack(); }
+    MUndoStack *undo() const { return canvas()->undoStack(); }
 
     bool painted(const QPointF &p) const
     {

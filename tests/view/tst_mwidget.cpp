@@ -16,6 +16,7 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAbstractAnimation>
@@ -28,7 +29,6 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <cmath>

@@ -14,10 +14,10 @@
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
 #include "mtransform.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QTest>
-#include <QUndoStack>
 
 #include <memory>
 

@@ -1,0 +1,228 @@
+#include "mundostack.h"
+
+#include "mundocommand.h"
+
+#include <QtDebug>
+
+MUndoStack::MUndoStack(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MUndoStack::~MUndoStack()
+{
+    qDeleteAll(m_commands);
+}
+
+void MUndoStack::push(MUndoCommand *command)
+{
+    if (!command)
+        return;
+    command->redo();
+    if (!m_macros.isEmpty()) {
+        m_macros.last()->m_children.append(command);
+        return;
+    }
+    dropRedoSteps();
+    m_commands.append(command);
+    ++m_index;
+    trimToLimit();
+    tell(true);
+}
+
+void MUndoStack::beginMacro(const QString &text)
+{
+    if (!m_macros.isEmpty()) {
+        m_macros.append(new MUndoCommand(text, m_macros.last()));
+        return;
+    }
+    dropRedoSteps();
+    m_commands.append(new MUndoCommand(text));
+    m_macros.append(m_commands.last());
+    // Nothing can be undone or redone until the macro ends.
+    tell(false);
+}
+
+void MUndoStack::endMacro()
+{
+    if (m_macros.isEmpty()) {
+        qWarning("MUndoStack::endMacro(): no matching beginMacro()");
+        return;
+    }
+    m_macros.removeLast();
+    if (!m_macros.isEmpty())
+        return;
+    ++m_index;
+    trimToLimit();
+    tell(true);
+}
+
+void MUndoStack::undo()
+{
+    if (m_index == 0 || !m_macros.isEmpty())
+        return;
+    step(true);
+    tell(true);
+}
+
+void MUndoStack::redo()
+{
+    if (m_index == m_commands.count() || !m_macros.isEmpty())
+        return;
+    step(false);
+    tell(true);
+}
+
+void MUndoStack::setIndex(int index)
+{
+    if (!m_macros.isEmpty()) {
+        qWarning("MUndoStack::setIndex(): cannot set index in the middle of a macro");
+        return;
+    }
+    index = qBound(0, index, m_commands.count());
+    if (index == m_index)
+        return;
+    while (m_index > index)
+        step(true);
+    // A step dropped on the way moves the target down with the rest.
+    for (int left = index - m_index; left > 0 && m_index < m_commands.count(); --left)
+        step(false);
+    tell(true);
+}
+
+void MUndoStack::clear()
+{
+    m_macros.clear();
+    const QList<MUndoCommand *> commands = m_commands;
+    m_commands.clear();
+    qDeleteAll(commands);
+    m_index = 0;
+    m_cleanIndex = 0;
+    tell(true);
+}
+
+const MUndoCommand *MUndoStack::command(int index) const
+{
+    return index >= 0 && index < m_commands.count() ? m_commands.at(index) : nullptr;
+}
+
+QString MUndoStack::text(int index) const
+{
+    const MUndoCommand *at = command(index);
+    return at ? at->text() : QString();
+}
+
+bool MUndoStack::canUndo() const
+{
+    return m_macros.isEmpty() && m_index > 0;
+}
+
+bool MUndoStack::canRedo() const
+{
+    return m_macros.isEmpty() && m_index < m_commands.count();
+}
+
+QString MUndoStack::undoText() const
+{
+    return canUndo() ? text(m_index - 1) : QString();
+}
+
+QString MUndoStack::redoText() const
+{
+    return canRedo() ? text(m_index) : QString();
+}
+
+void MUndoStack::setClean()
+{
+    if (!m_macros.isEmpty()) {
+        qWarning("MUndoStack::setClean(): cannot set clean in the middle of a macro");
+        return;
+    }
+    m_cleanIndex = m_index;
+    tell(false);
+}
+
+bool MUndoStack::isClean() const
+{
+    return m_macros.isEmpty() && m_cleanIndex == m_index;
+}
+
+void MUndoStack::setUndoLimit(int limit)
+{
+    // A limit below the steps there are would drop some, maybe the current one.
+    if (!m_commands.isEmpty()) {
+        qWarning("MUndoStack::setUndoLimit(): an undo limit can only be set when the stack is empty");
+        return;
+    }
+    m_undoLimit = limit;
+}
+
+void MUndoStack::dropRedoSteps()
+{
+    while (m_commands.count() > m_index)
+        delete m_commands.takeLast();
+    if (m_cleanIndex > m_index)
+        m_cleanIndex = -1;
+}
+
+void MUndoStack::step(bool undoing)
+{
+    const int at = undoing ? m_index - 1 : m_index;
+    MUndoCommand *command = m_commands.at(at);
+    // The index moves only after the command ran: it may look for itself next to it.
+    if (!command->isObsolete()) {
+        if (undoing)
+            command->undo();
+        else
+            command->redo();
+    }
+    if (command->isObsolete()) {
+        delete m_commands.takeAt(at);
+        // The states after the dropped step cannot be reached again.
+        if (m_cleanIndex > at)
+            m_cleanIndex = -1;
+        if (undoing)
+            --m_index;
+        return;
+    }
+    m_index += undoing ? -1 : 1;
+}
+
+void MUndoStack::trimToLimit()
+{
+    if (m_undoLimit <= 0 || m_commands.count() <= m_undoLimit)
+        return;
+    const int dropped = m_commands.count() - m_undoLimit;
+    for (int i = 0; i < dropped; ++i)
+        delete m_commands.takeFirst();
+    m_index -= dropped;
+    if (m_cleanIndex != -1)
+        m_cleanIndex = m_cleanIndex < dropped ? -1 : m_cleanIndex - dropped;
+}
+
+void MUndoStack::tell(bool indexMoved)
+{
+    if (indexMoved && m_macros.isEmpty())
+        emit indexChanged(m_index);
+    // The clean state is told only outside macros, as the index is.
+    if (m_macros.isEmpty() && isClean() != m_toldClean) {
+        m_toldClean = isClean();
+        emit cleanChanged(m_toldClean);
+    }
+    if (canUndo() != m_toldCanUndo) {
+        m_toldCanUndo = canUndo();
+        emit canUndoChanged(m_toldCanUndo);
+    }
+    if (undoText() != m_toldUndoText) {
+        m_toldUndoText = undoText();
+        emit undoTextChanged(m_toldUndoText);
+    }
+    if (canRedo() != m_toldCanRedo) {
+        m_toldCanRedo = canRedo();
+        emit canRedoChanged(m_toldCanRedo);
+    }
+    if (redoText() != m_toldRedoText) {
+        m_toldRedoText = redoText();
+        emit redoTextChanged(m_toldRedoText);
+    }
+}

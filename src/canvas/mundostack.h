@@ -1,0 +1,84 @@
+#pragma once
+
+#include "mundocommand.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The steps of a document's history, owned from the moment they are pushed.
+// The index is the number of steps done: undo goes below it, redo at it.
+// Pushing drops the steps that could be redone; past the undo limit the
+// oldest steps go. While a macro is open the stack stands still: pushed
+// commands become its parts, nothing can be undone or redone, and the
+// index and clean state are told only when the outermost macro ends.
+// A step found obsolete as it is undone or redone (or marked so before)
+// leaves the stack instead, unplayed once marked.
+class MUndoStack : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MUndoStack(QObject *parent = nullptr);
+    ~MUndoStack() override;
+
+    // Runs the command's redo, then keeps it as the newest step (or as the
+    // newest part of the open macro).
+    void push(MUndoCommand *command);
+    void beginMacro(const QString &text);
+    void endMacro();
+
+    void undo();
+    void redo();
+    // Undoes or redoes until the index is the one given; tells it once.
+    void setIndex(int index);
+    // Drops every step without running it, clean at the empty stack.
+    void clear();
+
+    int index() const { return m_index; }
+    int count() const { return m_commands.count(); }
+    const MUndoCommand *command(int index) const;
+    QString text(int index) const;
+    bool canUndo() const;
+    bool canRedo() const;
+    QString undoText() const;
+    QString redoText() const;
+
+    // The document as it is now is the saved one.
+    void setClean();
+    bool isClean() const;
+
+    // At most this many steps (0: no limit); taken only while the stack is empty.
+    void setUndoLimit(int limit);
+    int undoLimit() const { return m_undoLimit; }
+
+signals:
+    void indexChanged(int index);
+    void cleanChanged(bool clean);
+    void canUndoChanged(bool canUndo);
+    void canRedoChanged(bool canRedo);
+    void undoTextChanged(const QString &text);
+    void redoTextChanged(const QString &text);
+
+private:
+    // Deletes the steps from the index up; the clean state goes with them.
+    void dropRedoSteps();
+    // Undoes (or redoes) the step next to the index; an obsolete one is
+    // dropped instead of moving past it.
+    void step(bool undoing);
+    void trimToLimit();
+    // Emits what changed since it was last told; the index whenever asked.
+    void tell(bool indexMoved);
+
+    QList<MUndoCommand *> m_commands;
+    QList<MUndoCommand *> m_macros;
+    int m_index = 0;
+    // -1 once the clean state cannot be reached again.
+    int m_cleanIndex = 0;
+    int m_undoLimit = 0;
+
+    bool m_toldClean = true;
+    bool m_toldCanUndo = false;
+    bool m_toldCanRedo = false;
+    QString m_toldUndoText;
+    QString m_toldRedoText;
+};
