@@ -30,8 +30,8 @@ QString ownFolder(const QString &path)
     const QString plain = withoutSlash(path);
     const QFileInfo info(plain);
     if (info.isSymLink()) {
-        MLogger::instance()->log(QStringLiteral("%1 was a link to %2: a folder of its own replaces it")
-                                     .arg(plain, info.symLinkTarget()));
+        MLogger::log(QStringLiteral("%1 was a link to %2: a folder of its own replaces it")
+                         .arg(plain, info.symLinkTarget()));
         QFile::remove(plain);
     }
     return MFolders::folderPath(MFolders::ensureDirectory(plain));
@@ -104,7 +104,7 @@ void MCacheFolder::clear(bool removeOwn)
             QFile::remove(path);
         } else if (!isOwnerRunning(entry.fileName())) {
             if (MFolders::removeDirectory(path, true, true))
-                MLogger::instance()->log(QStringLiteral("Removed %1, left by a run that ended").arg(path));
+                MLogger::log(QStringLiteral("Removed %1, left by a run that ended").arg(path));
         }
     }
 }

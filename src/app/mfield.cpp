@@ -4,6 +4,7 @@
 #include "mutility.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPointF>
 #include <QVector2D>
@@ -39,8 +40,16 @@ MField::~MField()
     delete m_pickList;
 }
 
+QString MField::translated(const QString &text) const
+{
+    if (!m_translationContext || text.isEmpty())
+        return text;
+    return QCoreApplication::translate(m_translationContext, text.toUtf8().constData());
+}
+
 void MField::clear()
 {
+    m_translationContext = nullptr;
     m_name.clear();
     m_index = -1;
     m_label.clear();
@@ -63,6 +72,7 @@ void MField::assign(const MField &other)
 {
     if (&other == this)
         return;
+    m_translationContext = other.m_translationContext;
     m_name = other.m_name;
     m_index = other.m_index;
     m_label = other.m_label;

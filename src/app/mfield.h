@@ -25,10 +25,14 @@ public:
     int index() const { return m_index; }
     void setIndex(int index) { m_index = index; }
     bool hasNoIndex() const { return m_index == -1; }
-    QString label() const { return m_label; }
+    QString label() const { return translated(m_label); }
     void setLabel(const QString &label) { m_label = label; }
-    QString description() const { return m_description; }
+    QString description() const { return translated(m_description); }
     void setDescription(const QString &description) { m_description = description; }
+    // For fields of a constant table: the label and description are source
+    // texts, translated in this context whenever they are read, so a language
+    // chosen at a restart shows without building the table again.
+    void setTranslationContext(const char *context) { m_translationContext = context; }
     int type() const { return m_type; }
     void setType(int type) { m_type = type; }
     QByteArray enumName() const { return m_enumName; }
@@ -61,6 +65,9 @@ public:
     static QIcon colorIcon(const QColor &color);
 
 private:
+    QString translated(const QString &text) const;
+
+    const char *m_translationContext = nullptr;
     QByteArray m_name;
     int m_index = -1;
     QString m_label;

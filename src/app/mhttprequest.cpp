@@ -80,7 +80,7 @@ void MHttpRequest::send()
     if (!isAllowedAddress(address)) {
         const QString reason =
             QStringLiteral("Request refused: %1 is not an https address").arg(address.toString(QUrl::RemoveQuery));
-        MLogger::instance()->systemError(reason);
+        MLogger::systemError(reason);
         QTimer::singleShot(0, this, [this, reason]() {
             emit error(reason);
             deleteLater();

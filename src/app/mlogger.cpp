@@ -6,14 +6,19 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QMutex>
 #include <QMutexLocker>
 
-MLogger::MLogger() = default;
+namespace {
+// Guards the file between the GUI thread and the spill workers; constant-
+// initialised, so it is there before any static of another file logs.
+QBasicMutex s_fileMutex;
+} // namespace
 
 void MLogger::startSession()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        QMutexLocker locker(&s_fileMutex);
         // A log that is a named pipe would hold every start in its open.
         MRegularFile file(logFilePath());
         if (file.openForAppending(true))
@@ -22,17 +27,9 @@ void MLogger::startSession()
     log(QStringLiteral("starting vantor log session"));
 }
 
-MLogger::~MLogger() = default;
-
 QString MLogger::logFilePath()
 {
     return MFolders::userDataPath() + QStringLiteral("vantor.log");
-}
-
-MLogger &MLogger::operator<<(const QString &message)
-{
-    log(message);
-    return *this;
 }
 
 QString MLogger::capitalizeFirst(const QString &text)
@@ -69,7 +66,7 @@ void MLogger::writeLine(const QString &message)
 {
     const QByteArray bytes = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toUtf8()
                              + ": " + message.toUtf8() + "\n";
-    QMutexLocker locker(&m_mutex);
+    QMutexLocker locker(&s_fileMutex);
     MRegularFile file(logFilePath());
     if (!file.openForAppending(false))
         return;

@@ -43,10 +43,10 @@ MParamList::MParamList(int kind, const QString &extension, const QString &system
     m_folders[MFolders::UserPath] = MFolders::folderPath(userFolder);
     scanDirectories(m_systemFiles, MFolders::SystemPath);
     scanDirectories(m_userFiles, MFolders::UserPath);
-    *MLogger::instance() << QStringLiteral("directory: %3, users: %1, system: %2")
-                                .arg(m_userFiles.size())
-                                .arg(m_systemFiles.size())
-                                .arg(MFolders::directoryName(kind));
+    MLogger::log(QStringLiteral("directory: %3, users: %1, system: %2")
+                     .arg(m_userFiles.size())
+                     .arg(m_systemFiles.size())
+                     .arg(MFolders::directoryName(kind)));
 }
 
 // ---------------------------------------------------------------- loading
@@ -96,7 +96,7 @@ QObject *MParamList::readItemFile(const MParamFile &file)
         const QString readId = object->property(idName.constData()).toString();
         const QString id = acceptedItemId(readId, file.id);
         if (id != readId.trimmed().toUpper())
-            MLogger::instance()->systemError(QStringLiteral("Invalid id \"%1\" in %2, using %3").arg(readId, file.path, id));
+            MLogger::systemError(QStringLiteral("Invalid id \"%1\" in %2, using %3").arg(readId, file.path, id));
         object->setProperty(idName.constData(), id);
     }
     setItemFile(object, file);
@@ -116,7 +116,7 @@ QList<QObject *> MParamList::readItems(const QStringList &order, const Files &fi
         if (QObject *object = readItemFile(found.value()))
             items.append(object);
         else
-            MLogger::instance()->systemError(failure + found.value().path);
+            MLogger::systemError(failure + found.value().path);
     }
     return items;
 }
@@ -160,7 +160,7 @@ void MParamList::removeAt(int row)
                         ++it;
                 }
             } else {
-                MLogger::instance()->systemError(QStringLiteral("Unable to delete %1").arg(path));
+                MLogger::systemError(QStringLiteral("Unable to delete %1").arg(path));
             }
         }
     }
@@ -234,7 +234,7 @@ void MParamList::applyIndexOrder()
     for (const QString &id : qAsConst(m_order)) {
         QObject *found = rowById(id);
         if (!found) {
-            MLogger::instance()->systemError(QStringLiteral("Object id not found in list: %1").arg(id));
+            MLogger::systemError(QStringLiteral("Object id not found in list: %1").arg(id));
             continue;
         }
         if (!taken.contains(found)) {
@@ -302,7 +302,7 @@ QStringList MParamList::readIndex(int location) const
         return {};
     if (!file.openForReading()) {
         // Another order is taken instead.
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Unable to read %1: %2").arg(file.fileName(), file.errorString()));
         return {};
     }
@@ -342,7 +342,7 @@ bool MParamList::writeIndex(const QStringList &ids) const
     const QString path = indexFileName(MFolders::UserPath);
     if (MUtility::writeLines(lines, path))
         return true;
-    MLogger::instance()->systemError(QStringLiteral("Unable to write %1").arg(path));
+    MLogger::systemError(QStringLiteral("Unable to write %1").arg(path));
     return false;
 }
 

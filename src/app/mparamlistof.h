@@ -53,7 +53,7 @@ protected:
     void loadLibrary()
     {
         load();
-        *MLogger::instance() << QString::fromLatin1(m_library.loadedMessage).arg(count());
+        MLogger::log(QString::fromLatin1(m_library.loadedMessage).arg(count()));
     }
 
 private:

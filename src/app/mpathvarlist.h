@@ -2,13 +2,13 @@
 
 #include "mlist.h"
 #include "mpathvar.h"
-#include "msingleton.h"
 
 #include <QObject>
 
 // The path variables that may begin a file name so that it survives a move to
-// another machine ("$ImagesPath$/wood.png"), and their expansion.
-class MPathVarList : public QObject, public MList<MPathVar>, public MSingleton<MPathVarList>
+// another machine ("$ImagesPath$/wood.png"), and their expansion. Whoever
+// offers the variables makes a list; expanding needs none.
+class MPathVarList : public QObject, public MList<MPathVar>
 {
     Q_OBJECT
 public:

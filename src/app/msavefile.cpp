@@ -53,7 +53,7 @@ bool MSaveFile::removeLeftover(const QString &target)
     const QString leftover = temporaryPath(replacedFile(target));
     if (::unlink(QFile::encodeName(leftover).constData()) != 0)
         return false;
-    MLogger::instance()->log(QStringLiteral("Removed %1, left by a save that did not end").arg(leftover));
+    MLogger::log(QStringLiteral("Removed %1, left by a save that did not end").arg(leftover));
     return true;
 }
 

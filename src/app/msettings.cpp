@@ -15,8 +15,8 @@ MSettings::MSettings(QObject *parent)
     buildItems();
     const QString setAside = MSettingsFormat::takeSetAsideNotice();
     if (!setAside.isEmpty())
-        MLogger::instance()->systemError(setAside);
-    MLogger::instance()->log(QStringLiteral("Settings loaded"));
+        MLogger::systemError(setAside);
+    MLogger::log(QStringLiteral("Settings loaded"));
     cleanup();
     setBoolValue(QStringLiteral("generateMipmaps"), true);
 }

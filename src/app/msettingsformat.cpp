@@ -542,7 +542,7 @@ void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
 {
     if (saveFailing.exchange(true))
         return;
-    MLogger::instance()->log(QStringLiteral("Cannot save the settings to %1: %2").arg(path, reason));
+    MLogger::log(QStringLiteral("Cannot save the settings to %1: %2").arg(path, reason));
     // Saves happen in the middle of anything, from any object's destructor:
     // the painter is told once the event loop runs again.
     if (!failureNotice() || !QCoreApplication::instance())
@@ -624,8 +624,8 @@ void MSettingsFormat::removeLeftovers(const QString &settingsPath)
             return c.unicode() < 128 && c.isLetterOrNumber();
         });
         if (temporary && folder.remove(name))
-            MLogger::instance()->log(QStringLiteral("Removed %1, left by a settings save that did not end")
-                                         .arg(folder.filePath(name)));
+            MLogger::log(QStringLiteral("Removed %1, left by a settings save that did not end")
+                             .arg(folder.filePath(name)));
     }
     lock.unlock();
 }

@@ -81,9 +81,9 @@ MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &na
             return Program;
         if (lockable && !lock.errorString().isEmpty()) {
             lockable = false;
-            MLogger::instance()->log(QStringLiteral("Cannot make the lock %1: %2: only the socket tells whether "
-                                                    "another copy runs")
-                                         .arg(lock.path(), lock.errorString()));
+            MLogger::log(QStringLiteral("Cannot make the lock %1: %2: only the socket tells whether "
+                                        "another copy runs")
+                             .arg(lock.path(), lock.errorString()));
         }
         const Delivery delivery = deliver(name, lines, 1000, timeoutMs);
         if (delivery == Taken)
@@ -109,7 +109,7 @@ bool MSingleInstance::listen(const QString &name)
     probe.connectToServer(path, QIODevice::WriteOnly);
     if (probe.waitForConnected(1000)) {
         probe.abort();
-        MLogger::instance()->log(QStringLiteral("The socket %1 belongs to a running copy: it is left alone").arg(path));
+        MLogger::log(QStringLiteral("The socket %1 belongs to a running copy: it is left alone").arg(path));
         return false;
     }
     // Left by a program that ended without removing it.
@@ -181,7 +181,7 @@ void MSingleInstance::take(QLocalSocket *socket, bool closed)
         return;
     QStringList lines;
     if (!decodeMessage(message, lines)) {
-        MLogger::instance()->systemError(QStringLiteral("Message of a second start refused: a \"%\" without two hex digits"));
+        MLogger::systemError(QStringLiteral("Message of a second start refused: a \"%\" without two hex digits"));
         return;
     }
     // Said only once the lines are whole here, so a start never ends with its

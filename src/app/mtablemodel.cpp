@@ -17,7 +17,7 @@
 namespace {
 void logSystemError(const QString &message)
 {
-    *MLogger::instance() << QStringLiteral("System error: %1").arg(message);
+    MLogger::log(QStringLiteral("System error: %1").arg(message));
 }
 } // namespace
 

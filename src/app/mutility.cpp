@@ -336,7 +336,7 @@ QImage MUtility::imageFromJson(const QJsonValue &value, const QSize &maximumSize
     const QSize limit = maximumSize.isValid() ? maximumSize.boundedTo(maximumImageSize()) : maximumImageSize();
     const QImage image = readImageWithin(reader, limit, &reason);
     if (image.isNull())
-        MLogger::instance()->systemError(QStringLiteral("Embedded image refused: %1").arg(reason));
+        MLogger::systemError(QStringLiteral("Embedded image refused: %1").arg(reason));
     return image;
 }
 

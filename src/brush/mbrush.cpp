@@ -78,12 +78,12 @@ void MBrush::setVersion(int value)
 
 QVariant MBrush::storedSetting(int setting) const
 {
-    return m_values->value(MBrushSettingInfoList::instance()->name(setting));
+    return m_values->value(MBrushSettingInfoList::name(setting));
 }
 
 void MBrush::storeSettingValue(int setting, const QVariant &value)
 {
-    const QByteArray name = MBrushSettingInfoList::instance()->name(setting);
+    const QByteArray name = MBrushSettingInfoList::name(setting);
     if (!name.isEmpty())
         m_values->setValue(name, value);
 }
@@ -133,7 +133,7 @@ void MBrush::setBaseValue(int setting, double value)
 
 void MBrush::applySetting(int setting, double value)
 {
-    const QByteArray name = MBrushSettingInfoList::instance()->name(setting);
+    const QByteArray name = MBrushSettingInfoList::name(setting);
     const int index = name.isEmpty() ? -1 : metaObject()->indexOfProperty(name.constData());
     if (index < 0)
         return;
@@ -152,16 +152,15 @@ void MBrush::applySetting(int setting, double value)
         changed.invoke(this, Qt::DirectConnection, Q_ARG(int, int(value)));
         break;
     default:
-        MLogger::instance()->systemError(QStringLiteral("Invalid variant type"));
+        MLogger::systemError(QStringLiteral("Invalid variant type"));
         break;
     }
 }
 
 void MBrush::resetValues()
 {
-    MBrushSettingInfoList *table = MBrushSettingInfoList::instance();
     for (int setting = 0; setting < MEnum::bsCount; ++setting) {
-        const MField *info = table->info(setting);
+        const MField *info = MBrushSettingInfoList::info(setting);
         if (!info || info->name().isEmpty())
             continue;
         QVariant value = info->value();
@@ -320,7 +319,7 @@ bool MBrush::save(QString *why)
     if (MBrushStream(this).saveToJsonFile(path))
         return true;
     const QString line =
-        MLogger::instance()->systemError(QStringLiteral("Unable to save brush %1 to \"%2\"").arg(m_id, path));
+        MLogger::systemError(QStringLiteral("Unable to save brush %1 to \"%2\"").arg(m_id, path));
     if (why)
         *why = line;
     return false;

@@ -1,24 +1,15 @@
 #pragma once
 
 #include "mbrushinputinfo.h"
-#include "msingleton.h"
 
-#include <QMap>
-#include <QObject>
-
-// The table of the stroke inputs that drive the brush curves.
-class MBrushInputInfoList : public QObject, public MSingleton<MBrushInputInfoList>
+// The table of the stroke inputs that drive the brush curves: constant rows,
+// translated as they are read, so a language chosen at a restart shows.
+class MBrushInputInfoList
 {
-    Q_OBJECT
 public:
-    explicit MBrushInputInfoList(QObject *parent = nullptr);
+    MBrushInputInfoList() = delete;
 
-    int count() const { return m_infos.size(); }
-    MBrushInputInfo info(int id) const { return m_infos.value(id, m_fallback); }
-
-private:
-    void add(int id, const QString &label, const QString &description, double minimum, double defaultValue, double maximum);
-
-    QMap<int, MBrushInputInfo> m_infos;
-    MBrushInputInfo m_fallback;
+    static int count();
+    // The input's row; an unknown id gets an empty one.
+    static MBrushInputInfo info(int id);
 };

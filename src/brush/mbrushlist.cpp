@@ -58,7 +58,7 @@ void MBrushList::loadBrushes(const QStringList &order, const Files &files)
     // Also when the order names only missing or broken files: the library
     // must always offer a brush to paint with.
     if (brushes.isEmpty()) {
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Brush system and user directories are empty. Adding a default brush"));
         MBrush *brush = newDefaultBrush();
         brush->setParent(this);
@@ -118,7 +118,7 @@ bool MBrushList::isBrushFile(const QString &path)
     if (!json.value(QStringLiteral("version")).isDouble())
         return false;
     for (int setting = 0; setting < MEnum::bsCount; ++setting) {
-        const QByteArray name = MBrushSettingInfoList::instance()->name(setting);
+        const QByteArray name = MBrushSettingInfoList::name(setting);
         if (!name.isEmpty() && json.value(QString::fromLatin1(name)).isObject())
             return true;
     }

@@ -1,8 +1,9 @@
 #include "mbrushsettinginfolist.h"
 
 #include "menum.h"
-#include "msettingcategory.h"
 
+#include <QCoreApplication>
+#include <QMap>
 #include <cstring>
 
 namespace {
@@ -41,58 +42,83 @@ bool hasFlag(const SettingRow &row, char flag)
 {
     return std::strchr(row.flags, flag) != nullptr;
 }
+
+#define M_CATEGORY(text) QT_TRANSLATE_NOOP("MBrushSettingInfoList", text)
+struct CategoryRow
+{
+    const char *description;
+    QVector<int> settings;
+};
+
+struct Table
+{
+    QMap<QByteArray, int> ids;
+    QMap<int, MField *> fields;
+    MField fallback;
+    QVector<int> uniformSettings;
+    QVector<CategoryRow> categories;
+
+    Table()
+    {
+        const SettingRow rows[] = {M_BRUSH_SETTINGS(M_SETTING_ROW)};
+        for (const SettingRow &row : rows) {
+            auto *field = new MField;
+            MBrushSettingInfoList::setSettingId(field, row.id);
+            if (!field->name().isEmpty())
+                ids.insert(field->name(), row.id);
+            field->setTranslationContext("MBrushSettingInfoList");
+            field->setLabel(QString::fromUtf8(row.label));
+            field->setDescription(QString::fromUtf8(row.description));
+            field->setType(row.type);
+            field->setEnumName(QByteArray(row.enumName));
+            field->setRange(row.minimum, row.maximum);
+            field->setSingleStep(row.step);
+            field->setSuffix(QString::fromLatin1(row.unit));
+            field->setValue(row.defaultValue);
+            field->setLogarithmic(hasFlag(row, 'l'));
+            field->setPercentage(hasFlag(row, 'p'));
+            field->setDynamic(hasFlag(row, 'd'));
+            field->setVisible(hasFlag(row, 'v'));
+            fields.insert(row.id, field);
+            if (hasFlag(row, 'u'))
+                uniformSettings.append(row.id);
+        }
+        categories = {
+            {M_CATEGORY("Size"),
+             {MEnum::bsRadius, MEnum::bsSpacing, MEnum::bsSpacingType, MEnum::bsMinDistance,
+              MEnum::bsAccumulatorDistance, MEnum::bsOffsetX, MEnum::bsOffsetY}},
+            {M_CATEGORY("Opacity"),
+             {MEnum::bsFlow, MEnum::bsOpacity, MEnum::bsHardness, MEnum::bsDensity, MEnum::bsAntialiasing,
+              MEnum::bsEraser}},
+            {M_CATEGORY("Shape"), {MEnum::bsShape, MEnum::bsRatio, MEnum::bsAngle, MEnum::bsAngleType}},
+            {M_CATEGORY("Color"),
+             {MEnum::bsColorAbsorbtionRate, MEnum::bsColorFlowingRate, MEnum::bsPreserveTextureColor,
+              MEnum::bsUseBorderColor, MEnum::bsBrushColorHue, MEnum::bsBrushColorSaturation,
+              MEnum::bsBrushColorValue, MEnum::bsBorderColorHue, MEnum::bsBorderColorSaturation,
+              MEnum::bsBorderColorValue}},
+            {M_CATEGORY("Composition"),
+             {MEnum::bsCompositionMode, MEnum::bsInheritAlphaCurrent, MEnum::bsInheritAlphaUnder,
+              MEnum::bsSourceRgbBlendMode, MEnum::bsSourceAlphaBlendMode, MEnum::bsDestinationRgbBlendMode,
+              MEnum::bsDestinationAlphaBlendMode, MEnum::bsRgbBlendEquation, MEnum::bsAlphaBlendEquation,
+              MEnum::bsFactor}},
+        };
+    }
+    ~Table() { qDeleteAll(fields); }
+};
+#undef M_CATEGORY
+
+// Built once, on first use, and never changed: safe to read from any thread.
+// Fields are handed out as the editors take them, not to be changed.
+Table &table()
+{
+    static Table built;
+    return built;
+}
 } // namespace
 
-MBrushSettingInfoList::MBrushSettingInfoList(QObject *parent)
-    : QObject(parent)
+int MBrushSettingInfoList::count()
 {
-    const SettingRow table[] = {M_BRUSH_SETTINGS(M_SETTING_ROW)};
-    for (const SettingRow &row : table) {
-        auto *field = new MField;
-        setSettingId(field, row.id);
-        field->setLabel(tr(row.label));
-        field->setDescription(tr(row.description));
-        field->setType(row.type);
-        field->setEnumName(QByteArray(row.enumName));
-        field->setRange(row.minimum, row.maximum);
-        field->setSingleStep(row.step);
-        field->setSuffix(QString::fromLatin1(row.unit));
-        field->setValue(row.defaultValue);
-        field->setLogarithmic(hasFlag(row, 'l'));
-        field->setPercentage(hasFlag(row, 'p'));
-        field->setDynamic(hasFlag(row, 'd'));
-        field->setVisible(hasFlag(row, 'v'));
-        m_fields.insert(row.id, field);
-        if (hasFlag(row, 'u'))
-            m_uniformSettings.append(row.id);
-    }
-    addCategory(tr("Size"), {MEnum::bsRadius, MEnum::bsSpacing, MEnum::bsSpacingType, MEnum::bsMinDistance,
-                             MEnum::bsAccumulatorDistance, MEnum::bsOffsetX, MEnum::bsOffsetY});
-    addCategory(tr("Opacity"), {MEnum::bsFlow, MEnum::bsOpacity, MEnum::bsHardness, MEnum::bsDensity,
-                                MEnum::bsAntialiasing, MEnum::bsEraser});
-    addCategory(tr("Shape"), {MEnum::bsShape, MEnum::bsRatio, MEnum::bsAngle, MEnum::bsAngleType});
-    addCategory(tr("Color"), {MEnum::bsColorAbsorbtionRate, MEnum::bsColorFlowingRate, MEnum::bsPreserveTextureColor,
-                              MEnum::bsUseBorderColor, MEnum::bsBrushColorHue, MEnum::bsBrushColorSaturation,
-                              MEnum::bsBrushColorValue, MEnum::bsBorderColorHue, MEnum::bsBorderColorSaturation,
-                              MEnum::bsBorderColorValue});
-    addCategory(tr("Composition"), {MEnum::bsCompositionMode, MEnum::bsInheritAlphaCurrent, MEnum::bsInheritAlphaUnder,
-                                    MEnum::bsSourceRgbBlendMode, MEnum::bsSourceAlphaBlendMode,
-                                    MEnum::bsDestinationRgbBlendMode, MEnum::bsDestinationAlphaBlendMode,
-                                    MEnum::bsRgbBlendEquation, MEnum::bsAlphaBlendEquation, MEnum::bsFactor});
-}
-
-MBrushSettingInfoList::~MBrushSettingInfoList()
-{
-    qDeleteAll(m_fields);
-}
-
-void MBrushSettingInfoList::addCategory(const QString &description, const QVector<int> &settings)
-{
-    auto *category = new MSettingCategory(this);
-    category->setDescription(description);
-    for (int id : settings)
-        category->addSetting(id);
-    m_categories.append(category);
+    return table().fields.size();
 }
 
 QByteArray MBrushSettingInfoList::settingName(int id)
@@ -106,33 +132,47 @@ void MBrushSettingInfoList::setSettingId(MField *record, int id)
         return;
     record->setIndex(id);
     record->setName(settingName(id));
-    if (!record->name().isEmpty())
-        m_ids.insert(record->name(), id);
 }
 
-MField *MBrushSettingInfoList::info(int id) const
+MField *MBrushSettingInfoList::info(int id)
 {
-    return m_fields.value(id, const_cast<MField *>(&m_fallback));
+    Table &t = table();
+    return t.fields.value(id, &t.fallback);
 }
 
-MField *MBrushSettingInfoList::info(const QByteArray &name) const
+MField *MBrushSettingInfoList::info(const QByteArray &name)
 {
-    const auto found = m_ids.constFind(name);
-    return found == m_ids.constEnd() ? const_cast<MField *>(&m_fallback) : info(found.value());
+    Table &t = table();
+    const auto found = t.ids.constFind(name);
+    return found == t.ids.constEnd() ? &t.fallback : info(found.value());
 }
 
-QByteArray MBrushSettingInfoList::name(int id) const
+QByteArray MBrushSettingInfoList::name(int id)
 {
-    const MField *field = m_fields.value(id);
+    const MField *field = table().fields.value(id);
     return field ? field->name() : QByteArray();
 }
 
-QVector<MField *> MBrushSettingInfoList::categorySettings(int category) const
+QVector<int> MBrushSettingInfoList::uniformSettings()
+{
+    return table().uniformSettings;
+}
+
+QVector<MBrushSettingInfoList::Category> MBrushSettingInfoList::categories()
+{
+    QVector<Category> categories;
+    for (const CategoryRow &row : table().categories)
+        categories.append({QCoreApplication::translate("MBrushSettingInfoList", row.description), row.settings});
+    return categories;
+}
+
+QVector<MField *> MBrushSettingInfoList::categorySettings(int category)
 {
     QVector<MField *> fields;
-    if (category < 0 || category >= m_categories.size())
+    const Table &t = table();
+    if (category < 0 || category >= t.categories.size())
         return fields;
-    for (int id : m_categories.at(category)->settings())
+    for (int id : t.categories.at(category).settings)
         fields.append(info(id));
     return fields;
 }

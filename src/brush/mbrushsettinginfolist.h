@@ -1,13 +1,9 @@
 #pragma once
 
 #include "mfield.h"
-#include "msingleton.h"
 
-#include <QMap>
-#include <QObject>
+#include <QString>
 #include <QVector>
-
-class MSettingCategory;
 
 // The brush settings, one row each and in the order of the brush's properties:
 // the id, the key (MEnum::bs<Key>, setter set<Key>), the property name (and
@@ -64,34 +60,32 @@ class MSettingCategory;
 
 // The table of the brush settings: label, description, type, range, default,
 // step, unit and editor flags of each, and the categories the editors show.
-class MBrushSettingInfoList : public QObject, public MSingleton<MBrushSettingInfoList>
+// Constant data, built on first use; its texts are translated as they are read.
+class MBrushSettingInfoList
 {
-    Q_OBJECT
 public:
-    explicit MBrushSettingInfoList(QObject *parent = nullptr);
-    ~MBrushSettingInfoList() override;
+    MBrushSettingInfoList() = delete;
 
-    int count() const { return m_fields.size(); }
-    MField *info(int id) const;
-    MField *info(const QByteArray &name) const;
-    QByteArray name(int id) const;
-    void setSettingId(MField *record, int id);
+    struct Category
+    {
+        QString description;
+        QVector<int> settings;
+    };
+
+    static int count();
+    // An unknown id or name gets one empty fallback field.
+    static MField *info(int id);
+    static MField *info(const QByteArray &name);
+    static QByteArray name(int id);
+    // Gives a record the index and name of a setting.
+    static void setSettingId(MField *record, int id);
 
     // The settings the stamping program takes as uniforms ("u" rows).
-    QVector<int> uniformSettings() const { return m_uniformSettings; }
+    static QVector<int> uniformSettings();
 
-    QVector<MSettingCategory *> categories() const { return m_categories; }
-    QVector<MField *> categorySettings(int category) const;
+    static QVector<Category> categories();
+    static QVector<MField *> categorySettings(int category);
 
     // The setting's name: its key without "bs", first letter lower-cased.
     static QByteArray settingName(int id);
-
-private:
-    void addCategory(const QString &description, const QVector<int> &settings);
-
-    QMap<QByteArray, int> m_ids;
-    QMap<int, MField *> m_fields;
-    MField m_fallback;
-    QVector<MSettingCategory *> m_categories;
-    QVector<int> m_uniformSettings;
 };

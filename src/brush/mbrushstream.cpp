@@ -42,7 +42,7 @@ double bounded(const QJsonValue &value, double fallback)
 
 int settingId(const QString &name)
 {
-    const MField *info = MBrushSettingInfoList::instance()->info(MUtility::lowerFirst(name).toUtf8());
+    const MField *info = MBrushSettingInfoList::info(MUtility::lowerFirst(name).toUtf8());
     return info ? info->index() : -1;
 }
 
@@ -78,10 +78,10 @@ void readCurve(MCurve *curve, const QJsonObject &json, const QString &source)
     if (points.isEmpty())
         return;
     if (points.size() > MBrushStream::kMaximumCurvePoints)
-        MLogger::instance()->systemError(QStringLiteral("Curve with %1 points in %2, the first %3 kept")
-                                             .arg(points.size())
-                                             .arg(source)
-                                             .arg(MBrushStream::kMaximumCurvePoints));
+        MLogger::systemError(QStringLiteral("Curve with %1 points in %2, the first %3 kept")
+                                 .arg(points.size())
+                                 .arg(source)
+                                 .arg(MBrushStream::kMaximumCurvePoints));
     QVector<QPointF> read;
     for (int i = 0; i < qMin(points.size(), MBrushStream::kMaximumCurvePoints); ++i) {
         const QJsonArray point = points.at(i).toArray();
@@ -122,17 +122,16 @@ QJsonObject MBrushStream::toJson()
     json.insert(QStringLiteral("description"), m_brush->description().trimmed().toLower());
     json.insert(QStringLiteral("shaderId"), m_brush->shaderId().trimmed().toUpper());
 
-    MBrushSettingInfoList *table = MBrushSettingInfoList::instance();
     QJsonArray quickSettings;
     for (int setting : m_brush->quickSettings()) {
-        const QByteArray name = table->name(setting);
+        const QByteArray name = MBrushSettingInfoList::name(setting);
         if (!name.isEmpty())
             quickSettings.append(QString::fromLatin1(name));
     }
     json.insert(QStringLiteral("quickSettings"), quickSettings);
 
     for (int setting = 0; setting < MEnum::bsCount; ++setting) {
-        const QByteArray name = table->name(setting);
+        const QByteArray name = MBrushSettingInfoList::name(setting);
         if (name.isEmpty())
             continue;
         QJsonObject object{{QStringLiteral("value"), m_brush->value(setting)}};
@@ -189,7 +188,7 @@ bool MBrushStream::loadFromJsonFile(const QString &path)
         return false;
     MRegularFile file(path);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         return false;
     }
     if (file.size() > kMaximumFileSize)
@@ -248,13 +247,13 @@ void MBrushStream::readId(const QJsonValue &value, const QString &source)
         m_brush->setId(id);
         return;
     }
-    MLogger::instance()->systemError(QStringLiteral("Invalid id \"%1\" in %2, using %3")
-                                         .arg(value.toVariant().toString().left(80), source, m_brush->id()));
+    MLogger::systemError(QStringLiteral("Invalid id \"%1\" in %2, using %3")
+                             .arg(value.toVariant().toString().left(80), source, m_brush->id()));
 }
 
 void MBrushStream::readSetting(int setting, const QJsonObject &json, const QString &source)
 {
-    const double fallback = MBrushSettingInfoList::instance()->info(setting)->value().toDouble();
+    const double fallback = MBrushSettingInfoList::info(setting)->value().toDouble();
     m_brush->setBaseValue(setting, bounded(json.value(QStringLiteral("value")), fallback));
     for (int input = 0; input < MEnum::biCount; ++input) {
         const QString name = QString::fromLatin1(MEnum::inputName(input));

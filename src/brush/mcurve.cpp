@@ -33,7 +33,7 @@ MCurve::MCurve(int setting, int input, int interpolationType, QObject *parent)
     Q_UNUSED(interpolationType)
     const bool additive = setting == MEnum::bsAngle || setting == MEnum::bsOffsetX || setting == MEnum::bsOffsetY;
     m_interpolationType = additive ? Add : Multiply;
-    const MBrushInputInfo info = MBrushInputInfoList::instance()->info(input);
+    const MBrushInputInfo info = MBrushInputInfoList::info(input);
     m_xMin = info.minimum();
     m_xMax = info.maximum();
     setDefaultPoints();

@@ -84,7 +84,7 @@ QImage MBrushPreviewRenderer::render(const MBrush *brush, const QSize &size, con
     // Drawing needs OpenGL contexts, which only a GUI application can make,
     // and the driver's limits (texture units) that the stamping pass binds by.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !MOpenGL::instance()->initialize()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to draw a brush preview without OpenGL"));
+        MLogger::systemError(QStringLiteral("Unable to draw a brush preview without OpenGL"));
         return QImage();
     }
 

@@ -156,7 +156,7 @@ bool MBufferLayer::writeBack(MGpuDevice *device, MTextureLayer *layer, bool crea
     if (!device || !layer)
         return false;
     if (!device->makeCurrent()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
         return false;
     }
     for (MBufferTile *tile : qAsConst(m_tiles)) {

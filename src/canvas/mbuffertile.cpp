@@ -34,7 +34,7 @@ bool MBufferTile::allocate()
     if (m_tileSize > 0 && m_bytesPerPixel > 0 && size <= std::numeric_limits<int>::max())
         m_data.reset(new (std::nothrow) uchar[size_t(size)]());
     if (!m_data) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create buffer"));
+        MLogger::systemError(QStringLiteral("Unable to create buffer"));
         return false;
     }
     return true;

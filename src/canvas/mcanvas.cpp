@@ -120,7 +120,7 @@ void MCanvas::initializeGL()
         m_history->push(MCommandInsertLayer::append(m_parts));
         m_history->clear();
     } else {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create paint engine"));
+        MLogger::systemError(QStringLiteral("Unable to create paint engine"));
     }
 }
 
@@ -203,7 +203,7 @@ void MCanvas::flushStrokes()
 void MCanvas::shutDown()
 {
     if (!flushStrokesAndMakeCurrent())
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
     disconnectSignals();
     // The history is of layers that are about to go; a command may hold one
     // whose textures need this context.

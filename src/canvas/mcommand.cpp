@@ -97,7 +97,7 @@ bool MCommand::canRestore(bool) const
 void MCommand::makeCurrent()
 {
     if (!m_history->prepareRun())
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
 }
 
 MUndoCommand *MCommand::step() const
@@ -158,8 +158,8 @@ void MCommand::breakHistory(MUndoCommand *whole, bool undoing)
         ++at;
     for (int i = undoing ? 0 : at + 1; i < (undoing ? at : stack->count()); ++i)
         const_cast<MUndoCommand *>(stack->command(i))->setObsolete(true);
-    MLogger::instance()->systemError(QStringLiteral("Undo history broken at \"%1\": the steps %2 it are dropped")
-                                         .arg(whole->text(), undoing ? QStringLiteral("before") : QStringLiteral("after")));
+    MLogger::systemError(QStringLiteral("Undo history broken at \"%1\": the steps %2 it are dropped")
+                             .arg(whole->text(), undoing ? QStringLiteral("before") : QStringLiteral("after")));
     m_history->stream()->tellPainter(
         QCoreApplication::translate("QApplication", "Undo history"),
         (undoing ? QCoreApplication::translate("QApplication",

@@ -27,15 +27,15 @@ bool MCommandQuickFillTile::change(MTextureTile *tile)
     // The upload and the backup read a whole tile from the buffer.
     const uchar *pixels = buffer && buffer->isAllocated() ? buffer->data() : nullptr;
     if (pixels && buffer->byteSize() != tile->byteSize()) {
-        MLogger::instance()->systemError(QStringLiteral("A buffer tile of %1 bytes cannot fill a tile of %2 bytes")
-                                             .arg(buffer->byteSize())
-                                             .arg(tile->byteSize()));
+        MLogger::systemError(QStringLiteral("A buffer tile of %1 bytes cannot fill a tile of %2 bytes")
+                                 .arg(buffer->byteSize())
+                                 .arg(tile->byteSize()));
         pixels = nullptr;
     }
     const bool recorded = pixels && tile->setData(pixels) && m_history->stream()->saveTexture(tile, pixels);
     if (recorded)
         hold(tile, m_afterId);
     else if (!pixels)
-        MLogger::instance()->systemError(QStringLiteral("Cannot fill a tile from an empty buffer tile"));
+        MLogger::systemError(QStringLiteral("Cannot fill a tile from an empty buffer tile"));
     return recorded;
 }

@@ -24,7 +24,7 @@ bool MCommandRemoveLayer::firstStep()
 {
     MTextureLayer *layer = m_layers->at(m_row);
     if (!layer) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to remove layer: no layer at row %1").arg(m_row));
+        MLogger::systemError(QStringLiteral("Unable to remove layer: no layer at row %1").arg(m_row));
         return false;
     }
     makeCurrent();
@@ -35,7 +35,7 @@ bool MCommandRemoveLayer::firstStep()
         m_history->stream()->registerId(m_storedId);
     } else {
         m_keepInMemory = true;
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Unable to park layer \"%1\" on disk: it is kept in memory").arg(layer->name()));
     }
     redoStep();
@@ -76,7 +76,7 @@ void MCommandRemoveLayer::undoStep()
     if (!layer) {
         layer = new MTextureLayer;
         if (!MLayerFile::unpark(m_storedId, layer)) {
-            MLogger::instance()->systemError(QStringLiteral("Unable to restore layer %1").arg(m_storedId));
+            MLogger::systemError(QStringLiteral("Unable to restore layer %1").arg(m_storedId));
             layer->clear();
             delete layer;
             restoreFailed(true);
@@ -95,7 +95,7 @@ bool MCommandRemoveLayer::canRestore(bool undoing) const
     const QFileInfo parked(MUndoStream::fileName(m_storedId));
     if (!m_storedId.isEmpty() && parked.isFile() && parked.size() > 0)
         return true;
-    MLogger::instance()->systemError(
+    MLogger::systemError(
         QStringLiteral("Unable to restore layer %1: its parked file %2 is gone").arg(m_storedId, parked.filePath()));
     return false;
 }

@@ -54,7 +54,7 @@ bool MCommandTile::canRestore(bool undoing) const
     const QString &id = undoing ? m_beforeId : m_afterId;
     if (m_history->stream()->canRead(id, m_layers->at(m_row)))
         return true;
-    MLogger::instance()->systemError(QStringLiteral("Unable to restore backup %1").arg(id));
+    MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(id));
     return false;
 }
 
@@ -76,16 +76,16 @@ void MCommandTile::hold(MTextureTile *tile, QString &id)
 void MCommandTile::abandon(MTextureTile *tile)
 {
     const QPointF cell = m_tileRect.topLeft();
-    MLogger::instance()->systemError(QStringLiteral("Unable to back up the tile at %1, %2: \"%3\" is not recorded")
-                                         .arg(cell.x())
-                                         .arg(cell.y())
-                                         .arg(text()));
+    MLogger::systemError(QStringLiteral("Unable to back up the tile at %1, %2: \"%3\" is not recorded")
+                             .arg(cell.x())
+                             .arg(cell.y())
+                             .arg(text()));
     // Once the first backup exists the tile may have changed.
     if (!m_beforeId.isEmpty()) {
         if (m_history->stream()->readBuffer(tile, m_beforeId))
             emit m_layers->pixelsChanged();
         else
-            MLogger::instance()->systemError(QStringLiteral("Unable to restore backup %1").arg(m_beforeId));
+            MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(m_beforeId));
     }
     release(m_beforeId);
     release(m_afterId);
@@ -97,7 +97,7 @@ void MCommandTile::restoreBackup(const QString &id, bool undoing)
     MTextureLayer *layer = m_layers->at(m_row);
     auto *tile = layer ? static_cast<MTextureTile *>(layer->addTile(m_tileRect.center())) : nullptr;
     if (!tile || !tile->ensureTexture() || !m_history->stream()->readBuffer(tile, id)) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to restore backup %1").arg(id));
+        MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(id));
         restoreFailed(undoing);
         return;
     }

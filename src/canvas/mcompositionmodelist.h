@@ -1,6 +1,5 @@
 #pragma once
 
-#include "msingleton.h"
 #include "mtablemodel.h"
 
 #include <QString>
@@ -8,7 +7,7 @@
 
 // The table of composition modes shared by the stamping programs, the brush
 // setting and the brush panel: ids 0 to 37 without a gap, then 1000 (user).
-class MCompositionModeList : public MTableModel, public MSingleton<MCompositionModeList>
+class MCompositionModeList : public MTableModel
 {
     Q_OBJECT
 public:
@@ -24,5 +23,6 @@ public:
     };
     // One entry per mode (brush modes only when brushOnly), in the table's
     // order: its text, translated when the setting says so, and its id.
-    QVector<Entry> entries(bool brushOnly) const;
+    // The table is constant: no list is needed to read it.
+    static QVector<Entry> entries(bool brushOnly);
 };

@@ -23,7 +23,7 @@ bool withinLimit(double value)
 MFileResult beyondLimit(const QString &what)
 {
     return MFileResult(ReadBadData,
-                       MLogger::instance()->systemError(QStringLiteral("Invalid canvas header: %1").arg(what)));
+                       MLogger::systemError(QStringLiteral("Invalid canvas header: %1").arg(what)));
 }
 
 // A colour as the stream writes it, refused before it becomes a QColor when

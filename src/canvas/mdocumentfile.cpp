@@ -96,7 +96,7 @@ static MFileResult describe(QDataStream &stream, const MDocumentParts &parts, MD
 {
     if (!parts.isValid() || !parts.device || !parts.device->makeCurrent())
         return MFileResult(ReadNoContext,
-                           MLogger::instance()->systemError(QStringLiteral("Unable to make current context")));
+                           MLogger::systemError(QStringLiteral("Unable to make current context")));
     return description.read(stream);
 }
 
@@ -207,7 +207,7 @@ MFileResult startReadingDocumentFile(const QString &path, const MDocumentParts &
         QVector<MDocumentLoader::Tile> order;
         if (!awaitTiles(description, scratch.layers(), order))
             return MFileResult(ReadBadData,
-                               MLogger::instance()->systemError(QStringLiteral("Unable to instanciate texture")));
+                               MLogger::systemError(QStringLiteral("Unable to instanciate texture")));
         auto *file = qobject_cast<QFile *>(stream.device());
         // The tiles are read through a descriptor of their own: a file put
         // in its place meanwhile, by a save to the same name, is not what
@@ -215,7 +215,7 @@ MFileResult startReadingDocumentFile(const QString &path, const MDocumentParts &
         const int descriptor = file ? ::dup(file->handle()) : -1;
         if (descriptor < 0) {
             const QString why = QStringLiteral("Unable to read %1: %2").arg(path, qt_error_string(errno));
-            return MFileResult(ReadNotOpened, MLogger::instance()->systemError(why));
+            return MFileResult(ReadNotOpened, MLogger::systemError(why));
         }
         // Made first: it keeps the replaced tiles' textures for the new ones.
         loader.reset(new MDocumentLoader(parts.device, descriptor, order, MLayerDescription::TileSize));

@@ -221,7 +221,7 @@ void MDocumentLoader::upload(qint64 budgetNs, bool wait, int atLeast)
     QElapsedTimer clock;
     clock.start();
     if (!m_device || !m_device->makeCurrent()) {
-        const QString why = MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        const QString why = MLogger::systemError(QStringLiteral("Unable to make current context"));
         end(MFileResult(ReadNoContext, why));
         return;
     }

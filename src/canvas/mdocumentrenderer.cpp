@@ -36,7 +36,7 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
                                         const QList<MTextureLayer *> &layers, QString *why)
 {
     const auto refuse = [why](const QString &message) {
-        const QString line = MLogger::instance()->systemError(message);
+        const QString line = MLogger::systemError(message);
         if (why)
             *why = line;
         return QImage();
@@ -185,8 +185,8 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
                                                   bool background)
 {
     const auto refuse = [&folder](const QString &why) {
-        return MFileResult(WriteNotOpened, MLogger::instance()->systemError(
-                                               QStringLiteral("Unable to export layers to %1: %2").arg(folder, why)));
+        return MFileResult(WriteNotOpened, MLogger::systemError(
+                                   QStringLiteral("Unable to export layers to %1: %2").arg(folder, why)));
     };
     if (!m_parts.isValid() || m_parts.layers->count() == 0)
         return refuse(QStringLiteral("no layer to export"));
@@ -216,7 +216,7 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         // A frame missing from the sequence must not pass for an export; the
         // first one missing says why.
         if (!image.save(path)) {
-            const QString line = MLogger::instance()->systemError(QStringLiteral("Unable to save %1").arg(path));
+            const QString line = MLogger::systemError(QStringLiteral("Unable to save %1").arg(path));
             if (result.isDone())
                 result = MFileResult(WriteIncomplete, line);
         }

@@ -178,6 +178,6 @@ QImage MDocumentStorage::readImage(const QString &path)
     const QImage image = MImageFile::read(path, &reason, MDocumentDescription::imageCheck());
     if (image.isNull())
         m_lastReadResult = MFileResult(
-            ReadNotOpened, MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, reason)));
+            ReadNotOpened, MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, reason)));
     return image;
 }

@@ -25,7 +25,7 @@ MFileResult MFileFraming::readHeader(QDataStream &stream, const QUuid &magic, co
     QUuid found;
     stream >> found;
     if (stream.status() != QDataStream::Ok || found.toString().toUpper() != magic.toString().toUpper())
-        return MFileResult(ReadWrongMagic, MLogger::instance()->systemError(wrongMagic));
+        return MFileResult(ReadWrongMagic, MLogger::systemError(wrongMagic));
     qint32 format = 0;
     stream >> format;
     return ReadDone;
@@ -36,7 +36,7 @@ MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
 {
     MSaveFile file(path);
     const auto unwritten = [&] {
-        return MLogger::instance()->systemError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
+        return MLogger::systemError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
         return MFileResult(WriteNotOpened, unwritten());
@@ -62,7 +62,7 @@ MFileResult MFileFraming::guarded(const std::function<MFileResult()> &read)
         return read();
     } catch (const std::bad_alloc &) {
         return MFileResult(ReadBadData,
-                           MLogger::instance()->systemError(QStringLiteral("Not enough memory to read the file")));
+                           MLogger::systemError(QStringLiteral("Not enough memory to read the file")));
     }
 }
 
@@ -71,8 +71,8 @@ MFileResult MFileFraming::readFile(const QString &path, const QUuid &magic, cons
 {
     MRegularFile file(path);
     if (!file.openForReading()) {
-        return MFileResult(ReadNotOpened, MLogger::instance()->systemError(
-                                              QStringLiteral("Unable to read %1: %2").arg(path, file.errorString())));
+        return MFileResult(ReadNotOpened, MLogger::systemError(
+                                  QStringLiteral("Unable to read %1: %2").arg(path, file.errorString())));
     }
     QDataStream stream(&file);
     const MFileResult result = readHeader(stream, magic, wrongMagic);

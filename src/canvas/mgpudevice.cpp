@@ -29,7 +29,7 @@
 namespace {
 void systemError(const QString &message)
 {
-    MLogger::instance()->systemError(message);
+    MLogger::systemError(message);
 }
 
 // Premultiplied, as every colour the tile passes blend.
@@ -65,17 +65,16 @@ bool MGpuDevice::createContext()
     QOpenGLContext *global = QOpenGLContext::globalShareContext();
     if (global && global->surface())
         global->makeCurrent(global->surface());
-    MLogger &logger = *MLogger::instance();
     if (!MOpenGL::existingInstance() || !MOpenGL::instance()->takeSpareContext(m_context, m_surface)) {
         m_context = MOpenGL::createSharedContext(global);
         if (!m_context) {
-            logger.systemError(QStringLiteral("Unable to create shared context"));
+            MLogger::systemError(QStringLiteral("Unable to create shared context"));
             return false;
         }
         m_surface = MOpenGL::createOffscreenSurface(m_context);
     }
     if (!m_surface) {
-        logger.systemError(QStringLiteral("Unable to create surface"));
+        MLogger::systemError(QStringLiteral("Unable to create surface"));
         delete m_context;
         m_context = nullptr;
         return false;

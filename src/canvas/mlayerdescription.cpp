@@ -28,14 +28,14 @@ bool onTileGrid(const QRect &cell)
 MFileResult MLayerDescription::cutShort()
 {
     return MFileResult(ReadBadData,
-                       MLogger::instance()->systemError(QStringLiteral("The file is cut short: it ends before the data "
-                                                                       "it announces (Error during readRawData)")));
+                       MLogger::systemError(QStringLiteral("The file is cut short: it ends before the data "
+                                                           "it announces (Error during readRawData)")));
 }
 
 MFileResult MLayerDescription::damaged(const QString &detail)
 {
     return MFileResult(ReadBadData,
-                       MLogger::instance()->systemError(QStringLiteral("The file is damaged: %1").arg(detail)));
+                       MLogger::systemError(QStringLiteral("The file is damaged: %1").arg(detail)));
 }
 
 bool MLayerDescription::holds(QDataStream &stream, qint32 count, qint64 itemBytes)

@@ -445,7 +445,7 @@ bool MLayerEdits::pasteBuffer(MBufferLayer *buffer, int row, const QString &text
     if (!buffer || !layer)
         return false;
     if (!flushStrokesAndMakeCurrent()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
         return false;
     }
     m_parts.history->beginMacro(text);

@@ -129,7 +129,7 @@ public:
         }
         if (MUtility::writeTextFile(QString::fromUtf8(QJsonDocument(array).toJson()), path))
             return true;
-        *MLogger::instance() << QStringLiteral("System error: %1").arg(QStringLiteral("Unable to write file %1").arg(path));
+        MLogger::log(QStringLiteral("System error: %1").arg(QStringLiteral("Unable to write file %1").arg(path)));
         return false;
     }
 

@@ -98,7 +98,7 @@ QOpenGLContext *MOpenGL::createContext(const QSurfaceFormat &format)
     context->setFormat(format);
     if (context->create())
         return context;
-    MLogger::instance()->systemError(QStringLiteral("Unable to create context."));
+    MLogger::systemError(QStringLiteral("Unable to create context."));
     delete context;
     return nullptr;
 }
@@ -117,7 +117,7 @@ QOpenGLContext *MOpenGL::createSharedContext(QOpenGLContext *shareContext)
         new MTexturePool(context);
         return context;
     }
-    MLogger::instance()->systemError(QStringLiteral("Unable to create shared context."));
+    MLogger::systemError(QStringLiteral("Unable to create shared context."));
     delete context;
     return nullptr;
 }
@@ -134,7 +134,7 @@ QOffscreenSurface *MOpenGL::createOffscreenSurface(const QSurfaceFormat &format)
     surface->create();
     if (surface->isValid())
         return surface;
-    MLogger::instance()->systemError(QStringLiteral("Unable to create offscreen surface."));
+    MLogger::systemError(QStringLiteral("Unable to create offscreen surface."));
     delete surface;
     return nullptr;
 }
@@ -202,12 +202,11 @@ bool MOpenGL::describeGlString(unsigned int name, QOpenGLFunctions *functions, c
 
 void MOpenGL::logConfigLines(const ConfigLines &lines)
 {
-    MLogger *logger = MLogger::instance();
     for (const ConfigLine &line : lines) {
         if (line.debug)
-            logger->debug(line.text);
+            MLogger::debug(line.text);
         else
-            logger->log(line.text);
+            MLogger::log(line.text);
     }
 }
 

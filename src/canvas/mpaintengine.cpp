@@ -36,7 +36,7 @@
 namespace {
 void systemError(const QString &message)
 {
-    MLogger::instance()->systemError(message);
+    MLogger::systemError(message);
 }
 
 double desktopPixelRatio()

@@ -70,7 +70,7 @@ void MPaper::setPaperName(const QString &name)
     QString reason;
     const QImage image = MImageFile::read(path, &reason);
     if (image.isNull()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to read paper image %1: %2").arg(path, reason));
+        MLogger::systemError(QStringLiteral("Unable to read paper image %1: %2").arg(path, reason));
         return;
     }
     setPaperTile(image);
@@ -113,11 +113,11 @@ void MPaper::setPaintedRect(const QRectF &rect)
         return;
     // Logged once as the limit is reached, not for every stroke segment past it.
     if (limited)
-        MLogger::instance()->log(QStringLiteral("Painted rectangle %1, %2, %3 x %4 kept within the document limit")
-                                     .arg(rect.x())
-                                     .arg(rect.y())
-                                     .arg(rect.width())
-                                     .arg(rect.height()));
+        MLogger::log(QStringLiteral("Painted rectangle %1, %2, %3 x %4 kept within the document limit")
+                         .arg(rect.x())
+                         .arg(rect.y())
+                         .arg(rect.width())
+                         .arg(rect.height()));
     m_paintedRect = bounded;
     emit changed();
     emit paintedRectChanged(bounded);

@@ -52,7 +52,7 @@ bool MPixelReadback::finish(const std::function<bool(const uchar *)> &use)
             done = use(pixels);
             f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
         } else {
-            MLogger::instance()->systemError(QStringLiteral("Error during texture pixel read: the pack buffer cannot be mapped"));
+            MLogger::systemError(QStringLiteral("Error during texture pixel read: the pack buffer cannot be mapped"));
         }
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(bound));
     });

@@ -57,7 +57,7 @@ MTile *MQuadTree::addTile(const QPointF &p)
         return existing;
     // Written so that NaN fails too.
     if (!(std::abs(p.x()) <= maximumCoordinate && std::abs(p.y()) <= maximumCoordinate)) {
-        MLogger::instance()->systemError(QStringLiteral("Tile requested too far from the origin: (%1, %2)").arg(p.x()).arg(p.y()));
+        MLogger::systemError(QStringLiteral("Tile requested too far from the origin: (%1, %2)").arg(p.x()).arg(p.y()));
         return nullptr;
     }
 

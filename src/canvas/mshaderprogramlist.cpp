@@ -156,11 +156,11 @@ bool MShaderProgramList::ensureOwnContext()
 
     m_context.reset(MOpenGL::createSharedContext(global));
     if (!m_context) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create shared context"));
+        MLogger::systemError(QStringLiteral("Unable to create shared context"));
     } else {
         m_surface.reset(MOpenGL::createOffscreenSurface(m_context.get()));
         if (!m_surface) {
-            MLogger::instance()->systemError(QStringLiteral("Unable to create surface"));
+            MLogger::systemError(QStringLiteral("Unable to create surface"));
             m_context.reset();
         } else if (m_context->makeCurrent(m_surface.get())) {
             m_context->functions()->initializeOpenGLFunctions();
@@ -191,7 +191,7 @@ bool MShaderProgramList::makeCurrent()
         return true;
     if (m_ready && ensureOwnContext() && m_context->makeCurrent(m_surface.get()))
         return true;
-    MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+    MLogger::systemError(QStringLiteral("Unable to make current context"));
     return false;
 }
 
@@ -214,19 +214,18 @@ QOpenGLShaderProgram *MShaderProgramList::compileProgram(const QString &name)
 
     const QPair<QString, QString> paths = m_sources.value(key);
     auto *shaderProgram = new QOpenGLShaderProgram();
-    MLogger &logger = *MLogger::instance();
     // Every step runs even after a failure, so the log shows all that is wrong.
     bool stagesCompiled = true;
     if (!shaderProgram->addShaderFromSourceFile(QOpenGLShader::Vertex, paths.first)) {
-        logger.systemError(QStringLiteral("Could not compile vertex shader. Error: %1").arg(shaderProgram->log()));
+        MLogger::systemError(QStringLiteral("Could not compile vertex shader. Error: %1").arg(shaderProgram->log()));
         stagesCompiled = false;
     }
     if (!shaderProgram->addShaderFromSourceFile(QOpenGLShader::Fragment, paths.second)) {
-        logger.systemError(QStringLiteral("Could not compile fragment shader. Error: %1").arg(shaderProgram->log()));
+        MLogger::systemError(QStringLiteral("Could not compile fragment shader. Error: %1").arg(shaderProgram->log()));
         stagesCompiled = false;
     }
     if (!shaderProgram->link())
-        logger.systemError(QStringLiteral("Could not link shader program. Error: %1").arg(shaderProgram->log()));
+        MLogger::systemError(QStringLiteral("Could not link shader program. Error: %1").arg(shaderProgram->log()));
     if (!stagesCompiled) {
         // The remaining stage alone may well link (a vertex stage alone is a
         // valid program) and would draw garbage: keep a program that never
@@ -277,7 +276,7 @@ QOpenGLShaderProgram *MShaderProgramList::variant(const QString &name, const QBy
         && shaderProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, withDefines(paths.second))
         && shaderProgram->link();
     if (!linked)
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Could not build a variant of %1. Error: %2").arg(base, shaderProgram->log()));
     m_programs.insert(key, shaderProgram);
     return linked ? shaderProgram : nullptr;

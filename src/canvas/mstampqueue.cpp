@@ -175,7 +175,7 @@ void MStampQueue::flush()
     if (m_surface->isValid())
         draw();
     else
-        MLogger::instance()->systemError(QStringLiteral("Shared data are not valid"));
+        MLogger::systemError(QStringLiteral("Shared data are not valid"));
     clear();
     m_flushing = false;
 }
@@ -253,11 +253,10 @@ void MStampQueue::applyState(QOpenGLShaderProgram *program, MStampUniforms *unif
     f->glBlendEquationSeparate(GLenum(state.blend[0]), GLenum(state.blend[1]));
     f->glBlendFuncSeparate(GLenum(state.blend[2]), GLenum(state.blend[3]), GLenum(state.blend[4]),
                            GLenum(state.blend[5]));
-    const MBrushSettingInfoList *table = MBrushSettingInfoList::instance();
-    const QVector<int> &settings = table->uniformSettings();
+    const QVector<int> &settings = MBrushSettingInfoList::uniformSettings();
     for (int i = 0; i < settings.size() && i < state.settings.size(); ++i) {
         const double value = state.settings.at(i);
-        switch (table->info(settings.at(i))->type()) {
+        switch (MBrushSettingInfoList::info(settings.at(i))->type()) {
         case QMetaType::Bool:
             uniforms->setInt(U::FirstSetting + i, value != 0.0 ? 1 : 0);
             break;
@@ -538,7 +537,7 @@ bool MStampQueue::bindIndices()
         for (int k : {0, 1, 2, 1, 3, 2})
             indices.append(GLushort(i * cornersPerStamp + k));
     if (!m_indices.create() || !m_indices.bind()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create the stamps' index buffer"));
+        MLogger::systemError(QStringLiteral("Unable to create the stamps' index buffer"));
         return false;
     }
     m_indices.setUsagePattern(QOpenGLBuffer::StaticDraw);

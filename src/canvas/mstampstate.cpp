@@ -22,8 +22,7 @@ MStampState MStampState::of(const double *v, const QPointF &offset, bool hasBelo
                             bool clipToSelection, int stampCount, const QRectF &painted, bool engine)
 {
     MStampState state;
-    const MBrushSettingInfoList *table = MBrushSettingInfoList::instance();
-    const QVector<int> &settings = table->uniformSettings();
+    const QVector<int> &settings = MBrushSettingInfoList::uniformSettings();
     state.settings.reserve(settings.size());
     for (int setting : settings)
         state.settings.append(v[setting]);

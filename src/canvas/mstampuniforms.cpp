@@ -20,9 +20,8 @@ MStampUniforms::MStampUniforms(QOpenGLShaderProgram *program)
         "f_brushTexture", "f_colorTexture", "f_selectionLayerTexture"};
     for (const char *name : names)
         m_locations.append(program->uniformLocation(name));
-    const MBrushSettingInfoList *table = MBrushSettingInfoList::instance();
-    for (int setting : table->uniformSettings())
-        m_locations.append(program->uniformLocation("f_" + table->name(setting)));
+    for (int setting : MBrushSettingInfoList::uniformSettings())
+        m_locations.append(program->uniformLocation("f_" + MBrushSettingInfoList::name(setting)));
     m_last.resize(m_locations.size());
     m_known.fill(false, m_locations.size());
     for (const MShaderProgramList::VertexAttribute &attribute : MShaderProgramList::vertexAttributes())

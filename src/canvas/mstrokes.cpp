@@ -91,7 +91,7 @@ void MStrokes::flush()
     const MGpuDevice::Scope scope(m_parts.device);
     if (!scope.isCurrent()) {
         // Nothing can draw them any more: dropped rather than tried at every tile operation.
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
         m_stampQueue->clear();
         return;
     }
@@ -195,7 +195,7 @@ void MStrokes::createBrushTexture(const QImage &image)
     destroyBrushTexture();
     m_brushTexture = createMipmappedTexture(image);
     if (!m_brushTexture)
-        MLogger::instance()->systemError(QStringLiteral("error during brush texture creation"));
+        MLogger::systemError(QStringLiteral("error during brush texture creation"));
 }
 
 void MStrokes::destroyBrushTexture()
@@ -215,7 +215,6 @@ void MStrokes::initializeGL()
 {
     if (m_initialized || m_failed)
         return;
-    MLogger &logger = *MLogger::instance();
     makeDeviceCurrent();
     if (QOpenGLContext::currentContext())
         initializeOpenGLFunctions();
@@ -225,12 +224,12 @@ void MStrokes::initializeGL()
     if (!m_stampBuffer)
         m_stampBuffer.reset(new MVertexBuffer(stampBufferVertices));
     if (!QOpenGLContext::currentContext() || !m_stampBuffer->create()) {
-        logger.systemError(QStringLiteral("Unable to create stamp buffer"));
+        MLogger::systemError(QStringLiteral("Unable to create stamp buffer"));
         m_failed = true;
         return;
     }
     if (!createEmptyTexture()) {
-        logger.systemError(QStringLiteral("Unable to create empty texture"));
+        MLogger::systemError(QStringLiteral("Unable to create empty texture"));
         m_failed = true;
         return;
     }
@@ -247,7 +246,7 @@ bool MStrokes::createEmptyTexture()
     const int size = m_parts.strokeLayer ? m_parts.strokeLayer->tileSize() : MTiledLayer::defaultTileSize;
     m_emptyTexture = MTextureTile::createTransparentTexture(size);
     if (!m_emptyTexture) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create texture"));
+        MLogger::systemError(QStringLiteral("Unable to create texture"));
         return false;
     }
     return true;
@@ -265,7 +264,7 @@ bool MStrokes::ensureColorTextures(int size) const
     QOpenGLTexture *sample = ::createEmptyTexture(size, size);
     QOpenGLTexture *target = ::createEmptyTexture(size, size);
     if (!sample || !target) {
-        MLogger::instance()->systemError(QStringLiteral("error during color textures creation"));
+        MLogger::systemError(QStringLiteral("error during color textures creation"));
         delete sample;
         delete target;
         return false;
@@ -289,7 +288,7 @@ void MStrokes::shutDown()
 {
     const bool current = makeDeviceCurrent();
     if (!current && m_parts.device)
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
     // Drawn when the context could be made current; their tiles go now.
     if (current)
         flush();

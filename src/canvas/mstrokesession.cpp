@@ -120,7 +120,7 @@ void MStrokeSession::segment(const MEvent &event)
 {
     // The context without drawing what earlier moves queued: this segment queues more.
     if (!m_surface->prepare() || !m_parts.device || !m_parts.device->makeCurrent()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
         return;
     }
     const MEvent last = m_last;
@@ -184,7 +184,7 @@ void MStrokeSession::end()
     if (!m_surface->prepare())
         return;
     if (!flushQueuedAndMakeCurrent()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+        MLogger::systemError(QStringLiteral("Unable to make current context"));
         return;
     }
     const int index = m_state->layerIndex;
@@ -419,7 +419,7 @@ void MStrokeSession::finishTiles(const Tiles &tiles)
 void MStrokeSession::renderStamps(const Tiles &tiles, const Vertices &vertices, const QPointF &offset)
 {
     if (!m_surface->isValid()) {
-        MLogger::instance()->systemError(QStringLiteral("Shared data are not valid"));
+        MLogger::systemError(QStringLiteral("Shared data are not valid"));
         return;
     }
     // Drawn now, after whatever was queued before.
@@ -435,9 +435,8 @@ MStampState MStrokeSession::passState(const QPointF &offset) const
 
 void MStrokeSession::colorFeedback(const QPointF &position, bool clear)
 {
-    MLogger &logger = *MLogger::instance();
     if (!m_surface->isValid()) {
-        logger.systemError(QStringLiteral("Shared data are not valid"));
+        MLogger::systemError(QStringLiteral("Shared data are not valid"));
         return;
     }
     // Stamps queued before read the colours as they were: drawn first.
@@ -446,14 +445,14 @@ void MStrokeSession::colorFeedback(const QPointF &position, bool clear)
     QOpenGLTexture *target = m_surface->colorTargetTexture(size);
     QOpenGLTexture *sample = m_surface->colorSampleTexture(size);
     if (!target || !sample) {
-        logger.systemError(QStringLiteral("Invalid color textures"));
+        MLogger::systemError(QStringLiteral("Invalid color textures"));
         return;
     }
     const int n = target->width();
     const QRectF square(position.x() - n / 2.0, position.y() - n / 2.0, n, n);
     MTextureLayer *layer = m_surface->currentLayer();
     if (!layer) {
-        logger.systemError(QStringLiteral("No valid current layer"));
+        MLogger::systemError(QStringLiteral("No valid current layer"));
         return;
     }
     Tiles tiles;
@@ -500,7 +499,7 @@ void MStrokeSession::colorFeedback(const QPointF &position, bool clear)
 
         QOpenGLShaderProgram *program = programs->programFor(QStringLiteral("colorfeedback"));
         if (!program || !program->bind()) {
-            logger.systemError(QStringLiteral("No valid shader program for color feedback"));
+            MLogger::systemError(QStringLiteral("No valid shader program for color feedback"));
             endTargetPass(nullptr, vertexArray, stampBuffer, frameBuffer);
             return;
         }

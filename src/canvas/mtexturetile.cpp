@@ -580,12 +580,12 @@ void MTextureTile::resetUndoLayer()
 
 void MTextureTile::fail(const QString &message)
 {
-    m_failure = MLogger::instance()->systemError(message);
+    m_failure = MLogger::systemError(message);
 }
 
 QString MTextureTile::creationFailure(const MTextureTile *tile)
 {
     if (tile && !tile->m_failure.isEmpty())
         return tile->m_failure;
-    return MLogger::instance()->systemError(QStringLiteral("Unable to instanciate texture"));
+    return MLogger::systemError(QStringLiteral("Unable to instanciate texture"));
 }

@@ -35,7 +35,7 @@ bool MTextureTransfert::makeCurrent(QOpenGLContext *context)
         return true;
     if (context->surface() && context->makeCurrent(context->surface()))
         return true;
-    MLogger::instance()->systemError(QStringLiteral("Unable to make current context"));
+    MLogger::systemError(QStringLiteral("Unable to make current context"));
     return false;
 }
 
@@ -44,7 +44,7 @@ bool MTextureTransfert::init(QOpenGLContext *context)
     if (m_initialized)
         return true;
     if (!context) {
-        MLogger::instance()->systemError(QStringLiteral("Need a current context"));
+        MLogger::systemError(QStringLiteral("Need a current context"));
         return false;
     }
     if (!makeCurrent(context))
@@ -67,7 +67,7 @@ void MTextureTransfert::release(QOpenGLContext *context)
     if (!m_initialized)
         return;
     if (!context) {
-        MLogger::instance()->systemError(QStringLiteral("Need a current context"));
+        MLogger::systemError(QStringLiteral("Need a current context"));
         return;
     }
     if (!makeCurrent(context))
@@ -98,23 +98,22 @@ void MTextureTransfert::adoptContext(QOpenGLContext *context)
 
 bool MTextureTransfert::download(QOpenGLContext *context, unsigned int texture, MBufferTile *tile)
 {
-    MLogger &logger = *MLogger::instance();
     if (!tile) {
-        logger.systemError(QStringLiteral("Invalid buffer"));
+        MLogger::systemError(QStringLiteral("Invalid buffer"));
         return false;
     }
     if (tile->tileSize() != m_tileSize || tile->bytesPerPixel() != m_bytesPerPixel) {
-        logger.systemError(QStringLiteral("Wrong buffer format"));
+        MLogger::systemError(QStringLiteral("Wrong buffer format"));
         return false;
     }
     if (!context) {
-        logger.systemError(QStringLiteral("Need a current context"));
+        MLogger::systemError(QStringLiteral("Need a current context"));
         return false;
     }
     if (!makeCurrent(context) || !tile->allocate())
         return false;
     if (!init(context)) {
-        logger.systemError(QStringLiteral("Error during initialisation"));
+        MLogger::systemError(QStringLiteral("Error during initialisation"));
         return false;
     }
     if (!m_context)
@@ -131,7 +130,7 @@ bool MTextureTransfert::download(QOpenGLContext *context, unsigned int texture, 
 
     bool result = false;
     if (!frameBuffer->attachTexture(texture, 0)) {
-        logger.systemError(QStringLiteral("Unable to attach texture"));
+        MLogger::systemError(QStringLiteral("Unable to attach texture"));
     } else if (auto *core = context->versionFunctions<QOpenGLFunctions_3_3_Core>(); core && core->initializeOpenGLFunctions()) {
         core->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[m_currentBuffer]);
         MOpenGL::clearGlErrors();
@@ -139,7 +138,7 @@ bool MTextureTransfert::download(QOpenGLContext *context, unsigned int texture, 
         // A failed read would map whatever the buffer held before.
         const GLenum error = core->glGetError();
         if (error != GL_NO_ERROR) {
-            logger.systemError(QStringLiteral("Error during texture pixel read: %1").arg(QString::number(error, 16).toUpper()));
+            MLogger::systemError(QStringLiteral("Error during texture pixel read: %1").arg(QString::number(error, 16).toUpper()));
         } else if (const void *mapped = core->glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY)) {
             std::memcpy(tile->data(), mapped, size_t(tile->byteSize()));
             core->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
@@ -164,7 +163,7 @@ bool MTextureTransfert::download(QOpenGLContext *context, unsigned int texture, 
 bool MTextureTransfert::downloadTile(QOpenGLContext *context, MTextureTile *textureTile, MBufferTile *tile)
 {
     if (!textureTile) {
-        MLogger::instance()->systemError(QStringLiteral("Need a texture tile"));
+        MLogger::systemError(QStringLiteral("Need a texture tile"));
         return false;
     }
     return download(context, textureTile->textureId(), tile);

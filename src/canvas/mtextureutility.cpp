@@ -30,7 +30,7 @@ std::unique_ptr<QOpenGLTexture> allocateTexture(int width, int height, int level
 QOpenGLTexture *textureFromImage(const QImage &image, bool mipmapped)
 {
     if (image.isNull()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create texture from an empty image"));
+        MLogger::systemError(QStringLiteral("Unable to create texture from an empty image"));
         return nullptr;
     }
     std::unique_ptr<QOpenGLTexture> texture = allocateTexture(image.width(), image.height(), mipmapped ? -1 : 1);
@@ -61,7 +61,7 @@ QOpenGLTexture *createTexture(const QImage &image)
 QOpenGLTexture *createEmptyTexture(int width, int height)
 {
     if (width <= 0 || height <= 0) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to create texture of size %1 x %2").arg(width).arg(height));
+        MLogger::systemError(QStringLiteral("Unable to create texture of size %1 x %2").arg(width).arg(height));
         return nullptr;
     }
     std::unique_ptr<QOpenGLTexture> texture = allocateTexture(width, height, -1);

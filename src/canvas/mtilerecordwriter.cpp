@@ -136,7 +136,7 @@ bool MTileRecordWriter::mapSlot(int slot, const QByteArray &prefix, QByteArray &
         std::memcpy(bytes.data() + prefix.size(), pixels, size_t(size));
         f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     } else {
-        MLogger::instance()->systemError(QStringLiteral("Error during texture pixel read: the pack buffer cannot be mapped"));
+        MLogger::systemError(QStringLiteral("Error during texture pixel read: the pack buffer cannot be mapped"));
     }
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(bound));
     return pixels != nullptr;
@@ -204,11 +204,11 @@ MFileResult MTileRecordWriter::finish()
     releaseBuffers();
     if (!drained || m_tileFailed) {
         return MFileResult(WriteTileUnreadable,
-                           MLogger::instance()->systemError(QStringLiteral("Error during texture transfert to memory")));
+                           MLogger::systemError(QStringLiteral("Error during texture transfert to memory")));
     }
     if (m_writeFailed)
         return MFileResult(WriteIncomplete,
-                           MLogger::instance()->systemError(QStringLiteral("Error during writeRawData")));
+                           MLogger::systemError(QStringLiteral("Error during writeRawData")));
     return WriteDone;
 }
 

@@ -260,7 +260,7 @@ bool MUndoStream::makeRecord(const Read &read, const uchar *pixels, const QStrin
         error = error || out.status() != QDataStream::Ok;
     }
     if (error)
-        MLogger::instance()->systemError(QStringLiteral("Error during tile backup: %1").arg(id));
+        MLogger::systemError(QStringLiteral("Error during tile backup: %1").arg(id));
     return !error;
 }
 
@@ -273,7 +273,7 @@ bool MUndoStream::saveTiles(MTextureTile *tile, const QSet<MTile *> &blocks)
     const int readBytes = read.area.width() * read.area.height() * read.bytesPerPixel;
     QByteArray pixels(readBytes, Qt::Uninitialized);
     if (pixels.size() != readBytes || (readBytes > 0 && !tile->readPixels(pixels.data(), read.area))) {
-        MLogger::instance()->systemError(QStringLiteral("Cannot create buffer from texture:"));
+        MLogger::systemError(QStringLiteral("Cannot create buffer from texture:"));
         return false;
     }
     QByteArray record;
@@ -298,7 +298,7 @@ bool MUndoStream::saveTilesLater(MTextureTile *tile, const QSet<MTile *> &blocks
         return saveTiles(tile, blocks);
     read.readback.reset(new MPixelReadback);
     if (!read.readback->start(tile, read.area)) {
-        MLogger::instance()->systemError(QStringLiteral("Cannot create buffer from texture:"));
+        MLogger::systemError(QStringLiteral("Cannot create buffer from texture:"));
         return false;
     }
     const QString id = MLayer::newGuid();
@@ -338,7 +338,7 @@ void MUndoStream::completeRead(const QString &path)
     m_reads.erase(read);
     if (!made) {
         // The holders find no backup under the id, as with a lost spill file.
-        MLogger::instance()->systemError(QStringLiteral("Cannot create buffer from texture:"));
+        MLogger::systemError(QStringLiteral("Cannot create buffer from texture:"));
         return;
     }
     addBuffer(path, record);
@@ -357,13 +357,13 @@ void MUndoStream::dropRead(const QString &path)
 bool MUndoStream::saveTexture(MTextureTile *tile, const void *pixels)
 {
     if (!tile || !pixels) {
-        MLogger::instance()->systemError(QStringLiteral("Cannot save null buffer"));
+        MLogger::systemError(QStringLiteral("Cannot save null buffer"));
         return false;
     }
     const QString id = MLayer::newGuid();
     const QByteArray record = wholeTileRecord(pixels, tile->byteSize());
     if (record.size() != 4 + tile->byteSize()) {
-        MLogger::instance()->systemError(QStringLiteral("Cannot save texture buffer: ") + id);
+        MLogger::systemError(QStringLiteral("Cannot save texture buffer: ") + id);
         return false;
     }
     tile->setBackupId(id);
@@ -390,7 +390,7 @@ bool MUndoStream::readBuffer(MTextureTile *tile, const QString &id)
     } else {
         const QString error = loadFile(path, id, geometry, bytes);
         if (!error.isEmpty()) {
-            MLogger::instance()->systemError(error);
+            MLogger::systemError(error);
             return false;
         }
     }
@@ -398,7 +398,7 @@ bool MUndoStream::readBuffer(MTextureTile *tile, const QString &id)
     Record record;
     const QString error = parseRecord(bytes, id, geometry, record);
     if (!error.isEmpty()) {
-        MLogger::instance()->systemError(error);
+        MLogger::systemError(error);
         return false;
     }
 
@@ -408,7 +408,7 @@ bool MUndoStream::readBuffer(MTextureTile *tile, const QString &id)
     } else {
         QByteArray pixels(geometry.byteSize, Qt::Uninitialized);
         if (!tile->readPixels(pixels.data())) {
-            MLogger::instance()->systemError(QStringLiteral("Cannot read the tile to restore backup %1").arg(id));
+            MLogger::systemError(QStringLiteral("Cannot read the tile to restore backup %1").arg(id));
             return false;
         }
         for (const Record::Block &block : qAsConst(record.blocks))
@@ -436,7 +436,7 @@ bool MUndoStream::canRead(const QString &id, const MTiledLayer *layer) const
     if (error.isEmpty())
         error = parseRecord(bytes, id, geometry, record);
     if (!error.isEmpty())
-        MLogger::instance()->systemError(error);
+        MLogger::systemError(error);
     return error.isEmpty();
 }
 
@@ -453,7 +453,7 @@ void MUndoStream::unregisterId(const QString &id)
 {
     const auto count = m_refCounts.find(id);
     if (count == m_refCounts.end()) {
-        MLogger::instance()->systemError(QStringLiteral("Unregister of a non previously registered id: %1").arg(id));
+        MLogger::systemError(QStringLiteral("Unregister of a non previously registered id: %1").arg(id));
         return;
     }
     if (--count.value() > 0)
@@ -515,7 +515,7 @@ bool MUndoStream::startWorker(const QString &path, Buffer &buffer)
         m_spillQueue.prepend(path);
         m_paused = true;
         m_lastSpillError = QStringLiteral("Cannot start a thread to save undo buffer: ") + path;
-        MLogger::instance()->systemError(m_lastSpillError);
+        MLogger::systemError(m_lastSpillError);
         m_retryTimer->start(m_retryDelay);
         return false;
     }
@@ -531,9 +531,9 @@ void MUndoStream::waitForRoom(qint64 bytes)
     while (m_writer && !m_writing.isEmpty() && !m_stalled && double(m_countedBytes + bytes) > most) {
         if (!m_writer->waitForReport(kStallMsecs)) {
             m_stalled = true;
-            MLogger::instance()->systemError(
+            MLogger::systemError(
                 QStringLiteral("The undo writer took more than %1 ms for a spill file: backups no longer wait for it")
-                    .arg(kStallMsecs));
+        .arg(kStallMsecs));
             break;
         }
         collectReports();
@@ -564,7 +564,7 @@ void MUndoStream::spillDone(const QString &path, bool saved, const QString &erro
 {
     const auto buffer = m_buffers.find(path);
     if (buffer == m_buffers.end()) {
-        MLogger::instance()->systemError(QStringLiteral("Can't remove the buffer from list: ") + path);
+        MLogger::systemError(QStringLiteral("Can't remove the buffer from list: ") + path);
         return;
     }
     m_writingBytes -= buffer->bytes.size();
@@ -589,8 +589,8 @@ void MUndoStream::spillDone(const QString &path, bool saved, const QString &erro
     m_paused = true;
     if (!m_failing) {
         m_failing = true;
-        MLogger::instance()->systemError(error);
-        MLogger::instance()->systemError(
+        MLogger::systemError(error);
+        MLogger::systemError(
             QStringLiteral("Undo buffer serialization error: %1: spills are tried again from time to time").arg(path));
     }
     m_retryTimer->start(m_retryDelay);
@@ -610,7 +610,7 @@ void MUndoStream::checkMemory()
         return;
     m_warned = true;
     const double megabytes = heldBytes() / kMegabyte;
-    MLogger::instance()->systemError(
+    MLogger::systemError(
         QStringLiteral("Undo memory %1 MB is past twice its limit of %2 MB: %3")
             .arg(megabytes, 0, 'f', 1)
             .arg(limit / kMegabyte, 0, 'f', 1)
@@ -673,7 +673,7 @@ void MUndoStream::removeFile(const QString &path)
 {
     QFile file(path);
     if (file.exists() && !file.remove())
-        MLogger::instance()->systemError(QStringLiteral("Cannot remove undo file %1: %2").arg(path, file.errorString()));
+        MLogger::systemError(QStringLiteral("Cannot remove undo file %1: %2").arg(path, file.errorString()));
 }
 
 void MUndoStream::incMemory(qint64 bytes)

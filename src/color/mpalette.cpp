@@ -296,7 +296,7 @@ bool MPalette::readPaletteFile(const QString &path)
 {
     MRegularFile file(path);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(tr("Palette %1 not read: %2").arg(path, file.errorString()));
+        MLogger::systemError(tr("Palette %1 not read: %2").arg(path, file.errorString()));
         return false;
     }
     takeFileName(path);
@@ -306,7 +306,7 @@ bool MPalette::readPaletteFile(const QString &path)
         error = tooLarge(file.size());
     else if (readPaletteData(file.readAll(), &error))
         return true;
-    MLogger::instance()->systemError(tr("Palette %1 not read: %2").arg(path, error));
+    MLogger::systemError(tr("Palette %1 not read: %2").arg(path, error));
     return false;
 }
 
@@ -404,7 +404,7 @@ bool MPalette::importSwatchFile(const QString &path)
 {
     MRegularFile file(path);
     if (!file.openForReading()) {
-        *MLogger::instance() << tr("Palette %1 not imported: %2").arg(path, file.errorString());
+        MLogger::log(tr("Palette %1 not imported: %2").arg(path, file.errorString()));
         return false;
     }
     takeFileName(path);
@@ -414,7 +414,7 @@ bool MPalette::importSwatchFile(const QString &path)
         error = tooLarge(file.size());
     else if (importSwatchData(file.readAtMost(MaximumFileBytes), &error))
         return true;
-    *MLogger::instance() << tr("Palette %1 not imported: %2").arg(path, error);
+    MLogger::log(tr("Palette %1 not imported: %2").arg(path, error));
     return false;
 }
 

@@ -13,7 +13,7 @@ MPaletteList::MPaletteList(QObject *parent)
     makeNamedColors();
     makeBigPalette();
     loadFolder(MFolders::swatchesDirectory(MFolders::UserPath));
-    *MLogger::instance() << tr("Palettes loaded: %1 palette").arg(count());
+    MLogger::log(tr("Palettes loaded: %1 palette").arg(count()));
 }
 
 MPalette *MPaletteList::appendSystemPalette(const QString &name)

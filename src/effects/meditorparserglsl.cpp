@@ -34,9 +34,9 @@ void MEditorParserGLSL::setupRules()
          {Qt::black, Qt::darkYellow, Qt::darkRed, Qt::darkCyan, Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan})
         addFormat(color, true, false, Qt::transparent);
 
-    const MKeywordList *list = MKeywordList::instance();
-    for (int row = 0; row < list->count(); ++row) {
-        const MKeyword *keyword = list->keywordAt(row);
+    const MKeywordList list;
+    for (int row = 0; row < list.count(); ++row) {
+        const MKeyword *keyword = list.keywordAt(row);
         if (!keyword || keyword->keywordClass() < 0 || keyword->keywordClass() >= keywordFormats.size())
             continue;
         // A keyword holding characters such as "." or "+" must match only itself.

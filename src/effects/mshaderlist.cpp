@@ -37,7 +37,7 @@ bool MShaderList::readItem(QObject *item, const QString &path)
 void MShaderList::loadItems(const QStringList &order, const Files &files)
 {
     if (order.isEmpty()) {
-        MLogger::instance()->systemError(QStringLiteral("Shader system and user directories are empty. Adding a default shader"));
+        MLogger::systemError(QStringLiteral("Shader system and user directories are empty. Adding a default shader"));
         auto *shader = new MShader();
         shader->set_description(tr("Default effect"));
         shader->set_group(tr("basic"));
@@ -51,8 +51,8 @@ void MShaderList::loadItems(const QStringList &order, const Files &files)
         const auto user = userFiles().constFind(it.key());
         if (user == userFiles().constEnd())
             continue;
-        *MLogger::instance() << QStringLiteral("The user file %1 has the id of a system shader and is not used")
-                                    .arg(user.value().path);
+        MLogger::log(QStringLiteral("The user file %1 has the id of a system shader and is not used")
+                         .arg(user.value().path));
         table.insert(it.key(), it.value());
     }
     setRows(readItems(order, table, QStringLiteral("Unable to load shader ")));

@@ -21,7 +21,7 @@ bool MShaderStream::loadFromJsonFile(const QString &fileName)
         return false;
     MRegularFile file(fileName);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to open %1: %2").arg(fileName, file.errorString()));
+        MLogger::systemError(QStringLiteral("Unable to open %1: %2").arg(fileName, file.errorString()));
         return false;
     }
     return loadFromJson(file.readAll(), fileName);
@@ -34,10 +34,10 @@ bool MShaderStream::loadFromJson(const QByteArray &bytes, const QString &fileNam
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (!document.isObject()) {
-        MLogger::instance()->systemError(QStringLiteral("Not an effect file: %1 (%2)")
-                                             .arg(fileName, error.error == QJsonParseError::NoError
-                                                                ? QStringLiteral("no JSON object")
-                                                                : error.errorString()));
+        MLogger::systemError(QStringLiteral("Not an effect file: %1 (%2)")
+                                 .arg(fileName, error.error == QJsonParseError::NoError
+                                                    ? QStringLiteral("no JSON object")
+                                                    : error.errorString()));
         return false;
     }
     const QJsonObject json = document.object();
@@ -66,7 +66,7 @@ bool MShaderStream::saveToJsonFile(const QString &fileName)
     // The indented JSON text is UTF-8.
     if (MUtility::writeTextFile(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)), fileName))
         return true;
-    MLogger::instance()->systemError(QStringLiteral("Unable to write %1").arg(fileName));
+    MLogger::systemError(QStringLiteral("Unable to write %1").arg(fileName));
     return false;
 }
 

@@ -30,7 +30,7 @@ bool MSnippetList::readItem(QObject *item, const QString &path)
 void MSnippetList::loadItems(const QStringList &order, const Files &files)
 {
     if (order.isEmpty()) {
-        MLogger::instance()->systemError(QStringLiteral("Code fragments system and user directories are empty."));
+        MLogger::systemError(QStringLiteral("Code fragments system and user directories are empty."));
         setRows({});
         return;
     }
@@ -44,7 +44,7 @@ bool MSnippetList::saveItem(MSnippet *snippet)
         return false;
     const QString path = userFilePath(snippet);
     if (path.isEmpty() || !MSnippetStream(snippet).write(path)) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to write %1").arg(path));
+        MLogger::systemError(QStringLiteral("Unable to write %1").arg(path));
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ bool MSnippetStream::read(const QString &path)
         return false;
     MRegularFile file(path);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         return false;
     }
     return readData(file.readAll());

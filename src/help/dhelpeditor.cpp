@@ -126,13 +126,13 @@ bool DHelpEditor::saveTopic(MHelpItem *item)
         return false;
     const QString path = m_engine->sourcePagePath(item);
     if (path.isEmpty()) {
-        *MLogger::instance() << QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id());
+        MLogger::log(QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id()));
         QMessageBox::critical(this, tr("Help"), tr("The topic id \"%1\" cannot name a page: it leaves the help folder.")
                                                     .arg(item->id()));
         return false;
     }
     if (!MUtility::writeTextFile(ui->textEdit->toPlainText(), path)) {
-        *MLogger::instance() << QStringLiteral("Unable to write the help page %1").arg(path);
+        MLogger::log(QStringLiteral("Unable to write the help page %1").arg(path));
         QMessageBox::critical(this, tr("Help"), tr("Unable to write %1.").arg(path));
         return false;
     }

@@ -45,7 +45,7 @@ void DHelpIndexEditor::on_btnOk_clicked()
     const QString path = m_engine->indexPath();
     if (path.isEmpty() || !MUtility::writeTextFile(text(), path)) {
         // The tree stays as it was: reloading an unwritten file would lose the edit's meaning.
-        *MLogger::instance() << QStringLiteral("Unable to write the help index %1").arg(path);
+        MLogger::log(QStringLiteral("Unable to write the help index %1").arg(path));
         return;
     }
     m_engine->loadIndex();

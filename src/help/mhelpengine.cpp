@@ -167,7 +167,7 @@ bool MHelpEngine::saveIndex()
 {
     const QString path = indexPath();
     if (path.isEmpty() || !MUtility::writeLines(indexLines(), path)) {
-        *MLogger::instance() << QStringLiteral("Unable to write the help index %1").arg(path);
+        MLogger::log(QStringLiteral("Unable to write the help index %1").arg(path));
         return false;
     }
     return true;
@@ -337,7 +337,7 @@ QVariant MHelpEngine::headerData(int section, Qt::Orientation orientation, int r
 void MHelpEngine::build()
 {
     if (m_helpRoot.isEmpty()) {
-        *MLogger::instance() << QStringLiteral("Help build refused: no help folder");
+        MLogger::log(QStringLiteral("Help build refused: no help folder"));
         return;
     }
     const QList<MHelpItem *> topics = allTopics();
@@ -349,7 +349,7 @@ void MHelpEngine::build()
     // Emptied whole: through a link it would be some other folder.
     const QString exportFolder = helpDir(ExportMode, PagesKind);
     if (!staysInHelpRoot(exportFolder)) {
-        *MLogger::instance() << QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder);
+        MLogger::log(QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder));
         return;
     }
     emptyFolder(exportFolder);
@@ -374,7 +374,7 @@ bool MHelpEngine::createPage(MHelpItem *item, QProgressDialog *progress)
     }
     const QString path = exportPagePath(item);
     if (path.isEmpty()) {
-        *MLogger::instance() << QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id());
+        MLogger::log(QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id()));
         return false;
     }
     const QString templates = helpDir(SourceMode, TemplatesKind);
@@ -389,7 +389,7 @@ bool MHelpEngine::createPage(MHelpItem *item, QProgressDialog *progress)
     page = replaceVariable(page, QStringLiteral("PageTitle"), item->title().toHtmlEscaped());
     QDir().mkpath(QFileInfo(path).path());
     if (!MUtility::writeTextFile(page, path)) {
-        *MLogger::instance() << QStringLiteral("Unable to write the help page %1").arg(path);
+        MLogger::log(QStringLiteral("Unable to write the help page %1").arg(path));
         return false;
     }
     return true;
@@ -475,8 +475,8 @@ void MHelpEngine::copyResourceFolders()
         QDir().mkpath(to);
         // A linked folder on either side would be read or emptied elsewhere.
         if (!staysInHelpRoot(from) || !staysInHelpRoot(to)) {
-            *MLogger::instance() << QStringLiteral("Help folder %1 not copied: a link leads out of the help folder")
-                                        .arg(relative);
+            MLogger::log(QStringLiteral("Help folder %1 not copied: a link leads out of the help folder")
+                             .arg(relative));
             continue;
         }
         QDir destination(to);
@@ -484,7 +484,7 @@ void MHelpEngine::copyResourceFolders()
             destination.remove(name);
         for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
             if (!QFile::copy(from + name, to + name))
-                *MLogger::instance() << QStringLiteral("Unable to copy the help file %1").arg(from + name);
+                MLogger::log(QStringLiteral("Unable to copy the help file %1").arg(from + name));
         }
     }
 }
@@ -706,7 +706,7 @@ bool MHelpEngine::writePoFile(const QString &language, QString *why)
                << QStringLiteral("msgid \"%1\"").arg(record.text) << QStringLiteral("msgstr \"\"");
     }
     if (!MUtility::writeLines(output, path)) {
-        const QString line = MLogger::instance()->log(QStringLiteral("Unable to write the catalogue %1").arg(path));
+        const QString line = MLogger::log(QStringLiteral("Unable to write the catalogue %1").arg(path));
         if (why)
             *why = line;
         return false;

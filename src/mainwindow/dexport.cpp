@@ -143,7 +143,7 @@ void DExport::okButtonClicked()
     // Refused before a file is asked for: the painter changes the size and tries again.
     const QString refusal = sizeRefusal(width, height, m_renderer->maximumRenderSize(), MPlatform::availableMemory());
     if (!refusal.isEmpty()) {
-        *MLogger::instance() << QStringLiteral("Export refused: %1").arg(refusal);
+        MLogger::log(QStringLiteral("Export refused: %1").arg(refusal));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), refusal);
         return;
     }
@@ -173,7 +173,7 @@ bool DExport::exportTo(const QString &fileName)
     }
     QString reason;
     if (!MUtility::writeImage(image, fileName, reason)) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to write image %1: %2").arg(fileName, reason));
+        MLogger::systemError(QStringLiteral("Unable to write image %1: %2").arg(fileName, reason));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), tr("Cannot export the image to %1.").arg(fileName),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);
         return false;

@@ -26,7 +26,7 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
     connect(ui->btnAdd, &QAbstractButton::clicked, this, &DPaperList::addClicked);
     connect(ui->btnRemove, &QAbstractButton::clicked, this, &DPaperList::removeClicked);
     if (QDir(m_folder).isEmpty(QDir::Files)) {
-        *MLogger::instance() << QStringLiteral("copy paper files to user directory");
+        MLogger::log(QStringLiteral("copy paper files to user directory"));
         MFolders::copyDirectory(MFolders::papersDirectory(MFolders::SystemPath), m_folder, true);
     }
     m_model->setIconProvider(m_icons);

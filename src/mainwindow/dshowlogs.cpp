@@ -145,7 +145,7 @@ void DShowLogs::sendLogsClicked()
     // when the painter agrees, and only for the configured server.
     const QString url = sendUrl();
     if (!MHttpRequest::isAllowedAddress(QUrl(url, QUrl::TolerantMode))) {
-        MLogger::instance()->systemError(QStringLiteral("Log upload refused: %1 is not an https address").arg(url));
+        MLogger::systemError(QStringLiteral("Log upload refused: %1 is not an https address").arg(url));
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                               tr("The system logs can't be sent: %1 is not a secure (https) address.").arg(url));
         return;
@@ -175,9 +175,9 @@ void DShowLogs::sendLogsClicked()
 void DShowLogs::onSend(const QByteArray *answer)
 {
     if (!answer) {
-        MLogger::instance()->log(QStringLiteral("Send log: invalid datas"));
+        MLogger::log(QStringLiteral("Send log: invalid datas"));
     } else if (answer->isEmpty()) {
-        MLogger::instance()->log(QStringLiteral("Send log: no response from ") + serverHost() + QStringLiteral(" server"));
+        MLogger::log(QStringLiteral("Send log: no response from ") + serverHost() + QStringLiteral(" server"));
     } else {
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("The system logs has been sent to the support."));
         accept();
@@ -186,7 +186,7 @@ void DShowLogs::onSend(const QByteArray *answer)
 
 void DShowLogs::onSendError(const QString &text)
 {
-    MLogger::instance()->log(QStringLiteral("Error during logs upload: ") + text);
+    MLogger::log(QStringLiteral("Error during logs upload: ") + text);
     MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                           tr("Unable to connect to ") + serverHost()
                               + tr(" server, please try later. You can also copy and paste the logs in a mail and send "

@@ -10,7 +10,6 @@
 #include "mhandedfiles.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
-#include "mmath.h"
 #include "mmousefunctions.h"
 #include "mopengl.h"
 #include "mpalettelist.h"
@@ -105,18 +104,18 @@ int MApplication::runMain(int &argc, char **argv)
             instanceLock = std::make_unique<MFileLock>(MSingleInstance::lockPath(kInstanceKey));
             const MSingleInstance::Claim claim = MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs);
             if (claim != MSingleInstance::Program) {
-                MLogger::instance()->log(claim == MSingleInstance::HandedOver
-                                             ? QStringLiteral("Only one instance at a time!")
-                                             : QStringLiteral("Another copy runs but did not answer within %1 s: "
-                                                              "this start ends")
-                                                   .arg(kClaimTimeoutMs / 1000));
+                MLogger::log(claim == MSingleInstance::HandedOver
+                                 ? QStringLiteral("Only one instance at a time!")
+                                 : QStringLiteral("Another copy runs but did not answer within %1 s: "
+                                                  "this start ends")
+                                       .arg(kClaimTimeoutMs / 1000));
                 delete guard;
                 delete app;
                 return claim == MSingleInstance::HandedOver ? 0 : 1;
             }
         }
         if (!sessionStarted) {
-            MLogger::instance()->startSession();
+            MLogger::startSession();
             sessionStarted = true;
         }
         // At once, so that later starts hand over instead of waiting for the window.
@@ -161,9 +160,6 @@ bool MApplication::init(MSingleInstance *guard)
     showSplashMessage(QApplication::translate("QApplication", "translation loaded..."));
 
     MTablet::instance();
-    MMath::instance();
-    MBrushSettingInfoList::instance();
-    MBrushInputInfoList::instance();
     MOpenGL::instance();
     showSplashMessage(QApplication::translate("QApplication", "effects loaded: %1").arg(MShaderList::instance()->rowCount()));
     showSplashMessage(QApplication::translate("QApplication", "brushes loaded: %1").arg(MBrushList::instance()->rowCount()));
@@ -174,7 +170,6 @@ bool MApplication::init(MSingleInstance *guard)
     showSplashMessage(QApplication::translate("QApplication", "document templates loaded: %1")
                           .arg(MDocumentTemplateList::instance()->rowCount()));
     MTextStyleList::instance();
-    MPathVarList::instance();
     if (!MTextureTransfert::existingInstance())
         MTextureTransfert::setInstance(new MTextureTransfert(512, 6, 4, nullptr));
     showSplashMessage(QApplication::translate("QApplication", "code fragments loaded: %1").arg(MSnippetList::instance()->rowCount()));
@@ -237,7 +232,6 @@ void MApplication::cleanup()
 
     MSnippetList::destroyInstance();
     MTextureTransfert::destroyInstance();
-    MPathVarList::destroyInstance();
     MTextStyleList::destroyInstance();
     MDocumentTemplateList::destroyInstance();
     MMouseFunctions::destroyInstance();
@@ -246,9 +240,6 @@ void MApplication::cleanup()
     MBrushList::destroyInstance();
     MShaderList::destroyInstance();
     MOpenGL::destroyInstance();
-    MBrushInputInfoList::destroyInstance();
-    MBrushSettingInfoList::destroyInstance();
-    MMath::destroyInstance();
     MTablet::destroyInstance();
     MSettings::destroyInstance();
 }
@@ -265,10 +256,10 @@ void MApplication::loadTranslation(const QString &prefix)
     const QString kind = prefix == QLatin1String("qt") ? QStringLiteral("framework") : QStringLiteral("application");
     if (translator->load(QLocale(lang), path, QString(), QString(), QString())) {
         installTranslator(translator);
-        MLogger::instance()->log(QStringLiteral("%1 translation loaded, langId = %2").arg(kind, lang));
+        MLogger::log(QStringLiteral("%1 translation loaded, langId = %2").arg(kind, lang));
     } else {
-        MLogger::instance()->log(QStringLiteral("Error loading %1 translation, langId = %2, path = %3")
-                                     .arg(kind, lang, MUtility::translationsDirectory()));
+        MLogger::log(QStringLiteral("Error loading %1 translation, langId = %2, path = %3")
+                         .arg(kind, lang, MUtility::translationsDirectory()));
     }
 }
 
@@ -276,7 +267,7 @@ void MApplication::openHandedFile(const QStringList &lines)
 {
     if (lines.size() < 2 || lines.first() != QLatin1String("hello") || lines.at(1).isEmpty())
         return;
-    MLogger::instance()->log(QStringLiteral("File handed over by another start: %1").arg(lines.at(1)));
+    MLogger::log(QStringLiteral("File handed over by another start: %1").arg(lines.at(1)));
     // A start may hand its file over while this one is still starting.
     if (!m_handedFiles) {
         m_pendingHandedFile = lines.at(1);

@@ -285,7 +285,7 @@ void MBrushCommands::importBrushFile()
         return;
     MSettings::instance()->set_lastFilesDir(QFileInfo(path).absolutePath());
     if (!MBrushList::isBrushFile(path)) {
-        MLogger::instance()->log(QStringLiteral("Not a brush file: %1").arg(path));
+        MLogger::log(QStringLiteral("Not a brush file: %1").arg(path));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
                               tr("Error during file loading. Check if this file is a valid brush file and retry."));
         return;
@@ -360,7 +360,7 @@ void MBrushCommands::stepBrushRadius(bool increase)
     auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
     if (!brush)
         return;
-    const double maximum = MBrushSettingInfoList::instance()->info(MEnum::bsRadius)->maximum();
+    const double maximum = MBrushSettingInfoList::info(MEnum::bsRadius)->maximum();
     brush->setRadius(increase ? qMin(brush->radius() * 1.2, maximum) : qMax(brush->radius() * 0.8, 1.0));
     // The dock's editor follows the brush it shows.
     m_brushSettingsWidget->fieldPanel()->valuesToWidgets();

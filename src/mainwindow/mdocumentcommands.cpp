@@ -193,7 +193,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     // A named pipe or a device would hold the window in its open.
     const QString refusal = MRegularFile::refusal(path);
     if (!refusal.isEmpty()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, refusal));
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, refusal));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
                               QMessageBox::Ok, QMessageBox::NoButton, refusal);
         return false;

@@ -27,10 +27,10 @@ int documentSide(const QJsonValue &value, int fallback, const QString &key, cons
     if (side >= 1 && side <= MDocumentTemplate::MaximumSide)
         return int(side);
     inRange = false;
-    MLogger::instance()->systemError(QStringLiteral("Template %1: %2 %3 out of range, %4 used")
-                                         .arg(path, key)
-                                         .arg(value.toDouble())
-                                         .arg(fallback));
+    MLogger::systemError(QStringLiteral("Template %1: %2 %3 out of range, %4 used")
+                             .arg(path, key)
+                             .arg(value.toDouble())
+                             .arg(fallback));
     return fallback;
 }
 } // namespace
@@ -69,7 +69,7 @@ bool MDocumentTemplate::load(const QString &path)
 {
     MRegularFile file(path);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         return false;
     }
     set_fileName(path);

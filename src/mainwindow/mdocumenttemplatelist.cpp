@@ -32,7 +32,7 @@ bool MDocumentTemplateList::readItem(QObject *item, const QString &path)
 void MDocumentTemplateList::loadItems(const QStringList &order, const Files &files)
 {
     if (order.isEmpty()) {
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Template system and user directories are empty. Adding a default template"));
         setRows({new MDocumentTemplate()});
     } else {

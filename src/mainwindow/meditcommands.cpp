@@ -102,7 +102,7 @@ QImage clipboardImage()
     const QImage image = MImageFile::fromMimeData(QGuiApplication::clipboard()->mimeData(), &reason,
                                                   MDocumentDescription::imageCheck());
     if (image.isNull() && !reason.isEmpty()) {
-        MLogger::instance()->systemError(QStringLiteral("Clipboard image refused: %1").arg(reason));
+        MLogger::systemError(QStringLiteral("Clipboard image refused: %1").arg(reason));
         MWidgetUtility::showMessage(QMessageBox::Critical, MEditCommands::tr("Paste"),
                               MEditCommands::tr("The image on the clipboard cannot be pasted."), QMessageBox::Ok,
                               QMessageBox::NoButton, reason);

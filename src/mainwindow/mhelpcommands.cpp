@@ -58,7 +58,7 @@ void MHelpCommands::takeAScreenshot()
         toClipboard = dialog.copyToClipboard();
     }
     if (!image.save(fileName)) {
-        MLogger::instance()->log(QStringLiteral("Unable to save the screenshot %1").arg(fileName));
+        MLogger::log(QStringLiteral("Unable to save the screenshot %1").arg(fileName));
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
         return;
     }
@@ -114,17 +114,17 @@ void MHelpCommands::checkUpdates()
 void MHelpCommands::onDownloadVersionInfo(const QByteArray *data)
 {
     if (!data) {
-        MLogger::instance()->log(QStringLiteral("Download version.info: invalid datas"));
+        MLogger::log(QStringLiteral("Download version.info: invalid datas"));
         return;
     }
     if (data->isEmpty()) {
-        MLogger::instance()->log(QStringLiteral("Download version.info: version file missing"));
+        MLogger::log(QStringLiteral("Download version.info: version file missing"));
         return;
     }
     MVersionInfo available;
     if (!available.load(*data)) {
         // A page that is not a version record must not pass for "up to date".
-        MLogger::instance()->log(QStringLiteral("Download version.info: unreadable version file"));
+        MLogger::log(QStringLiteral("Download version.info: unreadable version file"));
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                               tr("The update check failed: the version information could not be read."));
         return;
@@ -147,7 +147,7 @@ void MHelpCommands::onDownloadVersionInfo(const QByteArray *data)
 
 void MHelpCommands::onDownloadVersionInfoError(const QString &message)
 {
-    MLogger::instance()->log(QStringLiteral("Error during version info download: ") + message);
+    MLogger::log(QStringLiteral("Error during version info download: ") + message);
     MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
                           tr("Unable to connect to ") + QUrl(MHttpRequest::siteRoot()).host() + QLatin1Char('.'));
 }

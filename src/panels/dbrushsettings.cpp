@@ -9,7 +9,6 @@
 #include "mfilesavedialog.h"
 #include "mlogger.h"
 #include "mregularfile.h"
-#include "msettingcategory.h"
 #include "msettings.h"
 #include "mshader.h"
 #include "mshaderlist.h"
@@ -49,9 +48,9 @@ DBrushSettings::DBrushSettings(QWidget *parent)
     ui->loadBrushTextureButton->setDefaultAction(m_loadTextureAction);
 
     ui->categoryComboBox->addItem(tr("Preferred settings"), int(preferedPageId));
-    const QVector<MSettingCategory *> categories = MBrushSettingInfoList::instance()->categories();
+    const QVector<MBrushSettingInfoList::Category> categories = MBrushSettingInfoList::categories();
     for (int i = 0; i < categories.size(); ++i)
-        ui->categoryComboBox->addItem(categories.at(i)->description(), i);
+        ui->categoryComboBox->addItem(categories.at(i).description, i);
     ui->categoryComboBox->addItem(tr("Engine parameters"), int(enginePageId));
     ui->categoryComboBox->setCurrentIndex(0);
 }
@@ -122,7 +121,7 @@ QVector<MField *> DBrushSettings::quickSettingFields(const MBrush *brush)
 {
     QVector<MField *> fields;
     for (int id : brush->quickSettings())
-        fields.append(MBrushSettingInfoList::instance()->info(id));
+        fields.append(MBrushSettingInfoList::info(id));
     return fields;
 }
 
@@ -213,7 +212,7 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
 
     MRegularFile file(fileName);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Unable to read the brush texture %1: %2").arg(fileName, file.errorString()));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("An error occurred while loading the file."),
                               QMessageBox::Ok, QMessageBox::NoButton, file.errorString());
@@ -223,10 +222,10 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
     // A larger texture would make a brush whose file cannot be read back.
     const QSize size = reader.size();
     if (!MUtility::isWithinImageLimit(size)) {
-        MLogger::instance()->systemError(QStringLiteral("Brush texture %1 refused: %2 x %3 pixels")
-                                             .arg(fileName)
-                                             .arg(size.width())
-                                             .arg(size.height()));
+        MLogger::systemError(QStringLiteral("Brush texture %1 refused: %2 x %3 pixels")
+                                 .arg(fileName)
+                                 .arg(size.width())
+                                 .arg(size.height()));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"),
                               tr("The image has %1 x %2 pixels: a brush texture has at most %3 x %4.")
                                   .arg(size.width())
@@ -237,7 +236,7 @@ bool DBrushSettings::loadBrushTextureFile(MBrush *target)
     }
     QImage image;
     if (!reader.read(&image)) {
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Unable to read the brush texture %1: %2").arg(fileName, reader.errorString()));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush texture"), tr("An error occurred while loading the file."));
         return false;
@@ -311,7 +310,7 @@ void DBrushSettings::exportBrushTexture()
         return;
     QString reason;
     if (!MUtility::writeImage(texture, fileName, reason))
-        MLogger::instance()->systemError(QStringLiteral("Unable to write texture %1: %2").arg(fileName, reason));
+        MLogger::systemError(QStringLiteral("Unable to write texture %1: %2").arg(fileName, reason));
 }
 
 void DBrushSettings::copyBack()

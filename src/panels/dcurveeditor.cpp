@@ -23,7 +23,7 @@ DCurveEditor::DCurveEditor(MBrush *brush, int setting, QWidget *parent)
     MWidgetUtility::fillEnumCombo(MCurve::staticMetaObject, "InterpolationType", ui->formulaComboBox, 1);
     for (int input = 0; input < MEnum::biCount; ++input) {
         // The inputs and the setting by the names the brush settings show.
-        auto *item = new QListWidgetItem(MBrushInputInfoList::instance()->info(input).label(), ui->listWidget);
+        auto *item = new QListWidgetItem(MBrushInputInfoList::info(input).label(), ui->listWidget);
         item->setData(Qt::UserRole, input);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         item->setBackground(m_brush->hasCurve(setting, input) ? m_highlight : QColor(Qt::white));
@@ -31,7 +31,7 @@ DCurveEditor::DCurveEditor(MBrush *brush, int setting, QWidget *parent)
     // The input's range is shown, not edited.
     ui->xMinSpinBox->setEnabled(false);
     ui->xMaxSpinBox->setEnabled(false);
-    const MField *settingInfo = MBrushSettingInfoList::instance()->info(setting);
+    const MField *settingInfo = MBrushSettingInfoList::info(setting);
     setWindowTitle(settingInfo ? settingInfo->label()
                                : MUtility::translatedEnumKey(MEnum::staticMetaObject, "BrushSetting", setting));
     connect(ui->initTypeComboBox, QOverload<int>::of(&QComboBox::activated), this, &DCurveEditor::onInitTypeChosen);

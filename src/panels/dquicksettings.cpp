@@ -38,7 +38,7 @@ QListWidget *DQuickSettings::otherList() const
 
 void DQuickSettings::appendSetting(QListWidget *target, int id)
 {
-    const MField *field = MBrushSettingInfoList::instance()->info(id);
+    const MField *field = MBrushSettingInfoList::info(id);
     auto *item = new QListWidgetItem(field ? field->label() : QString::number(id), target);
     item->setData(kSettingRole, id);
 }
@@ -47,7 +47,7 @@ void DQuickSettings::setSettings(const QVector<int> &ids)
 {
     ui->list->clear();
     ui->toAddList->clear();
-    const int count = MBrushSettingInfoList::instance()->count();
+    const int count = MBrushSettingInfoList::count();
     for (int id = 0; id < count; ++id)
         appendSetting(ids.contains(id) ? ui->list : ui->toAddList, id);
 }
@@ -64,7 +64,7 @@ void DQuickSettings::fillAll(QListWidget *target)
 {
     ui->list->clear();
     ui->toAddList->clear();
-    const int count = MBrushSettingInfoList::instance()->count();
+    const int count = MBrushSettingInfoList::count();
     for (int id = 0; id < count; ++id)
         appendSetting(target, id);
 }

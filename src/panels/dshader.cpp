@@ -507,7 +507,7 @@ void DShader::on_actionCopyFormatted_triggered()
     auto *data = new QMimeData();
     data->setHtml(html);
     QApplication::clipboard()->setMimeData(data);
-    MLogger::instance()->debug(QStringLiteral("dshader::on_actionCopyFormatted_triggered ") + html);
+    MLogger::debug(QStringLiteral("dshader::on_actionCopyFormatted_triggered ") + html);
 }
 
 void DShader::on_actionShow_compilation_panel_triggered()

@@ -99,7 +99,7 @@ bool DTextureGenerator::saveTo(const QString &fileName)
     QString reason;
     if (MUtility::writeImage(m_texture, fileName, reason))
         return true;
-    MLogger::instance()->systemError(QStringLiteral("Unable to write texture %1: %2").arg(fileName, reason));
+    MLogger::systemError(QStringLiteral("Unable to write texture %1: %2").arg(fileName, reason));
     MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save texture"), tr("Cannot save the texture to %1.").arg(fileName),
                           QMessageBox::Ok, QMessageBox::NoButton, reason);
     return false;

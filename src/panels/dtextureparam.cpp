@@ -50,9 +50,9 @@ DTextureParam::DTextureParam(QWidget *parent)
     fill(ui->wrapTEdit, wraps);
 
     auto *menu = new QMenu(ui->varBtn);
-    const MPathVarList *variables = MPathVarList::instance();
-    for (int i = 0; i < variables->count(); ++i) {
-        const MPathVar *variable = variables->at(i);
+    const MPathVarList variables;
+    for (int i = 0; i < variables.count(); ++i) {
+        const MPathVar *variable = variables.at(i);
         QAction *action = menu->addAction(variable->description());
         action->setProperty("variableName", variable->variable());
         connect(action, &QAction::triggered, this, &DTextureParam::addVar);

@@ -8,7 +8,6 @@
 #include "mconnector.h"
 #include "mfield.h"
 #include "mfieldpanel.h"
-#include "msettingcategory.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 
@@ -59,9 +58,9 @@ void MBrushSettingsWidget::fillPages(MBrush *brush)
     QComboBox *pages = ui->quickSettingsComboBox;
     pages->clear();
     pages->addItem(tr("Preferred settings"), int(preferedPageId));
-    const QVector<MSettingCategory *> categories = MBrushSettingInfoList::instance()->categories();
+    const QVector<MBrushSettingInfoList::Category> categories = MBrushSettingInfoList::categories();
     for (int i = 0; i < categories.size(); ++i)
-        pages->addItem(categories.at(i)->description(), i);
+        pages->addItem(categories.at(i).description, i);
     if (brush && !brush->shaderId().isEmpty()) {
         MShader *engine = MShaderList::instance()->find(brush->shaderId());
         if (engine && engine->parseParams() && engine->paramCount() > 0)

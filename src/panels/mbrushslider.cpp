@@ -23,7 +23,7 @@ void MBrushSlider::setBrushSetting(int setting)
     if (setting == m_setting)
         return;
     m_setting = setting;
-    const MField *info = MBrushSettingInfoList::instance()->info(setting);
+    const MField *info = MBrushSettingInfoList::info(setting);
     if (info->isLogarithmic() || info->isPercentage())
         setRange(0, 100);
     else
@@ -36,7 +36,7 @@ void MBrushSlider::setBrushValue(double value)
 {
     m_value = value;
     disconnect(this, &QSlider::valueChanged, this, &MBrushSlider::sliderValueChanged);
-    const MField *info = MBrushSettingInfoList::instance()->info(m_setting);
+    const MField *info = MBrushSettingInfoList::info(m_setting);
     const double m = info->minimum();
     const double span = info->maximum() - m;
     int position = int(value);
@@ -54,7 +54,7 @@ void MBrushSlider::setBrushValue(double value)
 void MBrushSlider::sliderValueChanged(int position)
 {
     disconnect(this, &QSlider::valueChanged, this, &MBrushSlider::sliderValueChanged);
-    const MField *info = MBrushSettingInfoList::instance()->info(m_setting);
+    const MField *info = MBrushSettingInfoList::info(m_setting);
     const double m = info->minimum();
     const double span = info->maximum() - m;
     double value = position;

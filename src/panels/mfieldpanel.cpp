@@ -88,7 +88,7 @@ void MFieldPanel::setFields(const QVector<MField *> &list)
 
 void MFieldPanel::setBrushSettingGroup(int category)
 {
-    setFields(MBrushSettingInfoList::instance()->categorySettings(category));
+    setFields(MBrushSettingInfoList::categorySettings(category));
 }
 
 void MFieldPanel::setObject(QObject *object)
@@ -120,7 +120,7 @@ QWidget *MFieldPanel::createEditor(const MField *field)
             edit->setMaximumWidth(200);
             if (field->enumName() == "CompositionMode")
                 edit->setItems([](QComboBox *combo) {
-                    for (const MCompositionModeList::Entry &entry : MCompositionModeList::instance()->entries(true))
+                    for (const MCompositionModeList::Entry &entry : MCompositionModeList::entries(true))
                         combo->addItem(entry.label, entry.value);
                 });
             else

@@ -196,7 +196,7 @@ void MBrushTool::changeRadius(int delta)
     MBrush *current = brush();
     if (!current)
         return;
-    const MField *info = MBrushSettingInfoList::instance()->info(MEnum::bsRadius);
+    const MField *info = MBrushSettingInfoList::info(MEnum::bsRadius);
     double radius = current->radius() * (delta < 0 ? 0.8 : 1.2);
     if (info)
         radius = std::min(std::max(radius, info->minimum()), info->maximum());

@@ -632,7 +632,7 @@ bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
         error = tr("Invalid layout: \"%1\" lies beyond the canvas limit of %2 pixels.")
                     .arg(wrong)
                     .arg(qint64(MDocumentDescription::CoordinateLimit));
-        MLogger::instance()->systemError(error);
+        MLogger::systemError(error);
         return false;
     }
     m_rows = rows;

@@ -99,7 +99,7 @@ void MFillTool::loadPattern()
     QString reason;
     const QImage image = MImageFile::read(fileName, &reason, MDocumentDescription::imageCheck());
     if (image.isNull()) {
-        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(fileName, reason));
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(fileName, reason));
         return;
     }
     set_patternImage(image);
@@ -134,7 +134,7 @@ bool MFillTool::mousePressEvent(MEvent *event)
                                 ? tr("The fill stopped at its time limit of %1 seconds.").arg(m_engine->timeLimit() / 1000.0)
                                 : tr("The fill ran out of memory.");
         const QString kept = filled ? tr("The part filled so far is kept: undo removes it.") : tr("Nothing was filled.");
-        MLogger::instance()->log(why + QLatin1Char(' ') + kept);
+        MLogger::log(why + QLatin1Char(' ') + kept);
         MWidgetUtility::showMessage(QMessageBox::Warning, tr("Fill"), why + QLatin1Char(' ') + kept);
     }
     return true;

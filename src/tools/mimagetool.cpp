@@ -153,7 +153,7 @@ void MImageTool::loadFromFile()
     if (image.isNull()) {
         // The painter asked for this file: say why nothing appears.
         forgetImage();
-        MLogger::instance()->systemError(QStringLiteral("Unable to read %1: %2").arg(path, reason));
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, reason));
         MWidgetUtility::showMessage(QMessageBox::Warning, tr("Images"),
                               tr("The image file \"%1\" cannot be read.").arg(QFileInfo(path).fileName()),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);

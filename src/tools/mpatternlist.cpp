@@ -24,7 +24,7 @@ void MPatternList::addPattern(const QString &fileName, const QString &name)
     if (!fileName.isEmpty()) {
         image = MImageFile::read(fileName, &reason, MDocumentDescription::imageCheck());
         if (image.isNull())
-            MLogger::instance()->systemError(QStringLiteral("Pattern %1 not read: %2").arg(fileName, reason));
+            MLogger::systemError(QStringLiteral("Pattern %1 not read: %2").arg(fileName, reason));
     }
     item->set_image(image);
     item->set_fileName(fileName);

@@ -76,7 +76,7 @@ bool MShape::readJson(const QString &path)
     m_items.clear();
     MRegularFile file(path);
     if (!file.openForReading()) {
-        MLogger::instance()->systemError(QStringLiteral("Shape %1 not read: %2").arg(path, file.errorString()));
+        MLogger::systemError(QStringLiteral("Shape %1 not read: %2").arg(path, file.errorString()));
         return false;
     }
     return readJsonData(file.readAll(), path);
@@ -141,8 +141,8 @@ bool MShape::readJsonData(const QByteArray &bytes, const QString &origin)
         for (const QString &expression : qAsConst(expressions)) {
             parser.evaluate(expression);
             if (!parser.error().isEmpty()) {
-                MLogger::instance()->systemError(
-                    QStringLiteral("Shape %1 refused: a size with %2").arg(origin, parser.error()));
+                MLogger::systemError(
+        QStringLiteral("Shape %1 refused: a size with %2").arg(origin, parser.error()));
                 m_items.clear();
                 return false;
             }
@@ -312,7 +312,7 @@ bool MShape::drawStrokes(QPainter &painter, const QRectF &rect)
     }
     if (clamped && !m_clampLogged) {
         m_clampLogged = true;
-        MLogger::instance()->systemError(
+        MLogger::systemError(
             QStringLiteral("Shape %1: coordinates beyond %2 pixels clamped").arg(m_id).arg(1 << 24));
     }
     return !clamped;

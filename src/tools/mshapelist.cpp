@@ -41,7 +41,7 @@ bool MShapeList::readItem(QObject *item, const QString &path)
 void MShapeList::loadItems(const QStringList &order, const Files &files)
 {
     if (order.isEmpty()) {
-        MLogger::instance()->systemError(QStringLiteral("Shape system and user directories are empty. Adding a default shape"));
+        MLogger::systemError(QStringLiteral("Shape system and user directories are empty. Adding a default shape"));
         setRows({newDefaultShape()});
         return;
     }

@@ -200,7 +200,7 @@ void MWidget::initializeGL()
     delete m_vertexBuffer;
     m_vertexBuffer = new MVertexBuffer(30);
     if (!m_vertexBuffer->create())
-        *MLogger::instance() << QStringLiteral("System error: %1").arg(QStringLiteral("Can't create vertex buffer"));
+        MLogger::log(QStringLiteral("System error: %1").arg(QStringLiteral("Can't create vertex buffer")));
     m_canvas->initializeGL();
     m_glReady = true;
     if (!m_vao->isCreated())

@@ -16,12 +16,12 @@ DSearchEngine::DSearchEngine(QWidget *parent)
     , ui(new Ui::DSearchEngine)
 {
     ui->setupUi(this);
-    MKeywordList *list = MKeywordList::instance();
-    m_proxy = new MProxyModel(list, ui->tableView, ui->searchEdit, this);
+    m_keywords = new MKeywordList(this);
+    m_proxy = new MProxyModel(m_keywords, ui->tableView, ui->searchEdit, this);
     m_proxy->setSortColumn("keyword");
 
     QTableView *view = ui->tableView;
-    MTableViewSetup::setup(view, list, {"keyword", "description"});
+    MTableViewSetup::setup(view, m_keywords, {"keyword", "description"});
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->resizeColumnsToContents();
@@ -55,16 +55,15 @@ void DSearchEngine::set_keyword(const QString &value)
 
 void DSearchEngine::acceptKeyword()
 {
-    MKeywordList *list = MKeywordList::instance();
     int row = -1;
     if (ui->tableView->selectionModel()->hasSelection()) {
-        row = list->currentRow();
+        row = m_keywords->currentRow();
     } else {
         if (m_proxy->rowCount() == 0)
             return;
         row = m_proxy->mapToSource(m_proxy->index(0, 0)).row();
     }
-    const MKeyword *entry = list->keywordAt(row);
+    const MKeyword *entry = m_keywords->keywordAt(row);
     if (!entry)
         return;
     m_keyword = entry->keyword();

@@ -6,6 +6,7 @@
 namespace Ui {
 class DSearchEngine;
 }
+class MKeywordList;
 class MProxyModel;
 
 // Looks a keyword of effect sources up by name or description.
@@ -33,5 +34,6 @@ private slots:
 private:
     QString m_keyword;
     Ui::DSearchEngine *ui;
+    MKeywordList *m_keywords = nullptr;
     MProxyModel *m_proxy = nullptr;
 };

@@ -26,8 +26,8 @@ bool MTextFinder::canSearch() const
         return false;
     if (m_isRegExp && !validateRegExp()) {
         const QRegularExpression expression = regularExpression();
-        MLogger::instance()->log(QStringLiteral("Invalid regular expression \"%1\": %2")
-                                     .arg(m_textToFind, expression.errorString()));
+        MLogger::log(QStringLiteral("Invalid regular expression \"%1\": %2")
+                         .arg(m_textToFind, expression.errorString()));
         return false;
     }
     return true;

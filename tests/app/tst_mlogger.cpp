@@ -22,12 +22,12 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("old line\n");
         stale.close();
-        MLogger::instance()->log(QStringLiteral("Only one instance at a time!"));
+        MLogger::log(QStringLiteral("Only one instance at a time!"));
         const QStringList kept = MTestLogWatch::fileLines();
         QCOMPARE(kept.size(), 2);
         QCOMPARE(kept.first(), QStringLiteral("old line"));
         QCOMPARE(MTestLogWatch::message(kept.last()), QStringLiteral("Only one instance at a time!."));
-        MLogger::instance()->startSession();
+        MLogger::startSession();
     }
 
     void sessionLineStartsTheFile()
@@ -50,11 +50,11 @@ private slots:
         printed.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &message) { printed.append(message); });
-        MLogger::instance()->log(QStringLiteral("quiet"));
-        MLogger::instance()->systemError(QStringLiteral("still quiet"));
+        MLogger::log(QStringLiteral("quiet"));
+        MLogger::systemError(QStringLiteral("still quiet"));
         const QStringList byDefault = printed;
         QLoggingCategory::setFilterRules(QStringLiteral("kalmi.log.debug=true"));
-        MLogger::instance()->log(QStringLiteral("loud"));
+        MLogger::log(QStringLiteral("loud"));
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         QCOMPARE(byDefault, QStringList());
@@ -82,9 +82,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, written);
         if (debug)
-            MLogger::instance()->debug(message);
+            MLogger::debug(message);
         else
-            *MLogger::instance() << message;
+            MLogger::log(message);
         const QString last = MTestLogWatch::fileLines().last();
         static const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
         QVERIFY2(stamp.match(last).hasMatch(), qPrintable(last));
@@ -99,10 +99,10 @@ private slots:
         // A plain thread: its join is a hand-off thread checkers can follow.
         std::thread worker([&]() {
             for (int i = 0; i < perThread; ++i)
-                MLogger::instance()->log(a);
+                MLogger::log(a);
         });
         for (int i = 0; i < perThread; ++i)
-            MLogger::instance()->log(b);
+            MLogger::log(b);
         worker.join();
 
         int countA = 0, countB = 0;

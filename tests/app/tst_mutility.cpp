@@ -219,7 +219,6 @@ private slots:
         const QJsonValue atLimit(QString::fromLatin1(MTestPng::encode(widest).toBase64()));
         QCOMPARE(MUtility::imageFromJson(atLimit).size(), QSize(4096, 1));
         QCOMPARE(MUtility::imageFromJson(atLimit, QSize(100000, 100000)).size(), QSize(4096, 1));
-        MLogger::instance();
         const MTestLogWatch log;
         for (const QSize &claimed : {QSize(4097, 1), QSize(1, 4097), QSize(16384, 16384), QSize(30000, 30000)}) {
             const QJsonValue claim(QString::fromLatin1(MTestPng::claiming(claimed.width(), claimed.height()).toBase64()));

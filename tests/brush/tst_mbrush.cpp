@@ -17,7 +17,7 @@ class TestMBrush : public QObject
 private:
     static QMetaProperty settingProperty(int setting)
     {
-        const QByteArray name = MBrushSettingInfoList::instance()->name(setting);
+        const QByteArray name = MBrushSettingInfoList::name(setting);
         return MBrush::staticMetaObject.property(MBrush::staticMetaObject.indexOfProperty(name.constData()));
     }
 
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(brush.shaderId().isEmpty());
         for (int setting = 0; setting < MEnum::bsCount; ++setting) {
             QVERIFY(!brush.settingHasCurve(setting));
-            const MField *info = MBrushSettingInfoList::instance()->info(setting);
+            const MField *info = MBrushSettingInfoList::info(setting);
             QCOMPARE(brush.value(setting), info->value().toDouble());
         }
         QCOMPARE(brush.radius(), 30.0);
@@ -78,8 +78,8 @@ private slots:
         QTest::addColumn<int>("type");
         // The type each setting's row in the setting table gives.
         for (int setting = 0; setting < MEnum::bsCount; ++setting) {
-            const int type = MBrushSettingInfoList::instance()->info(setting)->type();
-            QTest::newRow(MBrushSettingInfoList::instance()->name(setting).constData()) << setting << type;
+            const int type = MBrushSettingInfoList::info(setting)->type();
+            QTest::newRow(MBrushSettingInfoList::name(setting).constData()) << setting << type;
         }
     }
 

@@ -44,7 +44,7 @@ private slots:
         QFETCH(double, minimum);
         QFETCH(double, defaultValue);
         QFETCH(double, maximum);
-        const MBrushInputInfo info = MBrushInputInfoList::instance()->info(id);
+        const MBrushInputInfo info = MBrushInputInfoList::info(id);
         QCOMPARE(info.id(), id);
         QVERIFY(info.name().isEmpty());
         QCOMPARE(info.label(), label);
@@ -56,8 +56,8 @@ private slots:
 
     void oneRowPerInput()
     {
-        QCOMPARE(MBrushInputInfoList::instance()->count(), int(MEnum::biCount));
-        QCOMPARE(MBrushInputInfoList::instance()->count(), 14);
+        QCOMPARE(MBrushInputInfoList::count(), int(MEnum::biCount));
+        QCOMPARE(MBrushInputInfoList::count(), 14);
     }
 
     void unknownInputsGiveTheFallback_data()
@@ -70,7 +70,7 @@ private slots:
     void unknownInputsGiveTheFallback()
     {
         QFETCH(int, id);
-        const MBrushInputInfo info = MBrushInputInfoList::instance()->info(id);
+        const MBrushInputInfo info = MBrushInputInfoList::info(id);
         QVERIFY(info.label().isEmpty());
         QCOMPARE(info.minimum(), 0.0);
         QCOMPARE(info.defaultValue(), 0.5);

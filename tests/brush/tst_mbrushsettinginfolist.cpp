@@ -1,7 +1,6 @@
 #include "mbrush.h"
 #include "mbrushsettinginfolist.h"
 #include "menum.h"
-#include "msettingcategory.h"
 
 #include <QFile>
 #include <QMetaProperty>
@@ -56,15 +55,14 @@ private slots:
         QFETCH(double, step);
         QFETCH(QString, unit);
         QFETCH(QByteArray, flags);
-        MBrushSettingInfoList *list = MBrushSettingInfoList::instance();
         // Files and editors know a setting by the name of its key.
         QCOMPARE(QByteArray(QMetaEnum::fromType<MEnum::BrushSetting>().valueToKey(id)), key);
         QCOMPARE(MEnum::settingName(id), name);
-        const MField *field = list->info(id);
+        const MField *field = MBrushSettingInfoList::info(id);
         QCOMPARE(field->index(), id);
         QCOMPARE(field->name(), name);
-        QCOMPARE(list->name(id), name);
-        QCOMPARE(list->info(name), field);
+        QCOMPARE(MBrushSettingInfoList::name(id), name);
+        QCOMPARE(MBrushSettingInfoList::info(name), field);
         QCOMPARE(field->label(), label);
         QCOMPARE(field->description(), description);
         QCOMPARE(field->type(), type);
@@ -77,7 +75,7 @@ private slots:
         QCOMPARE(field->isPercentage(), flags.contains('p'));
         QCOMPARE(field->isDynamic(), flags.contains('d'));
         QCOMPARE(field->isVisible(), flags.contains('v'));
-        QCOMPARE(list->uniformSettings().contains(id), flags.contains('u'));
+        QCOMPARE(MBrushSettingInfoList::uniformSettings().contains(id), flags.contains('u'));
         QVERIFY(!field->hasNoIndex());
         // The default is kept in the setting's type and must survive it: a
         // fraction in an int row or a 2 in a bool row would be lost.
@@ -115,7 +113,7 @@ private slots:
 
     void tableHoldsThirtyNineSettings()
     {
-        QCOMPARE(MBrushSettingInfoList::instance()->count(), 39);
+        QCOMPARE(MBrushSettingInfoList::count(), 39);
         QCOMPARE(int(MEnum::bsCount), 39);
     }
 
@@ -130,15 +128,14 @@ private slots:
     void unknownSettingsGiveTheFallback()
     {
         QFETCH(int, id);
-        MBrushSettingInfoList *list = MBrushSettingInfoList::instance();
-        const MField *field = list->info(id);
+        const MField *field = MBrushSettingInfoList::info(id);
         QVERIFY(field);
         QCOMPARE(field->index(), -1);
         QCOMPARE(field->type(), int(QMetaType::Double));
         QCOMPARE(field->maximum(), 1.0);
-        QVERIFY(list->name(id).isEmpty());
-        QCOMPARE(list->info(QByteArray("noSuchSetting")), field);
-        QCOMPARE(list->info(QByteArray("Radius")), field);
+        QVERIFY(MBrushSettingInfoList::name(id).isEmpty());
+        QCOMPARE(MBrushSettingInfoList::info(QByteArray("noSuchSetting")), field);
+        QCOMPARE(MBrushSettingInfoList::info(QByteArray("Radius")), field);
     }
 
     void categories_data()
@@ -158,12 +155,11 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, description);
         QFETCH(QVector<int>, settings);
-        MBrushSettingInfoList *list = MBrushSettingInfoList::instance();
-        QCOMPARE(list->categories().size(), 5);
-        const MSettingCategory *category = list->categories().at(index);
-        QCOMPARE(category->description(), description);
-        QCOMPARE(category->settings(), settings);
-        const QVector<MField *> fields = list->categorySettings(index);
+        QCOMPARE(MBrushSettingInfoList::categories().size(), 5);
+        const MBrushSettingInfoList::Category category = MBrushSettingInfoList::categories().at(index);
+        QCOMPARE(category.description, description);
+        QCOMPARE(category.settings, settings);
+        const QVector<MField *> fields = MBrushSettingInfoList::categorySettings(index);
         QCOMPARE(fields.size(), settings.size());
         for (int i = 0; i < settings.size(); ++i)
             QCOMPARE(fields.at(i)->index(), settings.at(i));
@@ -171,46 +167,24 @@ private slots:
 
     void settingsOutsideEveryCategory()
     {
-        MBrushSettingInfoList *list = MBrushSettingInfoList::instance();
         QVector<int> listed;
-        for (const MSettingCategory *category : list->categories())
-            listed += category->settings();
+        for (const MBrushSettingInfoList::Category &category : MBrushSettingInfoList::categories())
+            listed += category.settings;
         for (int id = 0; id < MEnum::bsCount; ++id)
             QCOMPARE(listed.count(id), (id == MEnum::bsSmoothing || id == MEnum::bsNoise) ? 0 : 1);
-        QVERIFY(list->categorySettings(5).isEmpty());
-        QVERIFY(list->categorySettings(-1).isEmpty());
+        QVERIFY(MBrushSettingInfoList::categorySettings(5).isEmpty());
+        QVERIFY(MBrushSettingInfoList::categorySettings(-1).isEmpty());
     }
 
     void setSettingIdNamesARecord()
     {
-        MBrushSettingInfoList list;
         MField record;
-        list.setSettingId(&record, MEnum::bsMinDistance);
+        MBrushSettingInfoList::setSettingId(&record, MEnum::bsMinDistance);
         QCOMPARE(record.index(), int(MEnum::bsMinDistance));
         QCOMPARE(record.name(), QByteArray("minDistance"));
-        list.setSettingId(&record, MEnum::bsCount);
+        MBrushSettingInfoList::setSettingId(&record, MEnum::bsCount);
         QCOMPARE(record.index(), int(MEnum::bsCount));
         QVERIFY(record.name().isEmpty());
-    }
-
-    void categoryKeepsEachSettingOnce()
-    {
-        MSettingCategory category;
-        QSignalSpy settings(&category, &MSettingCategory::settingsChanged);
-        QSignalSpy descriptions(&category, &MSettingCategory::descriptionChanged);
-        category.addSetting(4);
-        category.addSetting(4);
-        category.addSetting(2);
-        QCOMPARE(category.settings(), (QVector<int>{4, 2}));
-        QCOMPARE(settings.count(), 2);
-        category.setDescription(QStringLiteral("Size"));
-        category.setDescription(QStringLiteral("Size"));
-        QCOMPARE(descriptions.count(), 1);
-        const QString id = category.id();
-        QVERIFY(!id.isEmpty());
-        category.clear();
-        QVERIFY(category.settings().isEmpty());
-        QVERIFY(category.id() != id);
     }
 };
 

@@ -66,12 +66,12 @@ QString aspect(const MBrush &brush, const QString &key)
         return QString::number(curves);
     }
     if (key.startsWith(QLatin1String("value:"))) {
-        const MField *info = MBrushSettingInfoList::instance()->info(key.mid(6).toLatin1());
+        const MField *info = MBrushSettingInfoList::info(key.mid(6).toLatin1());
         return number(brush.value(info->index()));
     }
     if (key.startsWith(QLatin1String("curve:"))) {
         const QStringList names = key.mid(6).split(QLatin1Char('/'));
-        const int setting = MBrushSettingInfoList::instance()->info(names.at(0).toLatin1())->index();
+        const int setting = MBrushSettingInfoList::info(names.at(0).toLatin1())->index();
         int input = 0;
         while (input < MEnum::biCount && MEnum::inputName(input) != names.at(1).toLatin1())
             ++input;

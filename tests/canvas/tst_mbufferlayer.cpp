@@ -61,7 +61,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         canvas.reset(new MCanvas());
         QVERIFY(canvas->isGlReady());

@@ -114,7 +114,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_defaultWidth(W);
         MSettings::instance()->set_defaultHeight(H);

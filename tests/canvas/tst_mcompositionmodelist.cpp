@@ -46,13 +46,13 @@ class TestMCompositionModeList : public QObject
 private slots:
     void cleanup()
     {
-        MCompositionModeList::destroyInstance();
         MSettings::instance()->set_translateCompositionModes(true);
     }
 
     void table()
     {
-        MCompositionModeList *list = MCompositionModeList::instance();
+        MCompositionModeList built;
+        MCompositionModeList *list = &built;
         QCOMPARE(list->count(), 39);
         int brushModes = 0;
         for (int row = 0; row < list->count(); ++row) {
@@ -73,7 +73,8 @@ private slots:
 
     void newItemDefaults()
     {
-        std::unique_ptr<QObject> item(MCompositionModeList::instance()->createItem());
+        MCompositionModeList list;
+        std::unique_ptr<QObject> item(list.createItem());
         const auto *mode = qobject_cast<MCompositionMode *>(item.get());
         QVERIFY(mode);
         QCOMPARE(mode->mode(), 0);
@@ -95,7 +96,7 @@ private slots:
         QFETCH(bool, brushOnly);
         QFETCH(int, count);
         QFETCH(QList<int>, first);
-        const QVector<MCompositionModeList::Entry> entries = MCompositionModeList::instance()->entries(brushOnly);
+        const QVector<MCompositionModeList::Entry> entries = MCompositionModeList::entries(brushOnly);
         const QList<int> modes = entryModes(entries);
         QCOMPARE(modes.size(), count);
         QCOMPARE(modes.mid(0, 4), first);
@@ -121,7 +122,8 @@ private slots:
         BracketTranslator translator;
         QVERIFY(QCoreApplication::installTranslator(&translator));
         MSettings::instance()->set_translateCompositionModes(translate);
-        MCompositionModeList *list = MCompositionModeList::instance();
+        MCompositionModeList built;
+        MCompositionModeList *list = &built;
         // The dodge and burn descriptions are stored translated when the table is built.
         QCOMPARE(qobject_cast<MCompositionMode *>(list->item(32))->description(), QStringLiteral("[Dodge highlight]"));
         QCOMPARE(qobject_cast<MCompositionMode *>(list->item(0))->description(), QStringLiteral("Normal"));

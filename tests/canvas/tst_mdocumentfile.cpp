@@ -244,7 +244,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_defaultWidth(200);
         MSettings::instance()->set_defaultHeight(120);

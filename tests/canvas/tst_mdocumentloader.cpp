@@ -147,7 +147,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_generateMipmaps(true);
         canvas.reset(new MCanvas());

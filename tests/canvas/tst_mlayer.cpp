@@ -67,7 +67,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         blur = new MTestEffect(blurId);
         blur->addParam("radius", 4.0);
         blur->addParam("strength", 0.5);

@@ -59,7 +59,6 @@ private slots:
     {
         // The traces checked here are developer output, off by default.
         QLoggingCategory::setFilterRules(QStringLiteral("kalmi.*.debug=true"));
-        MLogger::instance();
         gl.reset(new MTestGLContext());
         QVERIFY(gl->isValid());
         const MTestLogWatch log;

@@ -115,7 +115,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         canvas = createDocument(document.size().toSize());
         QVERIFY(canvas);

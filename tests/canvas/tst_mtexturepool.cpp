@@ -72,7 +72,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_generateMipmaps(true);
         gl.reset(new MTestGLContext());

@@ -40,7 +40,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         gl.reset(new MTestGLContext());
         QVERIFY(gl->isValid());
         layer.reset(new MTextureLayer());

@@ -73,7 +73,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         rig.reset(new MTestGLRig(8, 8));
         QVERIFY(rig->isValid());

@@ -1,4 +1,3 @@
-#include "mmath.h"
 #include "mtestglcontext.h"
 #include "mtextureutility.h"
 
@@ -218,25 +217,6 @@ private slots:
                                                 .arg(x).arg(y).arg(k).arg(back[k]).arg(original[k])));
                 }
         }
-    }
-
-    void angleTable()
-    {
-        MMath *math = MMath::instance();
-        QCOMPARE(math->count(), 29u);
-        const std::vector<double> &table = math->table();
-        QCOMPARE(table.size(), size_t(30));
-        QCOMPARE(table.front(), 0.0);
-        QCOMPARE(table.back(), M_PI / 4);
-        // Interpolating between neighbours stays within the table's tolerance.
-        for (int k = 0; k <= 1000; ++k) {
-            const double x = k / 1000.0;
-            const double position = x * math->count();
-            const int i = std::min(int(position), int(math->count()) - 1);
-            const double interpolated = table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * (position - i);
-            QVERIFY2(std::abs(interpolated - std::atan(x)) < math->maxError(), qPrintable(QString::number(x)));
-        }
-        MMath::destroyInstance();
     }
 };
 

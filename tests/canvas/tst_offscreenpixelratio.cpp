@@ -25,7 +25,6 @@ private slots:
     void checkerboardKeepsItsPlace()
     {
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_defaultWidth(64);
         MSettings::instance()->set_defaultHeight(40);

@@ -39,7 +39,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
 
         // The effect's texture: one colour on the left half, another on the right.

@@ -17,7 +17,7 @@ QStringList shownKeywords(DSearchEngine *dialog)
 {
     auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
     const QAbstractItemModel *model = view->model();
-    const int column = MKeywordList::instance()->itemMetaObject().indexOfProperty("keyword");
+    const int column = MKeyword::staticMetaObject.indexOfProperty("keyword");
     QStringList words;
     for (int row = 0; row < model->rowCount(); ++row)
         words << model->index(row, column).data().toString();
@@ -32,7 +32,8 @@ class TestKeywordList : public QObject
 private slots:
     void resourceHoldsEveryClass()
     {
-        const MKeywordList *list = MKeywordList::instance();
+        const MKeywordList built;
+        const MKeywordList *list = &built;
         QCOMPARE(list->count(), 373);
         QMap<int, int> perClass;
         QSet<QString> words;
@@ -119,7 +120,7 @@ private slots:
         DSearchEngine dialog;
         dialog.setSearchText(search);
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableView"));
-        view->sortByColumn(MKeywordList::instance()->itemMetaObject().indexOfProperty("keyword"), Qt::AscendingOrder);
+        view->sortByColumn(MKeyword::staticMetaObject.indexOfProperty("keyword"), Qt::AscendingOrder);
         view->clearSelection();
         if (select >= 0)
             view->selectRow(select);

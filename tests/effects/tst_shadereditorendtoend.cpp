@@ -59,7 +59,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings *settings = MSettings::instance();
         settings->clear();

@@ -93,7 +93,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         userDir = MFolders::templatesDirectory(MFolders::UserPath);
     }
 

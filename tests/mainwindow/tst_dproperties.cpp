@@ -37,7 +37,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
     }
 

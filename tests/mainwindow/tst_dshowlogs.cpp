@@ -45,7 +45,7 @@ private slots:
     {
         QCoreApplication::setOrganizationName("Vantorel");
         QCoreApplication::setApplicationName("KalmiDraw");
-        MLogger::instance()->log("a line of this run");
+        MLogger::log("a line of this run");
     }
     void init()
     {

@@ -70,7 +70,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         window = MTestMainWindow::open(QSize(40, 30), QSize(900, 700));
         QVERIFY(window);
     }

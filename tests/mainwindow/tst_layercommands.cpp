@@ -89,7 +89,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         window = MTestMainWindow::open(QSize(W, H), QSize(1000, 700));
         QVERIFY(window);
     }

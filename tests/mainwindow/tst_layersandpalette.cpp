@@ -126,7 +126,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings *settings = MSettings::instance();
         settings->clear();

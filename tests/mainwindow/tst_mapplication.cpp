@@ -134,7 +134,6 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(runs, 2);
         QCOMPARE(cacheEntries(), 0);
-        QVERIFY(MLogger::existingInstance());
         QVERIFY(!MSettings::existingInstance());
 
         const QStringList log = MTestLogWatch::fileMessages();

@@ -42,7 +42,7 @@ private:
     QString userDir() const { return folder->path() + QStringLiteral("user/"); }
 
 private slots:
-    void initTestCase() { MLogger::instance(); }
+    void initTestCase() {}
 
     void init()
     {

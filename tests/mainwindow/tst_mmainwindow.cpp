@@ -265,7 +265,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         QVERIFY2(!form().actionOrder.isEmpty(), qPrintable(formPath()));
     }

@@ -79,7 +79,6 @@ public:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MTestMainWindow::prepare(QSize(300, 200)));
         MDocumentTemplate small;
         small.set_description(QStringLiteral("Screen 800 x 600 (test)"));

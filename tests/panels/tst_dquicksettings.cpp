@@ -37,7 +37,7 @@ QListWidgetItem *itemOf(QListWidget *list, int id)
 QVector<int> allSettings()
 {
     QVector<int> all;
-    for (int id = 0; id < MBrushSettingInfoList::instance()->count(); ++id)
+    for (int id = 0; id < MBrushSettingInfoList::count(); ++id)
         all.append(id);
     return all;
 }
@@ -61,7 +61,7 @@ private slots:
         others.erase(std::remove_if(others.begin(), others.end(), [&](int id) { return expected.contains(id); }),
                      others.end());
         QCOMPARE(ids(dialog.otherList()), others);
-        QCOMPARE(dialog.otherList()->item(0)->text(), MBrushSettingInfoList::instance()->info(others.first())->label());
+        QCOMPARE(dialog.otherList()->item(0)->text(), MBrushSettingInfoList::info(others.first())->label());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Quick settings"));
         dialog.show();
         MTestScreenshot::keep(dialog.grab(), QStringLiteral("dquicksettings.png"));

@@ -100,7 +100,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         qRegisterMetaType<MShader *>();
     }
     void cleanup()

@@ -37,7 +37,6 @@ int channel(double value)
 
 std::unique_ptr<MCanvas> createDocument(const QSize &size)
 {
-    MLogger::instance();
     if (!MOpenGL::instance()->initialize())
         return nullptr;
     MSettings::instance()->set_defaultWidth(size.width());

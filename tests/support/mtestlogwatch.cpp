@@ -11,7 +11,6 @@ const int kStampLength = 21;
 
 MTestLogWatch::MTestLogWatch()
 {
-    MLogger::instance();
     m_start = QFile(MLogger::logFilePath()).size();
 }
 

@@ -17,7 +17,6 @@ namespace MTestView {
 
 bool prepare(const QSize &documentSize)
 {
-    MLogger::instance();
     if (!MOpenGL::instance()->initialize())
         return false;
     MSettings::instance()->set_defaultWidth(documentSize.width());

@@ -442,7 +442,7 @@ private slots:
         QTest::addColumn<double>("radius");
         QTest::addColumn<int>("delta");
         QTest::addColumn<double>("expected");
-        const MField *info = MBrushSettingInfoList::instance()->info(MEnum::bsRadius);
+        const MField *info = MBrushSettingInfoList::info(MEnum::bsRadius);
         QTest::newRow("up") << 30.0 << 120 << 36.0;
         QTest::newRow("down") << 30.0 << -120 << 24.0;
         QTest::newRow("up to the maximum") << info->maximum() / 1.1 << 120 << info->maximum();

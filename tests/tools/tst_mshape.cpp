@@ -279,7 +279,6 @@ private slots:
     {
         QFETCH(QByteArray, png);
         QFETCH(QSize, preview);
-        MLogger::instance();
         const MTestLogWatch log;
         MShape shape;
         QVERIFY(readShape(shape, "{\"preview\": \"" + png.toBase64() + "\"}"));
@@ -291,7 +290,6 @@ private slots:
     // whole file, with the reason, instead of failing at every drawing.
     void deepSizesRefuseTheFile()
     {
-        MLogger::instance();
         const QString deep = QString(20000, QLatin1Char('(')) + QStringLiteral("W");
         for (const QString &key : {QStringLiteral("height"), QStringLiteral("x0"), QStringLiteral("maxy3")}) {
             const MTestLogWatch log;
@@ -309,7 +307,6 @@ private slots:
     // become the painter's ints; what is in range draws as before.
     void hugeSizesAreClamped()
     {
-        MLogger::instance();
         MShape shape;
         QVERIFY(readShape(shape, R"({"items": [
             {"height": "8888888888", "instruction": "DrawEllispe"},

@@ -92,7 +92,6 @@ private slots:
         QFETCH(QByteArray, size);
         QFETCH(int, read);
         QFETCH(bool, logged);
-        MLogger::instance();
         const MTestLogWatch log;
         MTextStyleList list{QString()};
         QVERIFY(list.loadJsonData("[{\"id\": \"big\", \"fontSize\": " + size + "}]", QStringLiteral("styles")));

@@ -66,7 +66,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings *settings = MSettings::instance();
         settings->set_defaultWidth(documentSize.width());

@@ -198,7 +198,6 @@ private:
 private slots:
     void initTestCase()
     {
-        MLogger::instance();
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_defaultWidth(documentSize.width());
         MSettings::instance()->set_defaultHeight(documentSize.height());
