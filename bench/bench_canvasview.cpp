@@ -52,7 +52,6 @@ int main(int argc, char **argv)
 {
     MTestGLContext::prepareSharedContexts();
     QApplication application(argc, argv);
-    MLogger::instance();
     if (!MOpenGL::instance()->initialize()) {
         std::fprintf(stderr, "no OpenGL 3.3 context\n");
         return 1;

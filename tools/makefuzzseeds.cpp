@@ -416,7 +416,7 @@ int main(int argc, char *argv[])
                                "shape", "sizeexpression", "template", "comiclayout", "snippet", "textstyles", "helpindex", "version",
                                "order", "instancemessage", "image"})
         QDir().mkpath(fuzz + QLatin1String(reader));
-    MLogger::instance()->startSession();
+    MLogger::startSession();
     bool ok = writeDocuments(fuzz + QStringLiteral("document/"), fuzz + QStringLiteral("layer/"));
     ok &= writeLibraries(data, fuzz);
     ok &= writePalettes(fuzz);
