@@ -248,6 +248,9 @@ MMainWindow::MMainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MMainWindow)
 {
+    // The window tells the painter of settings it could not save, also
+    // when it is made without the application (as the tests make it).
+    MWidgetUtility::showSettingsFailures();
     m_progressBar = new QProgressBar(this);
     m_messageLabel = new QLabel(this);
 

@@ -475,30 +475,33 @@ private slots:
         const QPoint stroke = onView(75, 30).toPoint();
         const QPoint elsewhere = onView(15, 70).toPoint();
         QVERIFY(!view->controls().first()->rect().contains(elsewhere));
-        view->repaint();
+        // A repaint of the view may be put off (and then drawn as the frame
+        // pending was): each frame read here is asked for and waited for.
+        QSignalSpy frames(view.get(), &QOpenGLWidget::frameSwapped);
+        view->updateNow();
+        QTRY_VERIFY(!frames.isEmpty());
         const QImage idle = MTestView::lastFrame(view.get());
 
         press(view.get(), onView(60, 30));
         for (int x : {70, 80, 90})
             drag(view.get(), onView(x, 30));
         QVERIFY(canvas->strokeInProgress());
-        QTest::qWait(60);
+        QTRY_VERIFY(MTestView::lastFrame(view.get()).pixel(thumbnail) != idle.pixel(thumbnail));
+        QTRY_VERIFY(MTestView::lastFrame(view.get()).pixel(stroke) != idle.pixel(stroke));
         const QImage during = MTestView::lastFrame(view.get());
-        QVERIFY(during.pixel(thumbnail) != idle.pixel(thumbnail));
-        QVERIFY(during.pixel(stroke) != idle.pixel(stroke));
 
         QVERIFY(canvas->makeCurrent());
         MTestCanvas::paintRect(canvas->current(), QRect(corner + QPoint(12, 67), QSize(7, 7)), qRgba(0, 255, 0, 255));
         release(view.get(), onView(90, 30));
         QVERIFY(!canvas->strokeInProgress());
-        QTest::qWait(60);
+        // The thumbnails back mark the release's frame.
+        QTRY_COMPARE(MTestView::lastFrame(view.get()).pixel(thumbnail), idle.pixel(thumbnail));
         const QImage after = MTestView::lastFrame(view.get());
-        QCOMPARE(after.pixel(thumbnail), idle.pixel(thumbnail));
         QCOMPARE(after.pixel(stroke), during.pixel(stroke));
         QCOMPARE(after.pixel(elsewhere), idle.pixel(elsewhere));
         // Any whole frame shows it.
-        view->repaint();
-        QCOMPARE(MTestView::lastFrame(view.get()).pixel(elsewhere), qRgb(0, 255, 0));
+        view->updateNow();
+        QTRY_COMPARE(MTestView::lastFrame(view.get()).pixel(elsewhere), qRgb(0, 255, 0));
         view->shutDown();
     }
 
