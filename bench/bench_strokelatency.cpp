@@ -24,6 +24,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestbrushlibrary.h"
 #include "mtestglcontext.h"
@@ -324,7 +325,7 @@ int main(int argc, char **argv)
         return 1;
     }
     MTestBrushLibrary brushes({"u:pens/round"});
-    auto window = std::make_unique<MMainWindow>();
+    auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow());
     if (!MTestMainWindow::show(window.get(), QSize(1400, 900)) || !MTestMainWindow::focusView(window->view())) {
         std::fprintf(stderr, "the window never showed\n");
         return 1;

@@ -2,29 +2,22 @@
 
 #include "mlogcategory.h"
 #include "mbrushinputinfolist.h"
-#include "mbrushlist.h"
 #include "mbrushsettinginfolist.h"
 #include "mcachefolder.h"
-#include "mdocumenttemplatelist.h"
 #include "mfilelock.h"
 #include "mhandedfiles.h"
+#include "mlibraries.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "mmousefunctions.h"
 #include "mopengl.h"
-#include "mpalettelist.h"
 #include "mpathvarlist.h"
-#include "mpatternlist.h"
 #include "mplatform.h"
 #include "mrandom.h"
 #include "msettings.h"
 #include "msettingsformat.h"
-#include "mshaderlist.h"
-#include "mshapelist.h"
 #include "msingleinstance.h"
-#include "msnippetlist.h"
 #include "mtablet.h"
-#include "mtextstylelist.h"
 #include "mtexturetransfert.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -161,18 +154,10 @@ bool MApplication::init(MSingleInstance *guard)
 
     MTablet::instance();
     MOpenGL::instance();
-    showSplashMessage(QApplication::translate("QApplication", "effects loaded: %1").arg(MShaderList::instance()->rowCount()));
-    showSplashMessage(QApplication::translate("QApplication", "brushes loaded: %1").arg(MBrushList::instance()->rowCount()));
-    showSplashMessage(QApplication::translate("QApplication", "shapes loaded: %1").arg(MShapeList::instance()->rowCount()));
-    showSplashMessage(QApplication::translate("QApplication", "palettes loaded: %1").arg(MPaletteList::instance()->count()));
-    showSplashMessage(QApplication::translate("QApplication", "patterns loaded: %1").arg(MPatternList::instance()->rowCount()));
     MMouseFunctions::instance();
-    showSplashMessage(QApplication::translate("QApplication", "document templates loaded: %1")
-                          .arg(MDocumentTemplateList::instance()->rowCount()));
-    MTextStyleList::instance();
     if (!MTextureTransfert::existingInstance())
         MTextureTransfert::setInstance(new MTextureTransfert(512, 6, 4, nullptr));
-    showSplashMessage(QApplication::translate("QApplication", "code fragments loaded: %1").arg(MSnippetList::instance()->rowCount()));
+    m_libraries = std::make_unique<MLibraries>([this](const QString &message) { showSplashMessage(message); });
 
     MSettings::instance()->set_undoMemorySize(0.0);
     // Another running copy's files stay: only what no running copy owns goes.
@@ -184,7 +169,7 @@ bool MApplication::init(MSingleInstance *guard)
         return false;
     }
 
-    m_mainWindow = new MMainWindow();
+    m_mainWindow = new MMainWindow(m_libraries.get());
     m_mainWindow->installEventFilter(MTablet::instance());
 
     const QStringList args = QCoreApplication::arguments();
@@ -230,15 +215,9 @@ void MApplication::cleanup()
     m_handedFiles = nullptr;
     MCacheFolder::clear(true);
 
-    MSnippetList::destroyInstance();
+    m_libraries.reset();
     MTextureTransfert::destroyInstance();
-    MTextStyleList::destroyInstance();
-    MDocumentTemplateList::destroyInstance();
     MMouseFunctions::destroyInstance();
-    MPatternList::destroyInstance();
-    MPaletteList::destroyInstance();
-    MBrushList::destroyInstance();
-    MShaderList::destroyInstance();
     MOpenGL::destroyInstance();
     MTablet::destroyInstance();
     MSettings::destroyInstance();

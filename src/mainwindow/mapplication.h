@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include <memory>
+
 class MHandedFiles;
+class MLibraries;
 class MMainWindow;
 class MSingleInstance;
 class QSplashScreen;
@@ -44,6 +47,8 @@ private:
     void showSplashMessage(const QString &message);
 
     QSplashScreen *m_splash = nullptr;
+    // Made before the window and deleted after it.
+    std::unique_ptr<MLibraries> m_libraries;
     MMainWindow *m_mainWindow = nullptr;
     MHandedFiles *m_handedFiles = nullptr; // the main window's child
     QString m_pendingHandedFile;          // handed over before the window existed

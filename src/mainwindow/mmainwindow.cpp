@@ -244,8 +244,9 @@ MEffectCommands::Form effectForm(const Ui_MMainWindow *ui)
 }
 } // namespace
 
-MMainWindow::MMainWindow(QWidget *parent)
+MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     : QMainWindow(parent)
+    , m_libraries(libraries)
     , ui(new Ui_MMainWindow)
 {
     // The window tells the painter of settings it could not save, also

@@ -39,16 +39,20 @@ class Ui_MMainWindow;
 // docks, the tool bars, and the groups of commands of its menus, which it
 // makes and hands what they act on; closing, settings and the in-process
 // restart.
+class MLibraries;
+
 class MMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MMainWindow(QWidget *parent = nullptr);
+    // The libraries are the application's; the window hands them on.
+    explicit MMainWindow(MLibraries *libraries, QWidget *parent = nullptr);
     ~MMainWindow() override;
 
     Ui_MMainWindow *form() const { return ui; }
     MWidget *view() const { return m_view; }
     MTools *tools() const { return m_tools; }
+    MLibraries *libraries() const { return m_libraries; }
     MRecentFiles *recentFiles() const { return m_recentFiles; }
     MBrushWidget *brushWidget() const { return m_brushWidget; }
     MBrushSettingsWidget *brushSettingsWidget() const { return m_brushSettingsWidget; }
@@ -91,6 +95,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    MLibraries *m_libraries;
     void emitShown(int delayMs = 0);
     void firstResize();
     void setupConnections();

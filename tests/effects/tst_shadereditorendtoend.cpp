@@ -8,6 +8,7 @@
 #include "meditor.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mopengl.h"
 #include "msettings.h"
 #include "mshader.h"
@@ -82,7 +83,7 @@ private slots:
 
     void editedEffectDrawsInverted()
     {
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         window->resize(1200, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

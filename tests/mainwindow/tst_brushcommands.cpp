@@ -10,6 +10,7 @@
 #include "menum.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestbrushlibrary.h"
 #include "mtestdialogscript.h"
@@ -207,7 +208,7 @@ private slots:
         MBrushList *list = brushes.library();
         list->brush(current)->setRadius(7.5);
         list->setCurrentRow(current);
-        MMainWindow window;
+        MMainWindow window(MTestLibraries::forWindow());
         MTestDialogScript script;
         for (int answer : answers)
             script.answer(answer);
@@ -259,7 +260,7 @@ private slots:
         QFETCH(int, current);
         QFETCH(bool, deletable);
         MTestBrushLibrary brushes({"s:tests/system a", "u:tests/user b"});
-        MMainWindow window;
+        MMainWindow window(MTestLibraries::forWindow());
         brushes.library()->setCurrentRow(current);
         emit window.findChild<QMenu *>("menuBrush")->aboutToShow();
         QCOMPARE(window.findChild<QAction *>("actionDelete_brush")->isEnabled(), deletable);
@@ -306,7 +307,7 @@ private slots:
             path = outside.writeFile(QStringLiteral("imported.kxb"), content);
         }
         MSettings::instance()->set_lastFilesDir(QDir::homePath());
-        MMainWindow window;
+        MMainWindow window(MTestLibraries::forWindow());
         MTestDialogScript script;
         if (!path.isEmpty())
             script.answerFile(path);
@@ -351,7 +352,7 @@ private slots:
         MBrush *brush = brushes.library()->currentBrush();
         brush->setQuickSettings({MEnum::bsOpacity, MEnum::bsRadius});
         QVERIFY(brush->save());
-        MMainWindow window;
+        MMainWindow window(MTestLibraries::forWindow());
         bool done = false;
         MTestModalDriver::onNextDialog(
             "DQuickSettings",
@@ -392,7 +393,7 @@ private slots:
         MBrushList *brushes = MBrushList::instance();
         const int shipped = brushes->rowCount();
         QVERIFY(shipped > 1);
-        auto window = std::make_unique<MMainWindow>();
+        auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow());
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("brushDockWidget")));
         const QString source = brushes->currentBrush()->description();

@@ -75,7 +75,7 @@ private slots:
         MTestLibraries::makeEffects(m_folder);
         m_brushes.reset(new MTestBrushLibrary({"u:pens/round", "u:pens/eraser", "s:shipped/system pen"}));
         MBrushList::instance()->brush(1)->setEraser(true);
-        m_window.reset(new MMainWindow());
+        m_window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(m_window.get(), QSize(1400, 900)));
     }
 

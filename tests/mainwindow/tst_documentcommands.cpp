@@ -5,6 +5,7 @@
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mopengl.h"
 #include "mrecentfiles.h"
 #include "msettings.h"
@@ -105,7 +106,7 @@ private:
 
     void makeWindow()
     {
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_VERIFY(canvas()->isGlReady());

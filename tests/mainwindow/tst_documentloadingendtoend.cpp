@@ -2,6 +2,7 @@
 #include "menum.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestdialogscript.h"
@@ -243,7 +244,7 @@ private slots:
     void init()
     {
         folder.reset(new MTestFolder());
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
     }
 

@@ -10,6 +10,7 @@
 #include "mcanvas.h"
 #include "mfieldpanel.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mtestdialogscript.h"
@@ -138,7 +139,7 @@ private slots:
         MShaderList::setInstance(new MShaderList(folder("shaders", "system"), folder("shaders", "user")));
         MBrushList::destroyInstance();
         MBrushList::setInstance(new MBrushList(folder("brushes", "system"), folder("brushes", "user")));
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(900, 600)));
     }
 

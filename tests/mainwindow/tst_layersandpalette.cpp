@@ -6,6 +6,7 @@
 #include "mlayerlistcontrol.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mopengl.h"
 #include "mpalettelist.h"
 #include "msettings.h"
@@ -75,7 +76,7 @@ private:
 
     void openWindow()
     {
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1400, 900)));
     }
 

@@ -10,6 +10,7 @@
 #include "mgradientpalette.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mopengl.h"
 #include "mpaintstatuswidget.h"
 #include "mshaderwidget.h"
@@ -233,7 +234,7 @@ private:
     MMainWindow *readOnlyWindow()
     {
         if (!formWindow)
-            formWindow.reset(new MMainWindow());
+            formWindow.reset(new MMainWindow(MTestLibraries::forWindow()));
         return formWindow.get();
     }
 
@@ -245,7 +246,7 @@ private:
 
     void makeWindow(bool show = false)
     {
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         if (show) {
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));

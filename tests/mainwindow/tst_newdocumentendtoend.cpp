@@ -8,6 +8,7 @@
 #include "mdocumenttemplatelist.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
@@ -86,7 +87,7 @@ private slots:
         small.set_height(600);
         QVERIFY(small.save());
         MDocumentTemplateList::destroyInstance();
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1100, 800)));
     }
 

@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msavefile.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
@@ -41,7 +42,7 @@ private:
 
     void openWindow()
     {
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1000, 700)));
         QVERIFY(MTestMainWindow::focusView(window->view()));
     }

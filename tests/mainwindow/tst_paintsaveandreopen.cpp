@@ -6,6 +6,7 @@
 #include "mcolorlist.h"
 #include "mlistpanel.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -46,7 +47,7 @@ private:
 
     void openWindow()
     {
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
     }
 

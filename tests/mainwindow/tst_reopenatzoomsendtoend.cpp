@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "menum.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mtestcanvas.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
@@ -85,7 +86,7 @@ private slots:
     void showsTheSavedDocumentAtEveryZoom()
     {
         MTestFolder folder;
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();

@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
@@ -95,7 +96,7 @@ private slots:
     void savedUndoneRedoneAndSavedAgainIsTheSame()
     {
         MTestFolder folder;
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         MSettings::instance()->set_undoMemoryMax(1.0);
         const QImage blank = shown();

@@ -6,6 +6,7 @@
 #include "mfield.h"
 #include "mproxymodel.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mselectiontool.h"
 #include "msettings.h"
 #include "mshape.h"
@@ -99,7 +100,7 @@ private slots:
         MSettings::instance()->setValue(QStringLiteral("strokeSize"), 2.0);
         MSettings::instance()->setValue(QStringLiteral("brushColor"), QColor(200, 30, 30));
         MSettings::instance()->endGroup();
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1600, 1000)));
         auto *action = window->findChild<QAction *>(QStringLiteral("actionShapeTool"));
         QVERIFY(action && action->isEnabled());

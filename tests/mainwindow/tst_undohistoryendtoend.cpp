@@ -2,6 +2,7 @@
 #include "mcolorlist.h"
 #include "mcommandtile.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestglcontext.h"
@@ -42,7 +43,7 @@ private slots:
             box.show();
             MTestScreenshot::keepSettled([&] { return box.grab(); }, QStringLiteral("undo-history-broken-message.png"));
         });
-        std::unique_ptr<MMainWindow> window(new MMainWindow());
+        std::unique_ptr<MMainWindow> window(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();

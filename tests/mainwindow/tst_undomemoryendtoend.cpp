@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
@@ -34,7 +35,7 @@ private slots:
     {
         const double megabyte = 1048576.0;
         MSettings *settings = MSettings::instance();
-        std::unique_ptr<MMainWindow> window(new MMainWindow());
+        std::unique_ptr<MMainWindow> window(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();

@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mshape.h"
 #include "mshapelist.h"
@@ -75,7 +76,7 @@ private slots:
                           (kTriangleId + QStringLiteral(" # mine/user triangle\r\n\r\n") + kEllipseId.toLower()
                            + QStringLiteral("   # basic/ellipse"))
                               .toUtf8()));
-        window.reset(new MMainWindow());
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1600, 1000)));
     }
 

@@ -1,8 +1,10 @@
 #include "mtestlibraries.h"
 
+#include "mlibraries.h"
 #include "mshaderlist.h"
 #include "mtestfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace MTestLibraries {
@@ -17,6 +19,24 @@ MShaderList *makeEffects(const MTestFolder &root)
     auto *library = new MShaderList(system, user);
     MShaderList::setInstance(library);
     return library;
+}
+
+namespace {
+MLibraries *s_forWindow = nullptr;
+void deleteForWindow()
+{
+    delete s_forWindow;
+    s_forWindow = nullptr;
+}
+} // namespace
+
+MLibraries *forWindow()
+{
+    if (!s_forWindow) {
+        s_forWindow = new MLibraries();
+        qAddPostRoutine(deleteForWindow);
+    }
+    return s_forWindow;
 }
 
 } // namespace MTestLibraries

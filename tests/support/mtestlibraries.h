@@ -1,5 +1,6 @@
 #pragma once
 
+class MLibraries;
 class MShaderList;
 class MTestFolder;
 
@@ -11,5 +12,9 @@ namespace MTestLibraries {
 // An empty effect library (it holds only its default effect); brush engines
 // are appended by the test.
 MShaderList *makeEffects(const MTestFolder &root);
+
+// The libraries a test's main window is handed, made on first use and
+// deleted as the application object goes.
+MLibraries *forWindow();
 
 } // namespace MTestLibraries

@@ -4,6 +4,7 @@
 #include "mevent.h"
 #include "mfield.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mproxymodel.h"
 #include "msettings.h"
 #include "mshape.h"
@@ -84,7 +85,7 @@ std::unique_ptr<MMainWindow> open(const QSize &documentSize, const QSize &window
 {
     if (!prepare(documentSize))
         return nullptr;
-    std::unique_ptr<MMainWindow> window(new MMainWindow());
+    std::unique_ptr<MMainWindow> window(new MMainWindow(MTestLibraries::forWindow()));
     if (!show(window.get(), windowSize))
         return nullptr;
     return window;

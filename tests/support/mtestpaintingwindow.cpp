@@ -5,6 +5,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mmainwindow.h"
+#include "mtestlibraries.h"
 #include "mtestbrushlibrary.h"
 #include "mtestmainwindow.h"
 #include "mtool.h"
@@ -29,7 +30,7 @@ bool MTestPaintingWindow::prepare(const QSize &documentSize, const QStringList &
 
 bool MTestPaintingWindow::show(const QSize &windowSize)
 {
-    m_window.reset(new MMainWindow());
+    m_window.reset(new MMainWindow(MTestLibraries::forWindow()));
     return MTestMainWindow::show(m_window.get(), windowSize) && MTestMainWindow::focusView(view());
 }
 
