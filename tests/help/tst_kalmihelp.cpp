@@ -2,6 +2,7 @@
 #include "mhelpwidget.h"
 #include "msettings.h"
 #include "mtestfolder.h"
+#include "mtestscreenshot.h"
 #include "mtesthelproot.h"
 #include "mutility.h"
 
@@ -90,8 +91,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage()).width() >= 600
                                      && shot.height() >= 400,
                                  30000);
-        QDir().mkpath("/tmp/kalmishots");
-        shot.save("/tmp/kalmishots/kalmihelp.png");
+        MTestScreenshot::keep(shot, QStringLiteral("kalmihelp.png"));
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QVERIFY(shot.width() >= 600 && shot.height() >= 400);
@@ -161,8 +161,7 @@ private slots:
         if (page == QLatin1String("brushtool")) {
             panel.show();
             QVERIFY(QTest::qWaitForWindowExposed(&panel));
-            QDir().mkpath("/tmp/kalmishots");
-            panel.grab().save("/tmp/kalmishots/brushtool-help.png");
+            MTestScreenshot::keep(panel.grab(), QStringLiteral("brushtool-help.png"));
         }
     }
 };

@@ -235,10 +235,7 @@ private slots:
                 return window->view()->canvas()->paintedRect().size() == QSizeF(41, 17);
             }, 10000);
             asked = script.requests().size() == 2 && script.requests().last().kind == MWidgetUtility::ChoiceDialog;
-            if (qEnvironmentVariableIsSet("KALMI_SCREENSHOT")) {
-                QTest::qWait(300);
-                window->grab().save(qEnvironmentVariable("KALMI_SCREENSHOT"));
-            }
+            MTestScreenshot::keepSettled([window] { return window->grab(); }, QStringLiteral("handed-over-file.png"));
             window->close();
         }, &runs);
         QCOMPARE(runs, 1);

@@ -11,6 +11,7 @@
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
+#include "mtestscreenshot.h"
 #include "mopengl.h"
 #include "mpaintstatuswidget.h"
 #include "mshaderwidget.h"
@@ -1221,7 +1222,7 @@ private slots:
     }
     // ------------------------------------------------------------ how it looks
 
-    // Leaves mainwindow.png in the build folder: the window with a painting.
+    // The window with a painting (mainwindow.png among the kept screenshots).
     void screenshotOfAPaintedDocument()
     {
         MSettings *settings = MSettings::instance();
@@ -1281,8 +1282,7 @@ private slots:
             const QImage frame = window->view()->grabFramebuffer();
             painter.drawImage(QRect(window->view()->mapTo(window.get(), QPoint()), window->view()->size()), frame);
         }
-        const QString path = QStringLiteral(KALMI_BIN_DIR "/../mainwindow.png");
-        QVERIFY(shot.save(path));
+        MTestScreenshot::keep(shot, QStringLiteral("mainwindow.png"));
         // The painting shows in the middle of the window: sun orange and hill green.
         const QRect centre(window->view()->mapTo(window.get(), QPoint()), window->view()->size());
         int orange = 0, green = 0;
