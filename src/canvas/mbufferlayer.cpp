@@ -23,7 +23,7 @@ void download(MGpuDevice *device, MTextureLayer *layer, const QRect &cell, MBuff
     if (!texture || !texture->isValid())
         return;
     device->makeCurrent();
-    MTextureTransfert::instance()->downloadTile(device->context(), texture, tile);
+    device->transfers()->downloadTile(device->context(), texture, tile);
 }
 } // namespace
 
@@ -111,7 +111,7 @@ bool MBufferLayer::copyLayer(MGpuDevice *device, MTextureLayer *layer)
         if (!tile || !tile->allocate())
             return false;
         if (texture->isValid())
-            MTextureTransfert::instance()->downloadTile(device->context(), texture, tile);
+            device->transfers()->downloadTile(device->context(), texture, tile);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "mtexture.h"
+#include "mtexturetransfert.h"
 #include "mtextureunitbinder.h"
 #include "mtextureutility.h"
 #include "mvertexbuffer.h"
@@ -92,11 +93,20 @@ void MGpuDevice::destroyContext()
     if (!m_glReady)
         return;
     makeCurrent();
+    if (m_transfers)
+        m_transfers->release(m_context);
     m_frameBuffer->release();
     m_frameBuffer->deleteFramebuffer();
     m_vertexArray->destroy();
     MOpenGL::destroyContext(m_context, m_surface);
     m_glReady = false;
+}
+
+MTextureTransfert *MGpuDevice::transfers()
+{
+    if (!m_transfers)
+        m_transfers = std::make_unique<MTextureTransfert>();
+    return m_transfers.get();
 }
 
 bool MGpuDevice::switchTo(QOpenGLContext *context, QSurface *surface)

@@ -21,6 +21,7 @@ class MPaper;
 class MSelection;
 class MShader;
 class MShaderProgramList;
+class MTextureTransfert;
 class MTile;
 class MVertexBuffer;
 class QOffscreenSurface;
@@ -85,6 +86,8 @@ public:
     void destroyContext();
     bool isGlReady() const { return m_glReady; }
     QOpenGLContext *context() const { return m_context; }
+    // Reads the document's tile textures back; its buffers go with the context.
+    MTextureTransfert *transfers();
     // The programs the device's passes, and whatever draws the document, use.
     MShaderProgramList *programs() const { return m_sources.programs; }
     // Makes the context current and leaves it so; false before set-up.
@@ -178,6 +181,7 @@ private:
 
     Sources m_sources;
     QOpenGLContext *m_context = nullptr;
+    std::unique_ptr<MTextureTransfert> m_transfers;
     QOffscreenSurface *m_surface = nullptr;
     bool m_glReady = false;
     bool m_ready = false;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "msingleton.h"
-
 #include <QObject>
 #include <QPointer>
 
@@ -15,7 +13,8 @@ class QOpenGLContext;
 // made in the context of the first transfer and shared with its group; the
 // framebuffer belongs to that one context (transfers in any other context use
 // a framebuffer of their own) and is replaced when that context is gone.
-class MTextureTransfert : public QObject, public MSingleton<MTextureTransfert>
+// Each document's GPU device owns one, released with its context.
+class MTextureTransfert : public QObject
 {
     Q_OBJECT
 public:

@@ -18,7 +18,6 @@
 #include "msettingsformat.h"
 #include "msingleinstance.h"
 #include "mtablet.h"
-#include "mtexturetransfert.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 
@@ -155,8 +154,6 @@ bool MApplication::init(MSingleInstance *guard)
     MTablet::instance();
     MOpenGL::instance();
     MMouseFunctions::instance();
-    if (!MTextureTransfert::existingInstance())
-        MTextureTransfert::setInstance(new MTextureTransfert(512, 6, 4, nullptr));
     m_libraries = std::make_unique<MLibraries>([this](const QString &message) { showSplashMessage(message); });
 
     MSettings::instance()->set_undoMemorySize(0.0);
@@ -216,7 +213,6 @@ void MApplication::cleanup()
     MCacheFolder::clear(true);
 
     m_libraries.reset();
-    MTextureTransfert::destroyInstance();
     MMouseFunctions::destroyInstance();
     MOpenGL::destroyInstance();
     MTablet::destroyInstance();

@@ -30,7 +30,6 @@
 #include "msystemconfigdump.h"
 #include "mrecentfiles.h"
 #include "msettings.h"
-#include "mtexturetransfert.h"
 #include "mtool.h"
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
@@ -585,8 +584,6 @@ bool MMainWindow::saveWindowSettings()
     MCanvas *canvas = m_view->canvas();
     const bool stored = !canvas->isNew() && QFileInfo::exists(canvas->fileName());
     settings->set_lastFile(stored ? canvas->fileName() : QString());
-    if (MTextureTransfert *transfer = MTextureTransfert::existingInstance())
-        transfer->release(canvas->context());
     m_view->shutDown();
     return true;
 }

@@ -10,7 +10,6 @@
 #include "mtestlogwatch.h"
 #include "mtestpixels.h"
 #include "mtexturetile.h"
-#include "mtexturetransfert.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -79,8 +78,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        canvas->makeCurrent();
-        MTextureTransfert::instance()->release(canvas->context());
         canvas.reset();
     }
 

@@ -8,7 +8,6 @@
 #include "mtesteffect.h"
 #include "mtestglcontext.h"
 #include "mtexturetile.h"
-#include "mtexturetransfert.h"
 #include "mundostack.h"
 
 #include <QPainter>
@@ -139,8 +138,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        canvas->makeCurrent();
-        MTextureTransfert::instance()->release(canvas->context());
         canvas.reset();
     }
 

@@ -21,6 +21,7 @@ class TestMTextureTransfert : public QObject
 private:
     std::unique_ptr<MTestGLContext> gl;
     std::unique_ptr<MTextureLayer> layer;
+    std::unique_ptr<MTextureTransfert> transfers;
 
     // A tile whose texture holds random bytes, and those bytes.
     MTextureTile *randomTile(quint32 seed, QByteArray &pixels)
@@ -43,19 +44,20 @@ private slots:
         gl.reset(new MTestGLContext());
         QVERIFY(gl->isValid());
         layer.reset(new MTextureLayer());
+        transfers.reset(new MTextureTransfert());
     }
 
     void cleanup()
     {
         gl->makeCurrent();
-        MTextureTransfert::instance()->release(gl->context());
+        transfers.get()->release(gl->context());
         layer->clear();
         QVERIFY_GL_CLEAN();
     }
 
     void cleanupTestCase()
     {
-        MTextureTransfert::destroyInstance();
+        transfers.reset();
         layer.reset();
         gl.reset();
     }
@@ -64,7 +66,7 @@ private slots:
     // and the caller's bindings are left as they were.
     void downloadCopiesTheTexture()
     {
-        MTextureTransfert *transfert = MTextureTransfert::instance();
+        MTextureTransfert *transfert = transfers.get();
         QVERIFY(gl->bindTarget(8, 8));
         QOpenGLExtraFunctions *f = gl->context()->extraFunctions();
         GLint drawBefore = 0, readBefore = 0;
@@ -117,7 +119,7 @@ private slots:
             std::memset(buffer->data(), 0x55, size_t(buffer->byteSize()));
         }
         const MTestLogWatch log;
-        QVERIFY(!MTextureTransfert::instance()->downloadTile(withContext ? gl->context() : nullptr,
+        QVERIFY(!transfers.get()->downloadTile(withContext ? gl->context() : nullptr,
                                                                withTexture ? tile : nullptr, buffer.get()));
         QCOMPARE(log.count(QStringLiteral("System error: %1").arg(message)), 1);
         if (buffer)
@@ -127,7 +129,7 @@ private slots:
 
     void releaseAndInitializeAgain()
     {
-        MTextureTransfert *transfert = MTextureTransfert::instance();
+        MTextureTransfert *transfert = transfers.get();
         QByteArray pixels;
         MTextureTile *tile = randomTile(21, pixels);
         QVERIFY(tile);
@@ -157,7 +159,7 @@ private slots:
     // pixels.
     void framebufferStaysWithItsContext()
     {
-        MTextureTransfert *transfert = MTextureTransfert::instance();
+        MTextureTransfert *transfert = transfers.get();
         QByteArray pixels;
         MTextureTile *tile = randomTile(31, pixels);
         QVERIFY(tile);

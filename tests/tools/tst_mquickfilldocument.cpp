@@ -7,7 +7,6 @@
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
-#include "mtexturetransfert.h"
 #include "mundostack.h"
 #include "mundostream.h"
 #include "mutility.h"
@@ -89,8 +88,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        canvas->makeCurrent();
-        MTextureTransfert::instance()->release(canvas->context());
         canvas.reset();
     }
 
