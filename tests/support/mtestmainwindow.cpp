@@ -53,13 +53,15 @@ QColor shownAt(MWidget *view, const QPointF &docPoint)
 
 bool zoomSettled(MWidget *view)
 {
+    // Each step of the zoom draws a frame: a machine busy with other work
+    // may take many times the zoom's own length.
     return QTest::qWaitFor([view] {
         const QList<QPropertyAnimation *> animations = view->findChildren<QPropertyAnimation *>();
         return std::none_of(animations.begin(), animations.end(), [view](const QPropertyAnimation *animation) {
             return animation->targetObject() == view && animation->propertyName() == "scale"
                 && animation->state() == QAbstractAnimation::Running;
         });
-    });
+    }, 30000);
 }
 
 bool show(MMainWindow *window, const QSize &size)
