@@ -325,7 +325,7 @@ int main(int argc, char **argv)
         return 1;
     }
     MTestBrushLibrary brushes({"u:pens/round"});
-    auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow());
+    auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow(brushes.library()));
     if (!MTestMainWindow::show(window.get(), QSize(1400, 900)) || !MTestMainWindow::focusView(window->view())) {
         std::fprintf(stderr, "the window never showed\n");
         return 1;
@@ -336,7 +336,7 @@ int main(int argc, char **argv)
         MSettings::instance()->set_generateMipmaps(false);
     MWidget *view = window->view();
     window->tools()->activate(MTool::BrushTool, true);
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = brushes.library()->currentBrush();
     brush->setRadius(radius);
     brush->setHardness(0.8);
     MColorList::instance()->setColor(QColor(30, 40, 160));

@@ -273,23 +273,23 @@ void MBrush::copyFrom(const MBrush *other)
 
 // ---------------------------------------------------------------- files
 
-// The library that holds the brush knows its folders and files; any other
-// brush goes by the program's library.
+// The library that holds the brush knows its folders and files; a brush of
+// no library has none.
 const MBrushList *MBrush::library() const
 {
-    if (const auto *owner = qobject_cast<const MBrushList *>(parent()))
-        return owner;
-    return MBrushList::instance();
+    return qobject_cast<const MBrushList *>(parent());
 }
 
 QString MBrush::userFilePath() const
 {
-    return library()->userFilePath(this);
+    const MBrushList *owner = library();
+    return owner ? owner->userFilePath(this) : QString();
 }
 
 QString MBrush::systemFilePath() const
 {
-    return library()->systemFilePath(m_id);
+    const MBrushList *owner = library();
+    return owner ? owner->systemFilePath(m_id) : QString();
 }
 
 bool MBrush::systemFileExists() const
@@ -315,7 +315,11 @@ bool MBrush::load()
 
 bool MBrush::save(QString *why)
 {
-    const QString path = userFilePath();
+    return saveToFile(userFilePath(), why);
+}
+
+bool MBrush::saveToFile(const QString &path, QString *why)
+{
     if (MBrushStream(this).saveToJsonFile(path))
         return true;
     const QString line =

@@ -87,7 +87,8 @@ public:
 
     // Files: a brush has a user file and may have a system file of the same
     // name; the user's takes precedence. The paths are those the brush library
-    // knows (the file the brush was read from, whatever its letter case).
+    // knows (the file the brush was read from, whatever its letter case);
+    // empty for a brush of no library.
     QString userFilePath() const;
     QString systemFilePath() const;
     bool systemFileExists() const;
@@ -98,6 +99,8 @@ public:
     // Writes the user file; false, with the logged line in why when given,
     // when it cannot.
     bool save(QString *why = nullptr);
+    // The same, to the file at the path.
+    bool saveToFile(const QString &path, QString *why = nullptr);
     // The user file, else the system file; then a new preview.
     void reload();
     // The system file over the user file; then a new preview.

@@ -26,6 +26,8 @@ MBrushList::MBrushList(QObject *parent)
 MBrushList::MBrushList(const QString &systemFolder, const QString &userFolder, QObject *parent)
     : MParamListOf(kLibrary, newDefaultBrush(), systemFolder, userFolder, parent)
 {
+    // The default brush finds its files through the library that hands it out.
+    standIn()->setParent(this);
     loadLibrary();
 }
 

@@ -2,12 +2,11 @@
 
 #include "mbrush.h"
 #include "mparamlistof.h"
-#include "msingleton.h"
 
 // The brush library: every brush of the system and user brush folders, in
 // the saved library order, with a current brush. A library without any brush
 // gets a default one, so that there always is a brush to paint with.
-class MBrushList : public MParamListOf<MBrush>, public MSingleton<MBrushList>
+class MBrushList : public MParamListOf<MBrush>
 {
     Q_OBJECT
 public:

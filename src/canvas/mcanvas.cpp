@@ -229,16 +229,22 @@ void MCanvas::connectSignals()
                   << connect(m_history->stack(), &MUndoStack::canUndoChanged, this, &MCanvas::modifiedChanged)
                   << connect(m_history->stack(), &MUndoStack::cleanChanged, this, &MCanvas::modifiedChanged);
     // The brush's programs are compiled once the choice is shown, off the press.
-    if (MBrushList *brushes = MBrushList::existingInstance()) {
+    if (m_brushes) {
         auto prepareCurrent = [this] {
             QTimer::singleShot(0, this, [this] {
-                if (MBrushList *list = MBrushList::existingInstance())
-                    prepareBrush(list->currentBrush());
+                if (m_brushes)
+                    prepareBrush(m_brushes->currentBrush());
             });
         };
-        m_connections << connect(brushes, &MBrushList::currentRowChanged, this, prepareCurrent);
+        m_connections << connect(m_brushes, &MBrushList::currentRowChanged, this, prepareCurrent);
         prepareCurrent();
     }
+}
+
+void MCanvas::setBrushes(MBrushList *brushes)
+{
+    m_brushes = brushes;
+    connectSignals();
 }
 
 void MCanvas::disconnectSignals()

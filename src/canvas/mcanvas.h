@@ -17,12 +17,14 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QVariant>
 
 class MBrush;
+class MBrushList;
 class MEvent;
 #include <functional>
 #include <memory>
@@ -89,6 +91,8 @@ public:
     // Compiles the programs the brush paints with in this document, ahead of
     // its first press; the current brush's, soon after it becomes current.
     void prepareBrush(const MBrush *brush);
+    // The library whose current brush is prepared; null for none.
+    void setBrushes(MBrushList *brushes);
     // A stroke that leaves nothing: one stamp of the brush into the stroke
     // layer's tile at the point, then the document is in a stroke until
     // endRehearsal, so that a view can draw a frame as it would during one.
@@ -412,5 +416,6 @@ private:
     // One bit per slot pressed in the stroke in progress.
     quint32 m_strokeSlots = 0;
     QList<QMetaObject::Connection> m_connections;
+    QPointer<MBrushList> m_brushes;
     MDocumentStorage *m_storage = nullptr;
 };

@@ -14,15 +14,18 @@
 #include <QPainter>
 #include <QSettings>
 
-DContext::DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, QWidget *parent)
+DContext::DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrushList *brushes, QWidget *parent)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint)
     , ui(new Ui::DContext)
     , m_view(view)
     , m_layers(layers)
     , m_edits(edits)
+    , m_brushes(brushes)
     , m_connector(new MConnector(this))
 {
     ui->setupUi(this);
+    ui->brushSizeWidget->setBrushes(brushes);
+    ui->brushListWidget->setBrushes(brushes);
     QSettings settings;
     settings.beginGroup(QStringLiteral("ContextDialog"));
     const bool translucent = settings.value(QStringLiteral("translucent"), true).toBool();
@@ -117,7 +120,7 @@ void DContext::setLayerLocked(bool value)
 
 void DContext::setBrushSize(double size)
 {
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = m_brushes ? m_brushes->currentBrush() : nullptr;
     if (!brush)
         return;
     brush->setRadius(size);

@@ -6,6 +6,7 @@
 namespace Ui {
 class DContext;
 }
+class MBrushList;
 class MConnector;
 class MLayerEdits;
 class MLayerStack;
@@ -20,8 +21,10 @@ class DContext : public QDialog
 {
     Q_OBJECT
 public:
-    // The layers and their edits are the document the view shows.
-    DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, QWidget *parent = nullptr);
+    // The layers and their edits are the document the view shows; the
+    // brushes are the library offered and sized.
+    DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrushList *brushes,
+             QWidget *parent = nullptr);
     ~DContext() override;
 
     // Centres the panel on a point of the view, kept inside the view's
@@ -52,5 +55,6 @@ private:
     QPointer<MWidget> m_view;
     MLayerStack *m_layers;
     MLayerEdits *m_edits;
+    QPointer<MBrushList> m_brushes;
     MConnector *m_connector;
 };

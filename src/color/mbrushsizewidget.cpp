@@ -13,6 +13,12 @@ MBrushSizeWidget::MBrushSizeWidget(QWidget *parent)
     setMouseTracking(true);
 }
 
+void MBrushSizeWidget::setBrushes(MBrushList *brushes)
+{
+    m_brushes = brushes;
+    update();
+}
+
 const QVector<double> &MBrushSizeWidget::sizes()
 {
     static const QVector<double> list{2, 5, 10, 20, 30, 40, 50};
@@ -43,7 +49,7 @@ void MBrushSizeWidget::paintEvent(QPaintEvent *)
     double shown = 0;
     if (m_hoverIndex >= 0)
         shown = sizes().at(m_hoverIndex);
-    else if (MBrush *brush = MBrushList::instance()->currentBrush())
+    else if (MBrush *brush = m_brushes ? m_brushes->currentBrush() : nullptr)
         shown = brush->radius();
     const QString text = QStringLiteral("%1").arg(shown);
     const QFontMetrics metrics(font());

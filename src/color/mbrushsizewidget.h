@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
+
+class MBrushList;
 
 // A row of brush sizes to pick from, drawn as growing discs.
 class MBrushSizeWidget : public QWidget
@@ -9,6 +12,8 @@ class MBrushSizeWidget : public QWidget
     Q_OBJECT
 public:
     explicit MBrushSizeWidget(QWidget *parent = nullptr);
+    // The library whose current brush's size is shown; none shows none.
+    void setBrushes(MBrushList *brushes);
 
     static const QVector<double> &sizes();
     int hoverIndex() const { return m_hoverIndex; }
@@ -26,4 +31,5 @@ protected:
 
 private:
     int m_hoverIndex = -1;
+    QPointer<MBrushList> m_brushes;
 };

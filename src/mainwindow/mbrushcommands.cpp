@@ -37,7 +37,7 @@
 #include <QMenu>
 
 MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *view, MLayerCommands &layers,
-                               const Panels &panels)
+                               const Panels &panels, MBrushList *library)
     : QObject(window)
     , m_window(window)
     , ui(form)
@@ -47,9 +47,10 @@ MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *v
     , m_brushSettingsWidget(panels.brushSettings)
     , m_colorWidget(panels.colors)
     , m_colorPaletteWidget(panels.colorPalette)
+    , m_library(library)
 {
     setupBrushShortcuts();
-    connect(MBrushList::instance(), &MBrushList::currentRowChanged, this, &MBrushCommands::selectBrush);
+    connect(m_library, &MBrushList::currentRowChanged, this, &MBrushCommands::selectBrush);
     connect(m_brushWidget, &MBrushWidget::brushValuesChanged, m_brushSettingsWidget, &MBrushSettingsWidget::createPanel);
     connect(m_brushWidget, &MBrushWidget::doubleClick, this, &MBrushCommands::editBrushSettings);
     connect(m_brushWidget, &MBrushWidget::sortList, this, &MBrushCommands::sortBrushes);
@@ -82,13 +83,13 @@ MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *v
     connect(ui.actionLockBrushControlPoints, &QAction::toggled, this, &MBrushCommands::lockBrushControlPoints);
 
     connect(ui.menuBrush, &QMenu::aboutToShow, this, &MBrushCommands::validateBrushActions);
-    connect(MBrushList::instance(), &MBrushList::currentRowChanged, this, &MBrushCommands::validateBrushActions);
+    connect(m_library, &MBrushList::currentRowChanged, this, &MBrushCommands::validateBrushActions);
     validateBrushActions();
 }
 
 void MBrushCommands::setupBrushShortcuts()
 {
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_library;
     for (int i = 0; i < 10 && i < brushes->rowCount(); ++i) {
         auto *action = new QAction(brushes->brush(i)->description(), m_window);
         action->setShortcut(QKeySequence(int(Qt::CTRL) + int(Qt::Key_0) + i));
@@ -103,7 +104,7 @@ void MBrushCommands::selectBrushByShortcut()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_library;
     brushes->setCurrentRow(action->data().toInt());
     if (auto *brush = qobject_cast<MBrush *>(brushes->current()))
         ui.actionEraserMode->setChecked(brush->eraser());
@@ -112,7 +113,7 @@ void MBrushCommands::selectBrushByShortcut()
 void MBrushCommands::sortBrushes()
 {
     // The library loads only the brushes its order names, at the next start.
-    DSortList dialog(MBrushList::instance(), m_window);
+    DSortList dialog(m_library, m_window);
     if (dialog.exec() == QDialog::Accepted)
         emit restartWanted(tr("You must restart the application to apply these changes."));
 }
@@ -159,7 +160,7 @@ void MBrushCommands::validateBrushActions()
         action->setVisible(false);
         action->setEnabled(false);
     }
-    const MBrush *brush = MBrushList::instance()->currentBrush();
+    const MBrush *brush = m_library->currentBrush();
     if (!brush)
         return;
     const bool system = brush->systemFileExists();
@@ -170,11 +171,11 @@ void MBrushCommands::validateBrushActions()
 
 void MBrushCommands::newBrush()
 {
-    DBrushName dialog(tr("new group"), tr("new brush"), m_window);
+    DBrushName dialog(m_library, tr("new group"), tr("new brush"), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString why;
-    if (MBrushList::instance()->createBrushNamed(dialog.group(), dialog.description(), &why))
+    if (m_library->createBrushNamed(dialog.group(), dialog.description(), &why))
         reportBrushAdded(dialog.group(), dialog.description());
     else
         reportBrushNotSaved(dialog.group(), dialog.description(), why);
@@ -182,14 +183,14 @@ void MBrushCommands::newBrush()
 
 void MBrushCommands::duplicateBrush()
 {
-    const MBrush *brush = MBrushList::instance()->currentBrush();
+    const MBrush *brush = m_library->currentBrush();
     if (!brush)
         return;
-    DBrushName dialog(brush->group(), tr("%1 - copy").arg(brush->description()), m_window);
+    DBrushName dialog(m_library, brush->group(), tr("%1 - copy").arg(brush->description()), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString why;
-    if (MBrushList::instance()->createBrush(brush, dialog.group(), dialog.description(), &why))
+    if (m_library->createBrush(brush, dialog.group(), dialog.description(), &why))
         reportBrushAdded(dialog.group(), dialog.description());
     else
         reportBrushNotSaved(dialog.group(), dialog.description(), why);
@@ -202,7 +203,7 @@ void MBrushCommands::reportBrushAdded(const QString &group, const QString &name)
 
 void MBrushCommands::renameBrush()
 {
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = m_library->currentBrush();
     if (!brush)
         return;
     if (brush->systemFileExists()) {
@@ -212,7 +213,7 @@ void MBrushCommands::renameBrush()
                                  "version and rename it."));
         return;
     }
-    DBrushName dialog(brush->group(), brush->description(), m_window);
+    DBrushName dialog(m_library, brush->group(), brush->description(), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString oldGroup = brush->group();
@@ -227,14 +228,14 @@ void MBrushCommands::renameBrush()
     }
     brush->reload();
     // The order file carries the names beside the ids.
-    MBrushList::instance()->setOrder(MBrushList::instance()->order());
+    m_library->setOrder(m_library->order());
     m_brushWidget->brushListWidget()->panel()->update();
     MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("The brush is renamed."));
 }
 
 void MBrushCommands::deleteBrush()
 {
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_library;
     const MBrush *brush = brushes->currentBrush();
     if (!brush)
         return;
@@ -264,7 +265,7 @@ void MBrushCommands::deleteBrush()
 
 void MBrushCommands::editBrushQuickSettings()
 {
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = m_library->currentBrush();
     if (!brush)
         return;
     DQuickSettings dialog(m_window);
@@ -280,7 +281,7 @@ void MBrushCommands::importBrushFile()
 {
     const QString path = MWidgetUtility::askOpenFileName(
         tr("Import brush"), MSettings::instance()->lastFilesDir(),
-        tr("Brush files (*.%1)").arg(MBrushList::instance()->extension()) + QStringLiteral(";;") + tr("All files (*.*)"));
+        tr("Brush files (*.%1)").arg(m_library->extension()) + QStringLiteral(";;") + tr("All files (*.*)"));
     if (path.isEmpty())
         return;
     MSettings::instance()->set_lastFilesDir(QFileInfo(path).absolutePath());
@@ -290,7 +291,7 @@ void MBrushCommands::importBrushFile()
                               tr("Error during file loading. Check if this file is a valid brush file and retry."));
         return;
     }
-    const MBrush *brush = MBrushList::instance()->importBrush(path);
+    const MBrush *brush = m_library->importBrush(path);
     if (!brush) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
         return;
@@ -312,7 +313,7 @@ void MBrushCommands::saveSelectionAsTexturedBrush()
             return;
         canvas->selectLayerBoundingRect(canvas->current());
     }
-    DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_window);
+    DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_library, m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     dialog.saveSettings();
@@ -340,7 +341,7 @@ void MBrushCommands::reportBrushNotSaved(const QString &group, const QString &na
 
 void MBrushCommands::selectBrush()
 {
-    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush)
         return;
     ui.brushDockWidget->setWindowTitle(tr("Brush - %1").arg(brush->description()));
@@ -351,13 +352,13 @@ void MBrushCommands::selectBrush()
 
 void MBrushCommands::eraserMode(bool checked)
 {
-    if (auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current()))
+    if (auto *brush = qobject_cast<MBrush *>(m_library->current()))
         brush->setEraser(checked);
 }
 
 void MBrushCommands::stepBrushRadius(bool increase)
 {
-    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush)
         return;
     const double maximum = MBrushSettingInfoList::info(MEnum::bsRadius)->maximum();
@@ -381,7 +382,7 @@ void MBrushCommands::lockBrushControlPoints(bool checked)
 
 void MBrushCommands::editBrushSettings()
 {
-    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush)
         return;
     {
@@ -401,7 +402,7 @@ void MBrushCommands::resetBrushSettings()
 
 void MBrushCommands::loadBrushTexture()
 {
-    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush || !DBrushSettings::loadBrushTextureFile(brush))
         return;
     brush->updatePreview();
@@ -411,7 +412,7 @@ void MBrushCommands::loadBrushTexture()
 
 void MBrushCommands::restoreBrush()
 {
-    auto *brush = qobject_cast<MBrush *>(MBrushList::instance()->current());
+    auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush)
         return;
     if (!brush->systemFileExists()) {
@@ -426,7 +427,7 @@ void MBrushCommands::restoreBrush()
 
 void MBrushCommands::showBrushSettings()
 {
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = m_library->currentBrush();
     if (!brush)
         return;
     m_brushSettingsWidget->setBrush(brush);

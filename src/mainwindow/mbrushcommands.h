@@ -3,6 +3,7 @@
 #include <QObject>
 
 class MBrush;
+class MBrushList;
 class MBrushSettingsWidget;
 class MBrushWidget;
 class MColorPaletteWidget;
@@ -61,8 +62,11 @@ public:
         MColorPaletteWidget *colorPalette = nullptr;
     };
 
+    // The library is the window's brush library, which outlives the commands.
     MBrushCommands(QMainWindow *window, const Form &form, MWidget *view, MLayerCommands &layers,
-                   const Panels &panels);
+                   const Panels &panels, MBrushList *library);
+
+    MBrushList *library() const { return m_library; }
 
     // Saves the brush; a failure is shown to the painter.
     bool reportBrushSave(MBrush *brush);
@@ -115,4 +119,5 @@ private:
     MBrushSettingsWidget *m_brushSettingsWidget;
     MColorWidget *m_colorWidget;
     MColorPaletteWidget *m_colorPaletteWidget;
+    MBrushList *m_library;
 };

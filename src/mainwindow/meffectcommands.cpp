@@ -88,10 +88,11 @@ namespace {
 bool saveBrushWithEngine(MBrush *brush, const QString &engineId)
 {
     MBrush fresh;
-    fresh.loadFromFile(QFileInfo::exists(brush->userFilePath()) ? brush->userFilePath() : brush->systemFilePath());
+    const QString userFile = brush->userFilePath();
+    fresh.loadFromFile(QFileInfo::exists(userFile) ? userFile : brush->systemFilePath());
     fresh.set_shaderId(engineId);
     fresh.updatePreview();
-    const bool saved = fresh.save();
+    const bool saved = fresh.saveToFile(userFile);
     brush->set_shaderId(engineId);
     brush->setPreview(fresh.preview());
     return saved;
@@ -352,7 +353,7 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
         return;
     }
     MShaderProgramList::scratchList()->updateShader(shader->id());
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_brushes.library();
     bool currentUsesIt = false;
     for (int row = 0; row < brushes->rowCount(); ++row) {
         MBrush *brush = brushes->brush(row);
@@ -488,7 +489,7 @@ void MEffectCommands::renameBrushEngine()
 
 void MEffectCommands::assignBrushEngine()
 {
-    if (!MBrushList::instance()->currentBrush())
+    if (!m_brushes.library()->currentBrush())
         return;
     if (MShader *engine = chooseBrushEngine())
         setBrushEngine(engine);
@@ -501,7 +502,7 @@ void MEffectCommands::resetBrushEngine()
 
 void MEffectCommands::setBrushEngine(MShader *engine)
 {
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = m_brushes.library()->currentBrush();
     if (!brush)
         return;
     brush->set_shaderId(engine ? engine->id() : QString());
@@ -525,7 +526,7 @@ void MEffectCommands::deleteBrushEngine()
         MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
         return;
     }
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_brushes.library();
     QList<MBrush *> users;
     for (int row = 0; row < brushes->rowCount(); ++row) {
         MBrush *brush = brushes->brush(row);

@@ -16,14 +16,14 @@ namespace {
 // before stays its own.
 struct Made
 {
-    bool shaders, brushes, palettes, patterns, templates, styles, snippets;
+    bool shaders, palettes, patterns, templates, styles, snippets;
 };
 Made s_made;
 } // namespace
 
 MLibraries::MLibraries(const Progress &progress)
 {
-    s_made = {!MShaderList::existingInstance(),           !MBrushList::existingInstance(),
+    s_made = {!MShaderList::existingInstance(),
               !MPaletteList::existingInstance(),
               !MPatternList::existingInstance(),          !MDocumentTemplateList::existingInstance(),
               !MTextStyleList::existingInstance(),        !MSnippetList::existingInstance()};
@@ -33,7 +33,8 @@ MLibraries::MLibraries(const Progress &progress)
     };
     // Effects first: brushes name the engines they draw with.
     tell("effects loaded: %1", shaders()->rowCount());
-    tell("brushes loaded: %1", brushes()->rowCount());
+    m_brushes = std::make_unique<MBrushList>();
+    tell("brushes loaded: %1", m_brushes->rowCount());
     tell("shapes loaded: %1", shapes()->rowCount());
     tell("palettes loaded: %1", palettes()->count());
     tell("patterns loaded: %1", patterns()->rowCount());
@@ -56,17 +57,18 @@ MLibraries::~MLibraries()
     if (s_made.palettes)
         MPaletteList::destroyInstance();
     // The shape library outlives a restart of the application.
-    if (s_made.brushes)
-        MBrushList::destroyInstance();
+    m_brushes.reset();
     if (s_made.shaders)
         MShaderList::destroyInstance();
 }
 
 MShaderList *MLibraries::shaders() const { return MShaderList::instance(); }
-MBrushList *MLibraries::brushes() const { return MBrushList::instance(); }
+MBrushList *MLibraries::brushes() const { return m_usedBrushes ? m_usedBrushes.data() : m_brushes.get(); }
 MShapeList *MLibraries::shapes() const { return MShapeList::instance(); }
 MPaletteList *MLibraries::palettes() const { return MPaletteList::instance(); }
 MPatternList *MLibraries::patterns() const { return MPatternList::instance(); }
 MDocumentTemplateList *MLibraries::documentTemplates() const { return MDocumentTemplateList::instance(); }
 MTextStyleList *MLibraries::textStyles() const { return MTextStyleList::instance(); }
 MSnippetList *MLibraries::snippets() const { return MSnippetList::instance(); }
+
+void MLibraries::useBrushes(MBrushList *brushes) { m_usedBrushes = brushes; }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class MBrushList;
 class MDocumentTemplateList;
@@ -36,4 +38,12 @@ public:
     MDocumentTemplateList *documentTemplates() const;
     MTextStyleList *textStyles() const;
     MSnippetList *snippets() const;
+
+    // Hands out the brush library, not owned, instead of the own one while it
+    // lives (null: the own one again); for a window made on other brushes.
+    void useBrushes(MBrushList *brushes);
+
+private:
+    std::unique_ptr<MBrushList> m_brushes;
+    QPointer<MBrushList> m_usedBrushes;
 };

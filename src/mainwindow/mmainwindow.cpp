@@ -27,6 +27,7 @@
 #include "mcolorwidget.h"
 #include "mthumbnailwidget.h"
 #include "mgradientpalette.h"
+#include "mlibraries.h"
 #include "msystemconfigdump.h"
 #include "mrecentfiles.h"
 #include "msettings.h"
@@ -255,11 +256,14 @@ MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     m_messageLabel = new QLabel(this);
 
     m_document.reset(new MCanvas());
+    m_document->setBrushes(libraries->brushes());
     m_view = new MWidget(m_document.get(), this);
     m_tools = new MTools(this);
+    m_tools->setBrushes(libraries->brushes());
     m_shaderWidget = new MShaderWidget(this);
     m_brushWidget = new MBrushWidget(this);
-    m_brushSettingsWidget = new MBrushSettingsWidget(this);
+    m_brushWidget->setBrushes(libraries->brushes());
+    m_brushSettingsWidget = new MBrushSettingsWidget(libraries->brushes(), this);
     m_colorWidget = new MColorWidget(this);
     m_gradientPalette = new MGradientPalette(this);
     m_undoView = new MUndoListView(m_view->canvas()->undoStack(), this);
@@ -307,7 +311,8 @@ MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     m_viewCommands = new MViewCommands(this, viewForm(ui), m_view, m_zoomBar);
     m_layers = new MLayerCommands(this, layerForm(ui), m_view);
     m_brushes = new MBrushCommands(this, brushForm(ui), m_view, *m_layers,
-                                   {m_brushWidget, m_brushSettingsWidget, m_colorWidget, m_colorPaletteWidget});
+                                   {m_brushWidget, m_brushSettingsWidget, m_colorWidget, m_colorPaletteWidget},
+                                   libraries->brushes());
     m_edit = new MEditCommands(this, editForm(ui), m_view);
     m_effects = new MEffectCommands(this, effectForm(ui), m_view, m_brushWidget, *m_layers, *m_brushes);
     m_help = new MHelpCommands(this, helpForm(ui));
@@ -460,7 +465,7 @@ void MMainWindow::setupConnections()
     connect(m_view, &MWidget::editLayer, this,
             [this, canvas](int row) { DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), row); });
     connect(m_view, &MWidget::contextPanelRequested, this, [this, canvas](const QPointF &viewPosition) {
-        DContext panel(m_view, canvas->layers(), canvas->layerEdits());
+        DContext panel(m_view, canvas->layers(), canvas->layerEdits(), m_libraries->brushes());
         panel.place(viewPosition);
         panel.exec();
     });

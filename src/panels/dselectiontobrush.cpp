@@ -18,12 +18,14 @@
 
 #include <algorithm>
 
-DSelectionToBrush::DSelectionToBrush(MSelection *selection, MPaper *paper, MDocumentRenderer *renderer, QWidget *parent)
+DSelectionToBrush::DSelectionToBrush(MSelection *selection, MPaper *paper, MDocumentRenderer *renderer,
+                                     MBrushList *brushes, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui_DSelectionToBrush)
     , m_selection(selection)
     , m_paper(paper)
     , m_renderer(renderer)
+    , m_brushes(brushes)
     , m_connector(new MConnector(this))
     , m_settings(new MSettingStream(this))
 {
@@ -143,7 +145,7 @@ void DSelectionToBrush::enableGroupAndName()
 
 void DSelectionToBrush::fillGroups()
 {
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_brushes;
     QSet<QString> groups;
     for (int row = 0; row < brushes->rowCount(); ++row) {
         const QString group = brushes->brush(row)->group().trimmed().toLower();
@@ -156,7 +158,7 @@ void DSelectionToBrush::fillGroups()
 
 void DSelectionToBrush::setGroupAndName()
 {
-    const MBrush *brush = MBrushList::instance()->currentBrush();
+    const MBrush *brush = m_brushes->currentBrush();
     if (!brush)
         return;
     ui->brushGroupEdit->setEditText(brush->group());
@@ -208,7 +210,7 @@ void DSelectionToBrush::on_okButton_clicked()
     if (!hasDocument() || !checkSize(width, height))
         return;
 
-    MBrushList *brushes = MBrushList::instance();
+    MBrushList *brushes = m_brushes;
     if (brushes->rowCount() == 0) {
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("There is no brush to apply the texture to."));
         return;

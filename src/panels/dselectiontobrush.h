@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRectF>
 
+class MBrushList;
 class MConnector;
 class MDocumentRenderer;
 class MPaper;
@@ -16,7 +17,9 @@ class DSelectionToBrush : public QDialog
 {
     Q_OBJECT
 public:
-    DSelectionToBrush(MSelection *selection, MPaper *paper, MDocumentRenderer *renderer, QWidget *parent = nullptr);
+    // The texture goes to a brush of the library.
+    DSelectionToBrush(MSelection *selection, MPaper *paper, MDocumentRenderer *renderer, MBrushList *brushes,
+                      QWidget *parent = nullptr);
     ~DSelectionToBrush() override;
 
     void saveSettings();
@@ -51,6 +54,7 @@ private:
     MSelection *m_selection;
     MPaper *m_paper;
     MDocumentRenderer *m_renderer;
+    MBrushList *m_brushes;
     double m_ratio = 1.0;
     MConnector *m_connector;
     MSettingStream *m_settings;

@@ -19,7 +19,6 @@ MBrushListWidget::MBrushListWidget(QWidget *parent)
     setItemWidth(150);
     setItemHeight(60);
     setDelegate(m_brushDelegate);
-    setSourceModel(MBrushList::instance());
     connect(m_editSettingsAction, &QAction::triggered, this, &MBrushListWidget::editSettings);
     connect(m_resetSettingsAction, &QAction::triggered, this, &MBrushListWidget::resetSettings);
 }

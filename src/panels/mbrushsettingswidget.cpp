@@ -15,8 +15,8 @@
 #include <QMenu>
 #include <QScrollArea>
 
-MBrushSettingsWidget::MBrushSettingsWidget(QWidget *parent)
-    : QWidget(parent), ui(new Ui_MBrushSettingsWidget),
+MBrushSettingsWidget::MBrushSettingsWidget(MBrushList *brushes, QWidget *parent)
+    : QWidget(parent), ui(new Ui_MBrushSettingsWidget), m_brushes(brushes),
       m_resetAction(new QAction(QIcon(QStringLiteral(":/icons/refresh.ico")), tr("Reset settings"), this)),
       m_saveAction(new QAction(QIcon(QStringLiteral(":/icons/file-save.ico")), tr("Save settings"), this)),
       m_moreSettingsAction(new QAction(QIcon(QStringLiteral(":/icons/gear.ico")), tr("More settings"), this)),
@@ -47,9 +47,9 @@ MBrushSettingsWidget::~MBrushSettingsWidget()
     m_connector->disconnectAll();
 }
 
-MBrush *MBrushSettingsWidget::currentBrush()
+MBrush *MBrushSettingsWidget::currentBrush() const
 {
-    return qobject_cast<MBrush *>(MBrushList::instance()->current());
+    return qobject_cast<MBrush *>(m_brushes->current());
 }
 
 void MBrushSettingsWidget::fillPages(MBrush *brush)
@@ -114,7 +114,7 @@ void MBrushSettingsWidget::connectSignals()
 {
     if (m_connector->isConnected())
         return;
-    MBrushList *library = MBrushList::instance();
+    MBrushList *library = m_brushes;
     m_connector
         ->add(connect(ui->quickSettingsComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                       &MBrushSettingsWidget::createPanel))

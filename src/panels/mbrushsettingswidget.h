@@ -5,6 +5,7 @@
 #include <memory>
 
 class MBrush;
+class MBrushList;
 class MConnector;
 class MFieldPanel;
 class QAction;
@@ -19,7 +20,8 @@ class MBrushSettingsWidget : public QWidget
 public:
     enum { preferedPageId = -1, enginePageId = 9999 };
 
-    explicit MBrushSettingsWidget(QWidget *parent = nullptr);
+    // The library, whose current brush the panel edits, outlives the panel.
+    explicit MBrushSettingsWidget(MBrushList *brushes, QWidget *parent = nullptr);
     ~MBrushSettingsWidget() override;
 
     MFieldPanel *fieldPanel() const { return m_fieldPanel; }
@@ -38,9 +40,10 @@ public slots:
 private:
     void fillPages(MBrush *brush);
     void connectSignals();
-    static MBrush *currentBrush();
+    MBrush *currentBrush() const;
 
     std::unique_ptr<Ui_MBrushSettingsWidget> ui;
+    MBrushList *m_brushes;
     MFieldPanel *m_fieldPanel;
     QAction *m_resetAction;
     QAction *m_saveAction;

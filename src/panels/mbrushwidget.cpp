@@ -18,6 +18,17 @@ MBrushWidget::MBrushWidget(QWidget *parent) : QWidget(parent), ui(new Ui::MBrush
 
 MBrushWidget::~MBrushWidget() = default;
 
+MBrushList *MBrushWidget::brushes() const
+{
+    return m_brushes;
+}
+
+void MBrushWidget::setBrushes(MBrushList *brushes)
+{
+    m_brushes = brushes;
+    ui->brushListWidget->setSourceModel(brushes);
+}
+
 MBrushListWidget *MBrushWidget::brushListWidget() const
 {
     return ui->brushListWidget;
@@ -30,14 +41,14 @@ void MBrushWidget::findFirst()
 
 void MBrushWidget::findNext()
 {
-    MBrushList *library = MBrushList::instance();
-    findFrom(library->currentRow() + 1);
+    if (m_brushes)
+        findFrom(m_brushes->currentRow() + 1);
 }
 
 void MBrushWidget::findFrom(int start)
 {
-    MBrushList *library = MBrushList::instance();
-    const int count = library->count();
+    MBrushList *library = m_brushes;
+    const int count = library ? library->count() : 0;
     if (count == 0)
         return;
     // Past the last row the search goes round to the first, so that Return

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -7,6 +8,7 @@
 namespace Ui {
 class MBrushWidget;
 }
+class MBrushList;
 class MBrushListWidget;
 
 // The "Brush list" dock panel: the brush list under a search field that
@@ -19,6 +21,9 @@ public:
     ~MBrushWidget() override;
 
     MBrushListWidget *brushListWidget() const;
+    // The library shown and searched; none shows nothing.
+    MBrushList *brushes() const;
+    void setBrushes(MBrushList *brushes);
 
 public slots:
     void findFirst();
@@ -36,4 +41,5 @@ private:
     void findFrom(int start);
 
     std::unique_ptr<Ui::MBrushWidget> ui;
+    QPointer<MBrushList> m_brushes;
 };

@@ -52,9 +52,10 @@ MBrushTool::MBrushTool(ToolId toolId, QObject *parent)
     updateCursor(QPointF(), 1.0);
 }
 
-MBrush *MBrushTool::brush()
+MBrush *MBrushTool::brush() const
 {
-    return MBrushList::instance()->currentBrush();
+    const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;
+    return brushes ? brushes->currentBrush() : nullptr;
 }
 
 void MBrushTool::set_drawOnPath(bool value)

@@ -54,7 +54,7 @@ signals:
     void drawOnPathChanged(bool value);
 
 private:
-    static MBrush *brush();
+    MBrush *brush() const;
     void adjustPosition(MEvent *event, bool press);
     // Ends the stroke in progress at its last sample, with its macro.
     void finishStroke();

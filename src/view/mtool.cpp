@@ -537,8 +537,9 @@ bool MTool::isConfirmKey(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-MStrokePaint MTool::currentPaint()
+MStrokePaint MTool::currentPaint() const
 {
     const MColorList *colors = MColorList::instance();
-    return MStrokePaint{MBrushList::instance()->currentBrush(), colors->currentColor(), colors->secondColor()};
+    const MBrushList *brushes = m_tools ? m_tools->brushes() : nullptr;
+    return MStrokePaint{brushes ? brushes->currentBrush() : nullptr, colors->currentColor(), colors->secondColor()};
 }

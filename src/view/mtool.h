@@ -158,8 +158,8 @@ public:
     // Return, or the keypad's Enter, which confirms like it.
     static bool isConfirmKey(const QKeyEvent *event);
     // The brush and the colours chosen above the document: what the tools
-    // that stroke paint with.
-    static MStrokePaint currentPaint();
+    // that stroke paint with; no brush without a registry or its library.
+    MStrokePaint currentPaint() const;
     virtual void wheelEvent(QWheelEvent *event);
     virtual void mouseDoubleClickEvent(MEvent *event);
     // True when the current layer can be painted; otherwise tells the user

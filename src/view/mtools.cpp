@@ -1,5 +1,6 @@
 #include "mtools.h"
 
+#include "mbrushlist.h"
 #include "mevent.h"
 #include "minterfaceitem.h"
 #include "mtool.h"
@@ -100,6 +101,16 @@ bool MTools::registerTool(int toolId, ToolFactory create, BarBuilder buildBar)
 MTools::MTools(QObject *parent)
     : QObject(parent)
 {
+}
+
+MBrushList *MTools::brushes() const
+{
+    return m_brushes;
+}
+
+void MTools::setBrushes(MBrushList *brushes)
+{
+    m_brushes = brushes;
 }
 
 MTools::~MTools()

@@ -6,8 +6,10 @@
 #include <QMap>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QVector>
 
+class MBrushList;
 class MCanvas;
 class MEvent;
 class MInterfaceItem;
@@ -50,6 +52,9 @@ public:
 
     // The view the tools act on, null when none.
     MWidget *view() const { return m_widget; }
+    // The brush library the tools paint with, null when none.
+    MBrushList *brushes() const;
+    void setBrushes(MBrushList *brushes);
     // The help page of a tool: its class name without the prefix letter, in
     // lower case ("MBrushTool" has "brushtool"); empty for no tool.
     static QString helpPage(const MTool *tool);
@@ -124,4 +129,5 @@ private:
     MTool *m_pressedTool = nullptr;
     QHash<int, MInterfaceItem *> m_items;
     QVector<QActionGroup *> m_actionGroups;
+    QPointer<MBrushList> m_brushes;
 };

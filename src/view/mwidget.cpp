@@ -464,7 +464,8 @@ QString MWidget::statusLine() const
         line += tr("selection is active");
     }
     // Without a current brush there is no eraser to speak of.
-    MBrush *brush = MBrushList::existingInstance() ? MBrushList::existingInstance()->currentBrush() : nullptr;
+    const MBrushList *brushes = m_tools ? m_tools->brushes() : nullptr;
+    MBrush *brush = brushes ? brushes->currentBrush() : nullptr;
     if (brush && brush->eraser()) {
         if (!line.isEmpty())
             line += QStringLiteral(" - ");
@@ -816,7 +817,7 @@ void MWidget::rehearseStroke()
 void MWidget::paintRehearsal()
 {
     m_rehearsalPending = false;
-    MBrushList *brushes = MBrushList::existingInstance();
+    const MBrushList *brushes = m_tools ? m_tools->brushes() : nullptr;
     const QRectF painted = m_canvas->paintedRect();
     if (!brushes || painted.isEmpty())
         return;

@@ -169,7 +169,7 @@ public:
 
 private:
     double currentToolSize() const;
-    // Draws, unseen, the frame a press of the current brush would bring, so
+    // Draws, unseen, the frame a press of the tools' current brush would bring, so
     // that the press finds the driver's code for it built; again once the
     // view has settled when it is not ready yet.
     void rehearseStroke();

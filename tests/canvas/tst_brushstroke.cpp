@@ -35,9 +35,10 @@ class TestBrushStroke : public QObject
 private:
     std::unique_ptr<MCanvas> canvas;
     MTestFolder folders;
+    std::unique_ptr<MBrushList> brushes;
 
     // A library over empty folders holds only its default brush, the current one.
-    MBrush *brush() const { return MBrushList::instance()->currentBrush(); }
+    MBrush *brush() const { return brushes->currentBrush(); }
     MUndoStack *undo() const { return canvas->undoStack(); }
     // The brush and colours chosen, as the tools pass them at a press.
     MStrokePaint chosenPaint() const
@@ -92,11 +93,11 @@ private slots:
     {
         QDir().mkpath(folders.filePath("system"));
         QDir().mkpath(folders.filePath("user"));
-        MBrushList::destroyInstance();
-        MBrushList::setInstance(new MBrushList(folders.filePath("system"), folders.filePath("user")));
+        brushes.reset(new MBrushList(folders.filePath("system"), folders.filePath("user")));
         QVERIFY(brush());
         canvas = createDocument(QSize(1200, 600));
         QVERIFY(canvas);
+        canvas->setBrushes(brushes.get());
         MColorList::instance()->setColor(paint);
     }
 

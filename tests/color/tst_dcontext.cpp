@@ -3,6 +3,7 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mbrushsizewidget.h"
+#include "mbrushwidget.h"
 #include "mcanvas.h"
 #include "mcolorhistowidget.h"
 #include "mcolorlist.h"
@@ -31,6 +32,7 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    std::unique_ptr<MBrushList> brushes;
     std::unique_ptr<MWidget> view;
 
     template <class T>
@@ -46,6 +48,7 @@ private slots:
     {
         QVERIFY(MTestView::prepare(QSize(100, 80)));
         MSettings::instance()->set_textDuration(0);
+        brushes.reset(new MBrushList);
         view.reset(new MTestDocumentView);
         view->resize(400, 300);
         view->show();
@@ -53,7 +56,11 @@ private slots:
         QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->current());
     }
 
-    void cleanupTestCase() { view.reset(); }
+    void cleanupTestCase()
+    {
+        view.reset();
+        brushes.reset();
+    }
 
     void layerStates()
     {
@@ -61,7 +68,7 @@ private slots:
         QCOMPARE(canvas->count(), 1);
         canvas->current()->setOpacity(0.555);
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
             QCOMPARE(part<QSlider>(panel, "opacitySlider")->value(), 55);
             QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), canvas->current()->name());
             QVERIFY(part<QGroupBox>(panel, "groupBox")->isEnabled());
@@ -70,7 +77,7 @@ private slots:
         }
         canvas->appendLayer();
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
             QVERIFY(part<QToolButton>(panel, "nextLayerButton")->isEnabled());
             const int row = canvas->currentRow();
             part<QToolButton>(panel, "previousLayerButton")->click();
@@ -80,7 +87,7 @@ private slots:
         }
         canvas->setCurrentRow(-1);
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
             QVERIFY(!part<QGroupBox>(panel, "groupBox")->isEnabled());
             QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), QStringLiteral("No layer"));
             part<QSlider>(panel, "opacitySlider")->setValue(10); // nothing to change, no crash
@@ -98,7 +105,7 @@ private slots:
     void placedCentredOnThePress()
     {
         QFETCH(QPoint, press);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
         const QSize size = panel.size();
         panel.place(press);
         const QPoint global = view->mapToGlobal(press);
@@ -110,7 +117,7 @@ private slots:
     {
         MCanvas *canvas = view->canvas();
         MTextureLayer *layer = canvas->current();
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
         panel.show();
         QSlider *slider = part<QSlider>(panel, "opacitySlider");
         slider->setValue(30);
@@ -126,7 +133,9 @@ private slots:
         QVERIFY(!panel.isVisible());
         layer->setVisible(true);
 
-        MBrush *brush = MBrushList::instance()->currentBrush();
+        // The panel offers the library it is handed, and sizes its current brush.
+        QCOMPARE(part<MBrushWidget>(panel, "brushListWidget")->brushes(), brushes.get());
+        MBrush *brush = brushes->currentBrush();
         QVERIFY(brush);
         panel.show();
         auto *sizes = part<MBrushSizeWidget>(panel, "brushSizeWidget");
@@ -149,7 +158,7 @@ private slots:
         for (const QColor &c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
             history->updateColorList(c);
         QCOMPARE(history->count(), 3);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
         panel.show();
         auto *strip = part<MColorHistoWidget>(panel, "colorHistoWidget");
         strip->resize(90, 25);
@@ -165,7 +174,7 @@ private slots:
     void setupAppliesToTheNextPanel()
     {
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
             QVERIFY(part<QWidget>(panel, "brushListWidget")->isVisibleTo(&panel));
             QVERIFY(panel.testAttribute(Qt::WA_TranslucentBackground));
         }
@@ -184,7 +193,7 @@ private slots:
         }
         QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("ContextDialog/showBrushList")).toBool(), false);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
         QVERIFY(!part<QWidget>(panel, "brushListWidget")->isVisibleTo(&panel));
         QVERIFY(part<QWidget>(panel, "paletteWidget")->isVisibleTo(&panel));
         QVERIFY(!panel.testAttribute(Qt::WA_TranslucentBackground));

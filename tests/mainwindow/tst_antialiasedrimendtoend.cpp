@@ -83,7 +83,7 @@ private slots:
     {
         QFETCH(double, hardness);
         QFETCH(QPointF, at);
-        MBrush *brush = MBrushList::instance()->brush(MBrushList::instance()->currentRow());
+        MBrush *brush = m_painting.brushes()->brush(m_painting.brushes()->currentRow());
         brush->resetValues();
         brush->setRadius(radius);
         brush->setHardness(hardness);

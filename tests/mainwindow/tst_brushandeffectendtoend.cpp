@@ -85,7 +85,7 @@ private slots:
     // the dock's radius.
     void duplicatedBrushPaintsAtTheDocksRadius()
     {
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = m_painting.brushes();
         QCOMPARE(brushes->currentBrush()->description(), QStringLiteral("round"));
         m_painting.window()->tools()->activate(MTool::GridTool, true);
 

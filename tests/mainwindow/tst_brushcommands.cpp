@@ -208,7 +208,7 @@ private slots:
         MBrushList *list = brushes.library();
         list->brush(current)->setRadius(7.5);
         list->setCurrentRow(current);
-        MMainWindow window(MTestLibraries::forWindow());
+        MMainWindow window(MTestLibraries::forWindow(brushes.library()));
         MTestDialogScript script;
         for (int answer : answers)
             script.answer(answer);
@@ -260,7 +260,7 @@ private slots:
         QFETCH(int, current);
         QFETCH(bool, deletable);
         MTestBrushLibrary brushes({"s:tests/system a", "u:tests/user b"});
-        MMainWindow window(MTestLibraries::forWindow());
+        MMainWindow window(MTestLibraries::forWindow(brushes.library()));
         brushes.library()->setCurrentRow(current);
         emit window.findChild<QMenu *>("menuBrush")->aboutToShow();
         QCOMPARE(window.findChild<QAction *>("actionDelete_brush")->isEnabled(), deletable);
@@ -307,7 +307,7 @@ private slots:
             path = outside.writeFile(QStringLiteral("imported.kxb"), content);
         }
         MSettings::instance()->set_lastFilesDir(QDir::homePath());
-        MMainWindow window(MTestLibraries::forWindow());
+        MMainWindow window(MTestLibraries::forWindow(brushes.library()));
         MTestDialogScript script;
         if (!path.isEmpty())
             script.answerFile(path);
@@ -352,7 +352,7 @@ private slots:
         MBrush *brush = brushes.library()->currentBrush();
         brush->setQuickSettings({MEnum::bsOpacity, MEnum::bsRadius});
         QVERIFY(brush->save());
-        MMainWindow window(MTestLibraries::forWindow());
+        MMainWindow window(MTestLibraries::forWindow(brushes.library()));
         bool done = false;
         MTestModalDriver::onNextDialog(
             "DQuickSettings",
@@ -389,11 +389,11 @@ private slots:
     // paints with it, and makes a textured brush of what was painted.
     void duplicatePaintAndMakeTexturedBrush()
     {
-        MBrushList::destroyInstance();
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList library;
+        MBrushList *brushes = &library;
         const int shipped = brushes->rowCount();
         QVERIFY(shipped > 1);
-        auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow());
+        auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow(brushes));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("brushDockWidget")));
         const QString source = brushes->currentBrush()->description();

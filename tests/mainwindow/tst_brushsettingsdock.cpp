@@ -49,7 +49,7 @@ private:
     std::unique_ptr<MTestBrushLibrary> m_brushes;
     std::unique_ptr<MMainWindow> m_window;
 
-    MBrush *current() const { return MBrushList::instance()->currentBrush(); }
+    MBrush *current() const { return m_brushes->library()->currentBrush(); }
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(name); }
     MSliderSpinbox *dockRadius() const
     {
@@ -58,7 +58,7 @@ private:
     // The brush of that name made current, as the brush list does.
     MBrush *select(const QString &description)
     {
-        MBrushList *library = MBrushList::instance();
+        MBrushList *library = m_brushes->library();
         for (int row = 0; row < library->rowCount(); ++row)
             if (library->brush(row)->description() == description)
                 library->setCurrentRow(row);
@@ -74,8 +74,8 @@ private slots:
         QVERIFY(MTestMainWindow::prepare(QSize(W, H)));
         MTestLibraries::makeEffects(m_folder);
         m_brushes.reset(new MTestBrushLibrary({"u:pens/round", "u:pens/eraser", "s:shipped/system pen"}));
-        MBrushList::instance()->brush(1)->setEraser(true);
-        m_window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        m_brushes->library()->brush(1)->setEraser(true);
+        m_window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes->library())));
         QVERIFY(MTestMainWindow::show(m_window.get(), QSize(1400, 900)));
     }
 
@@ -193,7 +193,7 @@ private slots:
         QTRY_VERIFY(list->isVisible());
         QTest::mouseDClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QVERIFY(done);
-        QCOMPARE(MBrushList::instance()->currentRow(), 0);
+        QCOMPARE(m_brushes->library()->currentRow(), 0);
 
         // Reset brings back what was saved.
         brush->setRadius(30);

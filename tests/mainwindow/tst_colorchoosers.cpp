@@ -9,6 +9,7 @@
 #include "mcolorslider.h"
 #include "mcolorwidget.h"
 #include "mgradientpalette.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mpalettelist.h"
 #include "mtestcanvas.h"
@@ -116,7 +117,7 @@ private slots:
         chosen.setRed(chosen.red() + 20);
         QCOMPARE(list->currentColor(), chosen);
 
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = window->libraries()->brushes();
         for (int i = 0; i < brushes->rowCount(); ++i) {
             if (brushes->brush(i)->description() == QLatin1String("round brush"))
                 brushes->setCurrentRow(i);

@@ -80,6 +80,8 @@ class TestEffectCommands : public QObject
 
 private:
     MTestFolder root;
+    // Before the window, which goes first.
+    std::unique_ptr<MBrushList> m_brushes;
     std::unique_ptr<MMainWindow> window;
     QString systemEngineId = newId();
     QString systemEffectId = newId();
@@ -89,7 +91,7 @@ private:
         return root.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(location)));
     }
     MShaderList *effects() const { return MShaderList::instance(); }
-    MBrushList *brushes() const { return MBrushList::instance(); }
+    MBrushList *brushes() const { return m_brushes.get(); }
     MCanvas *canvas() const { return window->view()->canvas(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
 
@@ -137,9 +139,8 @@ private slots:
         QVERIFY(MTestMainWindow::prepare(QSize(200, 100)));
         MShaderList::destroyInstance();
         MShaderList::setInstance(new MShaderList(folder("shaders", "system"), folder("shaders", "user")));
-        MBrushList::destroyInstance();
-        MBrushList::setInstance(new MBrushList(folder("brushes", "system"), folder("brushes", "user")));
-        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        m_brushes.reset(new MBrushList(folder("brushes", "system"), folder("brushes", "user")));
+        window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes.get())));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(900, 600)));
     }
 
@@ -147,7 +148,7 @@ private slots:
     {
         window.reset();
         MShaderList::destroyInstance();
-        MBrushList::destroyInstance();
+        m_brushes.reset();
     }
 
     void engineCommands_data()

@@ -5,6 +5,7 @@
 #include "mcolorpalettewidget.h"
 #include "mlayerlistcontrol.h"
 #include "mlogger.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mopengl.h"
@@ -147,7 +148,7 @@ private slots:
         MWidget *view = window->view();
         MLayerListControl *list = layerList();
         QVERIFY(list);
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = window->libraries()->brushes();
         for (int i = 0; i < brushes->rowCount(); ++i) {
             if (brushes->brush(i)->description() == QLatin1String("hard pencil"))
                 brushes->setCurrentRow(i);

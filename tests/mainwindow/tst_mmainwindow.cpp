@@ -9,6 +9,7 @@
 #include "mcolorwidget.h"
 #include "mgradientpalette.h"
 #include "mlogger.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mtestscreenshot.h"
@@ -31,6 +32,7 @@
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -436,11 +438,11 @@ private slots:
         if (toolId.isValid())
             QCOMPARE(action->isEnabled(), window->tools()->tool(toolId.toInt()) != nullptr);
         else if (name == "actionDelete_brush")
-            QCOMPARE(action->isEnabled(), !MBrushList::instance()->currentBrush()->systemFileExists());
+            QCOMPARE(action->isEnabled(), !window->libraries()->brushes()->currentBrush()->systemFileExists());
         else if (name == "actionRestore_brush")
-            QCOMPARE(action->isEnabled(), MBrushList::instance()->currentBrush()->systemFileExists());
+            QCOMPARE(action->isEnabled(), window->libraries()->brushes()->currentBrush()->systemFileExists());
         else if (name == "actionReset_brush_engine")
-            QCOMPARE(action->isEnabled(), !MBrushList::instance()->currentBrush()->shaderId().isEmpty());
+            QCOMPARE(action->isEnabled(), !window->libraries()->brushes()->currentBrush()->shaderId().isEmpty());
         else
             QCOMPARE(action->isEnabled(), !hidden && !waitsForEffect && !waitsForDocument);
     }
@@ -457,7 +459,7 @@ private slots:
             owners.insert(key, action->text());
         }
         // The table's keys, F12 and one Ctrl+digit per brush up to ten.
-        QCOMPARE(owners.size(), 62 + 1 + qMin(10, MBrushList::instance()->rowCount()));
+        QCOMPARE(owners.size(), 62 + 1 + qMin(10, window->libraries()->brushes()->rowCount()));
         // Single keys act without a modifier.
         for (const char *key : {"B", "S", "L", "A", "F", "W", "T", "H", "I", "P", "Y", "G", "K", "C", "J", "X", "R", "Z", "E", "+", "-"})
             QVERIFY2(QKeySequence::fromString(key)[0] == int(QKeySequence::fromString(key)[0] & ~Qt::KeyboardModifierMask), key);
@@ -1140,6 +1142,29 @@ private slots:
         QCOMPARE(window->view()->scale(), 1.0);
     }
 
+    // The brush list, the tools and the document of a window work on the
+    // library it is handed; once that library is gone the libraries hand out
+    // their own again.
+    void partsShareTheHandedBrushLibrary()
+    {
+        MLibraries *libraries = MTestLibraries::forWindow();
+        MBrushList *own = libraries->brushes();
+        QVERIFY(own);
+        {
+            MTestFolder folder;
+            MBrushList brushes(folder.filePath(QStringLiteral("system")), folder.filePath(QStringLiteral("user")));
+            QCOMPARE(MTestLibraries::forWindow(&brushes), libraries);
+            QCOMPARE(libraries->brushes(), &brushes);
+            const auto closeWindow = qScopeGuard([this] { window.reset(); });
+            makeWindow();
+            QCOMPARE(window->brushWidget()->brushes(), &brushes);
+            QCOMPARE(window->brushWidget()->brushListWidget()->sourceModel(), &brushes);
+            QCOMPARE(window->tools()->brushes(), &brushes);
+            QCOMPARE(window->tools()->tool(MTool::BrushTool)->currentPaint().brush, brushes.currentBrush());
+        }
+        QCOMPARE(libraries->brushes(), own);
+    }
+
     void brushShortcuts_data()
     {
         QTest::addColumn<int>("brushes");
@@ -1159,9 +1184,10 @@ private slots:
             const QString id = QUuid::createUuid().toString().toLower();
             QVERIFY(QFile::copy(shipped.filePath(files.at(i % files.size())), system.filePath(id + ".kxb")));
         }
-        MBrushList::destroyInstance();
-        auto *library = new MBrushList(system.path(), user.path());
-        MBrushList::setInstance(library);
+        const std::unique_ptr<MBrushList> library(new MBrushList(system.path(), user.path()));
+        MTestLibraries::forWindow(library.get());
+        // The window goes before its library, also when a check fails.
+        const auto closeWindow = qScopeGuard([this] { window.reset(); });
         QCOMPARE(library->rowCount(), brushes);
         for (int i = 0; i < brushes; ++i)
             library->brush(i)->setEraser(i == 2);
@@ -1182,9 +1208,6 @@ private slots:
         shortcuts[1]->trigger();
         QCOMPARE(library->currentRow(), 1);
         QVERIFY(!eraser->isChecked());
-
-        window.reset();
-        MBrushList::destroyInstance();
     }
 
     void undoAndRedoCommands()
@@ -1235,12 +1258,12 @@ private slots:
         MCanvas *canvas = window->view()->canvas();
         QTRY_VERIFY(canvas->isGlReady() && canvas->current());
 
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = window->libraries()->brushes();
         auto stroke = [&](int row, double radius, const QColor &color, const QPainterPath &path) {
             brushes->setCurrentRow(row);
             brushes->currentBrush()->setRadius(radius);
             MColorList::instance()->setColor(color);
-            QCOMPARE(canvas->brushStroke(path, false, MTool::currentPaint()), 1);
+            QCOMPARE(canvas->brushStroke(path, false, window->tools()->tool(MTool::BrushTool)->currentPaint()), 1);
         };
         auto wave = [](double y, double amplitude, double phase) {
             QPainterPath path;

@@ -5,6 +5,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mlistpanel.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mtestdialogscript.h"
@@ -93,7 +94,7 @@ private slots:
         openWindow();
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = window->libraries()->brushes();
         MBrush *brush = brushes->brush(brushes->currentRow());
         QVERIFY(brush);
         brush->resetValues();
@@ -151,7 +152,7 @@ private slots:
 
         // The brush list: a click on the shipped pencil, which is not the
         // current brush at start.
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = window->libraries()->brushes();
         int row = -1;
         for (int i = 0; i < brushes->rowCount(); ++i) {
             if (brushes->brush(i)->description() == QLatin1String("hard pencil"))

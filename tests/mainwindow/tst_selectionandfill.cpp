@@ -3,6 +3,7 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mpatternitem.h"
 #include "mpatternlist.h"
@@ -123,7 +124,7 @@ private slots:
         window = MTestMainWindow::open(QSize(W, H), QSize(1200, 800));
         QVERIFY(window);
         // A hard round brush, so that its paint ends where its disc ends.
-        MBrush *brush = MBrushList::instance()->currentBrush();
+        MBrush *brush = window->libraries()->brushes()->currentBrush();
         QVERIFY(brush);
         brush->setRadius(5.0);
         brush->setHardness(1.0);

@@ -5,6 +5,7 @@
 #include "mbrushlistwidget.h"
 #include "mbrushwidget.h"
 #include "mfolders.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestdialogscript.h"
 #include "mtestwindowrun.h"
@@ -62,7 +63,7 @@ private slots:
         QByteArray written;
         int runs = 0;
         const int result = runApplication({}, [&](int number, MMainWindow *window) {
-            MBrushList *brushes = MBrushList::instance();
+            MBrushList *brushes = window->libraries()->brushes();
             if (number == 1) {
                 before = descriptions(brushes);
                 check(before.size() >= 4, "the shipped brushes are loaded");

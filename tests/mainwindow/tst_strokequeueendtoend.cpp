@@ -64,7 +64,7 @@ private slots:
     {
         QVERIFY(m_painting.prepare(QSize(W, H), {QStringLiteral("u:pens/round"), QStringLiteral("u:pens/square")}));
         // A brush unlike the current one: a soft rounded square with a rim.
-        MBrush *square = MBrushList::instance()->brush(1);
+        MBrush *square = m_painting.brushes()->brush(1);
         square->setShape(1);
         square->setRadius(9);
         square->setHardness(0.6);
@@ -78,7 +78,7 @@ private slots:
 
     void chosenBrushDragsAStrokeWithoutGaps()
     {
-        MBrushList *brushes = MBrushList::instance();
+        MBrushList *brushes = m_painting.brushes();
         MBrush *square = brushes->brush(1);
         MShaderProgramList *programs = canvas()->shaderProgramList();
         const QByteArray defines = definesFor(square);
@@ -150,7 +150,7 @@ private slots:
             MRandom::seed(11);
             const int rehearsals = view->rehearsalCount();
 
-            const int row = MBrushList::instance()->currentRow() == 0 ? 1 : 0;
+            const int row = m_painting.brushes()->currentRow() == 0 ? 1 : 0;
             const QRectF rect = m_painting.window()->brushWidget()->brushListWidget()->rowRect(row).translated(0, -list->firstY());
             QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, rect.center().toPoint());
             QTRY_COMPARE(view->rehearsalCount(), rehearsals + 1);

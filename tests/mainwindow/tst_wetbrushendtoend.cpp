@@ -80,7 +80,7 @@ private slots:
 
         // A wet brush that lays down only what it picks up.
         m_painting.paintWith(12.0, 1.0, QColor(40, 200, 40));
-        MBrush *brush = MBrushList::instance()->currentBrush();
+        MBrush *brush = m_painting.brushes()->currentBrush();
         brush->setColorAbsorbtionRate(1.0);
         brush->setColorFlowingRate(0.0);
         const QImage before = MTestMainWindow::layerPixels(canvas(), 0);

@@ -72,7 +72,6 @@ public:
 
 private slots:
     void initTestCase() { qRegisterMetaType<QAction *>(); }
-    void cleanup() { MBrushList::destroyInstance(); }
 
     void badges_data()
     {
@@ -185,6 +184,7 @@ private slots:
     {
         MTestBrushLibrary brushes({"u:pencils/soft", "u:pencils/hard"}, false);
         MBrushListWidget list;
+        list.setSourceModel(brushes.library());
         list.resize(200, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -202,14 +202,20 @@ private slots:
                 }
             QVERIFY2(stroke > 100, qPrintable(QStringLiteral("row %1: %2 stroke pixels").arg(row).arg(stroke)));
         }
-        QVERIFY(!MBrushList::instance()->brush(0)->preview().isNull());
+        QVERIFY(!brushes.library()->brush(0)->preview().isNull());
     }
 
     void listOfTheLibrary()
     {
         MTestBrushLibrary brushes({"u:a/one", "u:a/two", "u:a/three"});
         MBrushList *library = brushes.library();
-        MBrushListWidget list;
+        // A list shows no library until its panel is handed one.
+        MBrushWidget panel;
+        MBrushListWidget &list = *panel.brushListWidget();
+        QVERIFY(!list.sourceModel());
+        QCOMPARE(list.rowCount(), 0);
+        panel.setBrushes(library);
+        QCOMPARE(panel.brushes(), library);
         QCOMPARE(list.sourceModel(), library);
         QCOMPARE(list.itemHeight(), 60.0);
         QCOMPARE(list.rowPitch(), 63.0);
@@ -221,6 +227,7 @@ private slots:
     {
         MTestBrushLibrary brushes({"u:a/one"});
         MBrushListWidget list;
+        list.setSourceModel(brushes.library());
         auto texts = [&] {
             QStringList result;
             for (QAction *action : list.contextMenuActions())
@@ -248,6 +255,7 @@ private slots:
         MBrush *brush = library->brush(1);
         brush->setRadius(77);
         MBrushListWidget list;
+        list.setSourceModel(library);
         list.resetSettingsAction()->trigger();
         QCOMPARE(brush->radius(), 4.0);
 
@@ -288,6 +296,7 @@ private slots:
         MBrushList *library = brushes.library();
         library->setCurrentRow(current);
         MBrushWidget panel;
+        panel.setBrushes(library);
         QLineEdit *edit = panel.findChild<QLineEdit *>(QStringLiteral("filterEdit"));
 
         // Typing searches from the first row (also for an empty text).
@@ -310,15 +319,22 @@ private slots:
         MBrushList *library = brushes.library();
         library->clear();
         MBrushWidget panel;
+        panel.setBrushes(library);
         panel.findFirst();
         panel.findNext();
         QCOMPARE(library->currentRow(), -1);
+        // Nor does a panel without a library find anything.
+        MBrushWidget bare;
+        bare.findChild<QLineEdit *>(QStringLiteral("filterEdit"))->setText(QStringLiteral("one"));
+        bare.findNext();
+        QVERIFY(!bare.brushes());
     }
 
     void dockPanel()
     {
         MTestBrushLibrary brushes({"u:a/one", "u:a/two"});
         MBrushWidget panel;
+        panel.setBrushes(brushes.library());
         QCOMPARE(panel.objectName(), QStringLiteral("MBrushWidget"));
         QCOMPARE(panel.windowTitle(), QStringLiteral("Brush list"));
         QCOMPARE(panel.focusPolicy(), Qt::StrongFocus);

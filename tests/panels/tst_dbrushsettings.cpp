@@ -80,7 +80,6 @@ public:
 private slots:
     void cleanup()
     {
-        MBrushList::destroyInstance();
         MShaderList::destroyInstance();
     }
 
@@ -188,7 +187,7 @@ private slots:
     {
         MTestFolder folder;
         MTestBrushLibrary brushes({"u:g/one"});
-        MBrush *library = MBrushList::instance()->brush(0);
+        MBrush *library = brushes.library()->brush(0);
         DBrushSettings dialog;
         dialog.setBrush(library);
         QCOMPARE(dialog.findChild<QLabel *>("descriptionLabel")->text(), QStringLiteral("no texture"));
@@ -239,7 +238,7 @@ private slots:
         shader->addParam("steps", 3);
         effects->append(shader);
         MTestBrushLibrary brushes({"u:g/one"});
-        MBrush *library = MBrushList::instance()->brush(0);
+        MBrush *library = brushes.library()->brush(0);
         if (engine)
             library->set_shaderId(kEngineId);
 
@@ -296,7 +295,7 @@ private slots:
 
         MTestFolder folder;
         MTestBrushLibrary brushes({"u:g/one"});
-        MBrush *library = MBrushList::instance()->brush(0);
+        MBrush *library = brushes.library()->brush(0);
         const QString file = library->userFilePath();
         QCOMPARE(savedRadius(file), 4.0);
         if (saveFails) {
@@ -359,7 +358,7 @@ private slots:
 
         MTestFolder folder;
         MTestBrushLibrary brushes({"u:g/one"});
-        MBrush *library = MBrushList::instance()->brush(0);
+        MBrush *library = brushes.library()->brush(0);
         DBrushSettings dialog;
         dialog.setBrush(library);
         QToolButton *radiusCurves = nullptr;
@@ -402,7 +401,7 @@ private slots:
 
         MTestFolder folder;
         MTestBrushLibrary brushes({"u:g/one"});
-        MBrush *library = MBrushList::instance()->brush(0);
+        MBrush *library = brushes.library()->brush(0);
         const QString file = library->userFilePath();
         if (saveFails) {
             QVERIFY(QFile::remove(file));

@@ -8,6 +8,8 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
@@ -37,6 +39,7 @@ QString currentGroup(const DName &dialog)
 struct Libraries
 {
     MTestFolder root;
+    std::unique_ptr<MBrushList> brushes;
 
     Libraries()
     {
@@ -60,10 +63,8 @@ struct Libraries
         MShaderList::destroyInstance();
         MShaderList::setInstance(
             new MShaderList(root.filePath(QStringLiteral("shaders/system")), root.filePath(QStringLiteral("shaders/user"))));
-        MBrushList::destroyInstance();
-        auto *brushes =
-            new MBrushList(root.filePath(QStringLiteral("brushes/system")), root.filePath(QStringLiteral("brushes/user")));
-        MBrushList::setInstance(brushes);
+        brushes.reset(
+            new MBrushList(root.filePath(QStringLiteral("brushes/system")), root.filePath(QStringLiteral("brushes/user"))));
         // The library starts with its default brush, in group "basic".
         brushes->createBrushNamed(QStringLiteral("Inks"), QStringLiteral("pen"));
         brushes->createBrushNamed(QStringLiteral(" inks"), QStringLiteral("nib"));
@@ -72,7 +73,6 @@ struct Libraries
     ~Libraries()
     {
         MShaderList::destroyInstance();
-        MBrushList::destroyInstance();
     }
 };
 } // namespace
@@ -97,7 +97,7 @@ private slots:
         Libraries libraries;
         std::unique_ptr<DName> dialog;
         if (kind < 0)
-            dialog.reset(new DBrushName(QStringLiteral(" My Group "), QStringLiteral("x")));
+            dialog.reset(new DBrushName(libraries.brushes.get(), QStringLiteral(" My Group "), QStringLiteral("x")));
         else
             dialog.reset(new DShaderName(kind, QStringLiteral(" My Group "), QStringLiteral("x")));
         QCOMPARE(items(*dialog), groups);
@@ -162,7 +162,7 @@ private slots:
     void cancelRejects()
     {
         Libraries libraries;
-        DBrushName dialog(QStringLiteral("inks"), QStringLiteral("pen"));
+        DBrushName dialog(libraries.brushes.get(), QStringLiteral("inks"), QStringLiteral("pen"));
         QSignalSpy rejected(&dialog, &QDialog::rejected);
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
         QCOMPARE(rejected.count(), 1);

@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, ratio);
         MTestBrushLibrary brushes({"u:tests/user b"});
         select(true);
-        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), brushes.library());
         auto *width = field<QSpinBox>(dialog, "widthEdit");
         auto *height = field<QSpinBox>(dialog, "heightEdit");
         QCOMPARE(QSize(width->value(), height->value()), QSize(200, 100));
@@ -150,7 +150,7 @@ private slots:
 
         MTestDialogScript script;
         script.answer(answer);
-        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), brushes.library());
         field<QRadioButton>(dialog, createNew ? "createNewBrushEdit" : "applyToCurrentBrushEdit")->setChecked(true);
         QCOMPARE(field<QComboBox>(dialog, "brushGroupEdit")->isEnabled(), createNew);
         QCOMPARE(field<QLineEdit>(dialog, "brushNameEdit")->text(), createNew ? "user b - copy" : "user b");
@@ -215,7 +215,7 @@ private slots:
         MTestBrushLibrary brushes({"u:tests/user b"});
         select(true);
         MTestDialogScript script;
-        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), brushes.library());
         const int limit = dialog.maximumTextureSize();
         // What the driver renders and a brush file holds.
         QVERIFY(limit > 0 && limit <= MBrushStream::maximumImageSize().width());
@@ -241,7 +241,7 @@ private slots:
         MTestBrushLibrary brushes({"u:tests/user b"});
         select(true);
         {
-            DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+            DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), brushes.library());
             QVERIFY(field<QRadioButton>(dialog, "applyToCurrentBrushEdit")->isChecked());
             field<QRadioButton>(dialog, "createNewBrushEdit")->setChecked(true);
             field<QCheckBox>(dialog, "allLayersEdit")->setChecked(true);
@@ -249,7 +249,7 @@ private slots:
             field<QComboBox>(dialog, "preserveTextureColorEdit")->setCurrentIndex(2);
             dialog.saveSettings();
         }
-        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+        DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), brushes.library());
         QVERIFY(field<QRadioButton>(dialog, "createNewBrushEdit")->isChecked());
         QVERIFY(field<QLineEdit>(dialog, "brushNameEdit")->isEnabled());
         QVERIFY(field<QCheckBox>(dialog, "allLayersEdit")->isChecked());

@@ -61,8 +61,8 @@ private slots:
         bare->set_type(MShader::BrushShader);
         effects->append(bare);
         m_brushes.reset(new MTestBrushLibrary({"u:g/plain", "u:g/engine", "u:g/bare engine"}));
-        MBrushList::instance()->brush(1)->set_shaderId(kWithParams);
-        MBrushList::instance()->brush(2)->set_shaderId(kWithout);
+        m_brushes->library()->brush(1)->set_shaderId(kWithParams);
+        m_brushes->library()->brush(2)->set_shaderId(kWithout);
     }
 
     void cleanup()
@@ -91,8 +91,8 @@ private slots:
         QFETCH(QString, firstPage);
         QFETCH(QStringList, editors);
 
-        MBrushList *library = MBrushList::instance();
-        MBrushSettingsWidget panel;
+        MBrushList *library = m_brushes->library();
+        MBrushSettingsWidget panel(m_brushes->library());
         QStringList expected = QStringList{"Preferred settings"} + kCategories;
         QCOMPARE(pageTexts(panel.findChild<QComboBox *>("quickSettingsComboBox")), expected);
 
@@ -117,9 +117,9 @@ private slots:
     // of the brush last given until the panel is given the new one.
     void currentBrushChangeRebuildsThePage()
     {
-        MBrushList *library = MBrushList::instance();
+        MBrushList *library = m_brushes->library();
         library->setCurrentRow(1);
-        MBrushSettingsWidget panel;
+        MBrushSettingsWidget panel(m_brushes->library());
         panel.setBrush(library->brush(1));
         library->setCurrentRow(0);
         QCOMPARE(panel.findChild<QComboBox *>("quickSettingsComboBox")->itemText(0), QStringLiteral("Engine parameters"));
@@ -133,10 +133,10 @@ private slots:
     // Edits reach the library brush at once; Reset brings back the file.
     void editAndReset()
     {
-        MBrushList *library = MBrushList::instance();
+        MBrushList *library = m_brushes->library();
         library->setCurrentRow(0);
         MBrush *brush = library->brush(0);
-        MBrushSettingsWidget panel;
+        MBrushSettingsWidget panel(m_brushes->library());
         panel.setBrush(brush);
         auto *radius = qobject_cast<MSliderSpinbox *>(panel.fieldPanel()->editor("radius"));
         QVERIFY(radius);
@@ -164,9 +164,9 @@ private slots:
     // saves shows in the panel at once.
     void moreSettings()
     {
-        MBrushList *library = MBrushList::instance();
+        MBrushList *library = m_brushes->library();
         library->setCurrentRow(0);
-        MBrushSettingsWidget panel;
+        MBrushSettingsWidget panel(m_brushes->library());
         panel.setBrush(library->brush(0));
         bool done = false;
         MTestDialogScript script;

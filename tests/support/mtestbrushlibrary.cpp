@@ -25,18 +25,11 @@ MTestBrushLibrary::MTestBrushLibrary(const QStringList &entries, bool withPrevie
         index += id(i).toUtf8() + " # " + name.toUtf8() + "\n";
     }
     m_root.writeFile(QStringLiteral("user/index.kxl"), index);
-    MBrushList::destroyInstance();
-    m_library = new MBrushList(systemFolder(), userFolder());
-    MBrushList::setInstance(m_library);
+    m_library.reset(new MBrushList(systemFolder(), userFolder()));
 }
 
-MTestBrushLibrary::~MTestBrushLibrary()
-{
-    if (MBrushList::existingInstance() == m_library.data())
-        MBrushList::destroyInstance();
-    else
-        delete m_library.data();
-}
+// The library goes before the folders it reads.
+MTestBrushLibrary::~MTestBrushLibrary() = default;
 
 QString MTestBrushLibrary::systemFolder() const
 {

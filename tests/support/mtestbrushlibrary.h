@@ -3,14 +3,15 @@
 #include "mtestfolder.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QStringList>
+
+#include <memory>
 
 class MBrushList;
 
-// A brush library on temporary system and user folders, installed as the
-// application's library while it lives (make it before a window or panel that
-// shows it, delete it after). Each entry is "s:group/description" for a system
+// A brush library on temporary system and user folders, for the test to hand
+// to what it tests (make it before a window or panel that shows it, delete it
+// after). Each entry is "s:group/description" for a system
 // brush or "u:group/description" for a user brush; the user order file lists
 // them in entry order. Brush i has the id id(i), a radius of 4 and, unless
 // withPreviews is false, a plain yellow preview (its file holds none then).
@@ -20,7 +21,7 @@ public:
     explicit MTestBrushLibrary(const QStringList &entries, bool withPreviews = true);
     ~MTestBrushLibrary();
 
-    MBrushList *library() const { return m_library; }
+    MBrushList *library() const { return m_library.get(); }
     QString systemFolder() const;
     QString userFolder() const;
     const MTestFolder &root() const { return m_root; }
@@ -36,6 +37,5 @@ public:
 
 private:
     MTestFolder m_root;
-    // A test may have destroyed the application's library itself.
-    QPointer<MBrushList> m_library;
+    std::unique_ptr<MBrushList> m_library;
 };

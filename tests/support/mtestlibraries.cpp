@@ -39,4 +39,11 @@ MLibraries *forWindow()
     return s_forWindow;
 }
 
+MLibraries *forWindow(MBrushList *brushes)
+{
+    MLibraries *libraries = forWindow();
+    libraries->useBrushes(brushes);
+    return libraries;
+}
+
 } // namespace MTestLibraries

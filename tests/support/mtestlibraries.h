@@ -1,5 +1,6 @@
 #pragma once
 
+class MBrushList;
 class MLibraries;
 class MShaderList;
 class MTestFolder;
@@ -16,5 +17,7 @@ MShaderList *makeEffects(const MTestFolder &root);
 // The libraries a test's main window is handed, made on first use and
 // deleted as the application object goes.
 MLibraries *forWindow();
+// The same, handing out the brushes instead of its own while they live.
+MLibraries *forWindow(MBrushList *brushes);
 
 } // namespace MTestLibraries

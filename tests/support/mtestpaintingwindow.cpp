@@ -30,7 +30,7 @@ bool MTestPaintingWindow::prepare(const QSize &documentSize, const QStringList &
 
 bool MTestPaintingWindow::show(const QSize &windowSize)
 {
-    m_window.reset(new MMainWindow(MTestLibraries::forWindow()));
+    m_window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes ? m_brushes->library() : nullptr)));
     return MTestMainWindow::show(m_window.get(), windowSize) && MTestMainWindow::focusView(view());
 }
 
@@ -42,7 +42,7 @@ bool MTestPaintingWindow::open(const QSize &documentSize, const QSize &windowSiz
 void MTestPaintingWindow::paintWith(double radius, double hardness, const QColor &color)
 {
     m_window->tools()->activate(MTool::BrushTool, true);
-    MBrush *brush = MBrushList::instance()->currentBrush();
+    MBrush *brush = brushes()->currentBrush();
     brush->setRadius(radius);
     brush->setHardness(hardness);
     brush->setOpacity(1.0);
@@ -56,6 +56,11 @@ void MTestPaintingWindow::close()
         canvas()->undoStack()->setClean();
     m_window.reset();
     m_brushes.reset();
+}
+
+MBrushList *MTestPaintingWindow::brushes() const
+{
+    return m_brushes ? m_brushes->library() : nullptr;
 }
 
 MWidget *MTestPaintingWindow::view() const

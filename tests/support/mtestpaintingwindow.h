@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class MBrushList;
 class MCanvas;
 class MMainWindow;
 class MTestBrushLibrary;
@@ -36,6 +37,8 @@ public:
     void close();
 
     MMainWindow *window() const { return m_window.get(); }
+    // The prepared brush library, which the window is handed.
+    MBrushList *brushes() const;
     MWidget *view() const;
     MCanvas *canvas() const;
 

@@ -28,8 +28,7 @@ MTestToolRig::~MTestToolRig()
 {
     closeView();
     // The library must not outlive the folder it keeps the painter's brushes in.
-    if (m_ownsBrushes)
-        MBrushList::destroyInstance();
+    m_brushes.reset();
 }
 
 MCanvas *MTestToolRig::canvas() const
@@ -44,9 +43,8 @@ MUndoStack *MTestToolRig::undo() const
 
 void MTestToolRig::useTestBrushes()
 {
-    MBrushList::destroyInstance();
-    MBrushList::setInstance(new MBrushList(QStringLiteral(KALMI_BIN_DIR "/datas/brushes/"), folders.path()));
-    m_ownsBrushes = true;
+    m_brushes.reset(new MBrushList(QStringLiteral(KALMI_BIN_DIR "/datas/brushes/"), folders.path()));
+    tools()->setBrushes(m_brushes.get());
 }
 
 void MTestToolRig::openView(const QSize &size)

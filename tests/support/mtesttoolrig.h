@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class MBrushList;
 class MCanvas;
 class MTools;
 class MWidget;
@@ -37,8 +38,9 @@ protected:
     MUndoStack *undo() const;
 
     // The shipped brushes, with the painter's brushes kept in the test's
-    // folder; the library goes with the rig.
+    // folder, made the registry's library; the library goes with the rig.
     void useTestBrushes();
+    MBrushList *brushes() const { return m_brushes.get(); }
     // A new view of the size becomes the registry's view; the tool is active on it.
     void openView(const QSize &size);
     // The registry lets go of the view, then the view goes.
@@ -63,6 +65,6 @@ private:
     std::unique_ptr<MTools> m_tools;
 
     int m_toolId;
-    bool m_ownsBrushes = false;
+    std::unique_ptr<MBrushList> m_brushes;
     std::unique_ptr<MWidget> m_view;
 };

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QTabletEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -116,7 +117,7 @@ public:
 private:
     double defaultRadius = 0.0;
 
-    static MBrush *brush() { return MBrushList::instance()->currentBrush(); }
+    MBrush *brush() const { return tools()->brushes() ? tools()->brushes()->currentBrush() : nullptr; }
     MBrushTool *tool() const { return tools()->tool<MBrushTool>(MTool::BrushTool); }
     MSymmetryTool *symmetry() const { return tools()->tool<MSymmetryTool>(MTool::SymmetryTool); }
     MRullerTool *ruler() const { return tools()->tool<MRullerTool>(MTool::RullerTool); }
@@ -500,15 +501,27 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(clear)), 0);
     }
 
+    void withoutBrushNothingHappens_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::newRow("library without a brush") << true;
+        QTest::newRow("no library") << false;
+    }
+
     void withoutBrushNothingHappens()
     {
+        QFETCH(bool, library);
         MTestFolder empty;
-        MBrushList *library = MBrushList::instance();
+        MBrushList *brushes = tools()->brushes();
         MBrushList none(empty.path(), empty.path());
         none.clear();
         QObject *fallback = none.defaultItem();
         none.setDefaultItem(nullptr);
-        MBrushList::setInstance(&none);
+        tools()->setBrushes(library ? &none : nullptr);
+        const auto restore = qScopeGuard([&] {
+            tools()->setBrushes(brushes);
+            none.setDefaultItem(fallback);
+        });
         QVERIFY(!brush());
         QCOMPARE(tool()->size(), 0.0);
         QVERIFY(tool()->updateCursor(QPointF(), 1.0));
@@ -519,8 +532,6 @@ private slots:
         wheel(view(), 120, Qt::AltModifier);
         tools()->activate(MTool::SymmetryTool, true);
         dragLine(view(), QPointF(100, 100), QPointF(200, 100));
-        MBrushList::setInstance(library);
-        none.setDefaultItem(fallback);
         QCOMPARE(undo()->count(), 0);
         QVERIFY(!painted(QPointF(150, 100)));
         QVERIFY(!canvas()->strokeInProgress());

@@ -104,7 +104,7 @@ private slots:
         tools()->activate(MTool::PerspectiveTool, false);
         tools()->activate(MTool::RullerTool, false);
         tool()->init();
-        MBrush *brush = MBrushList::instance()->currentBrush();
+        MBrush *brush = brushes()->currentBrush();
         brush->setRadius(3);
         brush->setHardness(1.0);
         canvas()->setAutoExtent(false);

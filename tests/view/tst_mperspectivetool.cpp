@@ -56,6 +56,7 @@ public:
 
 private:
     MTestFolder folders;
+    std::unique_ptr<MBrushList> brushes;
     QMainWindow window;
     // After the window, so that it goes before the window's bars it is bound to.
     std::unique_ptr<MTools> registry{new MTools};
@@ -100,8 +101,8 @@ private slots:
     {
         QVERIFY(MTestView::prepare(QSize(1200, 600)));
         MSettings::instance()->remove(QStringLiteral("Perspective"));
-        MBrushList::destroyInstance();
-        MBrushList::setInstance(new MBrushList(QStringLiteral(KALMI_BIN_DIR "/datas/brushes/"), folders.path()));
+        brushes.reset(new MBrushList(QStringLiteral(KALMI_BIN_DIR "/datas/brushes/"), folders.path()));
+        tools()->setBrushes(brushes.get());
         MColorList::instance()->setColor(QColor(200, 20, 10));
         tools()->init(&window);
         QVERIFY(tool());
@@ -122,7 +123,7 @@ private slots:
         tool()->resetPoints();
         tools()->activate(MTool::PerspectiveTool, true);
         oneFigure();
-        MBrush *brush = MBrushList::instance()->currentBrush();
+        MBrush *brush = brushes->currentBrush();
         brush->setRadius(2);
         brush->setHardness(1.0);
         canvas()->setAutoExtent(false);
@@ -136,7 +137,7 @@ private slots:
         view.reset();
     }
 
-    void cleanupTestCase() { MBrushList::destroyInstance(); }
+    void cleanupTestCase() { brushes.reset(); }
 
     // The arms head for the vanishing points in use, else run along the
     // canvas axes; every other corner is where construction lines meet.
