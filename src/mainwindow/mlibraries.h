@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class MBrushList;
 class MDocumentTemplateList;
@@ -23,7 +24,9 @@ public:
     // Told, as each library is loaded, what the start shows of it.
     using Progress = std::function<void(const QString &message)>;
 
-    explicit MLibraries(const Progress &progress = Progress());
+    // shapes: a shape library that outlives these (the application keeps one
+    // through restarts); when null, these make and own their own.
+    explicit MLibraries(const Progress &progress = Progress(), MShapeList *shapes = nullptr);
     ~MLibraries();
     MLibraries(const MLibraries &) = delete;
     MLibraries &operator=(const MLibraries &) = delete;
@@ -36,4 +39,15 @@ public:
     MDocumentTemplateList *documentTemplates() const;
     MTextStyleList *textStyles() const;
     MSnippetList *snippets() const;
+
+    // Hands the shape library these made to an owner that outlives them;
+    // shapes() still answers it.
+    std::unique_ptr<MShapeList> releaseShapes();
+
+private:
+    std::unique_ptr<MShapeList> m_ownShapes;
+    MShapeList *m_shapes = nullptr;
+    std::unique_ptr<MPatternList> m_patterns;
+    std::unique_ptr<MDocumentTemplateList> m_documentTemplates;
+    std::unique_ptr<MTextStyleList> m_textStyles;
 };

@@ -3,6 +3,7 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mpatternitem.h"
 #include "mpatternlist.h"
@@ -242,7 +243,7 @@ private slots:
         MTestScreenshot::keep(list->window()->grab(), QStringLiteral("kalmidraw-pattern-list.png"));
         patterns->hidePopup();
 
-        MPatternList *patternList = MPatternList::instance();
+        MPatternList *patternList = window->libraries()->patterns();
         QCOMPARE(patterns->count(), patternList->count());
         int pictures = 0;
         for (int row = 0; row < patterns->count(); ++row) {
