@@ -17,9 +17,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-DNewDocument::DNewDocument(QWidget *parent)
+DNewDocument::DNewDocument(MDocumentTemplateList *templates, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DNewDocument)
+    , m_templates(templates)
     , m_lastTemplateKey(QStringLiteral("lastDocumentTemplate"))
 {
     ui->setupUi(this);
@@ -54,7 +55,7 @@ DNewDocument::~DNewDocument()
 void DNewDocument::fillTemplates()
 {
     ui->cbTemplate->clear();
-    MDocumentTemplateList *list = MDocumentTemplateList::instance();
+    MDocumentTemplateList *list = m_templates;
     for (int row = 0; row < list->count(); ++row)
         ui->cbTemplate->addItem(list->templateAt(row)->description());
     int index = MSettings::instance()->value(m_lastTemplateKey, 0).toInt();
@@ -86,7 +87,7 @@ void DNewDocument::loadTemplate(int index)
         return;
     const bool wasConnected = m_templatesConnected;
     connectTemplates(false);
-    if (MDocumentTemplate *t = MDocumentTemplateList::instance()->templateAt(index)) {
+    if (MDocumentTemplate *t = m_templates->templateAt(index)) {
         ui->sbWidth->setValue(t->width());
         ui->sbHeight->setValue(t->height());
         ui->cbAutoExtent->setChecked(t->autoExtent());
@@ -138,7 +139,7 @@ void DNewDocument::saveAsClicked()
         askTemplateName(tr("New template - %1 x %2").arg(ui->sbWidth->value()).arg(ui->sbHeight->value()));
     if (name.isEmpty())
         return;
-    MDocumentTemplateList *list = MDocumentTemplateList::instance();
+    MDocumentTemplateList *list = m_templates;
     auto *t = new MDocumentTemplate();
     list->append(t);
     t->set_description(name);
@@ -163,7 +164,7 @@ void DNewDocument::saveAsClicked()
 
 void DNewDocument::saveClicked()
 {
-    MDocumentTemplateList *list = MDocumentTemplateList::instance();
+    MDocumentTemplateList *list = m_templates;
     if (list->count() == 0 || ui->cbTemplate->count() == 0) {
         saveAsClicked();
         return;
@@ -190,7 +191,7 @@ void DNewDocument::saveClicked()
 void DNewDocument::deleteClicked()
 {
     const int index = ui->cbTemplate->currentIndex();
-    MDocumentTemplateList *list = MDocumentTemplateList::instance();
+    MDocumentTemplateList *list = m_templates;
     MDocumentTemplate *t = list->templateAt(index);
     if (index < 0 || !t)
         return;

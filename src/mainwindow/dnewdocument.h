@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class MDocumentTemplateList;
 class MPaperFields;
 
 namespace Ui {
@@ -15,7 +16,7 @@ class DNewDocument : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DNewDocument(QWidget *parent = nullptr);
+    explicit DNewDocument(MDocumentTemplateList *templates, QWidget *parent = nullptr);
     ~DNewDocument() override;
 
 private slots:
@@ -39,6 +40,7 @@ private:
     QString askTemplateName(const QString &proposal);
 
     Ui::DNewDocument *ui;
+    MDocumentTemplateList *m_templates;
     MPaperFields *m_paper;
     const QString m_lastTemplateKey;
     bool m_templatesConnected = false;

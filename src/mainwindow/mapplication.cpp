@@ -14,6 +14,7 @@
 #include "mpathvarlist.h"
 #include "mplatform.h"
 #include "mrandom.h"
+#include "mshapelist.h"
 #include "msettings.h"
 #include "msettingsformat.h"
 #include "msingleinstance.h"
@@ -82,6 +83,8 @@ int MApplication::runMain(int &argc, char **argv)
     // lock that made this process the program.
     bool sessionStarted = false;
     std::unique_ptr<MFileLock> instanceLock;
+    // The shape library, too, outlives a restart.
+    std::unique_ptr<MShapeList> shapes;
     for (;;) {
         auto *app = new MApplication(argc, argv);
         auto *guard = new MSingleInstance();
@@ -113,7 +116,7 @@ int MApplication::runMain(int &argc, char **argv)
         // At once, so that later starts hand over instead of waiting for the window.
         guard->listen(kInstanceKey);
 
-        if (!app->init(guard)) {
+        if (!app->init(guard, &shapes)) {
             app->cleanup();
             guard->close();
             delete guard;
@@ -137,7 +140,7 @@ void MApplication::showSplashMessage(const QString &message)
         m_splash->showMessage(message, Qt::AlignLeft | Qt::AlignBottom, Qt::black);
 }
 
-bool MApplication::init(MSingleInstance *guard)
+bool MApplication::init(MSingleInstance *guard, std::unique_ptr<MShapeList> *keptShapes)
 {
     MPlatform::createStartupMutex(kStartupMutex);
     if (guard) {
@@ -154,7 +157,10 @@ bool MApplication::init(MSingleInstance *guard)
     MTablet::instance();
     MOpenGL::instance();
     MMouseFunctions::instance();
-    m_libraries = std::make_unique<MLibraries>([this](const QString &message) { showSplashMessage(message); });
+    m_libraries = std::make_unique<MLibraries>([this](const QString &message) { showSplashMessage(message); },
+                                               keptShapes ? keptShapes->get() : nullptr);
+    if (keptShapes && !*keptShapes)
+        *keptShapes = m_libraries->releaseShapes();
 
     MSettings::instance()->set_undoMemorySize(0.0);
     // Another running copy's files stay: only what no running copy owns goes.

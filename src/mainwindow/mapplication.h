@@ -9,6 +9,7 @@
 class MHandedFiles;
 class MLibraries;
 class MMainWindow;
+class MShapeList;
 class MSingleInstance;
 class QSplashScreen;
 
@@ -29,7 +30,9 @@ public:
     // teardown again for as long as the loop ends with the restart code.
     static int runMain(int &argc, char **argv);
 
-    bool init(MSingleInstance *guard);
+    // keptShapes: where the shape library lives on through restarts; the
+    // first run puts the one it loads there.
+    bool init(MSingleInstance *guard, std::unique_ptr<MShapeList> *keptShapes = nullptr);
     void cleanup();
     void loadTranslation(const QString &prefix);
 

@@ -37,12 +37,13 @@ const QString kDocumentSuffix = QStringLiteral("kxd");
 } // namespace
 
 MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view,
-                                     MRecentFiles *recentFiles)
+                                     MRecentFiles *recentFiles, MDocumentTemplateList *templates)
     : QObject(window)
     , m_window(window)
     , ui(form)
     , m_view(view)
     , m_recentFiles(recentFiles)
+    , m_templates(templates)
 {
     connect(m_recentFiles, &MRecentFiles::openRecentFile, this, &MDocumentCommands::openFile);
     // Undoing past a save, or redoing back to it, moves the modified mark.
@@ -245,7 +246,7 @@ void MDocumentCommands::fileNew()
 {
     if (!maybeSave())
         return;
-    DNewDocument dialog(m_window);
+    DNewDocument dialog(m_templates, m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     MCanvas *canvas = m_view->canvas();

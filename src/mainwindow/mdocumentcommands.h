@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class MDocumentTemplateList;
 class MRecentFiles;
 class MWidget;
 class QAction;
@@ -36,7 +37,8 @@ public:
         QAction *actionDecreasePaperSize = nullptr;
     };
 
-    MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view, MRecentFiles *recentFiles);
+    MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view, MRecentFiles *recentFiles,
+                      MDocumentTemplateList *templates);
 
     bool maybeSave();
     // Opens a document or an image in place; asks about unsaved changes
@@ -74,6 +76,7 @@ private:
     const Form ui;
     MWidget *m_view;
     MRecentFiles *m_recentFiles;
+    MDocumentTemplateList *m_templates;
     QMetaObject::Connection m_loadingEnd;
     // The name of the image a document was opened from, which has no
     // document file name of its own until it is saved.

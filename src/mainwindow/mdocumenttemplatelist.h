@@ -2,11 +2,10 @@
 
 #include "mdocumenttemplate.h"
 #include "mparamlistof.h"
-#include "msingleton.h"
 
 // The library of document templates: the ".kxt" files of the system and user
 // "templates" folders, listed by size.
-class MDocumentTemplateList : public MParamListOf<MDocumentTemplate>, public MSingleton<MDocumentTemplateList>
+class MDocumentTemplateList : public MParamListOf<MDocumentTemplate>
 {
     Q_OBJECT
 public:

@@ -16,17 +16,17 @@ namespace {
 // before stays its own.
 struct Made
 {
-    bool shaders, palettes, patterns, templates, styles, snippets;
+    bool shaders, palettes, snippets;
 };
 Made s_made;
 } // namespace
 
-MLibraries::MLibraries(const Progress &progress)
+MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
+    : m_shapes(shapes)
 {
     s_made = {!MShaderList::existingInstance(),
               !MPaletteList::existingInstance(),
-              !MPatternList::existingInstance(),          !MDocumentTemplateList::existingInstance(),
-              !MTextStyleList::existingInstance(),        !MSnippetList::existingInstance()};
+              !MSnippetList::existingInstance()};
     const auto tell = [&progress](const char *message, int count) {
         if (progress)
             progress(QApplication::translate("QApplication", message).arg(count));
@@ -35,11 +35,17 @@ MLibraries::MLibraries(const Progress &progress)
     tell("effects loaded: %1", shaders()->rowCount());
     m_brushes = std::make_unique<MBrushList>();
     tell("brushes loaded: %1", m_brushes->rowCount());
-    tell("shapes loaded: %1", shapes()->rowCount());
+    if (!m_shapes) {
+        m_ownShapes = std::make_unique<MShapeList>();
+        m_shapes = m_ownShapes.get();
+    }
+    tell("shapes loaded: %1", m_shapes->rowCount());
     tell("palettes loaded: %1", palettes()->count());
-    tell("patterns loaded: %1", patterns()->rowCount());
-    tell("document templates loaded: %1", documentTemplates()->rowCount());
-    textStyles();
+    m_patterns = std::make_unique<MPatternList>();
+    tell("patterns loaded: %1", m_patterns->rowCount());
+    m_documentTemplates = std::make_unique<MDocumentTemplateList>();
+    tell("document templates loaded: %1", m_documentTemplates->rowCount());
+    m_textStyles = std::make_unique<MTextStyleList>();
     tell("code fragments loaded: %1", snippets()->rowCount());
 }
 
@@ -48,15 +54,13 @@ MLibraries::~MLibraries()
 {
     if (s_made.snippets)
         MSnippetList::destroyInstance();
-    if (s_made.styles)
-        MTextStyleList::destroyInstance();
-    if (s_made.templates)
-        MDocumentTemplateList::destroyInstance();
-    if (s_made.patterns)
-        MPatternList::destroyInstance();
+    m_textStyles.reset();
+    m_documentTemplates.reset();
+    m_patterns.reset();
     if (s_made.palettes)
         MPaletteList::destroyInstance();
-    // The shape library outlives a restart of the application.
+    // A shape library handed in is its owner's.
+    m_ownShapes.reset();
     m_brushes.reset();
     if (s_made.shaders)
         MShaderList::destroyInstance();
@@ -64,11 +68,16 @@ MLibraries::~MLibraries()
 
 MShaderList *MLibraries::shaders() const { return MShaderList::instance(); }
 MBrushList *MLibraries::brushes() const { return m_usedBrushes ? m_usedBrushes.data() : m_brushes.get(); }
-MShapeList *MLibraries::shapes() const { return MShapeList::instance(); }
+MShapeList *MLibraries::shapes() const { return m_shapes; }
 MPaletteList *MLibraries::palettes() const { return MPaletteList::instance(); }
-MPatternList *MLibraries::patterns() const { return MPatternList::instance(); }
-MDocumentTemplateList *MLibraries::documentTemplates() const { return MDocumentTemplateList::instance(); }
-MTextStyleList *MLibraries::textStyles() const { return MTextStyleList::instance(); }
+MPatternList *MLibraries::patterns() const { return m_patterns.get(); }
+MDocumentTemplateList *MLibraries::documentTemplates() const { return m_documentTemplates.get(); }
+MTextStyleList *MLibraries::textStyles() const { return m_textStyles.get(); }
 MSnippetList *MLibraries::snippets() const { return MSnippetList::instance(); }
 
 void MLibraries::useBrushes(MBrushList *brushes) { m_usedBrushes = brushes; }
+
+std::unique_ptr<MShapeList> MLibraries::releaseShapes()
+{
+    return std::move(m_ownShapes);
+}

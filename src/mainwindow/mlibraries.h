@@ -25,7 +25,9 @@ public:
     // Told, as each library is loaded, what the start shows of it.
     using Progress = std::function<void(const QString &message)>;
 
-    explicit MLibraries(const Progress &progress = Progress());
+    // shapes: a shape library that outlives these (the application keeps one
+    // through restarts); when null, these make and own their own.
+    explicit MLibraries(const Progress &progress = Progress(), MShapeList *shapes = nullptr);
     ~MLibraries();
     MLibraries(const MLibraries &) = delete;
     MLibraries &operator=(const MLibraries &) = delete;
@@ -42,8 +44,16 @@ public:
     // Hands out the brush library, not owned, instead of the own one while it
     // lives (null: the own one again); for a window made on other brushes.
     void useBrushes(MBrushList *brushes);
+    // Hands the shape library these made to an owner that outlives them;
+    // shapes() still answers it.
+    std::unique_ptr<MShapeList> releaseShapes();
 
 private:
     std::unique_ptr<MBrushList> m_brushes;
     QPointer<MBrushList> m_usedBrushes;
+    std::unique_ptr<MShapeList> m_ownShapes;
+    MShapeList *m_shapes = nullptr;
+    std::unique_ptr<MPatternList> m_patterns;
+    std::unique_ptr<MDocumentTemplateList> m_documentTemplates;
+    std::unique_ptr<MTextStyleList> m_textStyles;
 };

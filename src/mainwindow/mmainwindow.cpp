@@ -23,6 +23,7 @@
 #include "mcolorlist.h"
 #include "mcolorpickertool.h"
 #include "mcommandstates.h"
+#include "mfilltool.h"
 #include "mcolorpalettewidget.h"
 #include "mcolorwidget.h"
 #include "mthumbnailwidget.h"
@@ -34,6 +35,7 @@
 #include "mtool.h"
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
+#include "mshapetool.h"
 #include "mtools.h"
 #include "mundolistview.h"
 #include "mundostack.h"
@@ -292,12 +294,18 @@ MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     statusBar()->addWidget(m_progressBar);
     m_progressBar->hide();
 
-    m_documents = new MDocumentCommands(this, documentForm(ui), m_view, m_recentFiles);
+    m_documents = new MDocumentCommands(this, documentForm(ui), m_view, m_recentFiles,
+                                        m_libraries->documentTemplates());
     updateWindowTitle();
     setupPanels();
     setupToolBarTitles();
     MTools *tools = m_tools;
     tools->init(this);
+    // The registry cannot hand on libraries of the tools' own floor.
+    if (auto *shape = tools->tool<MShapeTool>(MTool::ShapeTool))
+        shape->setShapes(m_libraries->shapes());
+    if (auto *fill = tools->tool<MFillTool>(MTool::FillTool))
+        fill->setPatterns(m_libraries->patterns());
 
     MActionShortcuts::load(this);
     tools->activate(MTool::GridTool, MSettings::instance()->showGrid());

@@ -30,7 +30,19 @@ MFillTool::MFillTool(ToolId toolId, QObject *parent)
     settings->beginGroup(group);
     m_threshold = clampedThreshold(settings->value(thresholdKey, 125).toDouble());
     settings->endGroup();
-    setPattern(0);
+}
+
+MPatternList *MFillTool::patterns() const
+{
+    return m_patterns;
+}
+
+void MFillTool::setPatterns(MPatternList *patterns)
+{
+    if (patterns == m_patterns)
+        return;
+    m_patterns = patterns;
+    emit patternsChanged(patterns);
 }
 
 MFillTool::~MFillTool()
@@ -80,7 +92,7 @@ void MFillTool::set_usePatternColor(bool value)
 
 void MFillTool::setPattern(int row)
 {
-    MPatternItem *item = MPatternList::instance()->at(row);
+    MPatternItem *item = m_patterns ? m_patterns->at(row) : nullptr;
     set_patternImage(item && !item->image().isNull() ? item->image().copy() : QImage());
 }
 

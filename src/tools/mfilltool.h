@@ -3,7 +3,9 @@
 #include "mtool.h"
 
 #include <QImage>
+#include <QPointer>
 
+class MPatternList;
 class MQuickFill;
 
 // The paint bucket: a left click fills the region around the clicked pixel
@@ -19,6 +21,9 @@ public:
     MFillTool(ToolId toolId, QObject *parent = nullptr);
     ~MFillTool() override;
 
+    // The catalogue setPattern(int) picks from; null until the window hands it over.
+    MPatternList *patterns() const;
+    void setPatterns(MPatternList *patterns);
     int threshold() const { return m_threshold; }
     QImage patternImage() const { return m_patternImage; }
     bool usePatternColor() const { return m_usePatternColor; }
@@ -41,11 +46,13 @@ public slots:
     bool updateCursor(const QPointF &viewPosition, double scale) override;
 
 signals:
+    void patternsChanged(MPatternList *patterns);
     void thresholdChanged(int value);
     void patternImageChanged(const QImage &value);
     void usePatternColorChanged(bool value);
 
 private:
+    QPointer<MPatternList> m_patterns;
     int m_threshold = 125;
     QImage m_patternImage;
     bool m_usePatternColor = false;

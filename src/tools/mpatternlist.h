@@ -2,11 +2,10 @@
 
 #include "mlistmodel.h"
 #include "mpatternitem.h"
-#include "msingleton.h"
 
 // The fixed catalogue of fill patterns offered by the fill tool: "No pattern"
 // first, then the built-in images.
-class MPatternList : public MListModel<MPatternItem>, public MSingleton<MPatternList>
+class MPatternList : public MListModel<MPatternItem>
 {
     Q_OBJECT
 public:

@@ -2,11 +2,10 @@
 
 #include "mparamlistof.h"
 #include "mshape.h"
-#include "msingleton.h"
 
 // The library of shapes: the ".kxh" files of the system and user "shapes"
 // folders, in the order of the library's index.
-class MShapeList : public MParamListOf<MShape>, public MSingleton<MShapeList>
+class MShapeList : public MParamListOf<MShape>
 {
     Q_OBJECT
 public:

@@ -40,7 +40,23 @@ MShapeTool::MShapeTool(ToolId toolId, QObject *parent)
     set_pointId(MToolValues::ShapePoints);
     init();
     connect(MColorList::instance(), &MColorList::colorChanged, this, &MShapeTool::setColor);
-    connect(MShapeList::instance(), &MTableModel::currentRowChanged, this, &MShapeTool::setShape);
+}
+
+MShapeList *MShapeTool::shapes() const
+{
+    return m_shapes;
+}
+
+void MShapeTool::setShapes(MShapeList *shapes)
+{
+    if (shapes == m_shapes)
+        return;
+    if (m_shapes)
+        disconnect(m_shapes, nullptr, this, nullptr);
+    m_shapes = shapes;
+    if (shapes)
+        connect(shapes, &MTableModel::currentRowChanged, this, &MShapeTool::setShape);
+    emit shapesChanged(shapes);
 }
 
 MShapeTool::~MShapeTool()
@@ -137,8 +153,10 @@ void MShapeTool::setFirstPoint(const QPointF &point)
 
 void MShapeTool::setShape()
 {
+    if (!m_shapes)
+        return;
     if (m_path.isEmpty()) {
-        MShape *shape = MShapeList::instance()->currentShape();
+        MShape *shape = m_shapes->currentShape();
         setWidth(shape->width());
         setHeight(shape->height());
     }
@@ -155,11 +173,11 @@ void MShapeTool::resetTransfo()
 void MShapeTool::computeBuildPath()
 {
     // Only a placed item has an outline; the size alone waits for the press.
-    if (m_path.isEmpty() && m_grabMode != MoveGrab) {
+    if (!m_shapes || (m_path.isEmpty() && m_grabMode != MoveGrab)) {
         emit toolChanged(this);
         return;
     }
-    MShape *shape = MShapeList::instance()->currentShape();
+    MShape *shape = m_shapes->currentShape();
     m_path = rotatedAndCentred(shape->buildPath(QRectF(m_width / 2, -m_height / 2, m_width, m_height)), m_angle);
     emit toolChanged(this);
 }

@@ -7,11 +7,13 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSizeF>
 
 class MAnimFrame;
 class MEvent;
 class MBrushStyle;
+class MShapeList;
 class MStrokeStyle;
 
 // The shape tool: one item made from the shape library's current shape,
@@ -31,6 +33,10 @@ public:
     MShapeTool(ToolId toolId, QObject *parent = nullptr);
     ~MShapeTool() override;
 
+    // The library whose current shape the item takes; null until the window
+    // hands it over, and no item is made without it.
+    MShapeList *shapes() const;
+    void setShapes(MShapeList *shapes);
     MBrushStyle *brushStyle() const { return m_brushStyle; }
     MStrokeStyle *strokeStyle() const { return m_strokeStyle; }
     QPainterPath path() const { return m_path; }
@@ -84,6 +90,7 @@ public slots:
     void resetTransfo();
 
 signals:
+    void shapesChanged(MShapeList *shapes);
     void brushStyleChanged(MBrushStyle *style);
     void strokeStyleChanged(MStrokeStyle *style);
     void angleChanged(double angle);
@@ -99,6 +106,7 @@ private:
     void readSettings();
     void writeSettings() const;
 
+    QPointer<MShapeList> m_shapes;
     MBrushStyle *m_brushStyle;
     MStrokeStyle *m_strokeStyle;
     int m_grabMode = NoGrab;

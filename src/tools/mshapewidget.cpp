@@ -11,20 +11,39 @@
 
 #include <QHeaderView>
 
-MShapeWidget::MShapeWidget(QWidget *parent)
+MShapeWidget::MShapeWidget(MShapeList *shapes, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui_MShapeWidget)
 {
     ui->setupUi(this);
+    setShapes(shapes);
+}
+
+MShapeList *MShapeWidget::shapes() const
+{
+    return m_shapes;
+}
+
+void MShapeWidget::setShapes(MShapeList *shapes)
+{
+    if (shapes == m_shapes && m_proxy)
+        return;
+    m_shapes = shapes;
     QTableView *view = ui->tableView;
-    m_proxy = new MProxyModel(MShapeList::instance(), view, ui->filterEdit, this);
+    // The old proxy's filter and selection bindings go with it.
+    view->setModel(nullptr);
+    delete m_proxy;
+    m_proxy = nullptr;
+    if (!shapes)
+        return;
+    m_proxy = new MProxyModel(shapes, view, ui->filterEdit, this);
     m_proxy->setColumns({"preview", "description", "group"});
     m_proxy->setSortColumn("description");
-    MTableViewSetup::setup(view, MShapeList::instance(), {"preview", "description", "group"});
+    MTableViewSetup::setup(view, shapes, {"preview", "description", "group"});
     MTableViewSetup::setRowHeight(view, 55);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     MWidgetUtility::applySelectionPalette(view);
-    view->sortByColumn(MShapeList::instance()->column("description")->index(), Qt::AscendingOrder);
+    view->sortByColumn(shapes->column("description")->index(), Qt::AscendingOrder);
 }
 
 MShapeWidget::~MShapeWidget()
@@ -34,7 +53,9 @@ MShapeWidget::~MShapeWidget()
 
 void MShapeWidget::on_sortBtn_clicked()
 {
-    MShapeList *library = MShapeList::instance();
+    MShapeList *library = m_shapes;
+    if (!library)
+        return;
     DSortList dialog(library, this);
     if (dialog.exec() == QDialog::Accepted)
         library->reorder();

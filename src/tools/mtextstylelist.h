@@ -1,13 +1,12 @@
 #pragma once
 
-#include "msingleton.h"
 #include "mtablemodel.h"
 
 class MTextStyle;
 
 // The painter's text styles, read from "textstyles.json" in the documents
 // folder. The system never writes that file.
-class MTextStyleList : public MTableModel, public MSingleton<MTextStyleList>
+class MTextStyleList : public MTableModel
 {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@
 #include "mrullertool.h"
 #include "mselectiontool.h"
 #include "mshapeaction.h"
+#include "mshapelist.h"
 #include "mshapetool.h"
 #include "mshapewidget.h"
 #include "msliderspinbox.h"
@@ -292,7 +293,10 @@ void MToolBars::createShapeToolBar(MTools *tools, QMainWindow *window)
                 &MShapeTool::angleChanged);
     MTools::addLabel(window, bar);
     addStyleButtons(bar, window, QStringLiteral("shape"), shape->strokeStyle(), shape->brushStyle());
-    auto *chooser = new MShapeAction(new MShapeWidget, window);
+    // The window hands the tool its library once the bars are built.
+    auto *shapes = new MShapeWidget(shape->shapes());
+    QObject::connect(shape, &MShapeTool::shapesChanged, shapes, &MShapeWidget::setShapes);
+    auto *chooser = new MShapeAction(shapes, window);
     QToolButton *button = MTools::createOptionMenuButton(window, QStringLiteral(":/icons/shape-rounded-star.ico"), MTools::tr("Shape"), chooser);
     button->setObjectName(QStringLiteral("shapeChooserButton"));
     bar->addWidget(button);
@@ -533,11 +537,16 @@ void MToolBars::createFillToolBar(MTools *tools, QMainWindow *window)
     MTools::addLabel(window, bar);
     auto *patterns = new QComboBox(window);
     patterns->setObjectName(QStringLiteral("patternBox"));
-    MPatternList *list = MPatternList::instance();
-    for (int row = 0; row < list->count(); ++row) {
-        const MPatternItem *item = list->at(row);
-        patterns->addItem(QIcon(QPixmap::fromImage(item->image())), item->name());
-    }
+    // The window hands the tool its catalogue once the bars are built.
+    const auto fillPatterns = [patterns](const MPatternList *list) {
+        patterns->clear();
+        for (int row = 0; list && row < list->count(); ++row) {
+            const MPatternItem *item = list->at(row);
+            patterns->addItem(QIcon(QPixmap::fromImage(item->image())), item->name());
+        }
+    };
+    fillPatterns(fill->patterns());
+    QObject::connect(fill, &MFillTool::patternsChanged, patterns, fillPatterns);
     QObject::connect(patterns, QOverload<int>::of(&QComboBox::activated), fill, qOverload<int>(&MFillTool::setPattern));
     bar->addWidget(patterns);
     addToolAction(bar, window, MTools::tr("Load pattern"), MTools::tr("Load a pattern file"),

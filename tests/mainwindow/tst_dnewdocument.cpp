@@ -33,11 +33,12 @@ class TestNewDocument : public QObject
 private:
     std::unique_ptr<MTestFolder> folder;
     QString userDir;
+    std::unique_ptr<MDocumentTemplateList> m_list;
 
     // A library of the three templates, in a fresh user folder.
     MDocumentTemplateList *library()
     {
-        MDocumentTemplateList::destroyInstance();
+        m_list.reset();
         QDir(userDir).removeRecursively();
         QDir().mkpath(userDir);
         const QList<QSize> sizes{{800, 600}, {1024, 768}, {1920, 1080}};
@@ -51,9 +52,8 @@ private:
             if (!t.save())
                 return nullptr;
         }
-        auto *list = new MDocumentTemplateList(folder->path() + QStringLiteral("system/"), userDir);
-        MDocumentTemplateList::setInstance(list);
-        return list;
+        m_list = std::make_unique<MDocumentTemplateList>(folder->path() + QStringLiteral("system/"), userDir);
+        return m_list.get();
     }
 
     static QStringList comboTexts(DNewDocument &dialog)
@@ -65,9 +65,9 @@ private:
         return texts;
     }
 
-    static QStringList libraryTexts()
+    QStringList libraryTexts() const
     {
-        MDocumentTemplateList *list = MDocumentTemplateList::instance();
+        const MDocumentTemplateList *list = m_list.get();
         QStringList texts;
         for (int row = 0; row < list->count(); ++row)
             texts << list->templateAt(row)->description();
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(library());
     }
 
-    void cleanupTestCase() { MDocumentTemplateList::destroyInstance(); }
+    void cleanupTestCase() { m_list.reset(); }
 
     void startsOnTheLastTemplate_data()
     {
@@ -119,10 +119,10 @@ private slots:
         QFETCH(int, last);
         QFETCH(int, selected);
         MSettings::instance()->setValue(QStringLiteral("lastDocumentTemplate"), last);
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         QCOMPARE(comboTexts(dialog), QStringList({"T 800", "T 1024", "T 1920"}));
         QCOMPARE(child<QComboBox>(dialog, "cbTemplate")->currentIndex(), selected);
-        const MDocumentTemplate *t = MDocumentTemplateList::instance()->templateAt(selected);
+        const MDocumentTemplate *t = m_list->templateAt(selected);
         QCOMPARE(child<QSpinBox>(dialog, "sbWidth")->value(), t->width());
         QCOMPARE(child<QSpinBox>(dialog, "sbHeight")->value(), t->height());
         QCOMPARE(child<QSpinBox>(dialog, "sbMargin")->value(), t->margin());
@@ -136,7 +136,7 @@ private slots:
     void createStoresTheValues()
     {
         MSettings *settings = MSettings::instance();
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         child<QComboBox>(dialog, "cbTemplate")->setCurrentIndex(1);
         child<QSpinBox>(dialog, "sbWidth")->setValue(321);
         child<QSpinBox>(dialog, "sbMargin")->setValue(7);
@@ -186,7 +186,7 @@ private slots:
             image.fill(Qt::gray);
             QVERIFY(image.save(papers + file, "PNG"));
         }
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         auto *type = child<QComboBox>(dialog, "cbPaperType");
         type->setCurrentIndex(type->findData(int(MEnum::Paper)));
         child<QLineEdit>(dialog, "editPaperName")->setText(name);
@@ -207,7 +207,7 @@ private slots:
     // Save as adds the template to the library and the list and stays on it.
     void saveAsSelectsTheNewTemplate()
     {
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         child<QSpinBox>(dialog, "sbWidth")->setValue(500);
         child<QSpinBox>(dialog, "sbHeight")->setValue(400);
         nameTemplate(QStringLiteral("  Mine  "));
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(comboTexts(dialog).last(), QStringLiteral("Mine"));
         auto *combo = child<QComboBox>(dialog, "cbTemplate");
         QCOMPARE(combo->currentText(), QStringLiteral("Mine"));
-        MDocumentTemplate *t = MDocumentTemplateList::instance()->templateAt(combo->currentIndex());
+        MDocumentTemplate *t = m_list->templateAt(combo->currentIndex());
         QCOMPARE(QSize(t->width(), t->height()), QSize(500, 400));
         QVERIFY(QFile::exists(t->fileName()));
         // Save now writes to the template just made.
@@ -231,7 +231,7 @@ private slots:
     // A template whose file cannot be written is in neither list.
     void failedSaveAsAddsNothing()
     {
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         const QStringList before = comboTexts(dialog);
         QVERIFY(QDir(userDir).removeRecursively());
         QFile blocker(userDir.chopped(1));
@@ -250,11 +250,11 @@ private slots:
     // Save keeps the template's paper and takes the list's text as its name.
     void saveKeepsThePaper()
     {
-        MDocumentTemplate *t = MDocumentTemplateList::instance()->templateAt(0);
+        MDocumentTemplate *t = m_list->templateAt(0);
         t->set_paperType(MEnum::Paper);
         t->set_paperName(QStringLiteral("x.jpg"));
         QVERIFY(t->save());
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         child<QSpinBox>(dialog, "sbHeight")->setValue(333);
         child<QPushButton>(dialog, "btnSave")->click();
         MDocumentTemplate back;
@@ -274,10 +274,10 @@ private slots:
     void deleteRemovesFileAndRow()
     {
         QFETCH(bool, confirmed);
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         auto *combo = child<QComboBox>(dialog, "cbTemplate");
         combo->setCurrentIndex(1);
-        const QString file = MDocumentTemplateList::instance()->templateAt(1)->fileName();
+        const QString file = m_list->templateAt(1)->fileName();
         MTestDialogScript script;
         script.answer(confirmed ? 1 : 0);
         child<QPushButton>(dialog, "btnDelete")->click();
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(comboTexts(dialog).size(), confirmed ? 2 : 3);
         if (confirmed) {
             // The template now selected is the one shown.
-            const MDocumentTemplate *t = MDocumentTemplateList::instance()->templateAt(combo->currentIndex());
+            const MDocumentTemplate *t = m_list->templateAt(combo->currentIndex());
             QCOMPARE(child<QSpinBox>(dialog, "sbWidth")->value(), t->width());
         }
     }
@@ -308,13 +308,13 @@ private slots:
         const QString victim = outside.writeFile(QStringLiteral("victim.kxt"), elsewhere);
         const QString linked = userDir + QStringLiteral("{0f0f0f0f-2222-4333-8444-555566667777}.kxt");
         QVERIFY(QFile::link(victim, linked));
-        MDocumentTemplateList::destroyInstance();
-        auto *list = new MDocumentTemplateList(folder->path() + QStringLiteral("system/"), userDir);
-        MDocumentTemplateList::setInstance(list);
+        m_list.reset();
+        m_list = std::make_unique<MDocumentTemplateList>(folder->path() + QStringLiteral("system/"), userDir);
+        MDocumentTemplateList *list = m_list.get();
         const int poster = list->rowOfId(systemId);
         QVERIFY(poster >= 0);
 
-        DNewDocument dialog;
+        DNewDocument dialog(m_list.get());
         auto *combo = child<QComboBox>(dialog, "cbTemplate");
         combo->setCurrentIndex(poster);
         child<QSpinBox>(dialog, "sbWidth")->setValue(4000);

@@ -1,5 +1,6 @@
 #include "mapplication.h"
 #include "mcanvas.h"
+#include "mlibraries.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "msettings.h"
@@ -110,7 +111,7 @@ private slots:
                 check(MSettings::instance()->startupFile().isEmpty(), "startupFile cleared");
                 MSettings::instance()->setProperty("marker", true);
                 MSettings::instance()->set_undoMemorySize(42.0);
-                MShapeList::instance()->setProperty("marker", true);
+                window->libraries()->shapes()->setProperty("marker", true);
                 QFile spill(MUtility::cacheDirectory() + "{spill}.data");
                 spill.open(QIODevice::WriteOnly);
                 // The restart deletes a shown window whose child has the focus:
@@ -121,7 +122,7 @@ private slots:
                       "focus inside the window before the restart");
                 window->applicationReboot();
             } else {
-                check(MShapeList::instance()->property("marker").toBool(), "shape library survives a restart");
+                check(window->libraries()->shapes()->property("marker").toBool(), "shape library survives a restart");
                 // A restart reads the command line again.
                 check(window->view()->canvas()->paintedRect().size() == QSizeF(37, 23), "command-line file opened after restart");
                 QFile spill(MUtility::cacheDirectory() + "{spill2}.data");

@@ -85,8 +85,8 @@ private slots:
         small.set_description(QStringLiteral("Screen 800 x 600 (test)"));
         small.set_width(800);
         small.set_height(600);
+        // Saved before the window's libraries are read.
         QVERIFY(small.save());
-        MDocumentTemplateList::destroyInstance();
         window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1100, 800)));
     }
@@ -94,7 +94,6 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
-        MDocumentTemplateList::destroyInstance();
     }
 
     void session()

@@ -243,7 +243,7 @@ private slots:
         MTestScreenshot::keep(list->window()->grab(), QStringLiteral("kalmidraw-pattern-list.png"));
         patterns->hidePopup();
 
-        MPatternList *patternList = MPatternList::instance();
+        MPatternList *patternList = window->libraries()->patterns();
         QCOMPARE(patterns->count(), patternList->count());
         int pictures = 0;
         for (int row = 0; row < patterns->count(); ++row) {

@@ -5,6 +5,7 @@
 #include "menumedit.h"
 #include "mfield.h"
 #include "mproxymodel.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mselectiontool.h"
@@ -124,7 +125,7 @@ private slots:
     void chooseDragAndApply()
     {
         chooseShape(QStringLiteral("ellipse"));
-        MShape *ellipse = MShapeList::instance()->currentShape();
+        MShape *ellipse = window->libraries()->shapes()->currentShape();
         QCOMPARE(tool()->width(), ellipse->width());
         MSettings::instance()->set_alignToGrid(true);
         MSettings::instance()->set_alignToGridSize(10);
@@ -313,7 +314,7 @@ private slots:
         QFETCH(QVector<bool>, inside);
         MTools *tools = window->tools();
         tools->activate(MTool::ShapeTool, true);
-        QCOMPARE(MShapeList::instance()->currentShape()->description(), QStringLiteral("ellipse"));
+        QCOMPARE(window->libraries()->shapes()->currentShape()->description(), QStringLiteral("ellipse"));
         if (!tool()->hasItem())
             gesture(QPointF(0, 0), QPointF(0, 0));
         tool()->setAngle(0);

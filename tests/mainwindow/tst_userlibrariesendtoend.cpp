@@ -1,5 +1,6 @@
 #include "mcanvas.h"
 #include "mfolders.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "msettings.h"
@@ -84,7 +85,7 @@ private slots:
 
     void userShapeInItsOrderAndDrawn()
     {
-        MShapeList *shapes = MShapeList::instance();
+        MShapeList *shapes = window->libraries()->shapes();
         QCOMPARE(shapes->count(), 2);
         QCOMPARE(shapes->shapeAt(0)->description(), QStringLiteral("user triangle"));
         QCOMPARE(shapes->shapeAt(1)->description(), QStringLiteral("ellipse"));

@@ -3,6 +3,7 @@
 #include "mcanvas.h"
 #include "mevent.h"
 #include "mfield.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mproxymodel.h"
@@ -225,13 +226,13 @@ QString chooseShape(MMainWindow *window, const QString &description)
         }
         QTest::keyClicks(widget->findChild<QLineEdit *>(QStringLiteral("filterEdit")), description);
         auto *table = widget->findChild<QTableView *>(QStringLiteral("tableView"));
-        const int column = MShapeList::instance()->column("description")->index();
+        const int column = window->libraries()->shapes()->column("description")->index();
         const QRect cell = table->visualRect(widget->proxyModel()->index(0, column));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         button->menu()->close();
     });
     button->showMenu();
-    return MShapeList::instance()->currentShape()->description();
+    return window->libraries()->shapes()->currentShape()->description();
 }
 
 } // namespace MTestMainWindow

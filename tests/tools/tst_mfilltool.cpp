@@ -51,6 +51,8 @@ public:
     }
 
 private:
+    MPatternList m_patterns;
+
     MFillTool *tool() const { return tools()->tool<MFillTool>(MTool::FillTool); }
 
     QRgb at(const QPoint &p) const
@@ -68,6 +70,8 @@ private slots:
         MSettings::instance()->endGroup();
         MTestTool::initRegistry(tools(), &window, QStringLiteral("FillTool"));
         QVERIFY(tool());
+        // As the window does: after the bars are built.
+        tool()->setPatterns(&m_patterns);
         MColorList::instance()->setColor(paint);
     }
 
@@ -168,7 +172,7 @@ private slots:
 
     void patternsFillTheRegion()
     {
-        MPatternItem *item = MPatternList::instance()->at(5);
+        MPatternItem *item = m_patterns.at(5);
         QVERIFY(item && !item->image().isNull());
         QSignalSpy changed(tool(), &MFillTool::patternImageChanged);
         tool()->setPattern(5);
@@ -245,7 +249,7 @@ private slots:
         threshold->set_value(400);
         QCOMPARE(tool()->threshold(), 255);
 
-        MPatternList *list = MPatternList::instance();
+        MPatternList *list = &m_patterns;
         QCOMPARE(patterns->count(), list->count());
         QCOMPARE(patterns->itemText(0), QStringLiteral("No pattern"));
         QCOMPARE(patterns->itemText(7), QStringLiteral("Chess board 2"));

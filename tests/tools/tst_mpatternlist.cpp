@@ -7,8 +7,9 @@ class TestMPatternList : public QObject
 {
     Q_OBJECT
 
+    MPatternList m_list;
+
 private slots:
-    void cleanupTestCase() { MPatternList::destroyInstance(); }
 
     void eightPatterns_data()
     {
@@ -32,7 +33,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, name);
         QFETCH(QString, fileName);
-        MPatternList *list = MPatternList::instance();
+        MPatternList *list = &m_list;
         QCOMPARE(list->rowCount(), 8);
         MPatternItem *item = list->at(row);
         QVERIFY(item);
@@ -61,8 +62,8 @@ private slots:
 
     void rowsOutsideTheListHaveNoPattern()
     {
-        QCOMPARE(MPatternList::instance()->at(8), nullptr);
-        QCOMPARE(MPatternList::instance()->at(-1), nullptr);
+        QCOMPARE(m_list.at(8), nullptr);
+        QCOMPARE(m_list.at(-1), nullptr);
     }
 
     // An image is always stored premultiplied and announced; the other

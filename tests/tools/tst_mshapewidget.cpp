@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 QString uuid(int n)
 {
@@ -29,12 +31,13 @@ class TestMShapeWidget : public QObject
 
 private:
     MTestFolder m_root;
+    std::unique_ptr<MShapeList> m_library;
 
     QStringList shownDescriptions(MShapeWidget &widget)
     {
         QStringList list;
         MProxyModel *proxy = widget.proxyModel();
-        const int column = MShapeList::instance()->column("description")->index();
+        const int column = m_library->column("description")->index();
         for (int row = 0; row < proxy->rowCount(); ++row)
             list << proxy->index(row, column).data().toString();
         return list;
@@ -54,14 +57,14 @@ private slots:
         }
         m_root.writeFile(QStringLiteral("system/index.kxl"), index);
         QDir().mkpath(m_root.filePath(QStringLiteral("user")));
-        MShapeList::setInstance(new MShapeList(m_root.filePath(QStringLiteral("system")), m_root.filePath(QStringLiteral("user"))));
+        m_library = std::make_unique<MShapeList>(m_root.filePath(QStringLiteral("system")), m_root.filePath(QStringLiteral("user")));
     }
 
-    void cleanupTestCase() { MShapeList::destroyInstance(); }
+    void cleanupTestCase() { m_library.reset(); }
 
     void form()
     {
-        MShapeWidget widget;
+        MShapeWidget widget(m_library.get());
         QCOMPARE(widget.objectName(), QStringLiteral("MShapeWidget"));
         QCOMPARE(widget.windowTitle(), QStringLiteral("Shape"));
         auto *view = widget.findChild<QTableView *>(QStringLiteral("tableView"));
@@ -69,7 +72,7 @@ private slots:
         QCOMPARE(view->verticalHeader()->defaultSectionSize(), 55);
         QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
-        MShapeList *library = MShapeList::instance();
+        MShapeList *library = m_library.get();
         QVERIFY(!view->isColumnHidden(library->column("preview")->index()));
         QVERIFY(view->isColumnHidden(library->column("id")->index()));
     }
@@ -89,28 +92,50 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, shown);
-        MShapeWidget widget;
+        MShapeWidget widget(m_library.get());
         widget.show();
         QTest::keyClicks(widget.findChild<QLineEdit *>(QStringLiteral("filterEdit")), text);
         QTRY_COMPARE(shownDescriptions(widget), shown);
     }
 
-    // Choosing a row makes its shape the one the shape tool takes.
-    void choose()
+    // The tool bar makes the panel before the window hands over the library:
+    // empty until then; once given, it shows and filters the library, and
+    // taking it back empties it again.
+    void lateLibrary()
     {
         MShapeWidget widget;
         widget.show();
         auto *view = widget.findChild<QTableView *>(QStringLiteral("tableView"));
-        const int column = MShapeList::instance()->column("description")->index();
+        QCOMPARE(widget.proxyModel(), nullptr);
+        QCOMPARE(view->model() ? view->model()->rowCount() : 0, 0);
+
+        widget.setShapes(m_library.get());
+        QCOMPARE(view->verticalHeader()->defaultSectionSize(), 55);
+        QTRY_COMPARE(shownDescriptions(widget), (QStringList{"arrow", "oval", "star"}));
+        QTest::keyClicks(widget.findChild<QLineEdit *>(QStringLiteral("filterEdit")), QStringLiteral("basic"));
+        QTRY_COMPARE(shownDescriptions(widget), (QStringList{"oval", "star"}));
+
+        widget.setShapes(nullptr);
+        QCOMPARE(widget.proxyModel(), nullptr);
+        QCOMPARE(view->model() ? view->model()->rowCount() : 0, 0);
+    }
+
+    // Choosing a row makes its shape the one the shape tool takes.
+    void choose()
+    {
+        MShapeWidget widget(m_library.get());
+        widget.show();
+        auto *view = widget.findChild<QTableView *>(QStringLiteral("tableView"));
+        const int column = m_library->column("description")->index();
         view->setCurrentIndex(widget.proxyModel()->index(1, column));
-        QCOMPARE(MShapeList::instance()->currentShape()->description(), QStringLiteral("oval"));
+        QCOMPARE(m_library->currentShape()->description(), QStringLiteral("oval"));
     }
 
     // Cancel keeps the order file; Ok with the last shape moved to the top writes it.
     void sortDialog()
     {
-        MShapeWidget widget;
-        MShapeList *library = MShapeList::instance();
+        MShapeWidget widget(m_library.get());
+        MShapeList *library = m_library.get();
         const QStringList before = library->order();
         MTestModalDriver::onNextDialog("DSortList", [](QDialog *dialog) { dialog->reject(); });
         widget.findChild<QToolButton *>(QStringLiteral("sortBtn"))->click();
