@@ -6,9 +6,11 @@
 namespace Ui {
 class DContext;
 }
+class MColorList;
 class MConnector;
 class MLayerEdits;
 class MLayerStack;
+class MPaletteList;
 class MTextureLayer;
 class MWidget;
 
@@ -20,8 +22,10 @@ class DContext : public QDialog
 {
     Q_OBJECT
 public:
-    // The layers and their edits are the document the view shows.
-    DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, QWidget *parent = nullptr);
+    // The layers and their edits are the document the view shows; the
+    // history and the palette are those of the view's window.
+    DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MColorList *colors, MPaletteList *palettes,
+             QWidget *parent = nullptr);
     ~DContext() override;
 
     // Centres the panel on a point of the view, kept inside the view's

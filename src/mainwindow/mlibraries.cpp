@@ -16,7 +16,7 @@ namespace {
 // before stays its own.
 struct Made
 {
-    bool shaders, brushes, palettes, patterns, templates, styles, snippets;
+    bool shaders, brushes, patterns, templates, styles, snippets;
 };
 Made s_made;
 } // namespace
@@ -24,7 +24,6 @@ Made s_made;
 MLibraries::MLibraries(const Progress &progress)
 {
     s_made = {!MShaderList::existingInstance(),           !MBrushList::existingInstance(),
-              !MPaletteList::existingInstance(),
               !MPatternList::existingInstance(),          !MDocumentTemplateList::existingInstance(),
               !MTextStyleList::existingInstance(),        !MSnippetList::existingInstance()};
     const auto tell = [&progress](const char *message, int count) {
@@ -35,6 +34,7 @@ MLibraries::MLibraries(const Progress &progress)
     tell("effects loaded: %1", shaders()->rowCount());
     tell("brushes loaded: %1", brushes()->rowCount());
     tell("shapes loaded: %1", shapes()->rowCount());
+    m_palettes.reset(new MPaletteList);
     tell("palettes loaded: %1", palettes()->count());
     tell("patterns loaded: %1", patterns()->rowCount());
     tell("document templates loaded: %1", documentTemplates()->rowCount());
@@ -53,8 +53,6 @@ MLibraries::~MLibraries()
         MDocumentTemplateList::destroyInstance();
     if (s_made.patterns)
         MPatternList::destroyInstance();
-    if (s_made.palettes)
-        MPaletteList::destroyInstance();
     // The shape library outlives a restart of the application.
     if (s_made.brushes)
         MBrushList::destroyInstance();
@@ -65,7 +63,7 @@ MLibraries::~MLibraries()
 MShaderList *MLibraries::shaders() const { return MShaderList::instance(); }
 MBrushList *MLibraries::brushes() const { return MBrushList::instance(); }
 MShapeList *MLibraries::shapes() const { return MShapeList::instance(); }
-MPaletteList *MLibraries::palettes() const { return MPaletteList::instance(); }
+MPaletteList *MLibraries::palettes() const { return m_palettes.get(); }
 MPatternList *MLibraries::patterns() const { return MPatternList::instance(); }
 MDocumentTemplateList *MLibraries::documentTemplates() const { return MDocumentTemplateList::instance(); }
 MTextStyleList *MLibraries::textStyles() const { return MTextStyleList::instance(); }

@@ -537,8 +537,25 @@ bool MTool::isConfirmKey(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-MStrokePaint MTool::currentPaint()
+MColorList *MTool::colors() const
 {
-    const MColorList *colors = MColorList::instance();
-    return MStrokePaint{MBrushList::instance()->currentBrush(), colors->currentColor(), colors->secondColor()};
+    return m_tools ? m_tools->colors() : nullptr;
+}
+
+QColor MTool::currentColor() const
+{
+    const MColorList *list = colors();
+    return list ? list->currentColor() : QColor(Qt::black);
+}
+
+MStrokePaint MTool::currentPaint() const
+{
+    if (const MColorList *list = colors())
+        return currentPaint(*list);
+    return MStrokePaint{MBrushList::instance()->currentBrush(), currentColor(), QColor(Qt::white)};
+}
+
+MStrokePaint MTool::currentPaint(const MColorList &colors)
+{
+    return MStrokePaint{MBrushList::instance()->currentBrush(), colors.currentColor(), colors.secondColor()};
 }

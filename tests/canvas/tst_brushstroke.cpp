@@ -35,6 +35,8 @@ class TestBrushStroke : public QObject
 private:
     std::unique_ptr<MCanvas> canvas;
     MTestFolder folders;
+    // The painter's colours, as a window holds them.
+    std::unique_ptr<MColorList> colors;
 
     // A library over empty folders holds only its default brush, the current one.
     MBrush *brush() const { return MBrushList::instance()->currentBrush(); }
@@ -42,7 +44,6 @@ private:
     // The brush and colours chosen, as the tools pass them at a press.
     MStrokePaint chosenPaint() const
     {
-        const MColorList *colors = MColorList::instance();
         return MStrokePaint{brush(), colors->currentColor(), colors->secondColor()};
     }
     MTextureLayer *layer() const { return canvas->at(0); }
@@ -97,7 +98,8 @@ private slots:
         QVERIFY(brush());
         canvas = createDocument(QSize(1200, 600));
         QVERIFY(canvas);
-        MColorList::instance()->setColor(paint);
+        colors.reset(new MColorList);
+        colors->setColor(paint);
     }
 
     void init()

@@ -1238,8 +1238,8 @@ private slots:
         auto stroke = [&](int row, double radius, const QColor &color, const QPainterPath &path) {
             brushes->setCurrentRow(row);
             brushes->currentBrush()->setRadius(radius);
-            MColorList::instance()->setColor(color);
-            QCOMPARE(canvas->brushStroke(path, false, MTool::currentPaint()), 1);
+            window->colors()->setColor(color);
+            QCOMPARE(canvas->brushStroke(path, false, MTool::currentPaint(*window->colors())), 1);
         };
         auto wave = [](double y, double amplitude, double phase) {
             QPainterPath path;

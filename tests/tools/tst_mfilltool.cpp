@@ -68,7 +68,7 @@ private slots:
         MSettings::instance()->endGroup();
         MTestTool::initRegistry(tools(), &window, QStringLiteral("FillTool"));
         QVERIFY(tool());
-        MColorList::instance()->setColor(paint);
+        colors()->setColor(paint);
     }
 
     void init()

@@ -57,6 +57,8 @@ public:
 private:
     MTestFolder folders;
     QMainWindow window;
+    // Before the registry, so that it outlives the tools following it.
+    MColorList colors;
     // After the window, so that it goes before the window's bars it is bound to.
     std::unique_ptr<MTools> registry{new MTools};
     std::unique_ptr<MWidget> view;
@@ -102,7 +104,8 @@ private slots:
         MSettings::instance()->remove(QStringLiteral("Perspective"));
         MBrushList::destroyInstance();
         MBrushList::setInstance(new MBrushList(QStringLiteral(KALMI_BIN_DIR "/datas/brushes/"), folders.path()));
-        MColorList::instance()->setColor(QColor(200, 20, 10));
+        colors.setColor(QColor(200, 20, 10));
+        tools()->setColors(&colors);
         tools()->init(&window);
         QVERIFY(tool());
     }

@@ -61,7 +61,7 @@ public:
     {
         events << *e;
         if (strokeCanvas)
-            strokeCanvas->stroke(e, 0, MTool::currentPaint());
+            strokeCanvas->stroke(e, 0, currentPaint());
     }
     QString types() const
     {
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(canvas->makeCurrent());
         const QRect area = canvas->paintedRect().toRect();
         canvas->drawLine(area.topLeft() + QPointF(5, 30), area.topRight() + QPointF(-5, 30),
-                         MTool::currentPaint());
+                         tool.currentPaint());
         QCOMPARE(canvas->undoStack()->count(), 1);
         // Stripes two pixels wide: at a quarter of their size only the
         // smaller levels blend them evenly.
@@ -373,7 +373,7 @@ private slots:
         event.type = MEvent::Press;
         event.inputs[MEnum::biPositionX] = from.x();
         event.inputs[MEnum::biPositionY] = from.y();
-        canvas->stroke(&event, 0, MTool::currentPaint());
+        canvas->stroke(&event, 0, tool.currentPaint());
         QVERIFY(canvas->strokeInProgress());
         const QImage before = view->grabFramebuffer();
         const QPoint strokeOnView = view->transform()->map(QPointF(30, 10) + area.topLeft()).toPoint();
@@ -381,7 +381,7 @@ private slots:
 
         event.type = MEvent::Move;
         event.inputs[MEnum::biPositionX] = to.x();
-        canvas->stroke(&event, 0, MTool::currentPaint());
+        canvas->stroke(&event, 0, tool.currentPaint());
         // Changed behind the view's back, away from the stroke.
         QVERIFY(canvas->makeCurrent());
         MTestCanvas::paintRect(canvas->current(), QRect(elsewhere.toPoint() - QPoint(3, 3), QSize(7, 7)),
@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(during.pixel(elsewhereOnView), before.pixel(elsewhereOnView));
 
         event.type = MEvent::Release;
-        canvas->stroke(&event, 0, MTool::currentPaint());
+        canvas->stroke(&event, 0, tool.currentPaint());
         QVERIFY(!canvas->strokeInProgress());
         const QImage after = view->grabFramebuffer();
         QCOMPARE(after.pixel(strokeOnView), during.pixel(strokeOnView));
@@ -550,14 +550,14 @@ private slots:
         event.type = MEvent::Press;
         event.inputs[MEnum::biPositionX] = area.left() + 10;
         event.inputs[MEnum::biPositionY] = area.top() + 40;
-        canvas->stroke(&event, 0, MTool::currentPaint());
+        canvas->stroke(&event, 0, tool.currentPaint());
         QTest::qWait(30);
         const QImage before = view->grabFramebuffer();
         // Moves in quick succession, each refreshing its own segment.
         for (int x = 20; x <= 90; x += 10) {
             event.type = MEvent::Move;
             event.inputs[MEnum::biPositionX] = area.left() + x;
-            canvas->stroke(&event, 0, MTool::currentPaint());
+            canvas->stroke(&event, 0, tool.currentPaint());
             QCoreApplication::processEvents();
         }
         // The first point the frame leaves as it was before the moves, or -1.
@@ -572,7 +572,7 @@ private slots:
         // A left-out area stays off the screen as long as the pen is down.
         QTRY_COMPARE(firstUnshown(MTestView::lastFrame(view.get())), -1);
         event.type = MEvent::Release;
-        canvas->stroke(&event, 0, MTool::currentPaint());
+        canvas->stroke(&event, 0, tool.currentPaint());
         view->shutDown();
     }
 
