@@ -339,7 +339,7 @@ int main(int argc, char **argv)
     MBrush *brush = brushes.library()->currentBrush();
     brush->setRadius(radius);
     brush->setHardness(0.8);
-    MColorList::instance()->setColor(QColor(30, 40, 160));
+    window->colors()->setColor(QColor(30, 40, 160));
 
     BareView bare;
     bare.resize(view->size());

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "msingleton.h"
-
 #include <QColor>
 #include <QList>
 #include <QObject>
 
 // The colours the painter works with: the foreground (brush) colour, the
 // background (second) colour, and the history of colours painted with, oldest
-// first. Every colour chooser sets colours here and follows colorChanged.
-class MColorList : public QObject, public MSingleton<MColorList>
+// first. One per window, which hands it to every colour chooser: each sets
+// colours here and follows colorChanged.
+class MColorList : public QObject
 {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "dcontextsetup.h"
 #include "mbrush.h"
 #include "mbrushlist.h"
+#include "mcolorswatchpanel.h"
 #include "mconnector.h"
 #include "mlayeredits.h"
 #include "mlayerstack.h"
@@ -14,7 +15,8 @@
 #include <QPainter>
 #include <QSettings>
 
-DContext::DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrushList *brushes, QWidget *parent)
+DContext::DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrushList *brushes,
+                   MColorList *colors, MPaletteList *palettes, QWidget *parent)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint)
     , ui(new Ui::DContext)
     , m_view(view)
@@ -26,6 +28,8 @@ DContext::DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrus
     ui->setupUi(this);
     ui->brushSizeWidget->setBrushes(brushes);
     ui->brushListWidget->setBrushes(brushes);
+    ui->colorHistoWidget->setColors(colors);
+    ui->paletteWidget->panel()->setLists(palettes, colors);
     QSettings settings;
     settings.beginGroup(QStringLiteral("ContextDialog"));
     const bool translucent = settings.value(QStringLiteral("translucent"), true).toBool();

@@ -7,9 +7,11 @@ namespace Ui {
 class DContext;
 }
 class MBrushList;
+class MColorList;
 class MConnector;
 class MLayerEdits;
 class MLayerStack;
+class MPaletteList;
 class MTextureLayer;
 class MWidget;
 
@@ -22,8 +24,10 @@ class DContext : public QDialog
     Q_OBJECT
 public:
     // The layers and their edits are the document the view shows; the
-    // brushes are the library offered and sized.
-    DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrushList *brushes,
+    // brushes are the library offered and sized; the history and the palette
+    // are those of the view's window.
+    DContext(MWidget *view, MLayerStack *layers, MLayerEdits *edits, MBrushList *brushes, MColorList *colors,
+             MPaletteList *palettes,
              QWidget *parent = nullptr);
     ~DContext() override;
 

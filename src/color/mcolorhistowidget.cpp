@@ -15,12 +15,18 @@ MColorHistoWidget::MColorHistoWidget(QWidget *parent)
 
 int MColorHistoWidget::cellCount() const
 {
-    return qMin(MSettings::instance()->colorListLength(), MColorList::instance()->count());
+    return m_colors ? qMin(MSettings::instance()->colorListLength(), m_colors->count()) : 0;
 }
 
 QColor MColorHistoWidget::colorOfCell(int cell) const
 {
-    return MColorList::instance()->colorAt(cellCount() - cell - 1);
+    return m_colors ? m_colors->colorAt(cellCount() - cell - 1) : QColor(Qt::black);
+}
+
+void MColorHistoWidget::setColors(MColorList *colors)
+{
+    m_colors = colors;
+    update();
 }
 
 void MColorHistoWidget::paintEvent(QPaintEvent *)
@@ -43,7 +49,7 @@ void MColorHistoWidget::mousePressEvent(QMouseEvent *event)
         return;
     const int cell = qBound(0, event->pos().x() * n / width(), n - 1);
     const QColor color = colorOfCell(cell);
-    MColorList::instance()->setColor(color, event->modifiers());
+    m_colors->setColor(color, event->modifiers());
     emit colorChanged(color);
     update();
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class MColorList;
+
 // The latest colours painted with, newest on the right; a click picks one.
 class MColorHistoWidget : public QWidget
 {
@@ -12,6 +14,9 @@ public:
     int cellCount() const;
     // The history colour shown in cell i from the left.
     QColor colorOfCell(int cell) const;
+    // The history shown and picked into; none shows an empty strip. Its form
+    // makes the strip, so the list comes after.
+    void setColors(MColorList *colors);
 
 signals:
     void colorChanged(const QColor &color);
@@ -19,4 +24,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    MColorList *m_colors = nullptr;
 };

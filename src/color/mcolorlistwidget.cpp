@@ -10,7 +10,10 @@
 
 #include <cmath>
 
-MColorListWidget::MColorListWidget(QWidget *parent) : QWidget(parent), m_generator(new MGenerator(this))
+MColorListWidget::MColorListWidget(MColorList *colors, QWidget *parent)
+    : QWidget(parent)
+    , m_colors(colors)
+    , m_generator(new MGenerator(this))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMinimumHeight(45);
@@ -29,7 +32,7 @@ void MColorListWidget::setBaseColor(const QColor &color)
 
 int MColorListWidget::historyCells() const
 {
-    return qMax(0, qMin(MColorList::instance()->count(), MSettings::instance()->colorListLength()));
+    return qMax(0, qMin(m_colors->count(), MSettings::instance()->colorListLength()));
 }
 
 int MColorListWidget::generatedCells() const
@@ -60,7 +63,7 @@ void MColorListWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    MColorList *list = MColorList::instance();
+    MColorList *list = m_colors;
     const double w = width();
     const double r = rowHeight();
     painter.fillRect(QRectF(0, 0, w, r), list->currentColor());
@@ -78,7 +81,7 @@ void MColorListWidget::mousePressEvent(QMouseEvent *event)
     const QPair<int, int> cell = cellAt(event->localPos());
     if (cell.second < 0)
         return;
-    MColorList *list = MColorList::instance();
+    MColorList *list = m_colors;
     if (cell.first == GeneratedRow) {
         list->setColor(m_generator->colorList().at(cell.second), event->modifiers());
     } else if (cell.first == HistoryRow) {

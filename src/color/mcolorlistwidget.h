@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MColorList;
 class MGenerator;
 
 // The strip under the colour panel: the foreground colour, the colours
@@ -10,7 +11,8 @@ class MColorListWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MColorListWidget(QWidget *parent = nullptr);
+    // Shows the colours of the list and sets the picked one there.
+    explicit MColorListWidget(MColorList *colors, QWidget *parent = nullptr);
 
     MGenerator *generator() const { return m_generator; }
 
@@ -33,5 +35,6 @@ private:
     int generatedCells() const;
     double rowHeight() const;
 
+    MColorList *m_colors;
     MGenerator *m_generator;
 };

@@ -4,16 +4,20 @@
 #include "mcolorlist.h"
 #include "mpalettelist.h"
 #include "msettings.h"
+#include "mswatchlistpanel.h"
 #include "mswatchlistwidget.h"
 #include "mwidgetutility.h"
 
 #include <QFileInfo>
 
-MColorPaletteWidget::MColorPaletteWidget(QWidget *parent)
+MColorPaletteWidget::MColorPaletteWidget(MPaletteList *palettes, MColorList *colors, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MColorPaletteWidget)
+    , m_palettes(palettes)
+    , m_colors(colors)
 {
     ui->setupUi(this);
+    ui->widget->panel()->setPalettes(palettes);
     ui->tbNew->setDefaultAction(ui->actionNew);
     ui->tbSave->setDefaultAction(ui->actionSave);
     ui->tbDuplicate->setDefaultAction(ui->actionDuplicate);
@@ -21,7 +25,7 @@ MColorPaletteWidget::MColorPaletteWidget(QWidget *parent)
     ui->tbDelete->setDefaultAction(ui->actionDelete);
     ui->tbPrependColor->setDefaultAction(ui->actionAdd_color);
     ui->tbRemoveColor->setDefaultAction(ui->actionRemove_color);
-    MPaletteList *list = MPaletteList::instance();
+    MPaletteList *list = m_palettes;
     for (int i = 0; i < list->count(); ++i)
         ui->comboBox->addItem(list->at(i)->name());
     const int index = MSettings::instance()->paletteIndex();
@@ -44,12 +48,12 @@ MSwatchListWidget *MColorPaletteWidget::swatches() const
 
 MPalette *MColorPaletteWidget::current() const
 {
-    return MPaletteList::instance()->current();
+    return m_palettes->current();
 }
 
 void MColorPaletteWidget::makeConnections()
 {
-    MColorList *colors = MColorList::instance();
+    MColorList *colors = m_colors;
     m_connections = {
         connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &MColorPaletteWidget::setCurrentPalette),
@@ -76,7 +80,7 @@ void MColorPaletteWidget::setColor(const QColor &)
 
 void MColorPaletteWidget::setCurrentPalette(int index)
 {
-    MPaletteList *list = MPaletteList::instance();
+    MPaletteList *list = m_palettes;
     if (list->isValidRow(index)) {
         const bool connected = !m_connections.isEmpty();
         dropConnections();
@@ -178,7 +182,7 @@ MPalette *MColorPaletteWidget::createPalette(const QString &defaultName)
     const QString name = askName(defaultName);
     if (name.isEmpty())
         return nullptr;
-    MPaletteList *list = MPaletteList::instance();
+    MPaletteList *list = m_palettes;
     dropConnections();
     MPalette *palette = list->appendNew();
     palette->setIsSystem(false);
@@ -210,7 +214,7 @@ void MColorPaletteWidget::duplicatePalette()
         return;
     }
     dropConnections();
-    setCurrentPalette(MPaletteList::instance()->currentRow());
+    setCurrentPalette(m_palettes->currentRow());
     makeConnections();
 }
 
@@ -230,7 +234,7 @@ void MColorPaletteWidget::renamePalette()
         critical(tr("Rename palette"), tr("System error during saving the palette."));
         return;
     }
-    ui->comboBox->setItemText(MPaletteList::instance()->currentRow(), palette->name());
+    ui->comboBox->setItemText(m_palettes->currentRow(), palette->name());
 }
 
 void MColorPaletteWidget::deletePalette()
@@ -247,7 +251,7 @@ void MColorPaletteWidget::deletePalette()
         return;
     // Only this palette's own file goes, whatever other palette bears its name.
     palette->removeFile();
-    MPaletteList *list = MPaletteList::instance();
+    MPaletteList *list = m_palettes;
     dropConnections();
     const int row = list->currentRow();
     ui->comboBox->removeItem(row);
@@ -269,5 +273,5 @@ void MColorPaletteWidget::on_actionSave_triggered() { savePalette(); }
 void MColorPaletteWidget::on_actionDuplicate_triggered() { duplicatePalette(); }
 void MColorPaletteWidget::on_actionRename_triggered() { renamePalette(); }
 void MColorPaletteWidget::on_actionDelete_triggered() { deletePalette(); }
-void MColorPaletteWidget::on_actionAdd_color_triggered() { prependColor(MColorList::instance()->currentColor()); }
+void MColorPaletteWidget::on_actionAdd_color_triggered() { prependColor(m_colors->currentColor()); }
 void MColorPaletteWidget::on_actionRemove_color_triggered() { deleteColor(); }

@@ -6,7 +6,9 @@
 namespace Ui {
 class MColorPaletteWidget;
 }
+class MColorList;
 class MPalette;
+class MPaletteList;
 class MSwatchListWidget;
 
 // The palette panel: chooses the library's current palette, shows it as a
@@ -16,7 +18,9 @@ class MColorPaletteWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MColorPaletteWidget(QWidget *parent = nullptr);
+    // Shows the palettes of the list and sets and adds the painter's colours
+    // of the colour list.
+    MColorPaletteWidget(MPaletteList *palettes, MColorList *colors, QWidget *parent = nullptr);
     ~MColorPaletteWidget() override;
 
     QSize sizeHint() const override { return QSize(150, 300); }
@@ -58,5 +62,7 @@ private:
     void saveChanged(MPalette *palette);
 
     Ui::MColorPaletteWidget *ui;
+    MPaletteList *m_palettes;
+    MColorList *m_colors;
     QList<QMetaObject::Connection> m_connections;
 };

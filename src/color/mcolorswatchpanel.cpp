@@ -10,14 +10,25 @@ MColorSwatchPanel::MColorSwatchPanel(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::ClickFocus);
-    connect(MPaletteList::instance(), &MPaletteList::currentRowChanged, this, [this] { update(); });
-    connect(this, &MColorSwatchPanel::colorChanged, MColorList::instance(),
-            QOverload<const QColor &, Qt::KeyboardModifiers>::of(&MColorList::setColor));
 }
 
-static MPalette *currentPalette()
+void MColorSwatchPanel::setLists(MPaletteList *palettes, MColorList *colors)
 {
-    return MPaletteList::instance()->current();
+    for (const QMetaObject::Connection &connection : qAsConst(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_palettes = palettes;
+    if (palettes)
+        m_connections << connect(palettes, &MPaletteList::currentRowChanged, this, [this] { update(); });
+    if (colors)
+        m_connections << connect(this, &MColorSwatchPanel::colorChanged, colors,
+                                 QOverload<const QColor &, Qt::KeyboardModifiers>::of(&MColorList::setColor));
+    update();
+}
+
+MPalette *MColorSwatchPanel::currentPalette() const
+{
+    return m_palettes ? m_palettes->current() : nullptr;
 }
 
 void MColorSwatchPanel::set_swatchSize(double value)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QWidget>
+
+class MColorList;
+class MPalette;
+class MPaletteList;
 
 // A read-only, scrolling grid of the current palette's colours; a click
 // sets the painter's colour.
@@ -18,6 +23,10 @@ public:
     int maximumFirstY() const;
     // -1 when no colour is there.
     int indexAt(int row, int column) const;
+    // Shows the current palette of the list and sets a picked colour in the
+    // colour list; its form makes the panel, so the lists come after. Without
+    // a palette list the panel is empty.
+    void setLists(MPaletteList *palettes, MColorList *colors);
 
 public slots:
     void set_swatchSize(double value);
@@ -36,6 +45,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    MPalette *currentPalette() const;
     int columnCount() const;
     int rowOf(int index) const;
     void layOut();
@@ -45,4 +55,6 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     int m_firstY = 0;
+    MPaletteList *m_palettes = nullptr;
+    QList<QMetaObject::Connection> m_connections;
 };

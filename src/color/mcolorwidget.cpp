@@ -24,7 +24,10 @@ const char *const kSliderStyle =
     "border: 1px solid #777; width: 6px; margin-top: -2px; margin-bottom: -2px; }";
 } // namespace
 
-MColorWidget::MColorWidget(QWidget *parent) : QWidget(parent), m_connector(new MConnector(this))
+MColorWidget::MColorWidget(MColorList *colors, QWidget *parent)
+    : QWidget(parent)
+    , m_colors(colors)
+    , m_connector(new MConnector(this))
 {
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(4, 2, 4, 2);
@@ -68,7 +71,7 @@ MColorWidget::MColorWidget(QWidget *parent) : QWidget(parent), m_connector(new M
     box->addLayout(generatorBox);
 
     auto *stripBox = new QHBoxLayout();
-    m_colorList = new MColorListWidget(this);
+    m_colorList = new MColorListWidget(colors, this);
     m_colorList->setToolTip(tr("Color history"));
     stripBox->addWidget(m_colorList);
     box->addLayout(stripBox);
@@ -102,7 +105,7 @@ void MColorWidget::connectParts()
     c->add(connect(m_red, &QSlider::valueChanged, this, &MColorWidget::onRed));
     c->add(connect(m_green, &QSlider::valueChanged, this, &MColorWidget::onGreen));
     c->add(connect(m_blue, &QSlider::valueChanged, this, &MColorWidget::onBlue));
-    MColorList *list = MColorList::instance();
+    MColorList *list = m_colors;
     c->add(connect(list, &MColorList::colorAdded, m_colorList, qOverload<>(&QWidget::update)));
     c->add(connect(list, &MColorList::colorChanged, this,
                    qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorWidget::setColor)));
@@ -115,7 +118,7 @@ void MColorWidget::setColor(const QColor &color, Qt::KeyboardModifiers modifiers
     // Writing the sliders and the colour list must not come back here.
     m_connector->disconnectAll();
     m_color = color;
-    MColorList::instance()->setColor(color, modifiers);
+    m_colors->setColor(color, modifiers);
     m_colorList->setBaseColor(color);
     m_gradient->setColor(color);
     showColor(color);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class MColorGradientWidget;
+class MColorList;
 class MColorListWidget;
 class MColorSlider;
 class MConnector;
@@ -16,7 +17,10 @@ class MColorWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MColorWidget(QWidget *parent = nullptr);
+    // Sets the painter's colours of the list and follows them.
+    explicit MColorWidget(MColorList *colors, QWidget *parent = nullptr);
+
+    MColorList *colors() const { return m_colors; }
 
     QColor color() const { return m_color; }
     MColorGradientWidget *gradientWidget() const { return m_gradient; }
@@ -53,6 +57,7 @@ private:
     void connectParts();
     void showColor(const QColor &color);
 
+    MColorList *m_colors;
     QColor m_color = Qt::black;
     MConnector *m_connector;
     MColorGradientWidget *m_gradient = nullptr;

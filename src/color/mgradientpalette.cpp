@@ -14,7 +14,10 @@ const QColor kCornerDefaults[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(
 const QColor kEditColor(QStringLiteral("#FFFF00"));
 } // namespace
 
-MGradientPalette::MGradientPalette(QWidget *parent) : QWidget(parent), m_connector(new MConnector(this))
+MGradientPalette::MGradientPalette(MColorList *colors, QWidget *parent)
+    : QWidget(parent)
+    , m_colorList(colors)
+    , m_connector(new MConnector(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_cellWidth = m_cellHeight = swatchSize();
@@ -43,7 +46,7 @@ void MGradientPalette::connectColorList()
 {
     if (m_connector->isConnected())
         return;
-    m_connector->add(connect(MColorList::instance(), &MColorList::colorChanged, this, &MGradientPalette::onColorChanged));
+    m_connector->add(connect(m_colorList, &MColorList::colorChanged, this, &MGradientPalette::onColorChanged));
 }
 
 void MGradientPalette::onColorChanged(const QColor &color)
@@ -125,7 +128,7 @@ void MGradientPalette::mousePressEvent(QMouseEvent *event)
         m_selectedRow = row;
     }
     const double hm = qMax(height(), 1);
-    MColorList::instance()->setColor(blendAt(x / double(qMax(width(), 1)), (hm - y) / hm), event->modifiers());
+    m_colorList->setColor(blendAt(x / double(qMax(width(), 1)), (hm - y) / hm), event->modifiers());
     connectColorList();
     update();
 }

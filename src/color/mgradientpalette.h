@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class MColorList;
 class MConnector;
 
 // A grid of cells blending four corner colours. A press on a cell picks the
@@ -12,7 +13,8 @@ class MGradientPalette : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MGradientPalette(QWidget *parent = nullptr);
+    // Picks into the painter's colours of the list; an edited corner follows them.
+    explicit MGradientPalette(MColorList *colors, QWidget *parent = nullptr);
 
     // u from 0 (left) to 1 (right), v from 1 (top) to 0 (bottom).
     static QColor blend(const QColor corners[4], double u, double v);
@@ -48,6 +50,7 @@ private:
     int m_editedCorner = -1;
     int m_columns = 1;
     int m_rows = 1;
+    MColorList *m_colorList;
     QColor m_colors[4];
     MConnector *m_connector;
     int m_selectedColumn = -1;

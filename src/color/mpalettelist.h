@@ -2,11 +2,10 @@
 
 #include "mlistmodel.h"
 #include "mpalette.h"
-#include "msingleton.h"
 
 // Every palette: three built in and those of the user's "swatches" folder.
 // The current row is the palette the palette panels show.
-class MPaletteList : public MListModel<MPalette>, public MSingleton<MPaletteList>
+class MPaletteList : public MListModel<MPalette>
 {
     Q_OBJECT
 public:

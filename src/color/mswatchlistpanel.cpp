@@ -15,9 +15,16 @@ MSwatchListPanel::MSwatchListPanel(QWidget *parent)
     connect(MSettings::instance(), &MSettings::swatchSizeChanged, this, &MSwatchListPanel::setSwatchSize);
 }
 
+void MSwatchListPanel::setPalettes(MPaletteList *palettes)
+{
+    m_palettes = palettes;
+    m_paletteIndex = -1;
+    relayout();
+}
+
 MPalette *MSwatchListPanel::palette() const
 {
-    return MPaletteList::instance()->at(m_paletteIndex);
+    return m_palettes ? m_palettes->at(m_paletteIndex) : nullptr;
 }
 
 int MSwatchListPanel::rowsNeeded() const
@@ -35,7 +42,7 @@ int MSwatchListPanel::maximumOffset() const
 
 void MSwatchListPanel::setPaletteIndex(int index)
 {
-    if (index == m_paletteIndex || !MPaletteList::instance()->isValidRow(index))
+    if (index == m_paletteIndex || !m_palettes || !m_palettes->isValidRow(index))
         return;
     m_paletteIndex = index;
     relayout();

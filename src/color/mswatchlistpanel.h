@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MPalette;
+class MPaletteList;
 
 // A palette of the palette library as a grid of framed square swatches:
 // reports the swatch under the pointer and the one clicked, and moves a
@@ -25,6 +26,10 @@ public:
     // -1 when no swatch is there.
     int indexAt(const QPoint &point) const;
     QRect cellRect(int index) const;
+
+    // The list whose palettes the index names; its owner's form makes the
+    // panel, so the list comes after. Forgets the palette shown.
+    void setPalettes(MPaletteList *palettes);
 
 public slots:
     void setPaletteIndex(int index);
@@ -54,6 +59,7 @@ private:
     void relayout();
 
     int m_swatchSize;
+    MPaletteList *m_palettes = nullptr;
     int m_paletteIndex = -1;
     int m_offset = 0;
     int m_selectedIndex = -1;

@@ -121,13 +121,14 @@ void MBrushCommands::sortBrushes()
 void MBrushCommands::clearColorHisto()
 {
     // Emptying the history signals nothing: the strip that shows it is told here.
-    MColorList::instance()->clear();
+    m_colorWidget->colors()->clear();
     m_colorWidget->colorListWidget()->update();
 }
 
 void MBrushCommands::colorPickerTool()
 {
     MColorPickerTool *picker = MColorPickerTool::instance();
+    picker->setColors(m_colorWidget->colors());
     // Lit while the picker is armed and out once it goes, however the pick ends.
     ui.actionColorPickerTool->setChecked(true);
     connect(picker, &QDialog::finished, this, &MBrushCommands::colorPickerClosed, Qt::UniqueConnection);
@@ -142,7 +143,7 @@ void MBrushCommands::colorPickerClosed()
 void MBrushCommands::colorConverter()
 {
     DColorUtility dialog(m_window);
-    connect(&dialog, &DColorUtility::setBrushColor, MColorList::instance(),
+    connect(&dialog, &DColorUtility::setBrushColor, m_colorWidget->colors(),
             qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
     connect(&dialog, &DColorUtility::addColorToPalette, m_colorPaletteWidget, &MColorPaletteWidget::prependColor);
     dialog.exec();

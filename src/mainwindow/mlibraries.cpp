@@ -16,7 +16,7 @@ namespace {
 // before stays its own.
 struct Made
 {
-    bool shaders, palettes, snippets;
+    bool shaders, snippets;
 };
 Made s_made;
 } // namespace
@@ -24,9 +24,7 @@ Made s_made;
 MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
     : m_shapes(shapes)
 {
-    s_made = {!MShaderList::existingInstance(),
-              !MPaletteList::existingInstance(),
-              !MSnippetList::existingInstance()};
+    s_made = {!MShaderList::existingInstance(), !MSnippetList::existingInstance()};
     const auto tell = [&progress](const char *message, int count) {
         if (progress)
             progress(QApplication::translate("QApplication", message).arg(count));
@@ -40,6 +38,7 @@ MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
         m_shapes = m_ownShapes.get();
     }
     tell("shapes loaded: %1", m_shapes->rowCount());
+    m_palettes = std::make_unique<MPaletteList>();
     tell("palettes loaded: %1", palettes()->count());
     m_patterns = std::make_unique<MPatternList>();
     tell("patterns loaded: %1", m_patterns->rowCount());
@@ -57,8 +56,7 @@ MLibraries::~MLibraries()
     m_textStyles.reset();
     m_documentTemplates.reset();
     m_patterns.reset();
-    if (s_made.palettes)
-        MPaletteList::destroyInstance();
+    m_palettes.reset();
     // A shape library handed in is its owner's.
     m_ownShapes.reset();
     m_brushes.reset();
@@ -69,7 +67,7 @@ MLibraries::~MLibraries()
 MShaderList *MLibraries::shaders() const { return MShaderList::instance(); }
 MBrushList *MLibraries::brushes() const { return m_usedBrushes ? m_usedBrushes.data() : m_brushes.get(); }
 MShapeList *MLibraries::shapes() const { return m_shapes; }
-MPaletteList *MLibraries::palettes() const { return MPaletteList::instance(); }
+MPaletteList *MLibraries::palettes() const { return m_palettes.get(); }
 MPatternList *MLibraries::patterns() const { return m_patterns.get(); }
 MDocumentTemplateList *MLibraries::documentTemplates() const { return m_documentTemplates.get(); }
 MTextStyleList *MLibraries::textStyles() const { return m_textStyles.get(); }

@@ -52,6 +52,7 @@ private:
     std::unique_ptr<MBrushList> m_brushes;
     QPointer<MBrushList> m_usedBrushes;
     std::unique_ptr<MShapeList> m_ownShapes;
+    std::unique_ptr<MPaletteList> m_palettes;
     MShapeList *m_shapes = nullptr;
     std::unique_ptr<MPatternList> m_patterns;
     std::unique_ptr<MDocumentTemplateList> m_documentTemplates;

@@ -5,6 +5,7 @@
 #include "meffectcommands.h"
 #include "mhelpcommands.h"
 #include "mlayercommands.h"
+#include "mlibraries.h"
 #include "mviewcommands.h"
 #include "mlogcategory.h"
 #include "ui_mmainwindow.h"
@@ -249,6 +250,7 @@ MEffectCommands::Form effectForm(const Ui_MMainWindow *ui)
 MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     : QMainWindow(parent)
     , m_libraries(libraries)
+    , m_colors(new MColorList)
     , ui(new Ui_MMainWindow)
 {
     // The window tells the painter of settings it could not save, also
@@ -262,12 +264,13 @@ MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     m_view = new MWidget(m_document.get(), this);
     m_tools = new MTools(this);
     m_tools->setBrushes(libraries->brushes());
+    m_tools->setColors(colors());
     m_shaderWidget = new MShaderWidget(this);
     m_brushWidget = new MBrushWidget(this);
     m_brushWidget->setBrushes(libraries->brushes());
     m_brushSettingsWidget = new MBrushSettingsWidget(libraries->brushes(), this);
-    m_colorWidget = new MColorWidget(this);
-    m_gradientPalette = new MGradientPalette(this);
+    m_colorWidget = new MColorWidget(colors(), this);
+    m_gradientPalette = new MGradientPalette(colors(), this);
     m_undoView = new MUndoListView(m_view->canvas()->undoStack(), this);
     // Made once and never shown here: the help editor's grab command runs its own.
     m_grabWidget = new DGrabWidget(this);
@@ -429,7 +432,7 @@ void MMainWindow::setupPanels()
             continue;
         }
         if (dock == ui->colorPaletteDockWidget) {
-            m_colorPaletteWidget = new MColorPaletteWidget(contents);
+            m_colorPaletteWidget = new MColorPaletteWidget(m_libraries->palettes(), colors(), contents);
             contents->layout()->addWidget(m_colorPaletteWidget);
             continue;
         }
@@ -473,11 +476,12 @@ void MMainWindow::setupConnections()
     connect(m_view, &MWidget::editLayer, this,
             [this, canvas](int row) { DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), row); });
     connect(m_view, &MWidget::contextPanelRequested, this, [this, canvas](const QPointF &viewPosition) {
-        DContext panel(m_view, canvas->layers(), canvas->layerEdits(), m_libraries->brushes());
+        DContext panel(m_view, canvas->layers(), canvas->layerEdits(), m_libraries->brushes(), colors(),
+                       m_libraries->palettes());
         panel.place(viewPosition);
         panel.exec();
     });
-    connect(canvas, &MCanvas::strokeStarted, MColorList::instance(), &MColorList::updateColorList);
+    connect(canvas, &MCanvas::strokeStarted, colors(), &MColorList::updateColorList);
 }
 
 void MMainWindow::setupToolBarTitles()

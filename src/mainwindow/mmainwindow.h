@@ -10,6 +10,7 @@ class MBrushCommands;
 class MBrushSettingsWidget;
 class MBrushWidget;
 class MCanvas;
+class MColorList;
 class MColorPaletteWidget;
 class MColorWidget;
 class MDocumentCommands;
@@ -53,6 +54,8 @@ public:
     MWidget *view() const { return m_view; }
     MTools *tools() const { return m_tools; }
     MLibraries *libraries() const { return m_libraries; }
+    // The painter's colours of this window, handed to its tools and panels.
+    MColorList *colors() const { return m_colors.get(); }
     MRecentFiles *recentFiles() const { return m_recentFiles; }
     MBrushWidget *brushWidget() const { return m_brushWidget; }
     MBrushSettingsWidget *brushSettingsWidget() const { return m_brushSettingsWidget; }
@@ -96,6 +99,7 @@ protected:
 
 private:
     MLibraries *m_libraries;
+    std::unique_ptr<MColorList> m_colors;
     void emitShown(int delayMs = 0);
     void firstResize();
     void setupConnections();

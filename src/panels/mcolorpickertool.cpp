@@ -4,6 +4,12 @@
 
 MColorPickerTool::MColorPickerTool(QWidget *parent) : DColorPicker(parent)
 {
-    connect(this, &DColorPicker::colorChanged, MColorList::instance(),
-            qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
+}
+
+void MColorPickerTool::setColors(MColorList *colors)
+{
+    disconnect(m_toColors);
+    if (colors)
+        m_toColors = connect(this, &DColorPicker::colorChanged, colors,
+                             qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
 }

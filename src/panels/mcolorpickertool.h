@@ -3,10 +3,19 @@
 #include "dcolorpicker.h"
 #include "msingleton.h"
 
-// The program's screen picker: what it picks becomes the current colour.
+class MColorList;
+
+// The program's screen picker: what it picks becomes the current colour of
+// the colour list it was handed.
 class MColorPickerTool : public DColorPicker, public MSingleton<MColorPickerTool>
 {
     Q_OBJECT
 public:
     explicit MColorPickerTool(QWidget *parent = nullptr);
+
+    // The window arming the picker hands its colours; a pick before sets none.
+    void setColors(MColorList *colors);
+
+private:
+    QMetaObject::Connection m_toColors;
 };

@@ -2,7 +2,6 @@
 
 #include "manimframe.h"
 #include "mcanvas.h"
-#include "mcolorlist.h"
 #include "mevent.h"
 #include "mfilltool.h"
 #include "mlayeredits.h"
@@ -126,7 +125,7 @@ bool MFillSelectionTool::mousePressEvent(MEvent *event)
         return true;
     }
     if (event->button == Qt::RightButton && event->hasShiftModifier()) {
-        fill(MColorList::instance()->currentColor());
+        fill(currentColor());
         return true;
     }
     return false;
@@ -136,6 +135,6 @@ bool MFillSelectionTool::keyPressEvent(QKeyEvent *event)
 {
     if (!isConfirmKey(event))
         return false;
-    fill(MColorList::instance()->currentColor());
+    fill(currentColor());
     return true;
 }

@@ -1,6 +1,5 @@
 #include "mfilltool.h"
 
-#include "mcolorlist.h"
 #include "mdocumentdescription.h"
 #include "mevent.h"
 #include "mlogger.h"
@@ -138,7 +137,7 @@ bool MFillTool::mousePressEvent(MEvent *event)
     m_engine->setMaskImage(m_patternImage);
     m_engine->setUsePatternColor(m_usePatternColor);
     const bool filled =
-        m_engine->fillAt(QPointF(event->canvasPosition().toPoint()), MColorList::instance()->currentColor(), -1);
+        m_engine->fillAt(QPointF(event->canvasPosition().toPoint()), currentColor(), -1);
     MUtility::restoreCursor();
     const int result = m_engine->lastResult();
     if (result == MQuickFill::TimedOut || result == MQuickFill::OutOfMemory) {

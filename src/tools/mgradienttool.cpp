@@ -24,7 +24,8 @@ MGradientTool::MGradientTool(ToolId toolId, QObject *parent)
 {
     set_pointId(MToolValues::GradientPoints);
     // A colour picked under any tool recolours the selected stop.
-    connect(MColorList::instance(), &MColorList::colorChanged, this, &MGradientTool::setColor);
+    if (MColorList *list = colors())
+        connect(list, &MColorList::colorChanged, this, &MGradientTool::setColor);
     connect(this, &MGradientTool::typeChanged, this, &MTool::refresh);
     connect(this, &MGradientTool::spreadChanged, this, &MTool::refresh);
 }
@@ -163,7 +164,7 @@ void MGradientTool::addPoint(const QPointF &point)
             return;
         }
         stop->set_point(q);
-        stop->set_color(MColorList::instance()->currentColor());
+        stop->set_color(currentColor());
     }
     m_stops.append(stop);
     m_selectedPoint = m_stops.size() - 1;

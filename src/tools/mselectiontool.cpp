@@ -42,8 +42,9 @@ MSelectionTool::MSelectionTool(ToolId toolId, QObject *parent)
     m_strokeStyle->set_strokeStyle(MStrokeStyle::SolidLine);
     m_strokeStyle->set_dashLength(0.0);
     connect(m_animFrame, &MAnimFrame::refresh, this, &MTool::refresh);
-    connect(MColorList::instance(), &MColorList::colorChanged, this,
-            qOverload<const QColor &, Qt::KeyboardModifiers>(&MSelectionTool::setColor));
+    if (MColorList *list = colors())
+        connect(list, &MColorList::colorChanged, this,
+                qOverload<const QColor &, Qt::KeyboardModifiers>(&MSelectionTool::setColor));
 }
 
 // ---------------------------------------------------------------- slots
@@ -235,7 +236,7 @@ void MSelectionTool::fillSelection()
     if (!documentEdits)
         return;
     apply();
-    documentEdits->fillPath(selection()->path(), MColorList::instance()->currentColor(), -1);
+    documentEdits->fillPath(selection()->path(), currentColor(), -1);
 }
 
 void MSelectionTool::strokeSelection()

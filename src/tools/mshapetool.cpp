@@ -39,7 +39,8 @@ MShapeTool::MShapeTool(ToolId toolId, QObject *parent)
 {
     set_pointId(MToolValues::ShapePoints);
     init();
-    connect(MColorList::instance(), &MColorList::colorChanged, this, &MShapeTool::setColor);
+    if (MColorList *list = colors())
+        connect(list, &MColorList::colorChanged, this, &MShapeTool::setColor);
 }
 
 MShapeList *MShapeTool::shapes() const

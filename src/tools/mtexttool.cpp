@@ -26,7 +26,8 @@ MTextTool::MTextTool(ToolId toolId, QObject *parent)
     set_pointId(MToolValues::TextPoints);
     init();
     m_strokeStyle->set_dashLength(0);
-    connect(MColorList::instance(), &MColorList::colorChanged, this, &MTextTool::setColor);
+    if (MColorList *list = colors())
+        connect(list, &MColorList::colorChanged, this, &MTextTool::setColor);
     connect(m_fontStyle, &MFontStyle::fontStyleChanged, this, &MTextTool::computeBuildPath);
     setText(tr("Text"));
 }

@@ -537,9 +537,21 @@ bool MTool::isConfirmKey(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+MColorList *MTool::colors() const
+{
+    return m_tools ? m_tools->colors() : nullptr;
+}
+
+QColor MTool::currentColor() const
+{
+    const MColorList *list = colors();
+    return list ? list->currentColor() : QColor(Qt::black);
+}
+
 MStrokePaint MTool::currentPaint() const
 {
-    const MColorList *colors = MColorList::instance();
+    const MColorList *list = colors();
     const MBrushList *brushes = m_tools ? m_tools->brushes() : nullptr;
-    return MStrokePaint{brushes ? brushes->currentBrush() : nullptr, colors->currentColor(), colors->secondColor()};
+    return MStrokePaint{brushes ? brushes->currentBrush() : nullptr, currentColor(),
+                        list ? list->secondColor() : QColor(Qt::white)};
 }

@@ -17,6 +17,7 @@
 #include <QVector>
 
 class MCanvas;
+class MColorList;
 class MDocumentRenderer;
 class MEvent;
 class MLayerEdits;
@@ -158,8 +159,13 @@ public:
     // Return, or the keypad's Enter, which confirms like it.
     static bool isConfirmKey(const QKeyEvent *event);
     // The brush and the colours chosen above the document: what the tools
-    // that stroke paint with; no brush without a registry or its library.
+    // that stroke paint with: no brush without a registry or its library,
+    // black on white without the registry's colours, as a fresh list has them.
     MStrokePaint currentPaint() const;
+    // The painter's colours the registry carries; null without.
+    MColorList *colors() const;
+    // Their foreground colour, what fills and new stops take.
+    QColor currentColor() const;
     virtual void wheelEvent(QWheelEvent *event);
     virtual void mouseDoubleClickEvent(MEvent *event);
     // True when the current layer can be painted; otherwise tells the user

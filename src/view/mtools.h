@@ -11,6 +11,7 @@
 
 class MBrushList;
 class MCanvas;
+class MColorList;
 class MEvent;
 class MInterfaceItem;
 class MTool;
@@ -50,6 +51,10 @@ public:
     // registration order.
     static bool registerTool(int toolId, ToolFactory create, BarBuilder buildBar = nullptr);
 
+    // The painter's colours the window hands on to the tools, null when none;
+    // handed before init(), as the tools follow them from the start.
+    MColorList *colors() const { return m_colors; }
+    void setColors(MColorList *colors) { m_colors = colors; }
     // The view the tools act on, null when none.
     MWidget *view() const { return m_widget; }
     // The brush library the tools paint with, null when none.
@@ -124,6 +129,7 @@ private:
 
     int m_currentToolId = 0;
     MWidget *m_widget = nullptr;
+    MColorList *m_colors = nullptr;
     // By ascending id, so guides are always asked in the same order.
     QMap<int, MTool *> m_tools;
     MTool *m_pressedTool = nullptr;

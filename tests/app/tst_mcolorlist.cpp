@@ -3,6 +3,8 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+
+#include <memory>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -49,12 +51,14 @@ class TestMColorList : public QObject
     Q_OBJECT
 
 private:
-    // A new instance reading the given history length, as at a fresh start.
-    static MColorList *freshList(int historyLength)
+    std::unique_ptr<MColorList> m_list;
+
+    // A new list reading the given history length, as at a fresh start.
+    MColorList *freshList(int historyLength)
     {
         MSettings::instance()->set_colorListLength(historyLength);
-        MColorList::destroyInstance();
-        return MColorList::instance();
+        m_list.reset(new MColorList);
+        return m_list.get();
     }
 
 private slots:
@@ -67,7 +71,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        MColorList::destroyInstance();
+        m_list.reset();
         MSettings::destroyInstance();
     }
 
@@ -75,8 +79,8 @@ private slots:
     {
         QSettings().remove(QStringLiteral("colorListLength"));
         MSettings::destroyInstance();
-        MColorList::destroyInstance();
-        MColorList *list = MColorList::instance();
+        m_list.reset(new MColorList);
+        MColorList *list = m_list.get();
         QCOMPARE(list->currentColor(), QColor(Qt::black));
         QCOMPARE(list->secondColor(), QColor(Qt::white));
         QCOMPARE(list->count(), 0);

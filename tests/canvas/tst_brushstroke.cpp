@@ -36,6 +36,8 @@ private:
     std::unique_ptr<MCanvas> canvas;
     MTestFolder folders;
     std::unique_ptr<MBrushList> brushes;
+    // The painter's colours, as a window holds them.
+    std::unique_ptr<MColorList> colors;
 
     // A library over empty folders holds only its default brush, the current one.
     MBrush *brush() const { return brushes->currentBrush(); }
@@ -43,7 +45,6 @@ private:
     // The brush and colours chosen, as the tools pass them at a press.
     MStrokePaint chosenPaint() const
     {
-        const MColorList *colors = MColorList::instance();
         return MStrokePaint{brush(), colors->currentColor(), colors->secondColor()};
     }
     MTextureLayer *layer() const { return canvas->at(0); }
@@ -98,7 +99,8 @@ private slots:
         canvas = createDocument(QSize(1200, 600));
         QVERIFY(canvas);
         canvas->setBrushes(brushes.get());
-        MColorList::instance()->setColor(paint);
+        colors.reset(new MColorList);
+        colors->setColor(paint);
     }
 
     void init()

@@ -7,6 +7,9 @@
 #include "mcanvas.h"
 #include "mcolorhistowidget.h"
 #include "mcolorlist.h"
+#include "mcolorswatchpanel.h"
+#include "mpalette.h"
+#include "mpalettelist.h"
 #include "msettings.h"
 #include "mtestdocumentview.h"
 #include "mtestglcontext.h"
@@ -34,6 +37,9 @@ public:
 private:
     std::unique_ptr<MBrushList> brushes;
     std::unique_ptr<MWidget> view;
+    // What the view's window would hand the panel.
+    std::unique_ptr<MColorList> colors;
+    std::unique_ptr<MPaletteList> palettes;
 
     template <class T>
     static T *part(DContext &panel, const char *name)
@@ -54,6 +60,8 @@ private slots:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->current());
+        colors.reset(new MColorList);
+        palettes.reset(new MPaletteList);
     }
 
     void cleanupTestCase()
@@ -68,7 +76,8 @@ private slots:
         QCOMPARE(canvas->count(), 1);
         canvas->current()->setOpacity(0.555);
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                           palettes.get());
             QCOMPARE(part<QSlider>(panel, "opacitySlider")->value(), 55);
             QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), canvas->current()->name());
             QVERIFY(part<QGroupBox>(panel, "groupBox")->isEnabled());
@@ -77,7 +86,8 @@ private slots:
         }
         canvas->appendLayer();
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                           palettes.get());
             QVERIFY(part<QToolButton>(panel, "nextLayerButton")->isEnabled());
             const int row = canvas->currentRow();
             part<QToolButton>(panel, "previousLayerButton")->click();
@@ -87,7 +97,8 @@ private slots:
         }
         canvas->setCurrentRow(-1);
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                           palettes.get());
             QVERIFY(!part<QGroupBox>(panel, "groupBox")->isEnabled());
             QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), QStringLiteral("No layer"));
             part<QSlider>(panel, "opacitySlider")->setValue(10); // nothing to change, no crash
@@ -105,7 +116,8 @@ private slots:
     void placedCentredOnThePress()
     {
         QFETCH(QPoint, press);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                       palettes.get());
         const QSize size = panel.size();
         panel.place(press);
         const QPoint global = view->mapToGlobal(press);
@@ -117,7 +129,8 @@ private slots:
     {
         MCanvas *canvas = view->canvas();
         MTextureLayer *layer = canvas->current();
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                       palettes.get());
         panel.show();
         QSlider *slider = part<QSlider>(panel, "opacitySlider");
         slider->setValue(30);
@@ -153,12 +166,13 @@ private slots:
     void colourHistory()
     {
         MSettings::instance()->set_colorListLength(10);
-        MColorList::destroyInstance();
-        MColorList *history = MColorList::instance();
+        colors.reset(new MColorList);
+        MColorList *history = colors.get();
         for (const QColor &c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
             history->updateColorList(c);
         QCOMPARE(history->count(), 3);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                       palettes.get());
         panel.show();
         auto *strip = part<MColorHistoWidget>(panel, "colorHistoWidget");
         strip->resize(90, 25);
@@ -171,10 +185,29 @@ private slots:
         QVERIFY(!panel.isVisible());
     }
 
+    // The swatches show the current palette of the library handed to the
+    // panel, and a click sets the colour in the colours handed to it.
+    void paletteSwatchSetsTheColour()
+    {
+        MPalette *palette = palettes->appendNew();
+        palette->appendColor(QColor(12, 140, 90));
+        palettes->setCurrentRow(palettes->indexOf(palette));
+        colors.reset(new MColorList);
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), colors.get(), palettes.get());
+        panel.show();
+        auto *swatches = panel.findChild<MColorSwatchPanel *>();
+        QVERIFY(swatches);
+        QTRY_VERIFY(swatches->isVisible() && swatches->width() >= swatches->swatchSize());
+        QTest::mouseClick(swatches, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QCOMPARE(colors->currentColor(), QColor(12, 140, 90));
+        QVERIFY(!panel.isVisible());
+    }
+
     void setupAppliesToTheNextPanel()
     {
         {
-            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+            DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                           palettes.get());
             QVERIFY(part<QWidget>(panel, "brushListWidget")->isVisibleTo(&panel));
             QVERIFY(panel.testAttribute(Qt::WA_TranslucentBackground));
         }
@@ -193,7 +226,8 @@ private slots:
         }
         QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("ContextDialog/showBrushList")).toBool(), false);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                       palettes.get());
         QVERIFY(!part<QWidget>(panel, "brushListWidget")->isVisibleTo(&panel));
         QVERIFY(part<QWidget>(panel, "paletteWidget")->isVisibleTo(&panel));
         QVERIFY(!panel.testAttribute(Qt::WA_TranslucentBackground));

@@ -22,23 +22,25 @@ class TestMColorWidget : public QObject
     Q_OBJECT
 
 private:
+    // The painter's colours; they outlive the panel.
+    std::unique_ptr<MColorList> colors;
     std::unique_ptr<MColorWidget> panel;
 
     // A fresh colour list with the given history, oldest first, and a shown panel.
     void makePanel(const QList<QColor> &history = {})
     {
         panel.reset();
-        MColorList::destroyInstance();
-        MColorList *list = MColorList::instance();
+        colors.reset(new MColorList);
+        MColorList *list = colors.get();
         for (const QColor &c : history)
             list->updateColorList(c);
-        panel.reset(new MColorWidget());
+        panel.reset(new MColorWidget(list));
         panel->resize(260, 420);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     }
 
-    MColorList *list() const { return MColorList::instance(); }
+    MColorList *list() const { return colors.get(); }
     MColorListWidget *strip() const { return panel->colorListWidget(); }
 
     // The centre of cell i of a strip row with the given number of cells.

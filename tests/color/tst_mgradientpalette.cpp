@@ -20,24 +20,26 @@ class TestMGradientPalette : public QObject
     Q_OBJECT
 
 private:
+    // The painter's colours, fresh for each test; they outlive the palette.
+    std::unique_ptr<MColorList> colors;
     std::unique_ptr<MGradientPalette> palette;
 
     void makePalette(const QSize &size)
     {
-        palette.reset(new MGradientPalette());
+        palette.reset(new MGradientPalette(colors.get()));
         palette->resize(size);
         palette->show();
         QVERIFY(QTest::qWaitForWindowExposed(palette.get()));
         QTRY_COMPARE(palette->size(), size);
     }
 
-    static MColorList *list() { return MColorList::instance(); }
+    MColorList *list() const { return colors.get(); }
 
 private slots:
     void init()
     {
         MSettings::instance()->clear();
-        MColorList::destroyInstance();
+        colors.reset(new MColorList);
     }
 
     void cleanup() { palette.reset(); }
@@ -66,7 +68,7 @@ private slots:
         QFETCH(double, u);
         QFETCH(double, v);
         QFETCH(QColor, expected);
-        MGradientPalette p;
+        MGradientPalette p(colors.get());
         const QColor actual = p.blendAt(u, v);
         QVERIFY2(near(actual, expected), qPrintable(actual.name() + " expected " + expected.name()));
         QCOMPARE(actual.alpha(), 255);
@@ -193,7 +195,7 @@ private slots:
         QCOMPARE(image.pixelColor(press.x() < 50 ? 0 : 95, press.y() < 25 ? 8 : 40), QColor("#FFFF00"));
 
         // A fresh palette reads the corners back.
-        MGradientPalette fresh;
+        MGradientPalette fresh(colors.get());
         QCOMPARE(fresh.cornerColor(corner), QColor(10, 20, 30));
         QCOMPARE(fresh.cornerColor(corner % 4 + 1), palette->cornerColor(corner % 4 + 1));
 

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 #include <QToolButton>
 
 namespace {
@@ -32,9 +34,8 @@ QStringList filesOnDisk()
 }
 
 // A user palette of n distinct colours, appended to the library and shown.
-MPalette *userPalette(const QString &name, int n)
+MPalette *userPalette(MPaletteList *list, const QString &name, int n)
 {
-    MPaletteList *list = MPaletteList::instance();
     MPalette *palette = list->appendNew();
     palette->setName(name);
     for (int i = 0; i < n; ++i)
@@ -60,27 +61,36 @@ class TestPalettePanels : public QObject
 {
     Q_OBJECT
 
+private:
+    // The library and the painter's colours, made anew for each test.
+    std::unique_ptr<MPaletteList> palettes;
+    std::unique_ptr<MColorList> colors;
+
 private slots:
     void init()
     {
-        MPaletteList::destroyInstance();
+        palettes.reset();
         QDir dir(folder());
         for (const QString &name : dir.entryList(QDir::Files))
             dir.remove(name);
         MSettings::instance()->set_swatchSize(16);
         MSettings::instance()->set_paletteIndex(0);
+        // Over the emptied user folder, as at a fresh start.
+        palettes.reset(new MPaletteList);
+        colors.reset(new MColorList);
     }
 
     void stripGeometryAndScrolling()
     {
         MSwatchListWidget strip;
+        strip.panel()->setPalettes(palettes.get());
         strip.resize(100 + strip.scrollBar()->sizeHint().width(), 40);
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         MSwatchListPanel *panel = strip.panel();
         panel->setFixedSize(100, 40);
-        MPalette *palette = userPalette(QStringLiteral("Twenty"), 20);
-        strip.setPaletteIndex(MPaletteList::instance()->indexOf(palette));
+        MPalette *palette = userPalette(palettes.get(), QStringLiteral("Twenty"), 20);
+        strip.setPaletteIndex(palettes->indexOf(palette));
         QCoreApplication::processEvents();
         QCOMPARE(panel->columns(), 6);
         QCOMPARE(panel->maximumOffset(), 24);
@@ -128,15 +138,16 @@ private slots:
         QFETCH(int, moved);
         QFETCH(int, to);
         MSwatchListWidget strip;
+        strip.panel()->setPalettes(palettes.get());
         MSwatchListPanel *panel = strip.panel();
         panel->setFixedSize(96, 200);
-        MPalette *palette = userPalette(QStringLiteral("Drag"), 10);
+        MPalette *palette = userPalette(palettes.get(), QStringLiteral("Drag"), 10);
         QVERIFY(palette->save());
         const QByteArray before = fileOf(palette);
         QList<QColor> colors;
         for (int i = 0; i < palette->count(); ++i)
             colors.append(palette->colorAt(i));
-        strip.setPaletteIndex(MPaletteList::instance()->indexOf(palette));
+        strip.setPaletteIndex(palettes->indexOf(palette));
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
 
@@ -169,6 +180,7 @@ private slots:
     void stripWithoutPaletteIsWhite()
     {
         MSwatchListWidget strip;
+        strip.panel()->setPalettes(palettes.get());
         strip.resize(80, 80);
         QSignalSpy clicked(strip.panel(), &MSwatchListPanel::colorChanged);
         strip.setPaletteIndex(99);
@@ -197,8 +209,9 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QPoint, click);
         QFETCH(int, hit);
-        MPalette *palette = userPalette(QStringLiteral("Grid"), 6);
+        MPalette *palette = userPalette(palettes.get(), QStringLiteral("Grid"), 6);
         MColorSwatchPanel panel;
+        panel.setLists(palettes.get(), colors.get());
         panel.resize(width, 200);
         panel.grab();
         QCOMPARE(panel.columns(), columns);
@@ -207,7 +220,7 @@ private slots:
         QCOMPARE(clicked.count(), hit < 0 ? 0 : 1);
         if (hit >= 0) {
             QCOMPARE(clicked.first().at(0).value<QColor>(), palette->colorAt(hit));
-            QCOMPARE(MColorList::instance()->currentColor(), palette->colorAt(hit));
+            QCOMPARE(colors->currentColor(), palette->colorAt(hit));
         }
         if (columns == 0)
             QCOMPARE(panel.grab().toImage().pixelColor(5, 5), QColor(Qt::white));
@@ -215,8 +228,9 @@ private slots:
 
     void swatchGridScrollsWithItsBar()
     {
-        userPalette(QStringLiteral("Tall"), 40); // 20 rows of two
+        userPalette(palettes.get(), QStringLiteral("Tall"), 40); // 20 rows of two
         MColorSwatchWidget widget;
+        widget.panel()->setLists(palettes.get(), colors.get());
         widget.resize(40 + widget.scrollBar()->sizeHint().width(), 100);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
@@ -242,7 +256,7 @@ private slots:
     void paletteFilesOnDisk()
     {
         MTestDialogScript script;
-        MColorPaletteWidget panel;
+        MColorPaletteWidget panel(palettes.get(), colors.get());
         auto *combo = panel.findChild<QComboBox *>(QStringLiteral("comboBox"));
         QCOMPARE(combo->count(), 3);
         QVERIFY(!panel.findChild<QToolButton *>(QStringLiteral("tbDelete"))->isVisibleTo(&panel));
@@ -260,11 +274,11 @@ private slots:
         QVERIFY(panel.findChild<QToolButton *>(QStringLiteral("tbDelete"))->isVisibleTo(&panel));
 
         // "Add color" moves a colour already there to the front.
-        MColorList::instance()->setColor(QColor(1, 2, 3), Qt::NoModifier);
+        colors->setColor(QColor(1, 2, 3), Qt::NoModifier);
         panel.findChild<QToolButton *>(QStringLiteral("tbPrependColor"))->click();
         panel.appendColor(Qt::red);
         panel.findChild<QToolButton *>(QStringLiteral("tbPrependColor"))->click();
-        MPalette *made = MPaletteList::instance()->current();
+        MPalette *made = palettes->current();
         QCOMPARE(made->count(), 2);
         QCOMPARE(made->colorAt(0), QColor(1, 2, 3));
         MPalette back;
@@ -282,7 +296,7 @@ private slots:
         QCOMPARE(combo->count(), 5);
         QCOMPARE(combo->currentText(), copyName);
         QCOMPARE(filesOnDisk(), (QStringList{"Default palette - Copy.kxp", "Default palette.kxp"}));
-        QVERIFY(back.readPaletteFile(MPaletteList::instance()->current()->filePath()));
+        QVERIFY(back.readPaletteFile(palettes->current()->filePath()));
         QCOMPARE(back.count(), 2);
 
         // Rename onto a taken file is refused; a free name moves the file.
@@ -297,7 +311,7 @@ private slots:
         panel.deletePalette();
         QCOMPARE(filesOnDisk(), QStringList{"Sea.kxp"});
         QCOMPARE(combo->count(), 4);
-        QCOMPARE(MPaletteList::instance()->count(), 4);
+        QCOMPARE(palettes->count(), 4);
         QCOMPARE(MSettings::instance()->paletteIndex(), 0);
 
         // System palettes are neither deleted nor renamed.
@@ -305,15 +319,15 @@ private slots:
         script.answer(QMessageBox::Ok);
         panel.deletePalette();
         QCOMPARE(script.requests().last().text, QStringLiteral("You can't delete system palettes."));
-        QCOMPARE(MPaletteList::instance()->count(), 4);
+        QCOMPARE(palettes->count(), 4);
     }
 
     void removeColourAndLabel()
     {
-        MPalette *palette = userPalette(QStringLiteral("Few"), 3);
+        MPalette *palette = userPalette(palettes.get(), QStringLiteral("Few"), 3);
         palette->save();
-        MSettings::instance()->set_paletteIndex(MPaletteList::instance()->indexOf(palette));
-        MColorPaletteWidget panel;
+        MSettings::instance()->set_paletteIndex(palettes->indexOf(palette));
+        MColorPaletteWidget panel(palettes.get(), colors.get());
         panel.resize(200, 300);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -324,7 +338,7 @@ private slots:
         QCoreApplication::sendEvent(strip, &hover);
         QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("colorLabel"))->text(), palette->nameAt(1));
         QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(16 + 4, 4));
-        QCOMPARE(MColorList::instance()->currentColor(), palette->colorAt(1));
+        QCOMPARE(colors->currentColor(), palette->colorAt(1));
         const QColor removed = palette->colorAt(1);
         panel.deleteColor();
         QCOMPARE(palette->count(), 2);

@@ -88,7 +88,7 @@ private slots:
         brush->setRadius(radius);
         brush->setHardness(hardness);
         brush->setBaseValue(MEnum::bsAntialiasing, MEnum::Antialiasing);
-        MColorList::instance()->setColor(QColor(30, 40, 220));
+        m_painting.window()->colors()->setColor(QColor(30, 40, 220));
 
         MWidget *view = m_painting.view();
         QVERIFY(MTestMainWindow::focusView(view));

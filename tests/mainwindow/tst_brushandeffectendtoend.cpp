@@ -132,7 +132,7 @@ private slots:
         copy->setHardness(1.0);
         copy->setOpacity(1.0);
         copy->setFlow(1.0);
-        MColorList::instance()->setColor(QColor(220, 10, 10));
+        m_painting.window()->colors()->setColor(QColor(220, 10, 10));
         QVERIFY(MTestMainWindow::drag(m_painting.view(), QPointF(-120, 0), QPointF(120, 0)));
         QCOMPARE(canvas()->undoStack()->count(), 1);
         QVERIFY(canvas()->undoStack()->text(0).startsWith(QStringLiteral("Brush stroke: wide round")));

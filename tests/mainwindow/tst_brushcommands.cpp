@@ -425,7 +425,7 @@ private slots:
 
         // Painting with it.
         copy->setRadius(12);
-        MColorList::instance()->setColor(QColor(30, 60, 200));
+        window->colors()->setColor(QColor(30, 60, 200));
         MCanvas *canvas = window->view()->canvas();
         QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-100, 0), QPointF(100, 0)));
         QCOMPARE(canvas->undoStack()->count(), 1);

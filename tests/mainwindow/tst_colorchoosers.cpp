@@ -109,7 +109,7 @@ private slots:
         QColor chosen = picker->image().pixelColor(at);
         QVERIFY2(chosen.green() > 150 && chosen.red() < 60, qPrintable(chosen.name()));
         QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, at);
-        MColorList *list = MColorList::instance();
+        MColorList *list = window->colors();
         QCOMPARE(list->currentColor(), chosen);
         QCOMPARE(panel->greenSlider()->value(), chosen.green());
         // The red slider's drag moves it a little further, keeping the rest.
@@ -161,7 +161,7 @@ private slots:
         QTest::mouseClick(palette, Qt::LeftButton, Qt::NoModifier, at);
         const double hm = palette->height();
         const QColor expected = palette->blendAt(at.x() / double(palette->width()), (hm - at.y()) / hm);
-        QCOMPARE(MColorList::instance()->currentColor(), expected);
+        QCOMPARE(window->colors()->currentColor(), expected);
         // The colour dock follows.
         QCOMPARE(window->colorWidget()->color(), expected);
         QCOMPARE(window->colorWidget()->blueSlider()->value(), expected.blue());
@@ -185,7 +185,7 @@ private slots:
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(tool, &release);
         QVERIFY(!tool->isVisible());
-        QCOMPARE(MColorList::instance()->currentColor(), tool->color());
+        QCOMPARE(window->colors()->currentColor(), tool->color());
         QCOMPARE(window->colorWidget()->color(), tool->color());
     }
 
@@ -205,7 +205,7 @@ private slots:
         });
         child<QAction>("actionColor_converter")->trigger();
         QCOMPARE(title, QString("Color converter"));
-        QCOMPARE(MColorList::instance()->currentColor(), QColor(12, 34, 56));
+        QCOMPARE(window->colors()->currentColor(), QColor(12, 34, 56));
         QCOMPARE(window->colorWidget()->redSlider()->value(), 12);
         QVERIFY(!window->findChild<DColorUtility *>());
     }
@@ -214,7 +214,7 @@ private slots:
     // the palette dock.
     void converterAddsToThePalette()
     {
-        MPalette *palette = MPaletteList::instance()->current();
+        MPalette *palette = window->libraries()->palettes()->current();
         QVERIFY(palette);
         const int count = palette->count();
         MTestModalDriver::onNextDialog("DColorUtility", [](QDialog *dialog) {
@@ -227,12 +227,12 @@ private slots:
         child<QAction>("actionColor_converter")->trigger();
         QCOMPARE(palette->colorAt(0), QColor(3, 141, 59));
         QCOMPARE(palette->count(), count + 1);
-        QCOMPARE(MPaletteList::instance()->current(), palette);
+        QCOMPARE(window->libraries()->palettes()->current(), palette);
     }
 
     void clearHistoryEmptiesTheStrip()
     {
-        MColorList *list = MColorList::instance();
+        MColorList *list = window->colors();
         QVERIFY(list->count() > 0);
         MColorListWidget *strip = window->colorWidget()->colorListWidget();
         QCOMPARE(strip->cellAt(QPointF(2, strip->height() - 2)).first, int(MColorListWidget::HistoryRow));

@@ -860,7 +860,7 @@ private slots:
 
     void clearColorHistory()
     {
-        MColorList *colors = MColorList::instance();
+        MColorList *colors = window->colors();
         colors->setColor(QColor(Qt::red));
         colors->updateColorList(QColor(Qt::red));
         colors->updateColorList(QColor(Qt::blue));

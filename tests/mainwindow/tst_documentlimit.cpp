@@ -86,7 +86,7 @@ private slots:
         for (int step = 0; step < 3; ++step)
             view->transform()->translate(QPointF(view->width() / 2, view->height() / 2) - view->transform()->map(far));
         view->update();
-        MColorList::instance()->setColor(QColor(30, 60, 200));
+        window->colors()->setColor(QColor(30, 60, 200));
         QVERIFY2(MTestMainWindow::drag(view, QPointF(limit - 250, 0), QPointF(limit + 100, 20)),
                  "the limit is out of the view");
         QCOMPARE(canvas->paintedRect().right(), limit);

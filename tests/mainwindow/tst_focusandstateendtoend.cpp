@@ -254,7 +254,7 @@ private slots:
     void pickerGivesWayToToolKeys()
     {
         canvas()->reset();
-        MColorList *colors = MColorList::instance();
+        MColorList *colors = window->colors();
         colors->setColor(QColor(Qt::black));
         QAction *picking = action("actionColorPickerTool");
         QCursor::setPos(view()->mapToGlobal(view()->transform()->map(QPointF(0, 0)).toPoint()));
@@ -337,7 +337,7 @@ private slots:
         const QPoint clicked(square->width() / 6, square->height() / 3);
         QTest::mouseClick(square, Qt::LeftButton, Qt::NoModifier, clicked);
         QCOMPARE(square->pickPoint(), clicked);
-        const QRgb first = MColorList::instance()->currentColor().rgb();
+        const QRgb first = window->colors()->currentColor().rgb();
 
         switch (change) {
         case HueSlider: {
@@ -373,7 +373,7 @@ private slots:
             break;
         }
         }
-        const QRgb now = MColorList::instance()->currentColor().rgb();
+        const QRgb now = window->colors()->currentColor().rgb();
         QVERIFY(channelDifference(now, first) > 40);
         QCOMPARE(nearestOnImage(square->image(), now) <= 8, onTheSquare);
         QTRY_VERIFY(square->pickPoint() != clicked);

@@ -70,7 +70,7 @@ private slots:
     {
         window = MTestMainWindow::open(QSize(W, H), QSize(1400, 900));
         QVERIFY(window);
-        MColorList::instance()->setColor(QColor(0, 255, 0));
+        window->colors()->setColor(QColor(0, 255, 0));
     }
 
     void cleanupTestCase() { window.reset(); }

@@ -165,18 +165,18 @@ private slots:
         // The default palette: ten greys, then pure red first of the hues
         // and pure blue eight hues later.
         window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("colorPaletteDockWidget")));
-        MPalette *palette = MPaletteList::instance()->current();
+        MPalette *palette = window->libraries()->palettes()->current();
         QCOMPARE(palette->name(), QStringLiteral("Default palette"));
         QCOMPARE(palette->colorAt(10), QColor(255, 0, 0));
         QCOMPARE(palette->colorAt(42), QColor(0, 0, 255));
         pickSwatch(10);
-        QCOMPARE(MColorList::instance()->currentColor(), QColor(255, 0, 0));
+        QCOMPARE(window->colors()->currentColor(), QColor(255, 0, 0));
         stroke(QPointF(-150, -100), QPointF(-40, -100));
 
         click(view, list->squareRect(1).center());
         QCOMPARE(canvas->currentRow(), 1);
         pickSwatch(42);
-        QCOMPARE(MColorList::instance()->currentColor(), QColor(0, 0, 255));
+        QCOMPARE(window->colors()->currentColor(), QColor(0, 0, 255));
         stroke(QPointF(40, 100), QPointF(150, 100));
 
         const QImage bottom = layerPixels(0);

@@ -237,7 +237,7 @@ private slots:
     {
         twoLayers();
         MCanvas *c = canvas();
-        MColorList *colors = MColorList::instance();
+        MColorList *colors = window->colors();
         colors->setColor(QColor(Qt::black));
         const QPointF target = probes.at(0);
         const QColor inkShown = MTestMainWindow::shownAt(view(), target);

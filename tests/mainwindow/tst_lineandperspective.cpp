@@ -96,7 +96,7 @@ private slots:
     {
         window = MTestMainWindow::open(QSize(W, H), QSize(1900, 1000));
         QVERIFY(window);
-        MColorList::instance()->setColor(QColor(20, 40, 180));
+        window->colors()->setColor(QColor(20, 40, 180));
     }
 
     void cleanupTestCase() { window.reset(); }

@@ -1262,7 +1262,7 @@ private slots:
         auto stroke = [&](int row, double radius, const QColor &color, const QPainterPath &path) {
             brushes->setCurrentRow(row);
             brushes->currentBrush()->setRadius(radius);
-            MColorList::instance()->setColor(color);
+            window->colors()->setColor(color);
             QCOMPARE(canvas->brushStroke(path, false, window->tools()->tool(MTool::BrushTool)->currentPaint()), 1);
         };
         auto wave = [](double y, double amplitude, double phase) {

@@ -57,7 +57,7 @@ private:
     // A stroke with the mouse, saved under the name the painter types.
     QImage paintAndSaveAs(const QString &typed)
     {
-        MColorList::instance()->setColor(QColor(30, 120, 200));
+        window->colors()->setColor(QColor(30, 120, 200));
         if (!MTestMainWindow::drag(window->view(), QPointF(-100, -50), QPointF(100, 50)))
             return QImage();
         const QImage painted = layerPixels();

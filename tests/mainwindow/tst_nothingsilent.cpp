@@ -110,7 +110,7 @@ private slots:
         auto *tool = window->tools()->tool<MFillTool>(MTool::FillTool);
         // Stopped after two batches of runs, however fast the machine.
         tool->engine()->setStopAtClockReading(3);
-        MColorList::instance()->setColor(QColor(220, 120, 20));
+        window->colors()->setColor(QColor(220, 120, 20));
         const int steps = canvas()->undoStack()->count();
         MTestDialogScript script;
         QVERIFY(MTestMainWindow::drag(window->view(), QPointF(0, 0), QPointF(0, 0), 1));

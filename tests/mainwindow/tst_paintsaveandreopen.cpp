@@ -72,7 +72,7 @@ private slots:
         openWindow();
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();
-        MColorList::instance()->setColor(QColor(20, 40, 180));
+        window->colors()->setColor(QColor(20, 40, 180));
         const QPointF to = view->transform()->map(QPointF(150, 60));
         const QImage before = view->grabFramebuffer();
         QVERIFY(MTestMainWindow::drag(view, QPointF(-150, 60), QPointF(150, 60), 4));
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(brush);
         brush->resetValues();
         brush->setRadius(100);
-        MColorList::instance()->setColor(QColor(20, 40, 180));
+        window->colors()->setColor(QColor(20, 40, 180));
         QVERIFY(MTestMainWindow::drag(view, QPointF(-120, 0), QPointF(120, 0), 40));
         const QImage painted = layerPixels(canvas->currentRow());
         MTestScreenshot::keep(view->grabFramebuffer(), QStringLiteral("wide-antialiased-stroke.png"));
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(list->rowAt(rect.center().toPoint()), row);
         QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, rect.center().toPoint());
         QCOMPARE(brushes->currentRow(), row);
-        MColorList::instance()->setColor(QColor(180, 30, 40));
+        window->colors()->setColor(QColor(180, 30, 40));
 
         // A stroke with the mouse across the middle of the document.
         QVERIFY2(MTestMainWindow::drag(window->view(), QPointF(-120, -40), QPointF(120, 40)),

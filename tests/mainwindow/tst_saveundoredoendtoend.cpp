@@ -104,18 +104,18 @@ private slots:
         // Layer one: the bucket over the whole empty layer, then a stroke.
         action("actionFillTool")->trigger();
         QCOMPARE(window->tools()->currentToolId(), int(MTool::FillTool));
-        MColorList::instance()->setColor(QColor(240, 200, 120));
+        window->colors()->setColor(QColor(240, 200, 120));
         click(QPointF(-300, 200));
         QCOMPARE(canvas()->undoStack()->text(canvas()->undoStack()->count() - 1), QStringLiteral("Fill"));
         action("actionBrushTool")->trigger();
         QCOMPARE(window->tools()->currentToolId(), int(MTool::BrushTool));
-        MColorList::instance()->setColor(QColor(30, 60, 170));
+        window->colors()->setColor(QColor(30, 60, 170));
         QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
         // Two more layers, crossing strokes on each, over tile borders.
         for (int layer = 1; layer < 3; ++layer) {
             action("actionNewLayer")->trigger();
             QCOMPARE(canvas()->count(), layer + 1);
-            MColorList::instance()->setColor(QColor::fromHsv(layer * 120, 200, 200));
+            window->colors()->setColor(QColor::fromHsv(layer * 120, 200, 200));
             QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280 - layer * 150), QPointF(520, -280 + layer * 100)));
             QVERIFY(MTestMainWindow::drag(view(), QPointF(-100 * layer, -320), QPointF(150 * layer, 320)));
         }

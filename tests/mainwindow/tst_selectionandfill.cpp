@@ -129,7 +129,7 @@ private slots:
         brush->setRadius(5.0);
         brush->setHardness(1.0);
         brush->setBaseValue(MEnum::bsAntialiasing, MEnum::NoAntialiasing);
-        MColorList::instance()->setColor(QColor(30, 60, 200));
+        window->colors()->setColor(QColor(30, 60, 200));
     }
 
     void cleanupTestCase() { window.reset(); }
@@ -187,7 +187,7 @@ private slots:
 
         choose("actionFillTool", MTool::FillTool);
         QVERIFY(bar("fillToolBar")->isVisible());
-        MColorList::instance()->setColor(QColor(240, 150, 20));
+        window->colors()->setColor(QColor(240, 150, 20));
         click(QPointF(0, 75));
         QCOMPARE(canvas()->undoStack()->count(), strokes + 1);
         QCOMPARE(canvas()->undoStack()->text(strokes), QStringLiteral("Fill"));
@@ -210,7 +210,7 @@ private slots:
         drag(QPointF(-100, -80), QPointF(100, 80));
         QVERIFY(canvas()->hasSelection());
         choose("actionFillTool", MTool::FillTool);
-        MColorList::instance()->setColor(QColor(20, 180, 90));
+        window->colors()->setColor(QColor(20, 180, 90));
         const int steps = canvas()->undoStack()->count();
         click(QPointF(0, 0));
         QCOMPARE(canvas()->undoStack()->count(), steps + 1);

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(brushes->currentRow(), 1);
         // Compiled once the choice is made, before any press.
         QTRY_VERIFY(programs->hasVariant(QStringLiteral("stamping"), defines));
-        MColorList::instance()->setColor(QColor(220, 30, 30));
+        m_painting.window()->colors()->setColor(QColor(220, 30, 30));
 
         MWidget *view = m_painting.view();
         QVERIFY(MTestMainWindow::focusView(view));

@@ -143,7 +143,7 @@ private slots:
     // Control keeps it shifted for another copy.
     void typeAndApply()
     {
-        MColorList::instance()->setColor(QColor(20, 40, 180));
+        window->colors()->setColor(QColor(20, 40, 180));
         QCOMPARE(tool()->brushStyle()->brushColor(), QColor(20, 40, 180));
         auto *edit = window->findChild<QLineEdit *>(QStringLiteral("textEdit"));
         QVERIFY(edit && edit->isVisible());
@@ -284,7 +284,7 @@ private slots:
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(window->tools()->currentToolId(), int(MTool::TextTool));
-        MColorList::instance()->setColor(QColor(200, 30, 30));
+        window->colors()->setColor(QColor(200, 30, 30));
         tool()->setTextHeight(100);
         tool()->setTextAngle(0);
         QVERIFY(MTestMainWindow::focusView(view()));

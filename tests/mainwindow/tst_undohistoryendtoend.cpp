@@ -51,7 +51,7 @@ private slots:
 
         QVector<QImage> states{MTestMainWindow::layerPixels(canvas)};
         for (int i = 0; i < 8; ++i) {
-            MColorList::instance()->setColor(QColor::fromHsv(i * 45, 220, 200));
+            window->colors()->setColor(QColor::fromHsv(i * 45, 220, 200));
             QVERIFY(MTestMainWindow::drag(view, QPointF(-170, -120 + 32 * i), QPointF(170, -100 + 32 * i), 8));
             // The window idles between strokes: the stroke's records are made.
             QCoreApplication::processEvents();

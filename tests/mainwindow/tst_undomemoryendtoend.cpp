@@ -46,7 +46,7 @@ private slots:
         QVector<QImage> states{MTestMainWindow::layerPixels(canvas)};
         qint64 most = 0;
         for (int i = 0; i < 6; ++i) {
-            MColorList::instance()->setColor(QColor::fromHsv(i * 60, 220, 200));
+            window->colors()->setColor(QColor::fromHsv(i * 60, 220, 200));
             QVERIFY(MTestMainWindow::drag(view, QPointF(-170, -120 + 45 * i), QPointF(170, -90 + 45 * i), 8));
             // The window idles between strokes: the stroke's records are made
             // and the setting hears of them.

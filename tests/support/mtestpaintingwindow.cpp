@@ -47,7 +47,7 @@ void MTestPaintingWindow::paintWith(double radius, double hardness, const QColor
     brush->setHardness(hardness);
     brush->setOpacity(1.0);
     brush->setFlow(1.0);
-    MColorList::instance()->setColor(color);
+    m_window->colors()->setColor(color);
 }
 
 void MTestPaintingWindow::close()

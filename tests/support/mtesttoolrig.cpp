@@ -22,6 +22,7 @@ MTestToolRig::MTestToolRig(int toolId)
     : m_tools(new MTools)
     , m_toolId(toolId)
 {
+    m_tools->setColors(&m_colors);
 }
 
 MTestToolRig::~MTestToolRig()

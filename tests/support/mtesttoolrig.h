@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mcolorlist.h"
 #include "mtestfolder.h"
 
 #include <QMainWindow>
@@ -33,6 +34,8 @@ protected:
     ~MTestToolRig() override;
 
     MTools *tools() const { return m_tools.get(); }
+    // The painter's colours the registry hands its tools.
+    MColorList *colors() { return &m_colors; }
     MWidget *view() const { return m_view.get(); }
     MCanvas *canvas() const;
     MUndoStack *undo() const;
@@ -61,6 +64,8 @@ protected:
     QMainWindow window;
 
 private:
+    // Before the registry, so that it outlives the tools following it.
+    MColorList m_colors;
     // After the window, so that it goes before the window's bars it is bound to.
     std::unique_ptr<MTools> m_tools;
 

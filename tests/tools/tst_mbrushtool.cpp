@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(brush()->description(), QStringLiteral("round brush"));
         QVERIFY(brush()->curve(MEnum::bsRadius, MEnum::biPressure));
         defaultRadius = brush()->radius();
-        MColorList::instance()->setColor(paint);
+        colors()->setColor(paint);
         tools()->init(&window);
         QVERIFY(tool());
         QVERIFY(symmetry());

@@ -188,7 +188,7 @@ private slots:
     {
         QFETCH(QString, how);
         const QColor colour(250, 200, 0);
-        MColorList::instance()->setColor(colour);
+        colors()->setColor(colour);
         QVERIFY(press(middle.center()));
         if (how == "return")
             QVERIFY(key(Qt::Key_Return));

@@ -72,7 +72,7 @@ private slots:
         QVERIFY(tool());
         // As the window does: after the bars are built.
         tool()->setPatterns(&m_patterns);
-        MColorList::instance()->setColor(paint);
+        colors()->setColor(paint);
     }
 
     void init()

@@ -101,7 +101,7 @@ private slots:
         tool()->set_spread(MGradientTool::PadSpread);
         tool()->set_locked(false);
         tool()->resetPoints();
-        MColorList::instance()->setColor(QColor(10, 200, 20));
+        colors()->setColor(QColor(10, 200, 20));
         undo()->clear();
     }
 
@@ -374,14 +374,14 @@ private slots:
     {
         tools()->activate(MTool::BrushTool, true);
         tool()->setSelectedPoint(0);
-        MColorList::instance()->setColor(QColor(1, 2, 3), Qt::ShiftModifier);
+        colors()->setColor(QColor(1, 2, 3), Qt::ShiftModifier);
         QCOMPARE(tool()->item(0)->color(), QColor(1, 2, 3));
         QCOMPARE(tool()->item(1)->color(), QColor(Qt::blue));
         tool()->setSelectedPoint(1);
         tool()->resetColor();
         QCOMPARE(tool()->item(1)->color(), QColor(Qt::transparent));
         tool()->setSelectedPoint(-1);
-        MColorList::instance()->setColor(QColor(4, 5, 6));
+        colors()->setColor(QColor(4, 5, 6));
         QCOMPARE(tool()->item(0)->color(), QColor(1, 2, 3));
     }
 

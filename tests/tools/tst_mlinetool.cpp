@@ -90,7 +90,7 @@ private slots:
         QVERIFY(MTestView::prepare(QSize(1200, 600)));
         MSettings::instance()->set_textDuration(1);
         useTestBrushes();
-        MColorList::instance()->setColor(QColor(10, 20, 200));
+        colors()->setColor(QColor(10, 20, 200));
         tools()->init(&window);
         QVERIFY(tool());
         QVERIFY(perspective());

@@ -483,7 +483,7 @@ private slots:
 
     void fillSelectionClosesTheOutlineFirst()
     {
-        MColorList::instance()->setColor(QColor(200, 0, 0));
+        colors()->setColor(QColor(200, 0, 0));
         tool()->setSelectionShape(MSelectionTool::PolygonSelection);
         click({0, 0});
         click({100, 0});
@@ -539,7 +539,7 @@ private slots:
         const QColor brush = tool()->brushStyle()->brushColor();
         const QColor gradient = tool()->brushStyle()->gradientColor();
         const QColor stroke = tool()->strokeStyle()->strokeColor();
-        MColorList::instance()->setColor(picked, Qt::KeyboardModifiers(modifiers));
+        colors()->setColor(picked, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(tool()->brushStyle()->brushColor(), target == "brush" ? picked : brush);
         QCOMPARE(tool()->brushStyle()->gradientColor(), target == "gradient" ? picked : gradient);
         QCOMPARE(tool()->strokeStyle()->strokeColor(), target == "stroke" ? picked : stroke);

@@ -58,6 +58,8 @@ private:
     MTestFolder folders;
     std::unique_ptr<MBrushList> brushes;
     QMainWindow window;
+    // Before the registry, so that it outlives the tools following it.
+    MColorList colors;
     // After the window, so that it goes before the window's bars it is bound to.
     std::unique_ptr<MTools> registry{new MTools};
     std::unique_ptr<MWidget> view;
@@ -103,7 +105,8 @@ private slots:
         MSettings::instance()->remove(QStringLiteral("Perspective"));
         brushes.reset(new MBrushList(QStringLiteral(KALMI_BIN_DIR "/datas/brushes/"), folders.path()));
         tools()->setBrushes(brushes.get());
-        MColorList::instance()->setColor(QColor(200, 20, 10));
+        colors.setColor(QColor(200, 20, 10));
+        tools()->setColors(&colors);
         tools()->init(&window);
         QVERIFY(tool());
     }

@@ -62,7 +62,7 @@ public:
     {
         events << *e;
         if (strokeCanvas)
-            strokeCanvas->stroke(e, 0, MTool::currentPaint());
+            strokeCanvas->stroke(e, 0, currentPaint());
     }
     QString types() const
     {

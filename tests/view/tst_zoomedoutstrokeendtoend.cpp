@@ -7,6 +7,7 @@
 #include "mcolorlist.h"
 #include "msettings.h"
 #include "mtestglcontext.h"
+#include "mmainwindow.h"
 #include "mtestmainwindow.h"
 #include "mtestpaintingwindow.h"
 #include "mtestscreenshot.h"
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(MTestMainWindow::focusView(view()));
         view()->transform()->setScale(scale, QPointF(view()->rect().center()));
         QTRY_COMPARE(view()->transform()->scale(), scale);
-        MColorList::instance()->setColor(color);
+        m_painting.window()->colors()->setColor(color);
         // A full frame at this scale first: the reduced levels are built, so
         // that the release leaves only the stroke's share of them stale.
         view()->grabFramebuffer();
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(MTestMainWindow::focusView(view()));
         view()->transform()->setScale(0.5, QPointF(view()->rect().center()));
         QTRY_COMPARE(view()->transform()->scale(), 0.5);
-        MColorList::instance()->setColor(QColor(40, 160, 60));
+        m_painting.window()->colors()->setColor(QColor(40, 160, 60));
         view()->grabFramebuffer();
         const QPointF from = view()->transform()->map(QPointF(-500, 200));
         const QPointF to = view()->transform()->map(QPointF(400, -250));

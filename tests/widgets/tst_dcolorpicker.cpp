@@ -34,6 +34,8 @@ class TestDColorPicker : public QObject
 
 private:
     std::unique_ptr<QWidget> target;
+    // The painter's colours, fresh for each test, as a window holds them.
+    std::unique_ptr<MColorList> colors;
 
     QPoint targetCentre() const { return target->geometry().center(); }
 
@@ -61,9 +63,8 @@ private slots:
 
     void init()
     {
-        // The program's picker talks to the colour list it found when made.
         MColorPickerTool::destroyInstance();
-        MColorList::destroyInstance();
+        colors.reset(new MColorList);
         QCursor::setPos(100, 100);
     }
 
@@ -88,6 +89,11 @@ private slots:
     {
         QFETCH(Qt::KeyboardModifiers, modifiers);
         MColorPickerTool *tool = MColorPickerTool::instance();
+        // Armed by another window before: the pick goes only to the list
+        // handed last.
+        MColorList earlier;
+        tool->setColors(&earlier);
+        tool->setColors(colors.get());
         QCOMPARE(tool->windowFlags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
         QCOMPARE(tool->size(), QSize(50, 50));
         QCOMPARE(tool->windowTitle(), QString("Color picker"));
@@ -103,7 +109,9 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(1).value<Qt::KeyboardModifiers>(), modifiers);
         QVERIFY(!tool->isVisible());
-        MColorList *list = MColorList::instance();
+        QCOMPARE(earlier.currentColor(), QColor(Qt::black));
+        QCOMPARE(earlier.secondColor(), QColor(Qt::white));
+        MColorList *list = colors.get();
         if (modifiers == Qt::NoModifier) {
             QCOMPARE(list->currentColor(), kTarget);
             QCOMPARE(list->secondColor(), QColor(Qt::white));
@@ -167,7 +175,7 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(edit.color(), kTarget);
         // The colour list is not touched by an edit's picker.
-        QCOMPARE(MColorList::instance()->currentColor(), QColor(Qt::black));
+        QCOMPARE(colors->currentColor(), QColor(Qt::black));
 
         button->click();
         QCOMPARE(button->picker(), picker);
