@@ -16,7 +16,7 @@ namespace {
 // before stays its own.
 struct Made
 {
-    bool shaders, brushes, palettes, patterns, templates, styles, snippets;
+    bool shaders, brushes, palettes, patterns, templates, styles;
 };
 Made s_made;
 } // namespace
@@ -26,7 +26,7 @@ MLibraries::MLibraries(const Progress &progress)
     s_made = {!MShaderList::existingInstance(),           !MBrushList::existingInstance(),
               !MPaletteList::existingInstance(),
               !MPatternList::existingInstance(),          !MDocumentTemplateList::existingInstance(),
-              !MTextStyleList::existingInstance(),        !MSnippetList::existingInstance()};
+              !MTextStyleList::existingInstance()};
     const auto tell = [&progress](const char *message, int count) {
         if (progress)
             progress(QApplication::translate("QApplication", message).arg(count));
@@ -39,14 +39,14 @@ MLibraries::MLibraries(const Progress &progress)
     tell("patterns loaded: %1", patterns()->rowCount());
     tell("document templates loaded: %1", documentTemplates()->rowCount());
     textStyles();
-    tell("code fragments loaded: %1", snippets()->rowCount());
+    m_snippets = std::make_unique<MSnippetList>();
+    tell("code fragments loaded: %1", m_snippets->rowCount());
 }
 
 // In the reverse order of loading.
 MLibraries::~MLibraries()
 {
-    if (s_made.snippets)
-        MSnippetList::destroyInstance();
+    m_snippets.reset();
     if (s_made.styles)
         MTextStyleList::destroyInstance();
     if (s_made.templates)
@@ -69,4 +69,4 @@ MPaletteList *MLibraries::palettes() const { return MPaletteList::instance(); }
 MPatternList *MLibraries::patterns() const { return MPatternList::instance(); }
 MDocumentTemplateList *MLibraries::documentTemplates() const { return MDocumentTemplateList::instance(); }
 MTextStyleList *MLibraries::textStyles() const { return MTextStyleList::instance(); }
-MSnippetList *MLibraries::snippets() const { return MSnippetList::instance(); }
+MSnippetList *MLibraries::snippets() const { return m_snippets.get(); }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class MBrushList;
 class MDocumentTemplateList;
@@ -36,4 +37,7 @@ public:
     MDocumentTemplateList *documentTemplates() const;
     MTextStyleList *textStyles() const;
     MSnippetList *snippets() const;
+
+private:
+    std::unique_ptr<MSnippetList> m_snippets;
 };
