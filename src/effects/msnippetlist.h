@@ -1,12 +1,11 @@
 #pragma once
 
 #include "mparamlistof.h"
-#include "msingleton.h"
 #include "msnippet.h"
 
 // The library of code fragments: the ".kxn" files of the system and user
 // "snippets" folders, a user file hiding the system file of the same id.
-class MSnippetList : public MParamListOf<MSnippet>, public MSingleton<MSnippetList>
+class MSnippetList : public MParamListOf<MSnippet>
 {
     Q_OBJECT
 public:

@@ -30,9 +30,12 @@
 #include <memory>
 
 MEffectCommands::MEffectCommands(QMainWindow *window, const Form &form, MWidget *view, MBrushWidget *brushWidget,
-                                 MLayerCommands &layers, MBrushCommands &brushes)
+                                 MLayerCommands &layers, MBrushCommands &brushes, MShaderList *effects,
+                                 MSnippetList *snippets)
     : QObject(window)
     , m_window(window)
+    , m_effects(effects)
+    , m_snippets(snippets)
     , ui(form)
     , m_view(view)
     , m_brushWidget(brushWidget)
@@ -44,7 +47,7 @@ MEffectCommands::MEffectCommands(QMainWindow *window, const Form &form, MWidget 
     connect(canvas, &MCanvas::currentRowChanged, this, &MEffectCommands::validateShaderActions);
     connect(canvas->layerModel(), &QAbstractItemModel::dataChanged, this, &MEffectCommands::validateShaderActions);
     connect(ui.menuEffects, &QMenu::aboutToShow, this, &MEffectCommands::validateShaderActions);
-    connect(MShaderList::instance(), &MShaderList::currentRowChanged, this, &MEffectCommands::validateShaderActions);
+    connect(m_effects, &MShaderList::currentRowChanged, this, &MEffectCommands::validateShaderActions);
     connect(m_view, &MWidget::editShaderParams, this, &MEffectCommands::editLayerShaderParams);
 
     const QList<QPair<QAction *, void (MEffectCommands::*)()>> commands{
@@ -101,7 +104,7 @@ bool saveBrushWithEngine(MBrush *brush, const QString &engineId)
 
 MShader *MEffectCommands::currentEffect(bool tell) const
 {
-    MShaderList *library = MShaderList::instance();
+    MShaderList *library = m_effects;
     MShader *shader = library->shaderAt(library->currentRow());
     if (shader && shader->type() == MShader::EffectShader)
         return shader;
@@ -165,7 +168,7 @@ void MEffectCommands::editLayerShaderParams()
     MTextureLayer *layer = m_view->canvas()->current();
     if (!layer || !layer->hasShader())
         return;
-    if (MShader *shader = MShaderList::instance()->find(layer->shaderId()))
+    if (MShader *shader = m_effects->find(layer->shaderId()))
         openShaderParams(shader);
 }
 
@@ -242,7 +245,7 @@ bool MEffectCommands::editShader(MShader *shader, bool readOnly)
 {
     if (!shader)
         return false;
-    if (!readOnly && MShaderList::instance()->isSystemId(shader->id())) {
+    if (!readOnly && m_effects->isSystemId(shader->id())) {
         const QString text = shader->type() == MShader::BrushShader
                                  ? tr("You can't edit a system brush engine. Duplicate the engine first and edit "
                                       "the duplicated version.")
@@ -254,7 +257,7 @@ bool MEffectCommands::editShader(MShader *shader, bool readOnly)
         readOnly = true;
     }
     if (!m_shaderEditor) {
-        m_shaderEditor = new DShader(m_window);
+        m_shaderEditor = new DShader(m_snippets, m_window);
         connect(m_shaderEditor, &DShader::shaderModified, this, &MEffectCommands::onShaderModified);
         m_shaderEditor->installEventFilter(this);
     }
@@ -280,7 +283,7 @@ bool MEffectCommands::eventFilter(QObject *watched, QEvent *event)
 void MEffectCommands::newShader(int type)
 {
     const bool engine = type == MShader::BrushShader;
-    DShaderName dialog(type, tr("new group"), engine ? tr("new brush engine") : tr("new effect"), m_window);
+    DShaderName dialog(m_effects, type, tr("new group"), engine ? tr("new brush engine") : tr("new effect"), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *shader = new MShader();
@@ -300,7 +303,7 @@ void MEffectCommands::duplicateShader(MShader *shader)
 {
     if (!shader)
         return;
-    DShaderName dialog(shader->type(), shader->group(), tr("%1 - copy").arg(shader->description()), m_window);
+    DShaderName dialog(m_effects, shader->type(), shader->group(), tr("%1 - copy").arg(shader->description()), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *copy = new MShader();
@@ -313,7 +316,7 @@ void MEffectCommands::duplicateShader(MShader *shader)
         delete copy;
         return;
     }
-    MShaderList::instance()->append(copy);
+    m_effects->append(copy);
     editShader(copy, false);
 }
 
@@ -321,13 +324,13 @@ void MEffectCommands::renameShader(MShader *shader)
 {
     if (!shader)
         return;
-    if (MShaderList::instance()->isSystemId(shader->id())) {
+    if (m_effects->isSystemId(shader->id())) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
                               shader->type() == MShader::BrushShader ? tr("You can't rename a system brush engine.")
                                                                      : tr("You can't rename a system effect."));
         return;
     }
-    DShaderName dialog(shader->type(), shader->group(), shader->description(), m_window);
+    DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     shader->set_group(dialog.group());
@@ -342,7 +345,7 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
         return;
     if (shader == m_pendingShader) {
         m_pendingShader = nullptr;
-        MShaderList::instance()->append(shader);
+        m_effects->append(shader);
     }
     if (!saved)
         return;
@@ -391,7 +394,7 @@ void MEffectCommands::importEffect()
         return;
     }
     // The file's id is kept unless it would replace an effect of the library.
-    MShaderList *library = MShaderList::instance();
+    MShaderList *library = m_effects;
     if (!MParamList::isItemId(shader->id()) || library->rowOfId(shader->id()) >= 0
         || library->isSystemId(shader->id()))
         shader->set_id(MParamList::newItemId());
@@ -431,7 +434,7 @@ void MEffectCommands::removeEffect()
     MShader *shader = currentEffect(true);
     if (!shader)
         return;
-    MShaderList *library = MShaderList::instance();
+    MShaderList *library = m_effects;
     if (library->isSystemId(shader->id())) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
         return;
@@ -462,7 +465,7 @@ void MEffectCommands::setEffectThumbnail()
 
 MShader *MEffectCommands::chooseBrushEngine()
 {
-    DBrushEngine dialog(m_window);
+    DBrushEngine dialog(m_effects, m_window);
     return dialog.exec() == QDialog::Accepted ? dialog.shader() : nullptr;
 }
 
@@ -521,7 +524,7 @@ void MEffectCommands::deleteBrushEngine()
     MShader *engine = chooseBrushEngine();
     if (!engine)
         return;
-    MShaderList *library = MShaderList::instance();
+    MShaderList *library = m_effects;
     if (library->isSystemId(engine->id())) {
         MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"), tr("You can't delete a system brush engine."));
         return;

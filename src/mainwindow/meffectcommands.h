@@ -7,6 +7,8 @@ class MBrushCommands;
 class MBrushWidget;
 class MLayerCommands;
 class MShader;
+class MShaderList;
+class MSnippetList;
 class MWidget;
 class QAction;
 class QDockWidget;
@@ -47,7 +49,7 @@ public:
     };
 
     MEffectCommands(QMainWindow *window, const Form &form, MWidget *view, MBrushWidget *brushWidget,
-                    MLayerCommands &layers, MBrushCommands &brushes);
+                    MLayerCommands &layers, MBrushCommands &brushes, MShaderList *effects, MSnippetList *snippets);
     ~MEffectCommands() override;
 
     // The effect source editor, once an edit opened it.
@@ -97,6 +99,8 @@ private:
     void deleteBrushEngine();
 
     QMainWindow *m_window;
+    MShaderList *m_effects;
+    MSnippetList *m_snippets;
     const Form ui;
     MWidget *m_view;
     MBrushWidget *m_brushWidget;

@@ -11,20 +11,11 @@
 
 #include <QApplication>
 
-namespace {
-// The lists this object made, to delete them again; a list a test installed
-// before stays its own.
-struct Made
-{
-    bool shaders, snippets;
-};
-Made s_made;
-} // namespace
-
 MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
     : m_shapes(shapes)
 {
-    s_made = {!MShaderList::existingInstance(), !MSnippetList::existingInstance()};
+    // An effect library a test installed before stays the test's.
+    m_madeShaders = !MShaderList::existingInstance();
     const auto tell = [&progress](const char *message, int count) {
         if (progress)
             progress(QApplication::translate("QApplication", message).arg(count));
@@ -45,14 +36,14 @@ MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
     m_documentTemplates = std::make_unique<MDocumentTemplateList>();
     tell("document templates loaded: %1", m_documentTemplates->rowCount());
     m_textStyles = std::make_unique<MTextStyleList>();
-    tell("code fragments loaded: %1", snippets()->rowCount());
+    m_snippets = std::make_unique<MSnippetList>();
+    tell("code fragments loaded: %1", m_snippets->rowCount());
 }
 
 // In the reverse order of loading.
 MLibraries::~MLibraries()
 {
-    if (s_made.snippets)
-        MSnippetList::destroyInstance();
+    m_snippets.reset();
     m_textStyles.reset();
     m_documentTemplates.reset();
     m_patterns.reset();
@@ -60,7 +51,7 @@ MLibraries::~MLibraries()
     // A shape library handed in is its owner's.
     m_ownShapes.reset();
     m_brushes.reset();
-    if (s_made.shaders)
+    if (m_madeShaders)
         MShaderList::destroyInstance();
 }
 
@@ -71,7 +62,7 @@ MPaletteList *MLibraries::palettes() const { return m_palettes.get(); }
 MPatternList *MLibraries::patterns() const { return m_patterns.get(); }
 MDocumentTemplateList *MLibraries::documentTemplates() const { return m_documentTemplates.get(); }
 MTextStyleList *MLibraries::textStyles() const { return m_textStyles.get(); }
-MSnippetList *MLibraries::snippets() const { return MSnippetList::instance(); }
+MSnippetList *MLibraries::snippets() const { return m_snippets.get(); }
 
 void MLibraries::useBrushes(MBrushList *brushes) { m_usedBrushes = brushes; }
 

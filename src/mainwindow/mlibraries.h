@@ -57,4 +57,6 @@ private:
     std::unique_ptr<MPatternList> m_patterns;
     std::unique_ptr<MDocumentTemplateList> m_documentTemplates;
     std::unique_ptr<MTextStyleList> m_textStyles;
+    std::unique_ptr<MSnippetList> m_snippets;
+    bool m_madeShaders = false;
 };

@@ -20,6 +20,7 @@
 #include "mbrushlistwidget.h"
 #include "mbrushwidget.h"
 #include "mcanvas.h"
+#include "mlibraries.h"
 #include "mloadinggate.h"
 #include "mcolorlist.h"
 #include "mcolorpickertool.h"
@@ -262,10 +263,11 @@ MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
     m_document.reset(new MCanvas());
     m_document->setBrushes(libraries->brushes());
     m_view = new MWidget(m_document.get(), this);
+    m_view->setEffects(m_libraries->shaders());
     m_tools = new MTools(this);
     m_tools->setBrushes(libraries->brushes());
     m_tools->setColors(colors());
-    m_shaderWidget = new MShaderWidget(this);
+    m_shaderWidget = new MShaderWidget(m_libraries->shaders(), this);
     m_brushWidget = new MBrushWidget(this);
     m_brushWidget->setBrushes(libraries->brushes());
     m_brushSettingsWidget = new MBrushSettingsWidget(libraries->brushes(), this);
@@ -325,7 +327,8 @@ MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
                                    {m_brushWidget, m_brushSettingsWidget, m_colorWidget, m_colorPaletteWidget},
                                    libraries->brushes());
     m_edit = new MEditCommands(this, editForm(ui), m_view);
-    m_effects = new MEffectCommands(this, effectForm(ui), m_view, m_brushWidget, *m_layers, *m_brushes);
+    m_effects = new MEffectCommands(this, effectForm(ui), m_view, m_brushWidget, *m_layers, *m_brushes,
+                                    m_libraries->shaders(), m_libraries->snippets());
     m_help = new MHelpCommands(this, helpForm(ui));
     setupConnections();
     m_view->setFocus();
@@ -367,8 +370,7 @@ MMainWindow::~MMainWindow()
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
     disconnect(m_view->canvas(), nullptr, this, nullptr);
-    if (MShaderList *library = MShaderList::existingInstance())
-        disconnect(library, nullptr, this, nullptr);
+    disconnect(m_libraries->shaders(), nullptr, this, nullptr);
     delete ui;
     // The registry's tools and bindings belong to this window.
     delete m_tools;

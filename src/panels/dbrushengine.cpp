@@ -7,17 +7,17 @@
 #include "mshaderproxy.h"
 #include "mwidgetutility.h"
 
-DBrushEngine::DBrushEngine(QWidget *parent)
+DBrushEngine::DBrushEngine(MShaderList *library, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DBrushEngine)
+    , m_library(library)
     , m_proxy(new MShaderProxy(this))
 {
     ui->setupUi(this);
-    MShaderList *library = MShaderList::instance();
     m_proxy->set(MShader::BrushShader);
-    m_proxy->setSourceModel(library);
+    m_proxy->setSourceModel(m_library);
     ui->tableView->setModel(m_proxy);
-    MTableViewSetup::setup(ui->tableView, library, {"description", "group"});
+    MTableViewSetup::setup(ui->tableView, m_library, {"description", "group"});
     connect(ui->searchLineEdit, &QLineEdit::textChanged, this, &DBrushEngine::search);
     connect(ui->tableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &DBrushEngine::onCurrentIndexChanged);
@@ -42,7 +42,7 @@ void DBrushEngine::on_okButton_clicked()
 {
     const QModelIndex index = ui->tableView->currentIndex();
     if (index.isValid()) {
-        m_shader = MShaderList::instance()->shaderAt(m_proxy->mapToSource(index).row());
+        m_shader = m_library->shaderAt(m_proxy->mapToSource(index).row());
         if (m_shader) {
             accept();
             return;

@@ -6,6 +6,7 @@ namespace Ui {
 class DBrushEngine;
 }
 class MShader;
+class MShaderList;
 class MShaderProxy;
 
 // Picks a brush engine of the effect library.
@@ -13,7 +14,7 @@ class DBrushEngine : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DBrushEngine(QWidget *parent = nullptr);
+    explicit DBrushEngine(MShaderList *library, QWidget *parent = nullptr);
     ~DBrushEngine() override;
 
     // Null until Ok chose one.
@@ -28,6 +29,7 @@ public slots:
 
 private:
     Ui::DBrushEngine *ui;
+    MShaderList *m_library;
     MShaderProxy *m_proxy;
     MShader *m_shader = nullptr;
 };

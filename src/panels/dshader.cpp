@@ -40,9 +40,10 @@ int screenRatio()
 }
 } // namespace
 
-DShader::DShader(QWidget *parent)
+DShader::DShader(MSnippetList *snippets, QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::DShader)
+    , m_snippets(snippets)
     , m_connector(new MConnector(this))
 {
     ui->setupUi(this);
@@ -393,7 +394,7 @@ void DShader::insertCodeFragment()
 {
     if (m_mode == ReadOnly)
         return;
-    DSnippet dialog(this);
+    DSnippet dialog(m_snippets, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QTextCursor cursor = ui->sourceEdit->textCursor();
@@ -415,9 +416,8 @@ void DShader::addCodeFragment()
     auto *snippet = new MSnippet();
     snippet->set_description(description);
     snippet->set_source(source);
-    MSnippetList *list = MSnippetList::instance();
-    list->append(snippet);
-    list->saveItem(snippet);
+    m_snippets->append(snippet);
+    m_snippets->saveItem(snippet);
 }
 
 // ---------------------------------------------------------------- find and replace

@@ -9,6 +9,7 @@ class DShader;
 class MConnector;
 class MEditorParserGLSL;
 class MShader;
+class MSnippetList;
 class MTextFinder;
 
 // The effect source editor: edits, checks on the GPU and saves the source of
@@ -19,7 +20,8 @@ class DShader : public QMainWindow
 public:
     enum Mode { Editable = 0, ReadOnly = 1 };
 
-    explicit DShader(QWidget *parent = nullptr);
+    // Code fragments are taken from, and added to, the given library.
+    explicit DShader(MSnippetList *snippets, QWidget *parent = nullptr);
     ~DShader() override;
 
     void setMode(int mode);
@@ -74,6 +76,7 @@ private:
     void console(const QString &text);
 
     Ui::DShader *ui;
+    MSnippetList *m_snippets;
     MShader *m_shader = nullptr;
     MTextFinder *m_finder;
     MConnector *m_connector;

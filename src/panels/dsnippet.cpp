@@ -14,20 +14,20 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 
-DSnippet::DSnippet(QWidget *parent)
+DSnippet::DSnippet(MSnippetList *library, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DSnippet)
+    , m_library(library)
     , m_connector(new MConnector(this))
 {
     ui->setupUi(this);
     m_highlighter = new MEditorParserGLSL(this);
     m_highlighter->setDocument(ui->plainTextEdit->document());
 
-    MSnippetList *list = MSnippetList::instance();
     m_proxy = new MSnippetProxy(this);
-    m_proxy->setSourceModel(list);
+    m_proxy->setSourceModel(m_library);
     ui->tableView->setModel(m_proxy);
-    MTableViewSetup::setup(ui->tableView, list, {"description"});
+    MTableViewSetup::setup(ui->tableView, m_library, {"description"});
     ui->tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     showSnippet(currentSnippet());
@@ -47,7 +47,7 @@ void DSnippet::makeConnections()
         ->add(connect(ui->tableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                       &DSnippet::onCurrentIndexChanged, Qt::QueuedConnection))
         ->add(connect(ui->plainTextEdit, &QPlainTextEdit::textChanged, this, &DSnippet::onSomethingChanged))
-        ->add(connect(MSnippetList::instance(), &MTableModel::propertyChanged, this, &DSnippet::onSomethingChanged));
+        ->add(connect(m_library, &MTableModel::propertyChanged, this, &DSnippet::onSomethingChanged));
 }
 
 MSnippet *DSnippet::currentSnippet() const
@@ -55,7 +55,7 @@ MSnippet *DSnippet::currentSnippet() const
     const QModelIndex index = ui->tableView->currentIndex();
     if (!index.isValid())
         return nullptr;
-    return MSnippetList::instance()->snippetAt(m_proxy->mapToSource(index).row());
+    return m_library->snippetAt(m_proxy->mapToSource(index).row());
 }
 
 void DSnippet::showSnippet(MSnippet *snippet)
@@ -108,21 +108,20 @@ void DSnippet::on_addButton_clicked()
     if (!ok)
         return;
     m_connector->disconnectAll();
-    MSnippetList *list = MSnippetList::instance();
     auto *snippet = new MSnippet();
     snippet->set_description(description);
     snippet->set_source(QStringLiteral("// empty snippet"));
-    list->append(snippet);
-    list->saveItem(snippet);
+    m_library->append(snippet);
+    m_library->saveItem(snippet);
 
-    const QModelIndex index = m_proxy->mapFromSource(list->index(list->indexOf(snippet), 0));
+    const QModelIndex index = m_proxy->mapFromSource(m_library->index(m_library->indexOf(snippet), 0));
     QTableView *view = ui->tableView;
     view->setFocus();
     view->scrollTo(index);
     view->selectRow(index.row());
     view->setCurrentIndex(index);
     const QModelIndex shown = m_proxy->mapFromSource(
-        list->index(list->indexOf(snippet), list->itemMetaObject().indexOfProperty("description")));
+        m_library->index(m_library->indexOf(snippet), m_library->itemMetaObject().indexOfProperty("description")));
     view->edit(shown.isValid() ? shown : index);
 
     m_changed.insert(snippet);
@@ -142,13 +141,12 @@ void DSnippet::on_removeButton_clicked()
         QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    MSnippetList *list = MSnippetList::instance();
-    const int row = list->indexOf(snippet);
+    const int row = m_library->indexOf(snippet);
     if (row < 0)
         return;
     m_connector->disconnectAll();
     m_changed.remove(snippet);
-    list->removeAt(row);
+    m_library->removeAt(row);
     showSnippet(currentSnippet());
     makeConnections();
 }
@@ -179,7 +177,6 @@ void DSnippet::closeEvent(QCloseEvent *event)
 
 void DSnippet::saveChanged()
 {
-    MSnippetList *list = MSnippetList::instance();
     for (MSnippet *snippet : qAsConst(m_changed))
-        list->saveItem(snippet);
+        m_library->saveItem(snippet);
 }

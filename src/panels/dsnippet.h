@@ -9,6 +9,7 @@ class DSnippet;
 class MConnector;
 class MEditorParserGLSL;
 class MSnippet;
+class MSnippetList;
 class MSnippetProxy;
 
 // Browses the code-fragment library: search, add, delete, edit and insert.
@@ -17,7 +18,7 @@ class DSnippet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DSnippet(QWidget *parent = nullptr);
+    explicit DSnippet(MSnippetList *library, QWidget *parent = nullptr);
     ~DSnippet() override;
 
     // The source of the fragment shown or chosen last.
@@ -42,6 +43,7 @@ private:
     void saveChanged();
 
     Ui::DSnippet *ui;
+    MSnippetList *m_library;
     MSnippetProxy *m_proxy;
     QString m_text;
     QSet<MSnippet *> m_changed;

@@ -10,13 +10,13 @@
 
 #include <QAction>
 
-MShaderWidget::MShaderWidget(QWidget *parent)
+MShaderWidget::MShaderWidget(MShaderList *library, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MShaderWidget)
+    , m_library(library)
     , m_proxy(new MShaderProxy(this))
 {
     ui->setupUi(this);
-    MShaderList *library = MShaderList::instance();
     m_proxy->set(MShader::EffectShader);
     m_proxy->setSourceModel(library);
     QTableView *view = ui->tableView;
@@ -72,7 +72,7 @@ void MShaderWidget::set_applyShaderAction(QAction *action)
 void MShaderWidget::onCurrentIndexChanged()
 {
     const QModelIndex index = ui->tableView->currentIndex();
-    MShaderList::instance()->setCurrentRow(index.isValid() ? m_proxy->mapToSource(index).row() : -1);
+    m_library->setCurrentRow(index.isValid() ? m_proxy->mapToSource(index).row() : -1);
 }
 
 void MShaderWidget::onApplyShader()

@@ -5,6 +5,7 @@
 namespace Ui {
 class MShaderWidget;
 }
+class MShaderList;
 class MShaderProxy;
 class QAction;
 class QTableView;
@@ -26,7 +27,7 @@ class MShaderWidget : public QWidget
     Q_PROPERTY(QAction *applyShaderAction READ applyShaderAction WRITE set_applyShaderAction NOTIFY
                    applyShaderActionChanged)
 public:
-    explicit MShaderWidget(QWidget *parent = nullptr);
+    explicit MShaderWidget(MShaderList *library, QWidget *parent = nullptr);
     ~MShaderWidget() override;
 
     QAction *newShaderAction() const { return m_newShaderAction; }
@@ -58,6 +59,7 @@ private slots:
 
 private:
     Ui::MShaderWidget *ui;
+    MShaderList *m_library;
     MShaderProxy *m_proxy;
     QAction *m_newShaderAction = nullptr;
     QAction *m_removeShaderAction = nullptr;

@@ -1401,9 +1401,10 @@ QPointF MWidget::snapToGrid(const QPointF &point) const
 
 // The effect that drag data names by its row in the effect library; null
 // when the data carries none.
-static MShader *droppedShader(const QMimeData *data)
+static MShader *droppedShader(const MShaderList *list, const QMimeData *data)
 {
-    MShaderList *list = MShaderList::instance();
+    if (!list)
+        return nullptr;
     const QByteArray bytes = data ? data->data(list->mimeType()) : QByteArray();
     if (bytes.isEmpty())
         return nullptr;
@@ -1417,7 +1418,7 @@ static MShader *droppedShader(const QMimeData *data)
 
 void MWidget::dragEnterEvent(QDragEnterEvent *e)
 {
-    m_dropAccepted = m_canvas->current() && droppedShader(e->mimeData());
+    m_dropAccepted = m_canvas->current() && droppedShader(m_effects, e->mimeData());
     if (m_dropAccepted)
         e->acceptProposedAction();
     else
@@ -1436,7 +1437,7 @@ void MWidget::dropEvent(QDropEvent *e)
 {
     MTextureLayer *layer = m_canvas->current();
     if (layer && m_dropAccepted) {
-        if (MShader *shader = droppedShader(e->mimeData())) {
+        if (MShader *shader = droppedShader(m_effects, e->mimeData())) {
             const MShaderObject::ShaderState before = layer->shaderState();
             layer->set_shaderId(shader->id());
             layer->set_isShaderActive(true);

@@ -21,6 +21,7 @@ class MLayerCache;
 class MLayerStack;
 class MLowPassFilter;
 class MPaintParams;
+class MShaderList;
 class MSmoothFilter;
 class MTools;
 class MToolValues;
@@ -62,6 +63,9 @@ public:
     // it is given the view.
     MTools *tools() const;
     void setTools(MTools *tools);
+    // The library whose effects can be dropped onto the view; without one the
+    // view takes no drop.
+    void setEffects(MShaderList *effects) { m_effects = effects; }
     // The document's layers and parts, for whatever reads or steps through
     // them and needs nothing of the document itself.
     MLayerStack *layers() const;
@@ -260,6 +264,7 @@ private:
     double m_alphaFilter = 0.5;
     GLuint m_filterMode = 0x2600;
     bool m_dropAccepted = false;
+    MShaderList *m_effects = nullptr;
     QPointF m_panDelta;
     QHash<int, MLowPassFilter *> m_inputFilters;
     QPointF m_cursorCanvasPosition;

@@ -54,12 +54,13 @@ private:
     std::unique_ptr<MTestFolder> folder;
     QString systemDir;
     QString userDir;
+    std::unique_ptr<MSnippetList> m_list;
 
-    // A library over fresh folders holding the files given, made the single one.
+    // A library over fresh folders holding the files given.
     MSnippetList *library(const QList<QPair<QString, QByteArray>> &systemFiles,
                           const QList<QPair<QString, QByteArray>> &userFiles = {})
     {
-        MSnippetList::destroyInstance();
+        m_list.reset();
         folder.reset(new MTestFolder());
         systemDir = folder->path() + QStringLiteral("system/");
         userDir = folder->path() + QStringLiteral("user/");
@@ -69,24 +70,22 @@ private:
             folder->writeFile(QStringLiteral("system/") + file.first, file.second);
         for (const auto &file : userFiles)
             folder->writeFile(QStringLiteral("user/") + file.first, file.second);
-        auto *list = new MSnippetList(systemDir, userDir);
-        MSnippetList::setInstance(list);
-        return list;
+        m_list = std::make_unique<MSnippetList>(systemDir, userDir);
+        return m_list.get();
     }
 
     // A new library over the same folders, as at the next start.
     MSnippetList *reload()
     {
-        MSnippetList::destroyInstance();
-        auto *list = new MSnippetList(systemDir, userDir);
-        MSnippetList::setInstance(list);
-        return list;
+        m_list.reset();
+        m_list = std::make_unique<MSnippetList>(systemDir, userDir);
+        return m_list.get();
     }
 
     QString fileName(const QString &id) { return id.toLower() + QStringLiteral(".kxn"); }
 
 private slots:
-    void cleanup() { MSnippetList::destroyInstance(); }
+    void cleanup() { m_list.reset(); }
 
     void writeThenRead()
     {
@@ -206,7 +205,7 @@ private slots:
     {
         MSnippetList *list = library({{fileName(kIdA), fragmentFile(kIdA, "first", "vec4 a;")},
                                       {fileName(kIdB), fragmentFile(kIdB, "second", "vec4 b;")}});
-        DSnippet dialog;
+        DSnippet dialog(m_list.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableView"));
@@ -253,7 +252,7 @@ private slots:
     void cancelledQuestionsChangeNothing()
     {
         MSnippetList *list = library({{fileName(kIdA), fragmentFile(kIdA, "first", "vec4 a;")}});
-        DSnippet dialog;
+        DSnippet dialog(m_list.get());
         dialog.show();
         MTestModalDriver::onNextDialog("QInputDialog", [](QDialog *input) { input->reject(); });
         MTestModalDriver::click(dialog.findChild<QToolButton *>(QStringLiteral("addButton")));
@@ -269,7 +268,7 @@ private slots:
     void insertWithoutSelectionKeepsTheDialogOpen()
     {
         library({{fileName(kIdA), fragmentFile(kIdA, "first", "vec4 a;")}});
-        DSnippet dialog;
+        DSnippet dialog(m_list.get());
         dialog.show();
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableView"));
         view->setCurrentIndex(QModelIndex());
@@ -295,7 +294,7 @@ private slots:
                                        {fileName(kIdC), fragmentFile(kIdC, "third", "vec4 c;")}});
         const int second = shown->indexOf(shown->findById(kIdB));
         {
-            DSnippet dialog;
+            DSnippet dialog(m_list.get());
             dialog.show();
             dialog.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -328,7 +327,7 @@ private slots:
     {
         library({{fileName(kIdA), fragmentFile(kIdA, "Gaussian blur", "a")},
                  {fileName(kIdB), fragmentFile(kIdB, "noise", "b")}});
-        DSnippet dialog;
+        DSnippet dialog(m_list.get());
         auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableView"));
         QTest::keyClicks(search, QStringLiteral("BLU"));
@@ -341,7 +340,7 @@ private slots:
     {
         // A fragment only the system has comes back at the next start.
         MSnippetList *list = library({{fileName(kIdA), fragmentFile(kIdA, "only", "a")}});
-        DSnippet dialog;
+        DSnippet dialog(m_list.get());
         dialog.show();
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableView"));
         view->setCurrentIndex(view->model()->index(0, 1));

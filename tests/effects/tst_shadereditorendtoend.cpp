@@ -6,6 +6,7 @@
 #include "dshader.h"
 #include "mcanvas.h"
 #include "meditor.h"
+#include "mlibraries.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
@@ -110,7 +111,7 @@ private slots:
 
         // The editor, opened on the effect as the main window will open it.
         MShader *effect = effects->find(kEffectId);
-        DShader editor(window.get());
+        DShader editor(window->libraries()->snippets(), window.get());
         // What the main window does with the notice: the document draws with the new program.
         connect(&editor, &DShader::shaderModified, this, [canvas](MShader *shader, bool compiled) {
             if (!compiled)

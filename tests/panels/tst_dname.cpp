@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 QStringList items(const DName &dialog)
 {
@@ -39,6 +41,7 @@ QString currentGroup(const DName &dialog)
 struct Libraries
 {
     MTestFolder root;
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MBrushList> brushes;
 
     Libraries()
@@ -60,19 +63,14 @@ struct Libraries
                                    {"type", shader.first}};
             root.writeFile(QStringLiteral("shaders/system/") + id.toLower() + ".kxs", QJsonDocument(json).toJson());
         }
-        MShaderList::destroyInstance();
-        MShaderList::setInstance(
-            new MShaderList(root.filePath(QStringLiteral("shaders/system")), root.filePath(QStringLiteral("shaders/user"))));
+        effects = std::make_unique<MShaderList>(root.filePath(QStringLiteral("shaders/system")),
+                                                root.filePath(QStringLiteral("shaders/user")));
         brushes.reset(
             new MBrushList(root.filePath(QStringLiteral("brushes/system")), root.filePath(QStringLiteral("brushes/user"))));
         // The library starts with its default brush, in group "basic".
         brushes->createBrushNamed(QStringLiteral("Inks"), QStringLiteral("pen"));
         brushes->createBrushNamed(QStringLiteral(" inks"), QStringLiteral("nib"));
         brushes->createBrushNamed(QStringLiteral("Pencils"), QStringLiteral("hb"));
-    }
-    ~Libraries()
-    {
-        MShaderList::destroyInstance();
     }
 };
 } // namespace
@@ -99,7 +97,7 @@ private slots:
         if (kind < 0)
             dialog.reset(new DBrushName(libraries.brushes.get(), QStringLiteral(" My Group "), QStringLiteral("x")));
         else
-            dialog.reset(new DShaderName(kind, QStringLiteral(" My Group "), QStringLiteral("x")));
+            dialog.reset(new DShaderName(libraries.effects.get(), kind, QStringLiteral(" My Group "), QStringLiteral("x")));
         QCOMPARE(items(*dialog), groups);
         // The proposed group stays shown even though no entry has it.
         QCOMPARE(currentGroup(*dialog), QStringLiteral("my group"));
@@ -138,7 +136,7 @@ private slots:
         QFETCH(QString, message);
         Libraries libraries;
         MTestDialogScript script;
-        DShaderName dialog(MShader::EffectShader, proposedGroup, proposedDescription);
+        DShaderName dialog(libraries.effects.get(), MShader::EffectShader, proposedGroup, proposedDescription);
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("editDescription"))->text(),
                  proposedDescription.trimmed().toLower());
         if (!typedGroup.isNull())

@@ -54,6 +54,7 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    std::unique_ptr<MSnippetList> snippets;
     std::unique_ptr<DShader> window;
     std::unique_ptr<MShader> shader;
 
@@ -67,7 +68,9 @@ private:
         shader->set_id(MParamList::newItemId());
         shader->set_description(QStringLiteral("test effect"));
         shader->set_source(source);
-        window.reset(new DShader());
+        if (!snippets)
+            snippets = std::make_unique<MSnippetList>();
+        window.reset(new DShader(snippets.get()));
         window->setShader(shader.get());
         window->setMode(mode);
         window->show();
@@ -423,8 +426,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         MTestFolder folder;
-        MSnippetList::destroyInstance();
-        MSnippetList::setInstance(new MSnippetList(folder.path() + "system", folder.path() + "user"));
+        snippets = std::make_unique<MSnippetList>(folder.path() + "system", folder.path() + "user");
         open(QStringLiteral("vec4 a;\nvec4 b;\n"), DShader::ReadOnly);
         QTextCursor cursor = editor()->textCursor();
         cursor.setPosition(from);
@@ -435,15 +437,15 @@ private slots:
             QTest::keyClick(input->findChild<QLineEdit *>(), Qt::Key_Return);
         });
         action("actionAdd_code_fragment")->trigger();
-        MSnippetList *list = MSnippetList::instance();
+        MSnippetList *list = snippets.get();
         QCOMPARE(list->count(), 1);
         QCOMPARE(list->snippetAt(0)->description(), QStringLiteral("two vectors"));
         QTEST(list->snippetAt(0)->source(), "source");
-        MSnippetList::destroyInstance();
         // Read back from its file.
-        MSnippetList::setInstance(new MSnippetList(folder.path() + "system", folder.path() + "user"));
-        QTEST(MSnippetList::instance()->snippetAt(0)->source(), "source");
-        MSnippetList::destroyInstance();
+        const MSnippetList reread(folder.path() + "system", folder.path() + "user");
+        QTEST(reread.snippetAt(0)->source(), "source");
+        window.reset();
+        snippets.reset();
     }
 
     void shippedFragmentsInsertAndCompile_data()
@@ -460,8 +462,9 @@ private slots:
     {
         QFETCH(QString, description);
         QFETCH(QString, section);
-        MSnippetList::destroyInstance();
-        QCOMPARE(MSnippetList::instance()->count(), 5);
+        window.reset();
+        snippets = std::make_unique<MSnippetList>();
+        QCOMPARE(snippets->count(), 5);
         open(QStringLiteral("@functions\n@main\nf_color = texture(f_currentLayerTexture, v_texCoords0);\n"));
         cursorTo(section == QLatin1String("@main") ? QStringLiteral("f_color") : QStringLiteral("@main"));
         QString inserted;
@@ -486,7 +489,6 @@ private slots:
         QVERIFY2(compiles(), qPrintable(console()->toPlainText()));
         // Only looked at: the shipped file is not copied to the user folder.
         QVERIFY(QDir(MFolders::snippetsDirectory(MFolders::UserPath)).entryList({"*.kxn"}).isEmpty());
-        MSnippetList::destroyInstance();
     }
 
     void copyFormattedPutsHtml()

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
 #include <QToolButton>
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 struct Library
 {
     MTestFolder root;
+    std::unique_ptr<MShaderList> list;
 
     Library()
     {
@@ -45,18 +48,16 @@ struct Library
                                    {"type", entry.at(0).toInt()}};
             root.writeFile(QStringLiteral("system/") + id.toLower() + ".kxs", QJsonDocument(json).toJson());
         }
-        MShaderList::destroyInstance();
-        MShaderList::setInstance(
-            new MShaderList(root.filePath(QStringLiteral("system")), root.filePath(QStringLiteral("user"))));
+        list = std::make_unique<MShaderList>(root.filePath(QStringLiteral("system")),
+                                             root.filePath(QStringLiteral("user")));
     }
-    ~Library() { MShaderList::destroyInstance(); }
 };
 
 QStringList shown(const QAbstractItemModel *proxy)
 {
     QStringList list;
-    MShaderList *library = MShaderList::instance();
     const auto *filter = static_cast<const QSortFilterProxyModel *>(proxy);
+    const auto *library = qobject_cast<const MShaderList *>(filter->sourceModel());
     for (int row = 0; row < proxy->rowCount(); ++row)
         list << library->shaderAt(filter->mapToSource(proxy->index(row, 0)).row())->description();
     list.sort();
@@ -98,9 +99,9 @@ private slots:
         Library library;
         std::unique_ptr<QWidget> widget;
         if (engines)
-            widget.reset(new DBrushEngine);
+            widget.reset(new DBrushEngine(library.list.get()));
         else
-            widget.reset(new MShaderWidget);
+            widget.reset(new MShaderWidget(library.list.get()));
         widget->findChild<QLineEdit *>(QStringLiteral("searchLineEdit"))->setText(search);
         QCOMPARE(shown(widget->findChild<QTableView *>(QStringLiteral("tableView"))->model()), rows);
     }
@@ -119,7 +120,7 @@ private slots:
         QFETCH(bool, doubleClick);
         Library library;
         MTestDialogScript script;
-        DBrushEngine dialog;
+        DBrushEngine dialog(library.list.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableView"));
@@ -148,16 +149,16 @@ private slots:
     void choosingARowMakesItCurrent()
     {
         Library library;
-        MShaderWidget widget;
+        MShaderWidget widget(library.list.get());
         QVERIFY(choose(widget.tableView(), QStringLiteral("soft blur")));
-        QCOMPARE(MShaderList::instance()->current()->description(), QStringLiteral("soft blur"));
+        QCOMPARE(library.list->current()->description(), QStringLiteral("soft blur"));
     }
 
     void actionsAndDoubleClick()
     {
         qRegisterMetaType<QAction *>();
         Library library;
-        MShaderWidget widget;
+        MShaderWidget widget(library.list.get());
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QTableView *view = widget.tableView();

@@ -13,12 +13,15 @@ QModelIndex cellOf(const QTableView *view, const QString &description)
     const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(view->model());
     if (!proxy)
         return QModelIndex();
+    const auto *library = qobject_cast<const MShaderList *>(proxy->sourceModel());
+    if (!library)
+        return QModelIndex();
     int column = 0;
     while (column < proxy->columnCount() && view->isColumnHidden(column))
         ++column;
     for (int row = 0; row < proxy->rowCount(); ++row) {
         const QModelIndex index = proxy->index(row, column);
-        const MShader *shader = MShaderList::instance()->shaderAt(proxy->mapToSource(index).row());
+        const MShader *shader = library->shaderAt(proxy->mapToSource(index).row());
         if (shader && shader->description() == description)
             return index;
     }

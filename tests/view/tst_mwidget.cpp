@@ -946,6 +946,7 @@ private slots:
         QFETCH(bool, accepted);
         makeView();
         MShaderList *effects = MShaderList::instance();
+        view->setEffects(effects);
         QVERIFY(effects->shaderAt(0));
         QMimeData mime;
         mime.setData(effects->mimeType(), data);
