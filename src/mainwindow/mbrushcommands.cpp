@@ -87,6 +87,8 @@ MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *v
     validateBrushActions();
 }
 
+MBrushCommands::~MBrushCommands() = default;
+
 void MBrushCommands::setupBrushShortcuts()
 {
     MBrushList *brushes = m_library;
@@ -127,7 +129,9 @@ void MBrushCommands::clearColorHisto()
 
 void MBrushCommands::colorPickerTool()
 {
-    MColorPickerTool *picker = MColorPickerTool::instance();
+    if (!m_picker)
+        m_picker = std::make_unique<MColorPickerTool>();
+    MColorPickerTool *picker = m_picker.get();
     picker->setColors(m_colorWidget->colors());
     // Lit while the picker is armed and out once it goes, however the pick ends.
     ui.actionColorPickerTool->setChecked(true);

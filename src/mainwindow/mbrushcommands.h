@@ -2,11 +2,14 @@
 
 #include <QObject>
 
+#include <memory>
+
 class MBrush;
 class MBrushList;
 class MBrushSettingsWidget;
 class MBrushWidget;
 class MColorPaletteWidget;
+class MColorPickerTool;
 class MColorWidget;
 class MLayerCommands;
 class MWidget;
@@ -65,8 +68,11 @@ public:
     // The library is the window's brush library, which outlives the commands.
     MBrushCommands(QMainWindow *window, const Form &form, MWidget *view, MLayerCommands &layers,
                    const Panels &panels, MBrushList *library);
+    ~MBrushCommands() override;
 
     MBrushList *library() const { return m_library; }
+    // The screen picker, made when first armed; null before.
+    MColorPickerTool *colorPicker() const { return m_picker.get(); }
 
     // Saves the brush; a failure is shown to the painter.
     bool reportBrushSave(MBrush *brush);
@@ -120,4 +126,6 @@ private:
     MColorWidget *m_colorWidget;
     MColorPaletteWidget *m_colorPaletteWidget;
     MBrushList *m_library;
+    // A top-level window of its own, deleted with the commands.
+    std::unique_ptr<MColorPickerTool> m_picker;
 };

@@ -23,7 +23,6 @@
 #include "mlibraries.h"
 #include "mloadinggate.h"
 #include "mcolorlist.h"
-#include "mcolorpickertool.h"
 #include "mcommandstates.h"
 #include "mfilltool.h"
 #include "mcolorpalettewidget.h"
@@ -379,8 +378,11 @@ MMainWindow::~MMainWindow()
     MWidget *view = m_view;
     m_view = nullptr;
     delete view;
-    // A top-level window of its own: it must not outlive the application.
-    MColorPickerTool::destroyInstance();
+}
+
+MColorPickerTool *MMainWindow::colorPicker() const
+{
+    return m_brushes ? m_brushes->colorPicker() : nullptr;
 }
 
 void MMainWindow::emitShown(int delayMs)

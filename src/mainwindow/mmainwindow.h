@@ -40,6 +40,7 @@ class Ui_MMainWindow;
 // docks, the tool bars, and the groups of commands of its menus, which it
 // makes and hands what they act on; closing, settings and the in-process
 // restart.
+class MColorPickerTool;
 class MLibraries;
 
 class MMainWindow : public QMainWindow
@@ -54,6 +55,8 @@ public:
     MWidget *view() const { return m_view; }
     MTools *tools() const { return m_tools; }
     MLibraries *libraries() const { return m_libraries; }
+    // The screen picker, once the painter armed it; null before.
+    MColorPickerTool *colorPicker() const;
     // The painter's colours of this window, handed to its tools and panels.
     MColorList *colors() const { return m_colors.get(); }
     MRecentFiles *recentFiles() const { return m_recentFiles; }

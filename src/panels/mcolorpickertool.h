@@ -1,13 +1,12 @@
 #pragma once
 
 #include "dcolorpicker.h"
-#include "msingleton.h"
 
 class MColorList;
 
 // The program's screen picker: what it picks becomes the current colour of
 // the colour list it was handed.
-class MColorPickerTool : public DColorPicker, public MSingleton<MColorPickerTool>
+class MColorPickerTool : public DColorPicker
 {
     Q_OBJECT
 public:

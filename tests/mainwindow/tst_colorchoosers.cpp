@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +54,8 @@ class TestColorChoosers : public QObject
 
 private:
     std::unique_ptr<MMainWindow> window;
+    // The screen picker the window armed; it goes with the window.
+    QPointer<MColorPickerTool> armedPicker;
 
     template <class T>
     T *child(const char *name) const
@@ -80,7 +83,7 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
-        QVERIFY(!MColorPickerTool::existingInstance());
+        QVERIFY(armedPicker.isNull());
     }
 
     void docksHoldThePanels()
@@ -178,8 +181,9 @@ private slots:
     {
         QAction *action = child<QAction>("actionColorPickerTool");
         action->trigger();
-        MColorPickerTool *tool = MColorPickerTool::existingInstance();
+        MColorPickerTool *tool = window->colorPicker();
         QVERIFY(tool);
+        armedPicker = tool;
         QVERIFY(tool->isVisible());
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(tool->mapToGlobal(QPoint(10, 10))),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);

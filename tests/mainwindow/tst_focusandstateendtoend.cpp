@@ -142,7 +142,6 @@ private slots:
         if (window)
             canvas()->undoStack()->setClean();
         window.reset();
-        MColorPickerTool::destroyInstance();
     }
 
     // Undo and Redo are on only with a step to take; moving or merging the
@@ -260,8 +259,8 @@ private slots:
         QCursor::setPos(view()->mapToGlobal(view()->transform()->map(QPointF(0, 0)).toPoint()));
 
         type(Qt::Key_P);
-        DColorPicker *picker = MColorPickerTool::instance();
-        QTRY_VERIFY(picker->isVisible());
+        QTRY_VERIFY(window->colorPicker() && window->colorPicker()->isVisible());
+        DColorPicker *picker = window->colorPicker();
         QVERIFY(picking->isChecked());
         // Shift is held for the pick's own sake: the picker stays.
         QTest::keyPress(handle(), Qt::Key_Shift);
@@ -367,9 +366,9 @@ private slots:
             canvas()->refresh();
             QCursor::setPos(view()->mapToGlobal(view()->transform()->map(QPointF(0, 0)).toPoint()));
             type(Qt::Key_P);
-            QTRY_VERIFY(MColorPickerTool::instance()->isVisible());
+            QTRY_VERIFY(window->colorPicker() && window->colorPicker()->isVisible());
             clickCanvas(QPointF(0, 0));
-            QTRY_VERIFY(!MColorPickerTool::instance()->isVisible());
+            QTRY_VERIFY(!window->colorPicker()->isVisible());
             break;
         }
         }

@@ -125,7 +125,6 @@ private slots:
         if (window)
             canvas()->undoStack()->setClean();
         window.reset();
-        MColorPickerTool::destroyInstance();
     }
 
     void mergeKeepsThePicture_data()
@@ -246,8 +245,8 @@ private slots:
         QCursor::setPos(view()->mapToGlobal(view()->transform()->map(target).toPoint()));
 
         type(Qt::Key_P);
-        DColorPicker *picker = MColorPickerTool::instance();
-        QTRY_VERIFY(picker->isVisible());
+        QTRY_VERIFY(window->colorPicker() && window->colorPicker()->isVisible());
+        DColorPicker *picker = window->colorPicker();
         QCOMPARE(picker->size(), QSize(50, 50));
         MTestScreenshot::keep(window->grab(), QStringLiteral("colour-picker-shown.png"));
         clickCanvas(target);

@@ -57,13 +57,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        MColorPickerTool::destroyInstance();
         target.reset();
     }
 
     void init()
     {
-        MColorPickerTool::destroyInstance();
         colors.reset(new MColorList);
         QCursor::setPos(100, 100);
     }
@@ -88,7 +86,8 @@ private slots:
     void toolSetsTheCurrentColour()
     {
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        MColorPickerTool *tool = MColorPickerTool::instance();
+        const auto picker = std::make_unique<MColorPickerTool>();
+        MColorPickerTool *tool = picker.get();
         // Armed by another window before: the pick goes only to the list
         // handed last.
         MColorList earlier;
