@@ -4,6 +4,7 @@
 #include "mbrushinputinfolist.h"
 #include "mbrushsettinginfolist.h"
 #include "mcachefolder.h"
+#include "mcolorlist.h"
 #include "mfilelock.h"
 #include "mhandedfiles.h"
 #include "mlibraries.h"
@@ -83,8 +84,8 @@ int MApplication::runMain(int &argc, char **argv)
     // lock that made this process the program.
     bool sessionStarted = false;
     std::unique_ptr<MFileLock> instanceLock;
-    // The shape library, too, outlives a restart.
-    std::unique_ptr<MShapeList> shapes;
+    // The shape library and the painter's colours, too, outlive a restart.
+    Kept kept;
     for (;;) {
         auto *app = new MApplication(argc, argv);
         auto *guard = new MSingleInstance();
@@ -116,7 +117,7 @@ int MApplication::runMain(int &argc, char **argv)
         // At once, so that later starts hand over instead of waiting for the window.
         guard->listen(kInstanceKey);
 
-        if (!app->init(guard, &shapes)) {
+        if (!app->init(guard, &kept)) {
             app->cleanup();
             guard->close();
             delete guard;
@@ -140,7 +141,7 @@ void MApplication::showSplashMessage(const QString &message)
         m_splash->showMessage(message, Qt::AlignLeft | Qt::AlignBottom, Qt::black);
 }
 
-bool MApplication::init(MSingleInstance *guard, std::unique_ptr<MShapeList> *keptShapes)
+bool MApplication::init(MSingleInstance *guard, Kept *kept)
 {
     MPlatform::createStartupMutex(kStartupMutex);
     if (guard) {
@@ -158,9 +159,9 @@ bool MApplication::init(MSingleInstance *guard, std::unique_ptr<MShapeList> *kep
     MOpenGL::instance();
     MMouseFunctions::instance();
     m_libraries = std::make_unique<MLibraries>([this](const QString &message) { showSplashMessage(message); },
-                                               keptShapes ? keptShapes->get() : nullptr);
-    if (keptShapes && !*keptShapes)
-        *keptShapes = m_libraries->releaseShapes();
+                                               kept ? kept->shapes.get() : nullptr);
+    if (kept && !kept->shapes)
+        kept->shapes = m_libraries->releaseShapes();
 
     MSettings::instance()->set_undoMemorySize(0.0);
     // Another running copy's files stay: only what no running copy owns goes.
@@ -172,7 +173,9 @@ bool MApplication::init(MSingleInstance *guard, std::unique_ptr<MShapeList> *kep
         return false;
     }
 
-    m_mainWindow = new MMainWindow(m_libraries.get());
+    if (kept && !kept->colors)
+        kept->colors = std::make_unique<MColorList>();
+    m_mainWindow = new MMainWindow(m_libraries.get(), kept ? kept->colors.get() : nullptr);
     m_mainWindow->installEventFilter(MTablet::instance());
 
     const QStringList args = QCoreApplication::arguments();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MHandedFiles;
+class MColorList;
 class MLibraries;
 class MMainWindow;
 class MShapeList;
@@ -30,9 +31,15 @@ public:
     // teardown again for as long as the loop ends with the restart code.
     static int runMain(int &argc, char **argv);
 
-    // keptShapes: where the shape library lives on through restarts; the
-    // first run puts the one it loads there.
-    bool init(MSingleInstance *guard, std::unique_ptr<MShapeList> *keptShapes = nullptr);
+    // What lives on through an in-process restart: the shape library and the
+    // painter's colours with their history. The first run puts there what it
+    // makes; later runs are handed it.
+    struct Kept
+    {
+        std::unique_ptr<MShapeList> shapes;
+        std::unique_ptr<MColorList> colors;
+    };
+    bool init(MSingleInstance *guard, Kept *kept = nullptr);
     void cleanup();
     void loadTranslation(const QString &prefix);
 

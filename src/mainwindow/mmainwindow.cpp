@@ -247,10 +247,11 @@ MEffectCommands::Form effectForm(const Ui_MMainWindow *ui)
 }
 } // namespace
 
-MMainWindow::MMainWindow(MLibraries *libraries, QWidget *parent)
+MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidget *parent)
     : QMainWindow(parent)
     , m_libraries(libraries)
-    , m_colors(new MColorList)
+    , m_ownColors(painterColors ? nullptr : new MColorList)
+    , m_colors(painterColors ? painterColors : m_ownColors.get())
     , ui(new Ui_MMainWindow)
 {
     // The window tells the painter of settings it could not save, also

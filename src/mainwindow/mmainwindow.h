@@ -48,7 +48,9 @@ class MMainWindow : public QMainWindow
     Q_OBJECT
 public:
     // The libraries are the application's; the window hands them on.
-    explicit MMainWindow(MLibraries *libraries, QWidget *parent = nullptr);
+    // The painter's colours are the caller's when handed (the application
+    // keeps them through a restart), the window's own otherwise.
+    explicit MMainWindow(MLibraries *libraries, MColorList *colors = nullptr, QWidget *parent = nullptr);
     ~MMainWindow() override;
 
     Ui_MMainWindow *form() const { return ui; }
@@ -58,7 +60,7 @@ public:
     // The screen picker, once the painter armed it; null before.
     MColorPickerTool *colorPicker() const;
     // The painter's colours of this window, handed to its tools and panels.
-    MColorList *colors() const { return m_colors.get(); }
+    MColorList *colors() const { return m_colors; }
     MRecentFiles *recentFiles() const { return m_recentFiles; }
     MBrushWidget *brushWidget() const { return m_brushWidget; }
     MBrushSettingsWidget *brushSettingsWidget() const { return m_brushSettingsWidget; }
@@ -102,7 +104,8 @@ protected:
 
 private:
     MLibraries *m_libraries;
-    std::unique_ptr<MColorList> m_colors;
+    std::unique_ptr<MColorList> m_ownColors;
+    MColorList *m_colors;
     void emitShown(int delayMs = 0);
     void firstResize();
     void setupConnections();

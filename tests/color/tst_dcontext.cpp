@@ -193,7 +193,8 @@ private slots:
         palette->appendColor(QColor(12, 140, 90));
         palettes->setCurrentRow(palettes->indexOf(palette));
         colors.reset(new MColorList);
-        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), colors.get(), palettes.get());
+        DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
+                       palettes.get());
         panel.show();
         auto *swatches = panel.findChild<MColorSwatchPanel *>();
         QVERIFY(swatches);

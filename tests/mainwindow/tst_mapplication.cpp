@@ -2,6 +2,7 @@
 #include "mcanvas.h"
 #include "mlibraries.h"
 #include "mlogger.h"
+#include "mcolorlist.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mshapelist.h"
@@ -112,6 +113,7 @@ private slots:
                 MSettings::instance()->setProperty("marker", true);
                 MSettings::instance()->set_undoMemorySize(42.0);
                 window->libraries()->shapes()->setProperty("marker", true);
+                window->colors()->updateColorList(QColor(12, 34, 56));
                 QFile spill(MUtility::cacheDirectory() + "{spill}.data");
                 spill.open(QIODevice::WriteOnly);
                 // The restart deletes a shown window whose child has the focus:
@@ -123,6 +125,8 @@ private slots:
                 window->applicationReboot();
             } else {
                 check(window->libraries()->shapes()->property("marker").toBool(), "shape library survives a restart");
+                check(window->colors()->count() > 0 && window->colors()->colorAt(window->colors()->count() - 1) == QColor(12, 34, 56),
+                      "the painter's colour history survives a restart");
                 // A restart reads the command line again.
                 check(window->view()->canvas()->paintedRect().size() == QSizeF(37, 23), "command-line file opened after restart");
                 QFile spill(MUtility::cacheDirectory() + "{spill2}.data");
