@@ -10,7 +10,6 @@
 #include "mlibraries.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
-#include "mmousefunctions.h"
 #include "mopengl.h"
 #include "mpathvarlist.h"
 #include "mplatform.h"
@@ -155,9 +154,8 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     loadTranslation(QStringLiteral("qt"));
     showSplashMessage(QApplication::translate("QApplication", "translation loaded..."));
 
-    MTablet::instance();
+    m_tablet = std::make_unique<MTablet>();
     MOpenGL::instance();
-    MMouseFunctions::instance();
     m_libraries = std::make_unique<MLibraries>([this](const QString &message) { showSplashMessage(message); },
                                                kept ? kept->shapes.get() : nullptr);
     if (kept && !kept->shapes)
@@ -176,7 +174,7 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     if (kept && !kept->colors)
         kept->colors = std::make_unique<MColorList>();
     m_mainWindow = new MMainWindow(m_libraries.get(), kept ? kept->colors.get() : nullptr);
-    m_mainWindow->installEventFilter(MTablet::instance());
+    m_mainWindow->useTablet(m_tablet.get());
 
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && QFile::exists(args.at(1))) {
@@ -222,9 +220,8 @@ void MApplication::cleanup()
     MCacheFolder::clear(true);
 
     m_libraries.reset();
-    MMouseFunctions::destroyInstance();
     MOpenGL::destroyInstance();
-    MTablet::destroyInstance();
+    m_tablet.reset();
     MSettings::destroyInstance();
 }
 
@@ -278,7 +275,8 @@ bool MApplication::event(QEvent *e)
     case QEvent::TabletLeaveProximity: {
         // Pen 1, cursor 2, eraser 3, anything else 0: the framework's own numbering.
         const int device = int(static_cast<QTabletEvent *>(e)->pointerType());
-        MTablet::instance()->set_proximityDevice(device);
+        if (m_tablet)
+            m_tablet->set_proximityDevice(device);
         return false;
     }
     default:

@@ -12,6 +12,7 @@ class MLibraries;
 class MMainWindow;
 class MShapeList;
 class MSingleInstance;
+class MTablet;
 class QSplashScreen;
 
 // The application object of one run: shows the splash screen, creates every
@@ -59,6 +60,9 @@ private:
     QSplashScreen *m_splash = nullptr;
     // Made before the window and deleted after it.
     std::unique_ptr<MLibraries> m_libraries;
+    // The pen's state: the application sees the pen come near, the window
+    // and its view see its strokes. Made before the window, deleted after it.
+    std::unique_ptr<MTablet> m_tablet;
     MMainWindow *m_mainWindow = nullptr;
     MHandedFiles *m_handedFiles = nullptr; // the main window's child
     QString m_pendingHandedFile;          // handed over before the window existed

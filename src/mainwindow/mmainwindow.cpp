@@ -37,6 +37,7 @@
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
 #include "mshapetool.h"
+#include "mtablet.h"
 #include "mtools.h"
 #include "mundolistview.h"
 #include "mundostack.h"
@@ -384,6 +385,13 @@ MMainWindow::~MMainWindow()
 MColorPickerTool *MMainWindow::colorPicker() const
 {
     return m_brushes ? m_brushes->colorPicker() : nullptr;
+}
+
+void MMainWindow::useTablet(MTablet *tablet)
+{
+    removeEventFilter(m_view->tablet());
+    m_view->setTablet(tablet);
+    installEventFilter(m_view->tablet());
 }
 
 void MMainWindow::emitShown(int delayMs)

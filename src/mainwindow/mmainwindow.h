@@ -23,6 +23,7 @@ class MUndoListView;
 class MLoadingGate;
 class MRecentFiles;
 class MShaderWidget;
+class MTablet;
 class MSystemConfigDump;
 class MThumbnailWidget;
 class MTools;
@@ -59,6 +60,9 @@ public:
     MLibraries *libraries() const { return m_libraries; }
     // The screen picker, once the painter armed it; null before.
     MColorPickerTool *colorPicker() const;
+    // The pen's state, the caller's: the window and its view watch their
+    // tablet events with it.
+    void useTablet(MTablet *tablet);
     // The painter's colours of this window, handed to its tools and panels.
     MColorList *colors() const { return m_colors; }
     MRecentFiles *recentFiles() const { return m_recentFiles; }

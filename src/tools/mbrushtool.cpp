@@ -185,8 +185,8 @@ bool MBrushTool::keyPressEvent(QKeyEvent *event)
 
 void MBrushTool::wheelEvent(QWheelEvent *event)
 {
-    const int function = MMouseFunctions::instance()->function(BrushTool, MMouseFunctions::Wheel, int(event->modifiers()));
-    if (function != MMouseFunctions::BrushRadius)
+    const MMouseFunctions *functions = view() ? view()->mouseFunctions() : nullptr;
+    if (!functions || functions->function(BrushTool, MMouseFunctions::Wheel, int(event->modifiers())) != MMouseFunctions::BrushRadius)
         return;
     const QPoint angle = event->angleDelta();
     changeRadius(angle.y() != 0 ? angle.y() : angle.x());

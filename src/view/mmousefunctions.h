@@ -1,14 +1,12 @@
 #pragma once
 
-#include "msingleton.h"
-
 #include <QHash>
 #include <QObject>
 #include <QPair>
 
 // Binds a tool (or the canvas view itself), a mouse button (or the wheel) and
 // the exact keyboard modifiers to a function of the view or of a tool.
-class MMouseFunctions : public QObject, public MSingleton<MMouseFunctions>
+class MMouseFunctions : public QObject
 {
     Q_OBJECT
 public:

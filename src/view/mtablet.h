@@ -1,13 +1,11 @@
 #pragma once
 
-#include "msingleton.h"
-
 #include <QObject>
 
 // Pen-tablet state; an event filter on the main window and the canvas view.
 // It only watches tablet events and lets them through, so the framework still
 // turns them into the mouse events the view builds its samples from.
-class MTablet : public QObject, public MSingleton<MTablet>
+class MTablet : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int pointerType READ pointerType WRITE set_pointerType NOTIFY pointerTypeChanged)

@@ -92,6 +92,18 @@ void MWidget::setTools(MTools *tools)
         connect(tools, &MTools::showText, this, &MWidget::setText);
 }
 
+MTablet *MWidget::tablet() const
+{
+    return m_handedTablet ? m_handedTablet.data() : m_ownTablet.get();
+}
+
+void MWidget::setTablet(MTablet *tablet)
+{
+    removeEventFilter(this->tablet());
+    m_handedTablet = tablet;
+    installEventFilter(this->tablet());
+}
+
 MWidget::MWidget(MCanvas *document, QWidget *parent)
     : QOpenGLWidget(parent)
     , m_transform(new MTransform(this))
@@ -128,7 +140,9 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
         connect(layerList, &MLayerListControl::editLayer, this, &MWidget::editLayer);
         m_controls.append(layerList);
     }
-    installEventFilter(MTablet::instance());
+    m_ownTablet = std::make_unique<MTablet>();
+    setTablet(nullptr);
+    m_mouseFunctions = std::make_unique<MMouseFunctions>();
     // A stroke goes through every sample the pointer gave: the samples that
     // queue up while the program is busy must not be merged into the last.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -908,7 +922,7 @@ void MWidget::mouseMoveEvent(QMouseEvent *e)
     m_panDelta = QPointF(roundHalfUp(step.x()), roundHalfUp(step.y()));
     if (m_panDelta.x() != 0.0 || m_panDelta.y() != 0.0)
         m_lastViewPosition = e->localPos();
-    const int function = MMouseFunctions::instance()->function(-1, m_pressedButton, int(e->modifiers()));
+    const int function = m_mouseFunctions->function(-1, m_pressedButton, int(e->modifiers()));
     if (function == MMouseFunctions::CanvasDrag || (m_spaceDown && m_pressedButton == Qt::LeftButton)) {
         m_transform->translate(m_panDelta);
         updateNow();
@@ -1086,7 +1100,7 @@ bool MWidget::fillEvent(QMouseEvent *e)
     default:
         break;
     }
-    MTablet *tablet = MTablet::instance();
+    const MTablet *tablet = this->tablet();
     if (tablet->on()) {
         m_event.inputSource = 2;
         m_event.pointerType = tablet->pointerType();
@@ -1210,7 +1224,7 @@ void MWidget::wheelEvent(QWheelEvent *e)
     }
     const Qt::KeyboardModifiers modifiers = e->modifiers();
     const QPointF position = e->position();
-    switch (MMouseFunctions::instance()->function(-1, -1, int(modifiers))) {
+    switch (m_mouseFunctions->function(-1, -1, int(modifiers))) {
     case MMouseFunctions::NoFunction:
         if (m_tools)
             m_tools->wheelEvent(e);

@@ -20,9 +20,11 @@ class MFrameTarget;
 class MLayerCache;
 class MLayerStack;
 class MLowPassFilter;
+class MMouseFunctions;
 class MPaintParams;
 class MShaderList;
 class MSmoothFilter;
+class MTablet;
 class MTools;
 class MToolValues;
 class MTransform;
@@ -66,6 +68,13 @@ public:
     // The library whose effects can be dropped onto the view; without one the
     // view takes no drop.
     void setEffects(MShaderList *effects) { m_effects = effects; }
+    // The pen's state, read into every sample. A view keeps its own until it
+    // is handed the one its window shares with the application.
+    MTablet *tablet() const;
+    void setTablet(MTablet *tablet);
+    // Which button, wheel and modifiers do what, read from the settings
+    // when the view is made.
+    const MMouseFunctions *mouseFunctions() const { return m_mouseFunctions.get(); }
     // The document's layers and parts, for whatever reads or steps through
     // them and needs nothing of the document itself.
     MLayerStack *layers() const;
@@ -265,6 +274,9 @@ private:
     GLuint m_filterMode = 0x2600;
     bool m_dropAccepted = false;
     MShaderList *m_effects = nullptr;
+    std::unique_ptr<MTablet> m_ownTablet;
+    QPointer<MTablet> m_handedTablet;
+    std::unique_ptr<MMouseFunctions> m_mouseFunctions;
     QPointF m_panDelta;
     QHash<int, MLowPassFilter *> m_inputFilters;
     QPointF m_cursorCanvasPosition;

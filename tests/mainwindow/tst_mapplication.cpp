@@ -1,5 +1,9 @@
 #include "mapplication.h"
+#include "mbrush.h"
+#include "mbrushlist.h"
 #include "mcanvas.h"
+#include "mcurve.h"
+#include "menum.h"
 #include "mlibraries.h"
 #include "mlogger.h"
 #include "mcolorlist.h"
@@ -35,6 +39,7 @@
 #include <QStandardPaths>
 #include <QTabletEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -444,18 +449,110 @@ private slots:
         int runs = 0;
         int changes = -1, device = -1;
         runApplication({}, [&](int, MMainWindow *window) {
-            QSignalSpy spy(MTablet::instance(), &MTablet::proximityDeviceChanged);
+            QSignalSpy spy(window->view()->tablet(), &MTablet::proximityDeviceChanged);
             for (int i = 0; i < 2; ++i) {
                 QTabletEvent enter(QEvent::TabletEnterProximity, QPointF(), QPointF(), QTabletEvent::Stylus,
                                    QTabletEvent::Eraser, 0, 0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::NoButton, Qt::NoButton);
                 QCoreApplication::sendEvent(qApp, &enter);
             }
             changes = spy.count();
-            device = MTablet::instance()->proximityDevice();
+            device = window->view()->tablet()->proximityDevice();
             window->close();
         }, &runs);
         QCOMPARE(changes, 1);
         QCOMPARE(device, 3);
+    }
+
+    // A painter's pen and wheel in the window the application made: the
+    // pressure reaches the stroke through the tablet state the application
+    // handed down, and Alt with the wheel sizes the brush through the view's
+    // mouse bindings. Checked by the stroke widths in the layer.
+    void penAndWheelReachTheBrush()
+    {
+        int runs = 0;
+        FirstFailure check;
+        QString chosen;
+        double lightRadius = 0, fullRadius = 0, wheeled = 0;
+        int lightRows = -1, fullRows = -1, wheeledRows = -1;
+        runApplication({}, [&](int, MMainWindow *window) {
+            MWidget *view = window->view();
+            MCanvas *canvas = view->canvas();
+            check(MTestMainWindow::zoomSettled(view), QStringLiteral("the view never settled"));
+            // A shipped brush whose size follows the pressure.
+            MBrushList *brushes = window->libraries()->brushes();
+            MBrush *brush = nullptr;
+            for (int row = 0; row < brushes->rowCount() && !brush; ++row) {
+                const MCurve *curve = brushes->brush(row)->curve(MEnum::bsRadius, MEnum::biPressure);
+                if (curve && curve->apply(0.2, 30.0) < 20.0) {
+                    brushes->setCurrentRow(row);
+                    brush = brushes->brush(row);
+                }
+            }
+            check(brush != nullptr, QStringLiteral("no shipped brush follows the pressure"));
+            if (!brush) {
+                window->close();
+                return;
+            }
+            chosen = brush->description();
+            brush->setRadius(30);
+            fullRadius = brush->radius();
+            lightRadius = brush->curve(MEnum::bsRadius, MEnum::biPressure)->apply(0.2, fullRadius);
+            window->colors()->setColor(QColor(20, 40, 180));
+            auto tablet = [view](QEvent::Type type, const QPointF &docPoint, double pressure, Qt::MouseButtons buttons) {
+                const QPointF p = view->transform()->map(docPoint);
+                QTabletEvent e(type, p, view->mapToGlobal(p.toPoint()), QTabletEvent::Stylus, QTabletEvent::Pen,
+                               pressure, 0, 0, 0, 0, 0, Qt::NoModifier, 1, Qt::LeftButton, buttons);
+                QApplication::sendEvent(view, &e);
+            };
+            // The pen touches before each of the framework's mouse events.
+            const QPointF from(-150, -80), to(150, -80);
+            tablet(QEvent::TabletPress, from, 0.2, Qt::LeftButton);
+            MTestMainWindow::mouse(view, QEvent::MouseButtonPress, view->transform()->map(from), Qt::LeftButton,
+                                   Qt::LeftButton);
+            for (int i = 1; i <= 60; ++i) {
+                const QPointF p = from + (to - from) * (i / 60.0);
+                tablet(QEvent::TabletMove, p, 0.2, Qt::LeftButton);
+                MTestMainWindow::mouse(view, QEvent::MouseMove, view->transform()->map(p), Qt::NoButton,
+                                       Qt::LeftButton);
+            }
+            tablet(QEvent::TabletRelease, to, 0.0, Qt::NoButton);
+            MTestMainWindow::mouse(view, QEvent::MouseButtonRelease, view->transform()->map(to), Qt::LeftButton,
+                                   Qt::NoButton);
+            // The mouse at full pressure, below.
+            check(MTestMainWindow::drag(view, QPointF(-150, 0), QPointF(150, 0), 60),
+                  QStringLiteral("the document is out of the view"));
+            // Alt and one notch up over the view.
+            const QPointF middle = view->transform()->map(QPointF(0, 80));
+            QWheelEvent notch(middle, view->mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::AltModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &notch);
+            wheeled = brush->radius();
+            check(MTestMainWindow::drag(view, QPointF(-150, 80), QPointF(150, 80), 60),
+                  QStringLiteral("the document is out of the view"));
+            const QImage pixels = MTestMainWindow::layerPixels(canvas);
+            const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+            auto rowsBetween = [&](int top, int bottom) {
+                int rows = 0;
+                for (int y = top; y <= bottom; ++y)
+                    rows += qAlpha(pixels.pixel(QPoint(0, y) - corner)) > 0;
+                return rows;
+            };
+            lightRows = rowsBetween(-120, -41);
+            fullRows = rowsBetween(-40, 39);
+            wheeledRows = rowsBetween(40, 125);
+            MTestScreenshot::keep(view->grabFramebuffer(), QStringLiteral("pen-and-wheel.png"));
+            canvas->undoStack()->setClean();
+            window->close();
+        }, &runs);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(runs, 1);
+        const QString widths = QStringLiteral("%1: rows %2, %3, %4 for radii %5, %6, %7")
+                                   .arg(chosen).arg(lightRows).arg(fullRows).arg(wheeledRows)
+                                   .arg(lightRadius).arg(fullRadius).arg(wheeled);
+        QCOMPARE(wheeled, fullRadius * 1.2);
+        QVERIFY2(std::abs(lightRows - 2 * lightRadius) <= 2.0, qPrintable(widths));
+        QVERIFY2(std::abs(fullRows - 2 * fullRadius) <= 2.0, qPrintable(widths));
+        QVERIFY2(std::abs(wheeledRows - 2 * wheeled) <= 2.0, qPrintable(widths));
     }
 
     void unsupportedDriverStopsBeforeTheLoop()

@@ -157,6 +157,9 @@ private slots:
     // the picked colour reaches the edit.
     void buttonPicksIntoItsEdit()
     {
+        // The window's screen picker, handed the painter's colours before.
+        MColorPickerTool windowPicker;
+        windowPicker.setColors(colors.get());
         MColorEdit edit;
         auto *button = edit.findChild<MColorPickerButton *>();
         QVERIFY(button);
@@ -173,8 +176,10 @@ private slots:
         QCOMPARE(button->color(), kTarget);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(edit.color(), kTarget);
-        // The colour list is not touched by an edit's picker.
+        // The painter's colours are not touched by an edit's picker.
+        QVERIFY(!windowPicker.isVisible());
         QCOMPARE(colors->currentColor(), QColor(Qt::black));
+        QCOMPARE(colors->secondColor(), QColor(Qt::white));
 
         button->click();
         QCOMPARE(button->picker(), picker);
