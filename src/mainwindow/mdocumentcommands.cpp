@@ -297,28 +297,19 @@ void MDocumentCommands::exportAsImage()
     dialog.exec();
 }
 
-namespace {
-// The document's picture while the print preview asks for pages.
-QImage &printedImage()
-{
-    static QImage image;
-    return image;
-}
-} // namespace
-
 void MDocumentCommands::print()
 {
-    printedImage() = m_view->canvas()->flattenedImage(QStringLiteral("basic"));
+    m_printedImage = m_view->canvas()->flattenedImage(QStringLiteral("basic"));
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, m_window, Qt::Window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MDocumentCommands::printPreview);
     preview.exec();
-    printedImage() = QImage();
+    m_printedImage = QImage();
 }
 
 void MDocumentCommands::printPreview(QPrinter *printer)
 {
-    const QImage &image = printedImage();
+    const QImage &image = m_printedImage;
     if (!printer || image.isNull())
         return;
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());

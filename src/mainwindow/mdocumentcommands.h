@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -81,4 +82,6 @@ private:
     // The name of the image a document was opened from, which has no
     // document file name of its own until it is saved.
     QString m_imageName;
+    // The document's picture while the print preview asks for pages.
+    QImage m_printedImage;
 };

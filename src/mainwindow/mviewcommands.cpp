@@ -16,21 +16,6 @@
 #include <QScrollBar>
 #include <QToolBar>
 
-namespace {
-// The window geometry and state when full screen was last entered.
-QByteArray &fullScreenGeometry()
-{
-    static QByteArray geometry;
-    return geometry;
-}
-
-QByteArray &fullScreenState()
-{
-    static QByteArray state;
-    return state;
-}
-} // namespace
-
 MViewCommands::MViewCommands(QMainWindow *window, const Form &form, MWidget *view, QScrollBar *zoomBar)
     : QObject(window)
     , m_window(window)
@@ -206,8 +191,8 @@ void MViewCommands::fullScreen(bool checked)
 void MViewCommands::setFullScreenBars(bool on)
 {
     if (on) {
-        fullScreenGeometry() = m_window->saveGeometry();
-        fullScreenState() = m_window->saveState();
+        m_fullScreenGeometry = m_window->saveGeometry();
+        m_fullScreenState = m_window->saveState();
         for (QDockWidget *dock : m_window->findChildren<QDockWidget *>())
             dock->hide();
         for (QMenuBar *bar : m_window->findChildren<QMenuBar *>()) {
@@ -225,10 +210,10 @@ void MViewCommands::setFullScreenBars(bool on)
         m_fullScreen = false;
         m_window->setWindowFlags(m_window->windowFlags() & ~Qt::FramelessWindowHint);
         m_window->showNormal();
-        if (!fullScreenGeometry().isEmpty())
-            m_window->restoreGeometry(fullScreenGeometry());
-        if (!fullScreenState().isEmpty())
-            m_window->restoreState(fullScreenState());
+        if (!m_fullScreenGeometry.isEmpty())
+            m_window->restoreGeometry(m_fullScreenGeometry);
+        if (!m_fullScreenState.isEmpty())
+            m_window->restoreState(m_fullScreenState);
         for (QMenuBar *bar : m_window->findChildren<QMenuBar *>())
             bar->show();
     }

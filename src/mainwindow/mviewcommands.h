@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 class MWidget;
@@ -92,4 +93,7 @@ private:
     MWidget *m_view;
     double m_windowOpacityValue = 0.8;
     bool m_fullScreen = false;
+    // The window geometry and state when full screen was last entered.
+    QByteArray m_fullScreenGeometry;
+    QByteArray m_fullScreenState;
 };
