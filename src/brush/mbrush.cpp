@@ -333,14 +333,12 @@ void MBrush::reload()
 {
     const QString user = userFilePath();
     loadFromFile(!user.isEmpty() && QFileInfo::exists(user) ? user : systemFilePath());
-    updatePreview();
 }
 
 void MBrush::restore()
 {
     loadFromFile(systemFilePath());
     save();
-    updatePreview();
 }
 
 // ---------------------------------------------------------------- preview
@@ -354,33 +352,3 @@ void MBrush::setPreview(const QImage &image)
                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-namespace {
-MBrush::PreviewPainter &previewPainter()
-{
-    static MBrush::PreviewPainter painter;
-    return painter;
-}
-} // namespace
-
-bool MBrush::setPreviewPainter(const PreviewPainter &painter)
-{
-    previewPainter() = painter;
-    return true;
-}
-
-void MBrush::updatePreview()
-{
-    if (previewPainter().update)
-        previewPainter().update(this);
-}
-
-QImage MBrush::createPreview(const QColor &first, const QColor &second) const
-{
-    return previewPainter().render ? previewPainter().render(this, QSize(), first, second) : QImage();
-}
-
-QImage MBrush::drawPreview(double width, double height, const QColor &first, const QColor &second) const
-{
-    return previewPainter().render ? previewPainter().render(this, QSize(int(width), int(height)), first, second)
-                                   : QImage();
-}

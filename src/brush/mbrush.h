@@ -101,9 +101,9 @@ public:
     bool save(QString *why = nullptr);
     // The same, to the file at the path.
     bool saveToFile(const QString &path, QString *why = nullptr);
-    // The user file, else the system file; then a new preview.
+    // The user file, else the system file; the caller draws a new preview.
     void reload();
-    // The system file over the user file; then a new preview.
+    // The system file over the user file; the caller draws a new preview.
     void restore();
 
     // The picture the brush keeps (from its file, or drawn by
@@ -111,21 +111,6 @@ public:
     QImage preview() const { return m_preview; }
     // A null image is ignored.
     void setPreview(const QImage &image);
-    // Drawing is MBrushPreviewRenderer's: these ask it.
-    void updatePreview();
-    QImage createPreview(const QColor &first, const QColor &second) const;
-    QImage drawPreview(double width, double height, const QColor &first, const QColor &second) const;
-
-    // Drawing needs a document, a floor above the brush: the document's
-    // renderer lends itself here when its library loads. Without it a brush
-    // keeps the picture it has and draws nothing.
-    struct PreviewPainter
-    {
-        void (*update)(MBrush *brush) = nullptr;
-        // An invalid size draws at the size of the picture a brush keeps.
-        QImage (*render)(const MBrush *brush, const QSize &size, const QColor &first, const QColor &second) = nullptr;
-    };
-    static bool setPreviewPainter(const PreviewPainter &painter);
 
 public slots:
     void set_borderColor(const QColor &value);

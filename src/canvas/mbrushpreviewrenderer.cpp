@@ -66,15 +66,6 @@ void strokeTheSample(MCanvas *canvas, MBrush *sample, const QSize &size, const Q
         canvas->stroke(&event, 0, paint);
     }
 }
-
-// Brushes draw their pictures through this renderer from the moment the
-// document's library loads.
-[[maybe_unused]] const bool lentToBrushes = MBrush::setPreviewPainter(
-    {&MBrushPreviewRenderer::update,
-     [](const MBrush *brush, const QSize &size, const QColor &first, const QColor &second) {
-         return size.isValid() ? MBrushPreviewRenderer::render(brush, size, first, second)
-                               : MBrushPreviewRenderer::render(brush, first, second);
-     }});
 } // namespace
 
 QImage MBrushPreviewRenderer::render(const MBrush *brush, const QSize &size, const QColor &first, const QColor &second)

@@ -1,6 +1,7 @@
 #include "mbrushcommands.h"
 
 #include "mbrushlistwidget.h"
+#include "mbrushpreviewrenderer.h"
 #include "mcolorlistwidget.h"
 #include "mcolorwidget.h"
 #include "mfieldpanel.h"
@@ -232,6 +233,7 @@ void MBrushCommands::renameBrush()
         return;
     }
     brush->reload();
+    MBrushPreviewRenderer::update(brush);
     // The order file carries the names beside the ids.
     m_library->setOrder(m_library->order());
     m_brushWidget->brushListWidget()->panel()->update();
@@ -410,7 +412,7 @@ void MBrushCommands::loadBrushTexture()
     auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush || !DBrushSettings::loadBrushTextureFile(brush))
         return;
-    brush->updatePreview();
+    MBrushPreviewRenderer::update(brush);
     m_brushSettingsWidget->setBrush(brush);
     m_brushWidget->update();
 }
@@ -426,6 +428,7 @@ void MBrushCommands::restoreBrush()
         return;
     }
     brush->restore();
+    MBrushPreviewRenderer::update(brush);
     showBrushSettings();
     m_brushWidget->update();
 }

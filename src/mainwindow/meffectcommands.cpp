@@ -1,6 +1,7 @@
 #include "meffectcommands.h"
 
 #include "mbrushcommands.h"
+#include "mbrushpreviewrenderer.h"
 #include "mlayercommands.h"
 #include "mlayerlistmodel.h"
 #include "dbrushengine.h"
@@ -94,7 +95,7 @@ bool saveBrushWithEngine(MBrush *brush, const QString &engineId)
     const QString userFile = brush->userFilePath();
     fresh.loadFromFile(QFileInfo::exists(userFile) ? userFile : brush->systemFilePath());
     fresh.set_shaderId(engineId);
-    fresh.updatePreview();
+    MBrushPreviewRenderer::update(&fresh);
     const bool saved = fresh.saveToFile(userFile);
     brush->set_shaderId(engineId);
     brush->setPreview(fresh.preview());
@@ -509,7 +510,7 @@ void MEffectCommands::setBrushEngine(MShader *engine)
     if (!brush)
         return;
     brush->set_shaderId(engine ? engine->id() : QString());
-    brush->updatePreview();
+    MBrushPreviewRenderer::update(brush);
     const bool saved = m_brushes.reportBrushSave(brush);
     m_brushes.showBrushSettings();
     if (!saved)

@@ -1,4 +1,5 @@
 #include "dbrushsettings.h"
+#include "mbrushpreviewrenderer.h"
 #include "ui_dbrushsettings.h"
 
 #include "dcurveeditor.h"
@@ -147,7 +148,7 @@ void DBrushSettings::onBrushValueChanged(const QByteArray &, const QVariant &)
 
 void DBrushSettings::refreshPreview()
 {
-    const QImage preview = m_brush->createPreview(Qt::darkGray, Qt::white);
+    const QImage preview = MBrushPreviewRenderer::render(m_brush.get(), Qt::darkGray, Qt::white);
     if (preview.isNull()) {
         ui->imageLabel->clear();
         return;
@@ -316,7 +317,7 @@ void DBrushSettings::exportBrushTexture()
 void DBrushSettings::copyBack()
 {
     m_libraryBrush->copyFrom(m_brush.get());
-    m_libraryBrush->updatePreview();
+    MBrushPreviewRenderer::update(m_libraryBrush);
 }
 
 void DBrushSettings::on_saveButton_clicked()

@@ -1,4 +1,5 @@
 #include "dselectiontobrush.h"
+#include "mbrushpreviewrenderer.h"
 #include "ui_dselectiontobrush.h"
 
 #include "mbrush.h"
@@ -247,7 +248,7 @@ void DSelectionToBrush::on_okButton_clicked()
     }
     target->setTexture(image);
     target->setPreserveTextureColor(ui->preserveTextureColorEdit->currentIndex());
-    target->updatePreview();
+    MBrushPreviewRenderer::update(target);
     if (createNew) {
         if (!target->save()) {
             MWidgetUtility::showMessage(QMessageBox::Critical, QString(),

@@ -4,6 +4,7 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mbrushlistdelegate.h"
+#include "mbrushpreviewrenderer.h"
 #include "mheldaction.h"
 #include "mlistpanel.h"
 
@@ -63,8 +64,10 @@ void MBrushListWidget::editSettings()
 
 void MBrushListWidget::resetSettings()
 {
-    if (MBrush *brush = currentBrush())
+    if (MBrush *brush = currentBrush()) {
         brush->reload();
+        MBrushPreviewRenderer::update(brush);
+    }
     panel()->update();
 }
 

@@ -1,4 +1,5 @@
 #include "mbrushsettingswidget.h"
+#include "mbrushpreviewrenderer.h"
 #include "ui_mbrushsettingswidget.h"
 
 #include "dbrushsettings.h"
@@ -131,6 +132,7 @@ void MBrushSettingsWidget::onReset()
 {
     if (MBrush *brush = currentBrush()) {
         brush->reload();
+        MBrushPreviewRenderer::update(brush);
         createPanel();
     }
 }
@@ -140,7 +142,7 @@ void MBrushSettingsWidget::onSave()
     MBrush *brush = currentBrush();
     if (!brush)
         return;
-    brush->updatePreview();
+    MBrushPreviewRenderer::update(brush);
     DBrushSettings::saveBrush(brush, true);
 }
 

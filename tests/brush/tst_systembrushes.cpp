@@ -1,5 +1,6 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
+#include "mbrushpreviewrenderer.h"
 #include "mparamlist.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -91,7 +92,7 @@ private slots:
         QVERIFY(library.count() > 0);
         for (int row = 0; row < library.count(); ++row) {
             MBrush *brush = library.brush(row);
-            const QImage image = brush->createPreview(Qt::black, Qt::white);
+            const QImage image = MBrushPreviewRenderer::render(brush, Qt::black, Qt::white);
             int painted = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)

@@ -163,16 +163,25 @@ private slots:
         QVERIFY(alphaAt(first, 75, 30) > 0);
         QCOMPARE(brush.preview().cacheKey(), first.cacheKey());
         QCOMPARE(MBrushPreviewRenderer::preview(&brush).cacheKey(), first.cacheKey());
-        brush.updatePreview();
+        MBrushPreviewRenderer::update(&brush);
         QVERIFY(brush.preview().cacheKey() != first.cacheKey());
         QCOMPARE(brush.preview(), first);
+        // A new picture replaces one the brush was given: the frame around
+        // the sample stroke is clear.
+        QImage given(150, 60, QImage::Format_RGB32);
+        given.fill(Qt::blue);
+        brush.setPreview(given);
+        MBrushPreviewRenderer::update(&brush);
+        QCOMPARE(brush.preview().size(), QSize(150, 60));
+        QCOMPARE(brush.preview().pixel(3, 3), qRgba(0, 0, 0, 0));
+        QCOMPARE(brush.preview(), first);
         // Other sizes and colours, as the settings dialogs draw them.
-        const QImage wide = brush.drawPreview(300, 80, Qt::red, Qt::white);
+        const QImage wide = MBrushPreviewRenderer::render(&brush, QSize(300, 80), Qt::red, Qt::white);
         QCOMPARE(wide.size(), QSize(300, 80));
         const QRgb centre = wide.pixel(150, 40);
         QVERIFY2(qAlpha(centre) > 200 && qRed(centre) > 200 && qGreen(centre) < 10,
                  qPrintable(QColor::fromRgba(centre).name(QColor::HexArgb)));
-        QCOMPARE(brush.createPreview(grey, Qt::white), first);
+        QCOMPARE(MBrushPreviewRenderer::render(&brush, grey, Qt::white), first);
     }
 
     // Previews come in runs (a whole library at a time): each one must not
