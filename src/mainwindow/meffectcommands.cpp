@@ -358,7 +358,11 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
         canvas->refresh();
         return;
     }
-    MShaderProgramList::scratchList()->updateShader(shader->id());
+    // The brush previews' programs too, whatever library the last preview
+    // was drawn with: the engine is this library's.
+    MShaderProgramList *previews = MShaderProgramList::scratchList();
+    previews->setEffects(m_effects);
+    previews->updateShader(shader->id());
     MBrushList *brushes = m_brushes.library();
     bool currentUsesIt = false;
     for (int row = 0; row < brushes->rowCount(); ++row) {
