@@ -5,6 +5,7 @@
 #include "mbrushstream.h"
 #include "mcurve.h"
 #include "mlogger.h"
+#include "mshaderlist.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -265,6 +266,7 @@ void MBrush::copyFrom(const MBrush *other)
     m_texture = other->m_texture;
     m_borderColor = other->m_borderColor;
     MShaderObject::copyFrom(other);
+    m_effects = other->effects();
     m_values->copyFrom(other->m_values.get());
     deleteCurves();
     for (auto it = other->m_curves.cbegin(); it != other->m_curves.cend(); ++it)
@@ -278,6 +280,19 @@ void MBrush::copyFrom(const MBrush *other)
 const MBrushList *MBrush::library() const
 {
     return qobject_cast<const MBrushList *>(parent());
+}
+
+void MBrush::setEffects(const MShaderList *effects)
+{
+    m_effects = effects;
+}
+
+const MShaderList *MBrush::effects() const
+{
+    if (m_effects)
+        return m_effects.data();
+    const MBrushList *owner = library();
+    return owner ? owner->effects() : nullptr;
 }
 
 QString MBrush::userFilePath() const

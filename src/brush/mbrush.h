@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -18,6 +19,7 @@
 
 class MBrushList;
 class MCurve;
+class MShaderList;
 
 // Each row of the setting table is a property of the brush, of the row's
 // type, with a getter, a setter and a change signal.
@@ -83,7 +85,14 @@ public:
     QImage texture() const { return m_texture; }
 
     // Everything but the id, the preview and the auto-spacing curve, silently.
+    // The copy finds its engine where the other does.
     void copyFrom(const MBrush *other);
+
+    // The effect library the brush's engine is found in: the one given, else
+    // that of the brush library holding the brush; none for a brush of
+    // neither, whose engine is then never found.
+    void setEffects(const MShaderList *effects);
+    const MShaderList *effects() const;
 
     // Files: a brush has a user file and may have a system file of the same
     // name; the user's takes precedence. The paths are those the brush library
@@ -163,4 +172,5 @@ private:
     QVector<int> m_quickSettings;
     QImage m_texture;
     std::unique_ptr<MValues> m_values;
+    QPointer<const MShaderList> m_effects;
 };

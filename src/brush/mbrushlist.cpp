@@ -7,6 +7,7 @@
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mregularfile.h"
+#include "mshaderlist.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,17 +19,24 @@ const MBrushList::Library kLibrary{MFolders::BrushDir, "kxb", MParamList::IndexO
                                    nullptr};
 } // namespace
 
-MBrushList::MBrushList(QObject *parent)
-    : MBrushList(kLibrary.folder(MFolders::SystemPath), kLibrary.folder(MFolders::UserPath), parent)
+MBrushList::MBrushList(const MShaderList *effects, QObject *parent)
+    : MBrushList(kLibrary.folder(MFolders::SystemPath), kLibrary.folder(MFolders::UserPath), effects, parent)
 {
 }
 
-MBrushList::MBrushList(const QString &systemFolder, const QString &userFolder, QObject *parent)
+MBrushList::MBrushList(const QString &systemFolder, const QString &userFolder, const MShaderList *effects,
+                       QObject *parent)
     : MParamListOf(kLibrary, newDefaultBrush(), systemFolder, userFolder, parent)
+    , m_effects(effects)
 {
     // The default brush finds its files through the library that hands it out.
     standIn()->setParent(this);
     loadLibrary();
+}
+
+const MShaderList *MBrushList::effects() const
+{
+    return m_effects.data();
 }
 
 MBrush *MBrushList::newDefaultBrush()

@@ -3,6 +3,10 @@
 #include "mbrush.h"
 #include "mparamlistof.h"
 
+#include <QPointer>
+
+class MShaderList;
+
 // The brush library: every brush of the system and user brush folders, in
 // the saved library order, with a current brush. A library without any brush
 // gets a default one, so that there always is a brush to paint with.
@@ -10,9 +14,14 @@ class MBrushList : public MParamListOf<MBrush>
 {
     Q_OBJECT
 public:
-    explicit MBrushList(QObject *parent = nullptr);
+    // effects: the library the brushes' engines are found in (not owned),
+    // read before the brushes; without one no brush has an engine.
+    explicit MBrushList(const MShaderList *effects = nullptr, QObject *parent = nullptr);
     // A library kept in other folders than the brush folders.
-    MBrushList(const QString &systemFolder, const QString &userFolder, QObject *parent = nullptr);
+    MBrushList(const QString &systemFolder, const QString &userFolder, const MShaderList *effects = nullptr,
+               QObject *parent = nullptr);
+
+    const MShaderList *effects() const;
 
     // Brushes are children of the library.
     QObject *createItem() override;
@@ -49,4 +58,6 @@ protected:
 
 private:
     static MBrush *newDefaultBrush();
+
+    QPointer<const MShaderList> m_effects;
 };

@@ -214,7 +214,7 @@ void MBrushStream::fromJson(const QJsonObject &json, const QString &source)
     if (json.contains(QStringLiteral("id")))
         readId(json.value(QStringLiteral("id")), source);
     m_brush->setDescription(MUtility::jsonLibraryName(json.value(QStringLiteral("description")), QStringLiteral("brush"), "Brushes"));
-    m_brush->set_shaderId(json.value(QStringLiteral("shaderId")).toString().toUpper());
+    m_brush->set_shaderId(json.value(QStringLiteral("shaderId")).toString().toUpper(), m_brush->effects());
     m_brush->setGroup(MUtility::jsonLibraryName(json.value(QStringLiteral("group")), QStringLiteral("basics"), "Brushes"));
     m_brush->setVersion(MUtility::jsonWholeNumber(json.value(QStringLiteral("version")), 0));
 
@@ -279,10 +279,11 @@ void MBrushStream::readShaderValues(const QJsonValue &value)
 {
     MValues *values = m_brush->shaderValues();
     values->clear();
-    MShader *shader = MShaderList::instance()->find(m_brush->shaderId());
+    const MShaderList *effects = m_brush->effects();
+    MShader *shader = effects ? effects->find(m_brush->shaderId()) : nullptr;
     if (!shader)
         return;
-    m_brush->loadDefaultValues(m_brush->shaderId());
+    m_brush->loadDefaultValues(m_brush->shaderId(), effects);
     const QJsonArray array = value.toArray();
     for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();

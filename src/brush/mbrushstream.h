@@ -11,7 +11,9 @@ class MBrush;
 // identity, the 39 settings with their input curves, quick settings, brush
 // engine values, texture and preview. Reading is lenient: whatever a file
 // lacks or holds wrongly takes the default, and nothing in it can make the
-// brush claim an id that is not a braced UUID.
+// brush claim an id that is not a braced UUID. The engine and its values are
+// read through the brush's effect library (MBrush::effects()); without one
+// the brush is read without engine.
 class MBrushStream : public QObject
 {
     Q_OBJECT

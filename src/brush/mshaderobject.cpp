@@ -21,10 +21,10 @@ void MShaderObject::copyFrom(const MShaderObject *other)
     m_shaderValues->copyFrom(other->m_shaderValues);
 }
 
-void MShaderObject::loadDefaultValues(const QString &id)
+void MShaderObject::loadDefaultValues(const QString &id, const MShaderList *effects)
 {
     m_shaderValues->clear();
-    MShader *shader = MShaderList::instance()->find(id);
+    MShader *shader = effects ? effects->find(id) : nullptr;
     if (!shader || !shader->parseParams())
         return;
     for (int i = 0; i < shader->paramCount(); ++i) {
@@ -53,15 +53,15 @@ void MShaderObject::refreshValues(MShader *shader)
     }
 }
 
-void MShaderObject::set_shaderId(const QString &id)
+void MShaderObject::set_shaderId(const QString &id, const MShaderList *effects)
 {
     const bool same = m_shaderId == id;
-    if (MShader *shader = MShaderList::instance()->find(id)) {
+    if (MShader *shader = effects ? effects->find(id) : nullptr) {
         m_shaderId = id;
         if (same)
             refreshValues(shader);
         else
-            loadDefaultValues(id);
+            loadDefaultValues(id, effects);
         if (!m_isShaderActive) {
             m_isShaderActive = true;
             emit isShaderActiveChanged(true);

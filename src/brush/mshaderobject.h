@@ -6,13 +6,14 @@
 #include <QString>
 
 class MShader;
+class MShaderList;
 
 // An object that can carry an effect: the id of an effect of the effect
 // library and its parameter values. Base of layers and brushes.
 class MShaderObject : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString shaderId READ shaderId WRITE set_shaderId NOTIFY shaderIdChanged)
+    Q_PROPERTY(QString shaderId READ shaderId NOTIFY shaderIdChanged)
     Q_PROPERTY(MValues *shaderValues READ shaderValues NOTIFY shaderValuesChanged)
     Q_PROPERTY(bool isShaderActive READ isShaderActive WRITE set_isShaderActive NOTIFY isShaderActiveChanged)
 public:
@@ -41,8 +42,12 @@ public:
     // Copies the effect id, its values and whether it is active, silently.
     void copyFrom(const MShaderObject *other);
     // The values become the defaults of the effect's parameters (none when
-    // the library has no such effect or its parameters do not parse).
-    void loadDefaultValues(const QString &id);
+    // the library is null, has no such effect or its parameters do not parse).
+    void loadDefaultValues(const QString &id, const MShaderList *effects);
+    // The effect of that id in the library, with its default values (the
+    // values kept when the id stays) and shown; an id the library does not
+    // have, or no library, leaves the object without effect.
+    void set_shaderId(const QString &id, const MShaderList *effects);
 
     ShaderState shaderState() const;
     // Takes the state as it stands, even for an effect the library no longer
@@ -50,7 +55,6 @@ public:
     void setShaderState(const ShaderState &state);
 
 public slots:
-    void set_shaderId(const QString &id);
     void set_isShaderActive(bool value);
 
 signals:

@@ -83,6 +83,8 @@ QImage MBrushPreviewRenderer::render(const MBrush *brush, const QSize &size, con
     copyForTheSample(brush, &sample);
 
     MCanvas canvas(nullptr, MCanvas::ScratchDocument);
+    // The engine is the brush's: found where the brush finds it.
+    canvas.setEffects(brush->effects());
     canvas.initializeGL();
     if (!canvas.makeCurrent())
         return QImage();

@@ -221,6 +221,16 @@ MShaderProgramList *MCanvas::shaderProgramList() const
     return m_programs;
 }
 
+void MCanvas::setEffects(const MShaderList *effects)
+{
+    m_programs->setEffects(effects);
+}
+
+const MShaderList *MCanvas::effects() const
+{
+    return m_programs->effects();
+}
+
 void MCanvas::connectSignals()
 {
     disconnectSignals();

@@ -35,6 +35,7 @@ class MGpuDevice;
 class MLayerListModel;
 class MPaintEngine;
 class MPaintParams;
+class MShaderList;
 class MShaderProgramList;
 class MStrokes;
 class MTile;
@@ -112,6 +113,12 @@ public:
     // The strokes: their GL objects, queued stamps and one session per slot.
     MStrokes *strokes() const { return m_strokes; }
     MShaderProgramList *shaderProgramList() const;
+    // The effect library the layers' effects and the brushes' engines are
+    // found in, handed by whoever makes the document (not owned); without
+    // one no effect is found. A scratch document hands it to the programs
+    // it shares with the others.
+    void setEffects(const MShaderList *effects);
+    const MShaderList *effects() const;
     // The undo history; the stack and the tile backups its commands refer
     // to by id are the history's.
     MUndoHistory *history() const { return m_history; }

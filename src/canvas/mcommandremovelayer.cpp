@@ -75,7 +75,9 @@ void MCommandRemoveLayer::undoStep()
     m_heldLayer = nullptr;
     if (!layer) {
         layer = new MTextureLayer;
-        if (!MLayerFile::unpark(m_storedId, layer)) {
+        // The properties kept aside, the effect among them, are copied over
+        // what the file read.
+        if (!MLayerFile::unpark(m_storedId, layer, nullptr)) {
             MLogger::systemError(QStringLiteral("Unable to restore layer %1").arg(m_storedId));
             layer->clear();
             delete layer;

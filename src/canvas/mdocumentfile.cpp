@@ -10,6 +10,7 @@
 #include "mlogger.h"
 #include "mpaper.h"
 #include "mregularfile.h"
+#include "mshaderprogramlist.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
 #include "mtilerecordwriter.h"
@@ -92,6 +93,12 @@ MFileResult writeDocument(QDataStream &stream, const MDocumentParts &parts)
 
 // The body read and checked whole, before the GPU sees any of it, for a
 // document that can take layers.
+// The library the layers' effects are found in: the programs' the document draws with.
+static const MShaderList *effectsOf(const MDocumentParts &parts)
+{
+    return parts.device && parts.device->programs() ? parts.device->programs()->effects() : nullptr;
+}
+
 static MFileResult describe(QDataStream &stream, const MDocumentParts &parts, MDocumentDescription &description)
 {
     if (!parts.isValid() || !parts.device || !parts.device->makeCurrent())
@@ -111,7 +118,7 @@ MFileResult readDocument(QDataStream &stream, const MDocumentParts &parts, const
     const qint64 end = stream.device() ? stream.device()->pos() : 0;
     ScratchLayers scratch(parts);
     for (const MLayerDescription &record : qAsConst(description.layers)) {
-        result = MLayerFile::uploadLayer(stream, record, scratch.add());
+        result = MLayerFile::uploadLayer(stream, record, scratch.add(), effectsOf(parts));
         if (!result.isDone())
             return result;
     }
@@ -203,7 +210,7 @@ MFileResult startReadingDocumentFile(const QString &path, const MDocumentParts &
             return result;
         ScratchLayers scratch(parts);
         for (const MLayerDescription &record : qAsConst(description.layers))
-            MLayerFile::setLayerProperties(record, scratch.add());
+            MLayerFile::setLayerProperties(record, scratch.add(), effectsOf(parts));
         QVector<MDocumentLoader::Tile> order;
         if (!awaitTiles(description, scratch.layers(), order))
             return MFileResult(ReadBadData,

@@ -12,7 +12,6 @@
 #include "msamplers.h"
 #include "mselection.h"
 #include "mshader.h"
-#include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "mtexture.h"
 #include "mtexturetransfert.h"
@@ -619,7 +618,7 @@ void MGpuDevice::renderEffectToTexture(MTextureTile *tile, MTextureLayer *layer,
     bindTileTarget(output->textureId(), size, size, mvp);
     m_vertexBuffer->bind();
 
-    MShader *effect = MShaderList::instance()->find(programName);
+    MShader *effect = programList->effect(programName);
     QOpenGLShaderProgram *program = programList->bindForVao(programName, m_vertexArray);
     if (!program) {
         systemError(QStringLiteral("Unable to find a shader program"));

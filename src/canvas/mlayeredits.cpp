@@ -17,7 +17,7 @@
 #include "mpaper.h"
 #include "mselection.h"
 #include "mshader.h"
-#include "mshaderlist.h"
+#include "mshaderprogramlist.h"
 #include "mtexturetile.h"
 #include "mundohistory.h"
 
@@ -287,7 +287,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     // its effect may read the lower layer as it is shown under it, raw.
     for (const int row : {upper, lower}) {
         const MTextureLayer *layer = at(row);
-        if (layer->hasShader() && layer->isShaderActive() && MShaderList::instance()->find(layer->shaderId()))
+        if (layer->hasShader() && layer->isShaderActive() && findEffect(layer->shaderId()))
             bakeEffect(row);
     }
     clearStrokeLayer();
@@ -465,6 +465,11 @@ bool MLayerEdits::pasteBuffer(MBufferLayer *buffer, int row, const QString &text
     return true;
 }
 
+MShader *MLayerEdits::findEffect(const QString &id) const
+{
+    return m_parts.device && m_parts.device->programs() ? m_parts.device->programs()->effect(id) : nullptr;
+}
+
 bool MLayerEdits::applyEffect()
 {
     if (!m_parts.finishLoading())
@@ -474,7 +479,7 @@ bool MLayerEdits::applyEffect()
         return false;
     const int row = m_parts.layers->currentRow();
     flushStrokesAndMakeCurrent();
-    MShader *effect = MShaderList::instance()->find(layer->shaderId());
+    MShader *effect = findEffect(layer->shaderId());
     if (!effect)
         return false;
     m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Apply effect %1").arg(effect->description()));

@@ -10,6 +10,7 @@
 #include <functional>
 
 class MBufferLayer;
+class MShader;
 class MTextureLayer;
 class QColor;
 class QImage;
@@ -99,6 +100,8 @@ private:
     // The effect of the layer at row drawn into its pixels and taken off,
     // recorded in the open macro; true when a tile changed.
     bool bakeEffect(int row);
+    // The effect of that id in the library the document draws with.
+    MShader *findEffect(const QString &id) const;
     // Sets a flag property on the layers that pass, as one undo step.
     void setLayerFlags(const char *property, const std::function<bool(int, const MTextureLayer *)> &value);
 

@@ -25,9 +25,9 @@ QString MLayerFile::park(MTextureLayer *layer)
     return id;
 }
 
-bool MLayerFile::unpark(const QString &id, MTextureLayer *layer)
+bool MLayerFile::unpark(const QString &id, MTextureLayer *layer, const MShaderList *effects)
 {
-    return readLayerFile(MUtility::cacheFileName(id), layer).isDone();
+    return readLayerFile(MUtility::cacheFileName(id), layer, effects).isDone();
 }
 
 bool MLayerFile::queueLayerRecord(MTileRecordWriter &writer, int version, MTextureLayer *layer)
@@ -63,21 +63,23 @@ MFileResult MLayerFile::writeLayerRecord(QDataStream &stream, MTextureLayer *lay
     return writer.finish();
 }
 
-void MLayerFile::setLayerProperties(const MLayerDescription &record, MTextureLayer *layer)
+void MLayerFile::setLayerProperties(const MLayerDescription &record, MTextureLayer *layer,
+                                    const MShaderList *effects)
 {
     layer->setName(record.name);
     layer->setOpacity(record.opacity);
     layer->setLocked(record.locked);
     layer->setVisible(record.visible);
-    layer->set_shaderId(record.shaderId);
+    layer->set_shaderId(record.shaderId, effects);
     layer->setTileSize(MLayerDescription::TileSize);
     layer->setBorder(MLayerDescription::Border);
     layer->setBytesPerPixel(MLayerDescription::BytesPerPixel);
 }
 
-MFileResult MLayerFile::uploadLayer(QDataStream &stream, const MLayerDescription &record, MTextureLayer *layer)
+MFileResult MLayerFile::uploadLayer(QDataStream &stream, const MLayerDescription &record, MTextureLayer *layer,
+                                    const MShaderList *effects)
 {
-    setLayerProperties(record, layer);
+    setLayerProperties(record, layer, effects);
     QIODevice *device = stream.device();
     QByteArray pixels(MLayerDescription::TileBytes, Qt::Uninitialized);
     for (int i = 0; i < record.cells.size(); ++i) {
@@ -92,14 +94,14 @@ MFileResult MLayerFile::uploadLayer(QDataStream &stream, const MLayerDescription
     return ReadDone;
 }
 
-MFileResult MLayerFile::readLayerRecord(QDataStream &stream, MTextureLayer *layer)
+MFileResult MLayerFile::readLayerRecord(QDataStream &stream, MTextureLayer *layer, const MShaderList *effects)
 {
     MLayerDescription record;
     const MFileResult result = record.read(stream);
     if (!result.isDone())
         return result;
     const qint64 end = stream.device() ? stream.device()->pos() : 0;
-    const MFileResult uploaded = uploadLayer(stream, record, layer);
+    const MFileResult uploaded = uploadLayer(stream, record, layer, effects);
     if (uploaded.isDone() && stream.device())
         stream.device()->seek(end);
     return uploaded;
@@ -111,10 +113,11 @@ MFileResult MLayerFile::writeLayerFile(const QString &path, MTextureLayer *layer
                                    [layer](QDataStream &stream) { return writeLayerRecord(stream, layer); });
 }
 
-MFileResult MLayerFile::readLayerFile(const QString &path, MTextureLayer *layer)
+MFileResult MLayerFile::readLayerFile(const QString &path, MTextureLayer *layer, const MShaderList *effects)
 {
-    return MFileFraming::readFile(path, layerMagic, wrongLayerMagic,
-                                  [layer](QDataStream &stream) { return readLayerRecord(stream, layer); });
+    return MFileFraming::readFile(path, layerMagic, wrongLayerMagic, [layer, effects](QDataStream &stream) {
+        return readLayerRecord(stream, layer, effects);
+    });
 }
 
 MFileResult MLayerFile::parseLayerFile(QIODevice *device, MLayerDescription &description)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class MLayerDescription;
+class MShaderList;
 class MTextureLayer;
 class MTileRecordWriter;
 class QDataStream;
@@ -23,12 +24,14 @@ public:
     // and the layer is left as it was.
     static QString park(MTextureLayer *layer);
     // Reads the layer parked under id into layer; false when it could not.
-    static bool unpark(const QString &id, MTextureLayer *layer);
+    // The layer's effect is looked for in effects, as whenever a layer is
+    // read (none found: the layer has no effect).
+    static bool unpark(const QString &id, MTextureLayer *layer, const MShaderList *effects);
 
     static MFileResult writeLayerFile(const QString &path, MTextureLayer *layer);
-    static MFileResult readLayerFile(const QString &path, MTextureLayer *layer);
+    static MFileResult readLayerFile(const QString &path, MTextureLayer *layer, const MShaderList *effects);
     static MFileResult writeLayerRecord(QDataStream &stream, MTextureLayer *layer);
-    static MFileResult readLayerRecord(QDataStream &stream, MTextureLayer *layer);
+    static MFileResult readLayerRecord(QDataStream &stream, MTextureLayer *layer, const MShaderList *effects);
     // The checking half of the reader, on any device and without a GL context:
     // the same codes and log lines as the reader up to the upload.
     static MFileResult parseLayerFile(QIODevice *device, MLayerDescription &description);
@@ -37,8 +40,9 @@ public:
     // from the GPU while the writer writes what came before.
     static bool queueLayerRecord(MTileRecordWriter &writer, int version, MTextureLayer *layer);
     // A layer record's properties, with the only tile geometry documents have.
-    static void setLayerProperties(const MLayerDescription &record, MTextureLayer *layer);
+    static void setLayerProperties(const MLayerDescription &record, MTextureLayer *layer, const MShaderList *effects);
     // Puts a description that read whole into a layer: its properties, then the
     // pixels of every tile, read again from where the description found them.
-    static MFileResult uploadLayer(QDataStream &stream, const MLayerDescription &record, MTextureLayer *layer);
+    static MFileResult uploadLayer(QDataStream &stream, const MLayerDescription &record, MTextureLayer *layer,
+                                   const MShaderList *effects);
 };

@@ -362,7 +362,7 @@ bool MOpenGL::compileFragmentShader(const QString &source, QStringList &report)
     return false;
 }
 
-void MOpenGL::compileAllShaders(QStringList &report)
+void MOpenGL::compileAllShaders(const MShaderList *effects, QStringList &report)
 {
     std::unique_ptr<QOpenGLContext> context(createContext(requestedFormat()));
     if (!context) {
@@ -396,9 +396,9 @@ void MOpenGL::compileAllShaders(QStringList &report)
     }
 
     report.append(QStringLiteral("\nEffects and brushes shaders compilation:\n"));
-    MShaderList *library = MShaderList::instance();
-    for (int row = 0; row < library->rowCount(); ++row) {
-        const MShader *shader = library->shaderAt(row);
+    const int rows = effects ? effects->rowCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        const MShader *shader = effects->shaderAt(row);
         if (!shader)
             continue;
         const QString kind = shader->type() == MShader::BrushShader ? QStringLiteral("brush") : QStringLiteral("effect");

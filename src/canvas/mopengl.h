@@ -7,6 +7,7 @@
 #include <QSurfaceFormat>
 #include <QVector>
 
+class MShaderList;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFunctions;
@@ -62,7 +63,9 @@ public:
                                          QOffscreenSurface *requestedSurface = nullptr);
     static void logConfigLines(const ConfigLines &lines);
     static bool compileFragmentShader(const QString &source, QStringList &report);
-    static void compileAllShaders(QStringList &report);
+    // The built-in programs, then the effects and brush engines of the
+    // library (none without one).
+    static void compileAllShaders(const MShaderList *effects, QStringList &report);
 
     // The source line a compiler log names first, or 0 when it names none.
     static int errorLine(const QString &compilerLog);

@@ -12,7 +12,6 @@
 #include "msamplers.h"
 #include "mselection.h"
 #include "mshader.h"
-#include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "msettings.h"
 #include "mtexture.h"
@@ -282,7 +281,7 @@ void MPaintEngine::applyProgram(MPaintParams *params)
     const bool paper = parts.paper->paperType() == MEnum::Paper;
     if (paper)
         createPaperTexture();
-    MShader *effect = MShaderList::instance()->find(params->programName());
+    MShader *effect = params->programList->effect(params->programName());
     loadEffectTexture(effect);
 
     const QRectF painted = parts.paper->paintedRect();

@@ -340,14 +340,29 @@ QOpenGLShaderProgram *MShaderProgramList::programFor(const QString &name)
     // Built-in programs are compiled when first drawn with.
     if (m_sources.contains(normalizedName(name)))
         return compileProgram(name);
-    if (MShader *shader = MShaderList::instance()->find(name))
+    if (MShader *shader = effect(name))
         return createShaderProgram(shader);
     return compileProgram(basicName);
 }
 
+void MShaderProgramList::setEffects(const MShaderList *effects)
+{
+    m_effects = effects;
+}
+
+const MShaderList *MShaderProgramList::effects() const
+{
+    return m_effects.data();
+}
+
+MShader *MShaderProgramList::effect(const QString &id) const
+{
+    return m_effects ? m_effects->find(id) : nullptr;
+}
+
 void MShaderProgramList::updateShader(const QString &id)
 {
-    if (MShader *shader = MShaderList::instance()->find(id)) {
+    if (MShader *shader = effect(id)) {
         removeShaderProgram(shader);
         createShaderProgram(shader);
     }

@@ -3,12 +3,14 @@
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
 
 class MShader;
+class MShaderList;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLShaderProgram;
@@ -42,6 +44,15 @@ public:
     // kept until releaseScratchList() or the application's end.
     static MShaderProgramList *scratchList();
     static void releaseScratchList();
+
+    // The library the programs of effects and brush engines are found in by
+    // id; without one (or once it is gone) no effect is found, and a name
+    // that is not built in draws with "basic". The scratch list is handed
+    // the library by the documents that draw with it.
+    void setEffects(const MShaderList *effects);
+    const MShaderList *effects() const;
+    // The library's effect of that id; null without one.
+    MShader *effect(const QString &id) const;
 
     void createSharedContext();
     void destroySharedContext();
@@ -92,4 +103,5 @@ private:
     bool m_ready = false;
     QHash<QString, QPair<QString, QString>> m_sources;
     QStringList m_order;
+    QPointer<const MShaderList> m_effects;
 };

@@ -9,7 +9,6 @@
 #include "mrandom.h"
 #include "msamplers.h"
 #include "mshader.h"
-#include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "mstampsurface.h"
 #include "mstampuniforms.h"
@@ -282,7 +281,7 @@ void MStampQueue::applyState(QOpenGLShaderProgram *program, MStampUniforms *unif
         // A brush engine's own values and textures, by the names its author gave.
         MBrush *brush = m_surface->brush();
         brush->shaderValues()->setUniforms(program);
-        if (MShader *engine = MShaderList::instance()->find(brush->shaderId().trimmed())) {
+        if (MShader *engine = m_surface->programList()->effect(brush->shaderId().trimmed())) {
             int unit = FirstEngineUnit;
             for (int i = 0; i < engine->textureCount(); ++i) {
                 const MTexture *parameter = engine->texture(i);
@@ -309,7 +308,7 @@ void MStampQueue::draw()
     MBrush *brush = m_surface->brush();
     const QString engineId = brush->shaderId().trimmed();
     if (!engineId.isEmpty())
-        m_surface->loadEngineTextures(MShaderList::instance()->find(engineId));
+        m_surface->loadEngineTextures(m_surface->programList()->effect(engineId));
 
     // The tiles in the order first touched, with the runs that touched each.
     QVector<MTile *> order;

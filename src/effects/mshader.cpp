@@ -133,13 +133,18 @@ void MShader::setParams(const QList<MField *> &params)
 
 // ---------------------------------------------------------------- files
 
+void MShader::setLibrary(const MShaderList *library)
+{
+    m_library = library;
+}
+
 QString MShader::fileName() const
 {
     if (!MParamList::isFileId(m_id))
         return QString();
     // The library's own user folder, which removing the effect empties.
-    if (const MShaderList *library = MShaderList::existingInstance())
-        return library->userItemFileName(m_id);
+    if (m_library)
+        return m_library->userItemFileName(m_id);
     return MFolders::shadersDirectory(MFolders::UserPath) + m_id.trimmed().toLower() + QStringLiteral(".kxs");
 }
 

@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class MField;
+class MShaderList;
 class MTexture;
 
 // One effect or brush engine: a small GLSL program with its parameters.
@@ -58,6 +60,9 @@ public:
     // textures come back when its source is compiled on first use.
     void copy(const MShader *other);
 
+    // The library the shader is saved into (not owned): its file is in that
+    // library's user folder, else in the user's effect folder.
+    void setLibrary(const MShaderList *library);
     // The item's file in the user effect folder; empty when the id cannot name
     // a file there.
     QString fileName() const;
@@ -142,4 +147,5 @@ private:
     bool m_parsed = false;
     bool m_texturesModified = true;
     QImage m_preview;
+    QPointer<const MShaderList> m_library;
 };

@@ -31,7 +31,10 @@ MShaderList::MShaderList(const QString &systemFolder, const QString &userFolder,
 bool MShaderList::readItem(QObject *item, const QString &path)
 {
     auto *shader = qobject_cast<MShader *>(item);
-    return shader && shader->load(path);
+    if (!shader)
+        return false;
+    shader->setLibrary(this);
+    return shader->load(path);
 }
 
 void MShaderList::loadItems(const QStringList &order, const Files &files)

@@ -2,13 +2,12 @@
 
 #include "mparamlistof.h"
 #include "mshader.h"
-#include "msingleton.h"
 
 // The library of effects and brush engines: the ".kxs" files of the system
 // and user "shaders" folders, sorted by group and description. A system
 // effect always wins over a user file of the same id; the user's file is left
 // on disk.
-class MShaderList : public MParamListOf<MShader>, public MSingleton<MShaderList>
+class MShaderList : public MParamListOf<MShader>
 {
     Q_OBJECT
 public:

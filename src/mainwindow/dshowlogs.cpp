@@ -111,7 +111,7 @@ void DShowLogs::onEmailEdited(const QString &text)
 void DShowLogs::compilAll()
 {
     QStringList report;
-    MOpenGL::compileAllShaders(report);
+    MOpenGL::compileAllShaders(m_effects, report);
     if (!report.isEmpty())
         ui->logsEdit->appendPlainText(report.join(QLatin1Char('\n')));
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 class MSettingStream;
+class MShaderList;
 namespace Ui {
 class DShowLogs;
 }
@@ -18,6 +19,9 @@ public:
     explicit DShowLogs(QWidget *parent = nullptr);
     ~DShowLogs() override;
 
+    // The library whose effects and brush engines "compile all" reports on
+    // after the built-in programs (none until set).
+    void setEffects(const MShaderList *effects) { m_effects = effects; }
     void saveSettings();
     QString composeText() const;
     // The support form's address on the configured server.
@@ -39,4 +43,5 @@ private:
     Ui::DShowLogs *ui;
     QTimer m_timer;
     MSettingStream *m_settings;
+    const MShaderList *m_effects = nullptr;
 };

@@ -89,15 +89,16 @@ namespace {
 // it, through a fresh copy of the file, so that unsaved changes of the brush
 // are not written; the brush takes the engine and the preview. False when the
 // file could not be written.
-bool saveBrushWithEngine(MBrush *brush, const QString &engineId)
+bool saveBrushWithEngine(MBrush *brush, const QString &engineId, const MShaderList *effects)
 {
     MBrush fresh;
+    fresh.setEffects(effects);
     const QString userFile = brush->userFilePath();
     fresh.loadFromFile(QFileInfo::exists(userFile) ? userFile : brush->systemFilePath());
-    fresh.set_shaderId(engineId);
+    fresh.set_shaderId(engineId, effects);
     MBrushPreviewRenderer::update(&fresh);
     const bool saved = fresh.saveToFile(userFile);
-    brush->set_shaderId(engineId);
+    brush->set_shaderId(engineId, effects);
     brush->setPreview(fresh.preview());
     return saved;
 }
@@ -144,7 +145,7 @@ void MEffectCommands::openShaderParams(MShader *shader)
         return;
     const int row = canvas->currentRow();
     // The dialog puts the effect on the layer as it opens.
-    DShaderParams dialog(shader, layer, m_window);
+    DShaderParams dialog(m_effects, shader, layer, m_window);
     canvas->refresh();
     bool recorded = false;
     // Attaching or changing the effect is one step, taken before the effect
@@ -206,7 +207,7 @@ void MEffectCommands::removeShaderPreview()
     MCanvas *canvas = m_view->canvas();
     MTextureLayer *layer = canvas->current();
     const MShaderObject::ShaderState before = layer->shaderState();
-    layer->set_shaderId(QString());
+    layer->set_shaderId(QString(), m_effects);
     canvas->updateLayerShader(canvas->currentRow(), before, layer->shaderState());
     canvas->refresh();
     validateShaderActions();
@@ -236,7 +237,7 @@ bool MEffectCommands::checkEffectNotInUse(MShader *shader)
     if (choice != 0)
         return false;
     for (MTextureLayer *layer : users)
-        layer->set_shaderId(QString());
+        layer->set_shaderId(QString(), m_effects);
     canvas->refresh();
     validateShaderActions();
     return true;
@@ -288,6 +289,7 @@ void MEffectCommands::newShader(int type)
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *shader = new MShader();
+    shader->setLibrary(m_effects);
     shader->reset();
     shader->set_type(type);
     shader->set_group(dialog.group());
@@ -308,6 +310,7 @@ void MEffectCommands::duplicateShader(MShader *shader)
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *copy = new MShader();
+    copy->setLibrary(m_effects);
     copy->reset();
     copy->copy(shader);
     copy->set_group(dialog.group());
@@ -356,14 +359,18 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
         canvas->refresh();
         return;
     }
-    MShaderProgramList::scratchList()->updateShader(shader->id());
+    // The brush previews' programs too, whatever library the last preview
+    // was drawn with: the engine is this library's.
+    MShaderProgramList *previews = MShaderProgramList::scratchList();
+    previews->setEffects(m_effects);
+    previews->updateShader(shader->id());
     MBrushList *brushes = m_brushes.library();
     bool currentUsesIt = false;
     for (int row = 0; row < brushes->rowCount(); ++row) {
         MBrush *brush = brushes->brush(row);
         if (!brush || brush->shaderId().compare(shader->id(), Qt::CaseInsensitive) != 0)
             continue;
-        saveBrushWithEngine(brush, shader->id());
+        saveBrushWithEngine(brush, shader->id(), m_effects);
         currentUsesIt = currentUsesIt || brush == brushes->currentBrush();
     }
     m_brushWidget->update();
@@ -386,6 +393,7 @@ void MEffectCommands::importEffect()
         return;
     settings->set_lastFilesDir(MUtility::fileDirectory(path));
     auto shader = std::make_unique<MShader>();
+    shader->setLibrary(m_effects);
     if (!shader->load(path)) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
         return;
@@ -509,7 +517,7 @@ void MEffectCommands::setBrushEngine(MShader *engine)
     MBrush *brush = m_brushes.library()->currentBrush();
     if (!brush)
         return;
-    brush->set_shaderId(engine ? engine->id() : QString());
+    brush->set_shaderId(engine ? engine->id() : QString(), m_effects);
     MBrushPreviewRenderer::update(brush);
     const bool saved = m_brushes.reportBrushSave(brush);
     m_brushes.showBrushSettings();
@@ -548,7 +556,7 @@ void MEffectCommands::deleteBrushEngine()
         return;
     QStringList unsaved;
     for (MBrush *brush : users) {
-        if (!saveBrushWithEngine(brush, QString()))
+        if (!saveBrushWithEngine(brush, QString(), m_effects))
             unsaved << brush->group() + QLatin1Char('/') + brush->description();
     }
     library->remove(engine->id());

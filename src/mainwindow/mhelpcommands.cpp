@@ -21,10 +21,11 @@
 #include <QPainter>
 #include <QUrl>
 
-MHelpCommands::MHelpCommands(QMainWindow *window, const Form &form)
+MHelpCommands::MHelpCommands(QMainWindow *window, const Form &form, const MShaderList *effects)
     : QObject(window)
     , m_window(window)
     , ui(form)
+    , m_effects(effects)
 {
     connect(ui.actionTake_a_screenshot, &QAction::triggered, this, &MHelpCommands::takeAScreenshot);
     connect(ui.actionHelp_index, &QAction::triggered, this, &MHelpCommands::helpIndex);
@@ -166,6 +167,7 @@ void MHelpCommands::aboutKalmi()
 void MHelpCommands::showSystemLogs()
 {
     DShowLogs dialog(m_window);
+    dialog.setEffects(m_effects);
     dialog.exec();
     dialog.saveSettings();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class MShaderList;
 class QAction;
 class QByteArray;
 class QMainWindow;
@@ -25,7 +26,8 @@ public:
         QAction *actionShow_system_logs = nullptr;
     };
 
-    MHelpCommands(QMainWindow *window, const Form &form);
+    // effects: the library the logs' shader report compiles.
+    MHelpCommands(QMainWindow *window, const Form &form, const MShaderList *effects);
 
 private:
     void takeAScreenshot();
@@ -40,4 +42,5 @@ private:
 
     QMainWindow *m_window;
     const Form ui;
+    const MShaderList *m_effects;
 };

@@ -14,15 +14,14 @@
 MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
     : m_shapes(shapes)
 {
-    // An effect library a test installed before stays the test's.
-    m_madeShaders = !MShaderList::existingInstance();
     const auto tell = [&progress](const char *message, int count) {
         if (progress)
             progress(QApplication::translate("QApplication", message).arg(count));
     };
     // Effects first: brushes name the engines they draw with.
-    tell("effects loaded: %1", shaders()->rowCount());
-    m_brushes = std::make_unique<MBrushList>();
+    m_shaders = std::make_unique<MShaderList>();
+    tell("effects loaded: %1", m_shaders->rowCount());
+    m_brushes = std::make_unique<MBrushList>(m_shaders.get());
     tell("brushes loaded: %1", m_brushes->rowCount());
     if (!m_shapes) {
         m_ownShapes = std::make_unique<MShapeList>();
@@ -51,11 +50,10 @@ MLibraries::~MLibraries()
     // A shape library handed in is its owner's.
     m_ownShapes.reset();
     m_brushes.reset();
-    if (m_madeShaders)
-        MShaderList::destroyInstance();
+    m_shaders.reset();
 }
 
-MShaderList *MLibraries::shaders() const { return MShaderList::instance(); }
+MShaderList *MLibraries::shaders() const { return m_usedShaders ? m_usedShaders.data() : m_shaders.get(); }
 MBrushList *MLibraries::brushes() const { return m_usedBrushes ? m_usedBrushes.data() : m_brushes.get(); }
 MShapeList *MLibraries::shapes() const { return m_shapes; }
 MPaletteList *MLibraries::palettes() const { return m_palettes.get(); }
@@ -65,6 +63,7 @@ MTextStyleList *MLibraries::textStyles() const { return m_textStyles.get(); }
 MSnippetList *MLibraries::snippets() const { return m_snippets.get(); }
 
 void MLibraries::useBrushes(MBrushList *brushes) { m_usedBrushes = brushes; }
+void MLibraries::useEffects(MShaderList *effects) { m_usedShaders = effects; }
 
 std::unique_ptr<MShapeList> MLibraries::releaseShapes()
 {

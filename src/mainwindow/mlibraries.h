@@ -44,11 +44,15 @@ public:
     // Hands out the brush library, not owned, instead of the own one while it
     // lives (null: the own one again); for a window made on other brushes.
     void useBrushes(MBrushList *brushes);
+    // The same for the effect library; for a window made on other effects.
+    void useEffects(MShaderList *effects);
     // Hands the shape library these made to an owner that outlives them;
     // shapes() still answers it.
     std::unique_ptr<MShapeList> releaseShapes();
 
 private:
+    std::unique_ptr<MShaderList> m_shaders;
+    QPointer<MShaderList> m_usedShaders;
     std::unique_ptr<MBrushList> m_brushes;
     QPointer<MBrushList> m_usedBrushes;
     std::unique_ptr<MShapeList> m_ownShapes;
@@ -58,5 +62,4 @@ private:
     std::unique_ptr<MDocumentTemplateList> m_documentTemplates;
     std::unique_ptr<MTextStyleList> m_textStyles;
     std::unique_ptr<MSnippetList> m_snippets;
-    bool m_madeShaders = false;
 };

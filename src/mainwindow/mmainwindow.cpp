@@ -263,6 +263,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
 
     m_document.reset(new MCanvas());
     m_document->setBrushes(libraries->brushes());
+    m_document->setEffects(libraries->shaders());
     m_view = new MWidget(m_document.get(), this);
     m_view->setEffects(m_libraries->shaders());
     m_tools = new MTools(this);
@@ -330,7 +331,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_edit = new MEditCommands(this, editForm(ui), m_view);
     m_effects = new MEffectCommands(this, effectForm(ui), m_view, m_brushWidget, *m_layers, *m_brushes,
                                     m_libraries->shaders(), m_libraries->snippets());
-    m_help = new MHelpCommands(this, helpForm(ui));
+    m_help = new MHelpCommands(this, helpForm(ui), m_libraries->shaders());
     setupConnections();
     m_view->setFocus();
 

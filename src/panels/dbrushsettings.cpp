@@ -24,12 +24,12 @@
 #include <QToolButton>
 
 namespace {
-// The brush's engine when the effect library knows it.
+// The brush's engine when its effect library knows it.
 MShader *engineOf(const MBrush *brush)
 {
-    if (!brush || brush->shaderId().isEmpty())
+    if (!brush || brush->shaderId().isEmpty() || !brush->effects())
         return nullptr;
-    return MShaderList::instance()->find(brush->shaderId());
+    return brush->effects()->find(brush->shaderId());
 }
 } // namespace
 

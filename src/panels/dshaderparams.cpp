@@ -4,7 +4,7 @@
 #include "mfield.h"
 #include "mshader.h"
 
-DShaderParams::DShaderParams(MShader *shader, MShaderObject *layer, QWidget *parent)
+DShaderParams::DShaderParams(const MShaderList *effects, MShader *shader, MShaderObject *layer, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DShaderParams)
     , m_layer(layer)
@@ -13,7 +13,7 @@ DShaderParams::DShaderParams(MShader *shader, MShaderObject *layer, QWidget *par
     ui->setupUi(this);
     if (m_layer) {
         m_entryState = m_layer->shaderState();
-        m_layer->set_shaderId(shader ? shader->id() : QString());
+        m_layer->set_shaderId(shader ? shader->id() : QString(), effects);
     }
     connect(ui->panelWidget, &MFieldPanel::valueChanged, this, &DShaderParams::shaderValuesChanged);
     if (m_layer && shader && shader->parseParams()) {
@@ -46,7 +46,7 @@ void DShaderParams::on_previewButton_clicked()
 void DShaderParams::on_removeButton_clicked()
 {
     if (m_layer)
-        m_layer->set_shaderId(QString());
+        m_layer->set_shaderId(QString(), nullptr);
     emit shaderValuesChanged();
     accept();
 }

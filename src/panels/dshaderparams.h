@@ -9,6 +9,7 @@ namespace Ui {
 class DShaderParams;
 }
 class MShader;
+class MShaderList;
 
 // Puts an effect on a layer and sets its values for that layer. Every edit
 // reaches the layer at once; Escape or closing the window takes the layer
@@ -17,7 +18,8 @@ class DShaderParams : public QDialog
 {
     Q_OBJECT
 public:
-    DShaderParams(MShader *shader, MShaderObject *layer, QWidget *parent = nullptr);
+    // effects: the library the shader is put on the layer from.
+    DShaderParams(const MShaderList *effects, MShader *shader, MShaderObject *layer, QWidget *parent = nullptr);
     ~DShaderParams() override;
 
     // The layer's effect as it was before the dialog put its own on.

@@ -1453,7 +1453,7 @@ void MWidget::dropEvent(QDropEvent *e)
     if (layer && m_dropAccepted) {
         if (MShader *shader = droppedShader(m_effects, e->mimeData())) {
             const MShaderObject::ShaderState before = layer->shaderState();
-            layer->set_shaderId(shader->id());
+            layer->set_shaderId(shader->id(), m_effects);
             layer->set_isShaderActive(true);
             // Putting an effect on a layer is undone like any layer change.
             m_canvas->updateLayerShader(m_canvas->currentRow(), before, layer->shaderState());

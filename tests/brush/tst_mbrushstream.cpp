@@ -1,4 +1,5 @@
 #include "mbrush.h"
+#include "mbrushlist.h"
 #include "mbrushsettinginfolist.h"
 #include "mbrushstream.h"
 #include "mcurve.h"
@@ -11,12 +12,14 @@
 #include "mutility.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 const QString kId = QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
@@ -118,6 +121,9 @@ class TestMBrushStream : public QObject
 {
     Q_OBJECT
 
+    // The library the brushes find their engine in.
+    std::unique_ptr<MShaderList> effects;
+
 private slots:
     void initTestCase()
     {
@@ -130,7 +136,8 @@ private slots:
         engine->addParam("label", QStringLiteral("a"));
         engine->addParam("scale", 1.5f);
         engine->addParam("tint", QColor(Qt::red));
-        MShaderList::instance()->append(engine);
+        effects = std::make_unique<MShaderList>();
+        effects->append(engine);
     }
 
     // Everything a brush holds survives a write and a read: the second
@@ -139,10 +146,11 @@ private slots:
     {
         MTestFolder folder;
         MBrush written;
+        written.setEffects(effects.get());
         written.setId(kId);
         written.setGroup(QStringLiteral(" Inks "));
         written.setDescription(QStringLiteral("Soft Round "));
-        written.set_shaderId(kEngine);
+        written.set_shaderId(kEngine, effects.get());
         MValues *values = written.shaderValues();
         values->setValue("on", true);
         values->setValue("steps", 7);
@@ -183,6 +191,7 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("brush.kxb"));
         QVERIFY(MBrushStream(&written).saveToJsonFile(path));
         MBrush read;
+        read.setEffects(effects.get());
         QVERIFY(MBrushStream(&read).loadFromJsonFile(path));
 
         QCOMPARE(read.id(), kId);
@@ -210,6 +219,49 @@ private slots:
         again.remove(QStringLiteral("shaderValues"));
         first.remove(QStringLiteral("shaderValues"));
         QCOMPARE(again, first);
+    }
+
+    // The engine and its values are read through the brush's effect library:
+    // the one it is given, else that of the brush library holding it; a copy
+    // looks where its original does, and a brush of neither reads without.
+    void engineFoundInTheBrushesEffectLibrary_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("given a library") << "given" << kEngine;
+        QTest::newRow("held by a brush library") << "held" << kEngine;
+        QTest::newRow("copy of a held brush") << "copy" << kEngine;
+        QTest::newRow("of no library") << "bare" << QString();
+    }
+
+    void engineFoundInTheBrushesEffectLibrary()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, engine);
+        MTestFolder folder;
+        for (const char *location : {"system", "user"})
+            QVERIFY(QDir().mkpath(folder.filePath(QLatin1String(location))));
+        MBrush written;
+        written.setEffects(effects.get());
+        written.set_shaderId(kEngine, effects.get());
+        written.shaderValues()->setValue("steps", 7);
+        const QString path = folder.filePath(QStringLiteral("brush.kxb"));
+        QVERIFY(MBrushStream(&written).saveToJsonFile(path));
+
+        MBrushList brushes(folder.filePath(QStringLiteral("system")), folder.filePath(QStringLiteral("user")),
+                           effects.get());
+        MBrush given;
+        given.setEffects(effects.get());
+        auto *held = new MBrush(&brushes);
+        MBrush copy;
+        copy.copyFrom(held);
+        MBrush bare;
+        const QHash<QString, MBrush *> readers{{"given", &given}, {"held", held}, {"copy", &copy}, {"bare", &bare}};
+        MBrush *read = readers.value(reader);
+        QCOMPARE(read->effects(), engine.isEmpty() ? nullptr : effects.get());
+        QVERIFY(read->loadFromFile(path));
+        QCOMPARE(read->shaderId(), engine);
+        QCOMPARE(read->shaderValues()->values().value("steps", -1).toInt(), engine.isEmpty() ? -1 : 7);
     }
 
     void writtenDocument()
@@ -338,6 +390,7 @@ private slots:
         const QString path = file.isNull() ? folder.filePath(QStringLiteral("missing.kxb"))
                                            : folder.writeFile(QStringLiteral("brush.kxb"), file);
         MBrush brush;
+        brush.setEffects(effects.get());
         prepare(brush);
         const MTestLogWatch log;
         const bool result = MBrushStream(&brush).loadFromJsonFile(path);
@@ -361,7 +414,8 @@ private slots:
     {
         MTestFolder folder;
         MBrush brush;
-        brush.set_shaderId(kEngine);
+        brush.setEffects(effects.get());
+        brush.set_shaderId(kEngine, effects.get());
         brush.setEraser(true);
         brush.addCurve(MEnum::bsRadius, MEnum::biPressure);
         brush.setTexture(QImage(2, 2, QImage::Format_ARGB32));

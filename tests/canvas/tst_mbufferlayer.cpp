@@ -3,7 +3,6 @@
 #include "mlogger.h"
 #include "mopengl.h"
 #include "msettings.h"
-#include "mshaderlist.h"
 #include "mtestbuffer.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
@@ -69,11 +68,6 @@ private slots:
     {
         canvas->reset();
         canvas->makeCurrent();
-    }
-
-    void cleanup()
-    {
-        MShaderList::destroyInstance();
     }
 
     void cleanupTestCase()

@@ -71,6 +71,8 @@ class TestMCanvas : public QObject
     Q_OBJECT
 
 private:
+    // The system effects, afresh for every case, with what a case adds.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
     std::unique_ptr<MTestGLContext> view;
     std::unique_ptr<QOpenGLVertexArrayObject> viewArray;
@@ -129,6 +131,8 @@ private slots:
 
     void init()
     {
+        effects = std::make_unique<MShaderList>();
+        canvas->setEffects(effects.get());
         canvas->reset();
         canvas->setPaintedRect(QRectF(-100, -60, W, H));
         canvas->undoStack()->clear();
@@ -141,7 +145,7 @@ private slots:
 
     void cleanup()
     {
-        MShaderList::instance()->destroyInstance();
+        effects.reset();
     }
 
     void cleanupTestCase()
@@ -490,8 +494,8 @@ private slots:
         QFETCH(double, strokeOpacity);
         auto *effect = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000001}"),
                                        QStringLiteral("f_color = vec4(0.0, 0.0, 0.0, 1.0);"));
-        MShaderList::instance()->append(effect);
-        canvas->at(0)->set_shaderId(effect->id());
+        effects->append(effect);
+        canvas->at(0)->set_shaderId(effect->id(), effects.get());
         paintFirstLayer();
         const QRect stroke(-60, -40, 70, 60);
         const QRgb strokePixel = qRgba(0, 100, 0, 200);
@@ -517,8 +521,8 @@ private slots:
     {
         auto *effect = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000002}"),
                                        QStringLiteral("f_color = vec4(0.0, 0.0, 0.0, 1.0);"));
-        MShaderList::instance()->append(effect);
-        canvas->at(0)->set_shaderId(effect->id());
+        effects->append(effect);
+        canvas->at(0)->set_shaderId(effect->id(), effects.get());
         paintFirstLayer();
         QCOMPARE_IMAGES(drawAsView(), expectedImage([](const QPoint &) { return qRgba(0, 0, 0, 255); }), 0);
         canvas->at(0)->set_isShaderActive(false);
@@ -537,8 +541,8 @@ private slots:
         auto *effect = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000003}"),
                                        QStringLiteral("f_color = texture(u_paint, vec2(0.5)) * texture(f_currentLayerTexture, v_texCoords0).a;"));
         effect->addTexture("u_paint", folder.filePath(QStringLiteral("red.png")));
-        MShaderList::instance()->append(effect);
-        canvas->at(0)->set_shaderId(effect->id());
+        effects->append(effect);
+        canvas->at(0)->set_shaderId(effect->id(), effects.get());
         canvas->makeCurrent();
         paintRect(canvas->at(0), red, qRgba(0, 0, 0, 255));
         QVERIFY(effect->texturesModified());

@@ -87,6 +87,8 @@ class TestMCanvasLayers : public QObject
     Q_OBJECT
 
 private:
+    // The system effects, afresh for every case, with what a case adds.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
 
     DocumentState state()
@@ -120,6 +122,8 @@ private slots:
 
     void init()
     {
+        effects = std::make_unique<MShaderList>();
+        canvas->setEffects(effects.get());
         canvas->reset();
         canvas->setPaintedRect(QRectF(area));
         canvas->appendLayer();
@@ -133,7 +137,7 @@ private slots:
 
     void cleanup()
     {
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void cleanupTestCase()
@@ -186,8 +190,8 @@ private slots:
         case ApplyEffect: {
             auto *effect = new MTestEffect(effectId, QStringLiteral("f_color = vec4(0.0, 1.0, 0.0, 1.0);"));
             effect->addParam("strength", 0.5);
-            MShaderList::instance()->append(effect);
-            canvas->at(1)->set_shaderId(effectId);
+            effects->append(effect);
+            canvas->at(1)->set_shaderId(effectId, effects.get());
             // Undo gives back the values chosen, not the defaults.
             canvas->at(1)->shaderValues()->setValue("strength", 0.8);
             canvas->setCurrentRow(1);
@@ -345,7 +349,7 @@ private slots:
         case 3: canvas->at(1)->setLocked(true); break;
         case 5: canvas->mergeLayers(2, 3); break;
         case 6: canvas->removeLayer(2); canvas->undoStack()->clear(); break;
-        case 7: canvas->at(1)->set_shaderId(effectId); canvas->setCurrentRow(1); break;
+        case 7: canvas->at(1)->set_shaderId(effectId, effects.get()); canvas->setCurrentRow(1); break;
         case 8: canvas->at(2)->setLocked(true); break;
         }
         const DocumentState before = state();

@@ -195,6 +195,8 @@ class TestMCommand : public QObject
     Q_OBJECT
 
 private:
+    // The system effects with a tint of the test's.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
     std::unique_ptr<MCanvas> dead;
 
@@ -322,7 +324,7 @@ private:
         b->set_mask(MLayer::AlphaMask);
         b->setColor(Qt::darkGreen);
         b->setEraserMode(true);
-        b->set_shaderId(tintId);
+        b->set_shaderId(tintId, effects.get());
         b->shaderValues()->setValue("color", QColor(Qt::red));
         b->set_isShaderActive(false);
         canvas->setCurrentRow(0);
@@ -510,10 +512,12 @@ private slots:
     {
         auto *tint = new MTestEffect(tintId);
         tint->addParam("color", QColor(Qt::blue));
-        MShaderList::instance()->append(tint);
+        effects = std::make_unique<MShaderList>();
+        effects->append(tint);
         // One document for every case: making one costs the compilation of every program.
         canvas = createDocument(QSize(1000, 1000));
         QVERIFY(canvas);
+        canvas->setEffects(effects.get());
     }
 
     void init()
@@ -541,7 +545,7 @@ private slots:
     {
         dead.reset();
         canvas.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void tileCommands_data()

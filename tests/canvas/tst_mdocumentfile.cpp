@@ -124,6 +124,8 @@ class TestMDocumentFile : public QObject
     Q_OBJECT
 
 private:
+    // The system effects with a tint of the test's.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
     std::unique_ptr<MTestFolder> folder;
 
@@ -145,7 +147,7 @@ private:
         MTextureLayer *ink = canvas->at(1);
         ink->setName(QStringLiteral("Ink \u00e9t\u00e9"));
         ink->setVisible(false);
-        ink->set_shaderId(tintId);
+        ink->set_shaderId(tintId, effects.get());
         QCOMPARE(ink->shaderId(), tintId);
         fillTile(ink, QPointF(-10, -10), 4);
         MTextureLayer *notes = canvas->at(2);
@@ -249,10 +251,12 @@ private slots:
         MSettings::instance()->set_defaultHeight(120);
         auto *tint = new MTestEffect(tintId);
         tint->addParam("color", QColor(Qt::blue));
-        MShaderList::instance()->append(tint);
+        effects = std::make_unique<MShaderList>();
+        effects->append(tint);
         QVERIFY(QDir().mkpath(MFolders::papersDirectory(MFolders::UserPath)));
         // One document for every case: making one costs the compilation of every program.
         canvas.reset(new MCanvas());
+        canvas->setEffects(effects.get());
         QVERIFY(canvas->isGlReady());
     }
 
@@ -261,7 +265,7 @@ private slots:
     void cleanupTestCase()
     {
         canvas.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void roundTrip_data()

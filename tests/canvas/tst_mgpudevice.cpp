@@ -51,6 +51,8 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    // The system effects, afresh for every case, with what a case adds.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
     MGpuDevice *device = nullptr;
 
@@ -90,6 +92,8 @@ private slots:
 
     void init()
     {
+        effects = std::make_unique<MShaderList>();
+        canvas->setEffects(effects.get());
         canvas->reset();
         canvas->appendLayer();
         canvas->makeCurrent();
@@ -97,7 +101,7 @@ private slots:
 
     void cleanup()
     {
-        MShaderList::instance()->destroyInstance();
+        effects.reset();
     }
 
     void cleanupTestCase()
@@ -328,7 +332,7 @@ private slots:
         auto *effect = new MTestEffect(QStringLiteral("{7E000000-0000-4000-8000-000000000001}"),
                                        QStringLiteral("f_color = vec4(texture(f_underLayerTexture, v_texCoords0).a,"
                                                       " texture(f_currentLayerTexture, v_texCoords0).a, 0.0, 1.0);"));
-        MShaderList::instance()->append(effect);
+        effects->append(effect);
         paintRect(canvas->at(0), leftHalf, qRgba(0, 0, 0, 255));
         paintRect(canvas->at(1), band, qRgba(0, 0, 0, 255));
         MTextureTile *own = tile(canvas->at(row));
@@ -368,7 +372,7 @@ private slots:
         auto *effect = new MTestEffect(QStringLiteral("{7E000000-0000-4000-8000-000000000002}"),
                                        QStringLiteral("if (v_texCoords0.x > 0.5) discard;\n"
                                                       "f_color = vec4(1.0, 0.0, 0.0, 1.0);"));
-        MShaderList::instance()->append(effect);
+        effects->append(effect);
         MTextureTile *other = tile(canvas->at(0), QPointF(900, 10));
         device->fillTile(other, nullptr, Qt::green, QStringLiteral("fill"), false);
         MTextureTile *target = tile(canvas->at(0));
@@ -411,15 +415,15 @@ private slots:
         first->addTexture("u_paint", folder.filePath(QStringLiteral("red.png")));
         auto *second = new MTestEffect(QStringLiteral("{7E000000-0000-4000-8000-000000000004}"), body);
         second->addTexture("u_paint", folder.filePath(QStringLiteral("green.png")));
-        MShaderList::instance()->append(first);
-        MShaderList::instance()->append(second);
+        effects->append(first);
+        effects->append(second);
         canvas->setPaperType(MEnum::Transparent);
         MSettings::instance()->set_showEmptyPaper(false);
         canvas->setPaintedRect(QRectF(0, 0, 40, 10));
         paintRect(canvas->at(0), QRect(0, 0, 20, 10), qRgba(0, 0, 0, 255));
         paintRect(canvas->at(1), QRect(20, 0, 20, 10), qRgba(0, 0, 0, 255));
-        canvas->at(0)->set_shaderId(first->id());
-        canvas->at(1)->set_shaderId(second->id());
+        canvas->at(0)->set_shaderId(first->id(), effects.get());
+        canvas->at(1)->set_shaderId(second->id(), effects.get());
         auto check = [&]() {
             const QImage image = canvas->flattenedImage(QStringLiteral("basic"));
             QCOMPARE(image.pixel(5, 5), qRgba(255, 0, 0, 255));
@@ -436,10 +440,11 @@ private slots:
         // Another document that drew the same effects goes away.
         {
             MCanvas other(nullptr, MCanvas::ScratchDocument);
+            other.setEffects(effects.get());
             other.setPaintedRect(QRectF(0, 0, 40, 10));
             other.makeCurrent();
             paintRect(other.at(0), QRect(0, 0, 40, 10), qRgba(0, 0, 0, 255));
-            other.at(0)->set_shaderId(first->id());
+            other.at(0)->set_shaderId(first->id(), effects.get());
             first->setTexturesModified(true);
             QCOMPARE(other.flattenedImage(QStringLiteral("basic")).pixel(5, 5), qRgba(255, 0, 0, 255));
             other.shutDown();
@@ -450,7 +455,7 @@ private slots:
 
         // The library going frees what its effects had loaded.
         const MShader *gone = first;
-        MShaderList::destroyInstance();
+        effects.reset();
         QVERIFY(device->effectTextures(const_cast<MShader *>(gone)).isEmpty());
         QVERIFY_GL_CLEAN();
     }

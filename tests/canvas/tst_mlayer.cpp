@@ -44,6 +44,8 @@ class TestMLayer : public QObject
     Q_OBJECT
 
 private:
+    // The system effects with a blur and a tint of the test's.
+    std::unique_ptr<MShaderList> effects;
     MTestEffect *blur = nullptr;
     MTestEffect *tint = nullptr;
     std::unique_ptr<MTestGLContext> gl;
@@ -72,8 +74,9 @@ private slots:
         blur->addParam("strength", 0.5);
         tint = new MTestEffect(tintId);
         tint->addParam("color", QColor(Qt::blue));
-        MShaderList::instance()->append(blur);
-        MShaderList::instance()->append(tint);
+        effects = std::make_unique<MShaderList>();
+        effects->append(blur);
+        effects->append(tint);
         gl.reset(new MTestGLContext());
         QVERIFY(gl->isValid());
     }
@@ -81,7 +84,7 @@ private slots:
     void cleanupTestCase()
     {
         gl.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void newLayer()
@@ -193,9 +196,9 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, notifications);
         MTextureLayer layer;
-        layer.set_shaderId(before);
+        layer.set_shaderId(before, effects.get());
         QSignalSpy spy(&layer, &MShaderObject::shaderIdChanged);
-        layer.set_shaderId(id);
+        layer.set_shaderId(id, effects.get());
         QCOMPARE(layer.shaderId(), stored);
         QCOMPARE(layer.hasShader(), !stored.isEmpty());
         QCOMPARE(spy.count(), notifications);
@@ -212,31 +215,31 @@ private slots:
         MTextureLayer layer;
         layer.set_isShaderActive(false);
         QSignalSpy active(&layer, &MShaderObject::isShaderActiveChanged);
-        layer.set_shaderId(blurId);
+        layer.set_shaderId(blurId, effects.get());
         QCOMPARE(valuesOf(layer), (QHash<QByteArray, QVariant>{{"radius", 4.0}, {"strength", 0.5}}));
         QVERIFY(layer.isShaderActive());
         QCOMPARE(active.count(), 1);
 
         layer.shaderValues()->setValue("radius", 9.0);
-        layer.set_shaderId(tintId);
+        layer.set_shaderId(tintId, effects.get());
         QCOMPARE(valuesOf(layer), (QHash<QByteArray, QVariant>{{"color", QColor(Qt::blue)}}));
     }
 
     void sameEffectKeepsTheUsersValues()
     {
         MTextureLayer layer;
-        layer.set_shaderId(blurId);
+        layer.set_shaderId(blurId, effects.get());
         layer.shaderValues()->setValue("radius", 9.0);
         // The effect is edited: one parameter gone, one new.
         blur->clearParams();
         blur->addParam("radius", 4.0);
         blur->addParam("angle", 30);
-        layer.set_shaderId(blurId);
+        layer.set_shaderId(blurId, effects.get());
         QCOMPARE(valuesOf(layer), (QHash<QByteArray, QVariant>{{"radius", 9.0}, {"angle", 30}}));
 
         // Parameters that no longer parse do not cost the user the values.
         blur->setParses(false);
-        layer.set_shaderId(blurId);
+        layer.set_shaderId(blurId, effects.get());
         QCOMPARE(valuesOf(layer), (QHash<QByteArray, QVariant>{{"radius", 9.0}, {"angle", 30}}));
         blur->setParses(true);
         blur->clearParams();
@@ -247,7 +250,7 @@ private slots:
     void copying()
     {
         MTextureLayer source;
-        source.set_shaderId(blurId);
+        source.set_shaderId(blurId, effects.get());
         source.shaderValues()->setValue("strength", 0.9);
         source.set_isShaderActive(false);
         source.setName(QStringLiteral("Ink"));
@@ -292,14 +295,14 @@ private slots:
         layer.setOpacity(0.75);
         layer.setLocked(true);
         layer.setVisible(false);
-        layer.set_shaderId(tintId);
+        layer.set_shaderId(tintId, effects.get());
         paint(layer, 21);
         const QString parked = MLayerFile::park(&layer);
         QVERIFY(isGuid(parked));
         QVERIFY(QFile::exists(MUtility::cacheDirectory() + parked.toLower() + QStringLiteral(".data")));
 
         MTextureLayer restored;
-        QVERIFY(MLayerFile::unpark(parked, &restored));
+        QVERIFY(MLayerFile::unpark(parked, &restored, effects.get()));
         QCOMPARE(restored.name(), QStringLiteral("Sky"));
         QCOMPARE(restored.opacity(), 0.75);
         QVERIFY(restored.locked());
@@ -310,6 +313,14 @@ private slots:
             QCOMPARE(restored.tile(i)->rect(), layer.tile(i)->rect());
             QCOMPARE(pixelsOf(restored, i), pixelsOf(layer, i));
         }
+        // Read where no library has the effect, the layer has none, and the
+        // rest is read all the same.
+        MTextureLayer withoutEffects;
+        QVERIFY(MLayerFile::unpark(parked, &withoutEffects, nullptr));
+        QVERIFY(!withoutEffects.hasShader());
+        QCOMPARE(withoutEffects.name(), QStringLiteral("Sky"));
+        QCOMPARE(withoutEffects.tileCount(), layer.tileCount());
+        withoutEffects.clear();
         // Parking again gives a new id.
         const QString again = MLayerFile::park(&layer);
         QVERIFY(isGuid(again));
@@ -331,7 +342,7 @@ private slots:
         QCOMPARE(layer.tileCount(), 4);
 
         MTextureLayer other;
-        QVERIFY(!MLayerFile::unpark(QStringLiteral("{11111111-2222-3333-4444-555555555555}"), &other));
+        QVERIFY(!MLayerFile::unpark(QStringLiteral("{11111111-2222-3333-4444-555555555555}"), &other, effects.get()));
         QCOMPARE(other.tileCount(), 0);
         layer.clear();
         QVERIFY_GL_CLEAN();
@@ -383,10 +394,10 @@ private slots:
         file.close();
 
         MTextureLayer target;
-        QCOMPARE(MLayerFile::readLayerFile(path, &target).code, result);
+        QCOMPARE(MLayerFile::readLayerFile(path, &target, effects.get()).code, result);
         QCOMPARE(target.tileSize(), 512);
         QCOMPARE(target.border(), 6);
-        QCOMPARE(MLayerFile::readLayerFile(folder.filePath(QStringLiteral("missing.data")), &target).code, 1);
+        QCOMPARE(MLayerFile::readLayerFile(folder.filePath(QStringLiteral("missing.data")), &target, effects.get()).code, 1);
         target.clear();
         layer.clear();
         QVERIFY_GL_CLEAN();

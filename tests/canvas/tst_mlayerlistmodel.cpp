@@ -1,7 +1,6 @@
 #include "mcanvas.h"
 #include "mlayerlistmodel.h"
 #include "mlayerstack.h"
-#include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mtestitem.h"
@@ -79,7 +78,6 @@ private slots:
     void cleanupTestCase()
     {
         canvas.reset();
-        MShaderList::destroyInstance();
     }
 
     // The stack deletes what it removes or clears and nothing else: a layer

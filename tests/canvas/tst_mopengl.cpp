@@ -1,6 +1,9 @@
 #include "mlogger.h"
 #include "mopengl.h"
+#include "mshaderlist.h"
+#include "mtestfolder.h"
 #include "mtestglcontext.h"
+#include "mtestlibraries.h"
 #include "mtestlogwatch.h"
 
 #include <QFile>
@@ -134,8 +137,10 @@ private slots:
 
     void compileAllWithEmptyLibrary()
     {
+        const MTestFolder folder;
+        const std::unique_ptr<MShaderList> effects = MTestLibraries::makeEffects(folder);
         QStringList report;
-        MOpenGL::compileAllShaders(report);
+        MOpenGL::compileAllShaders(effects.get(), report);
         QVERIFY(report.contains("\nSystem shaders compilation:\n"));
         QVERIFY(report.contains("\nEffects and brushes shaders compilation:\n"));
         QVERIFY(report.filter("error").isEmpty());

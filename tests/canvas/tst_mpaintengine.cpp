@@ -5,7 +5,6 @@
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "msettings.h"
-#include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtesteffect.h"
 #include "mtestfolder.h"
@@ -64,11 +63,6 @@ private slots:
         canvas->reset();
         canvas->appendLayer();
         canvas->makeCurrent();
-    }
-
-    void cleanup()
-    {
-        MShaderList::instance()->destroyInstance();
     }
 
     void cleanupTestCase()

@@ -45,6 +45,8 @@ public:
 
 private:
     std::unique_ptr<MTestGLContext> gl;
+    // The system effects, with what the cases add.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MShaderProgramList> list;
 
     GLuint currentProgram() const
@@ -62,7 +64,9 @@ private slots:
         gl.reset(new MTestGLContext());
         QVERIFY(gl->isValid());
         const MTestLogWatch log;
+        effects = std::make_unique<MShaderList>();
         list.reset(new MShaderProgramList());
+        list->setEffects(effects.get());
         list->createSharedContext();
         QVERIFY(list->isReady());
         QCOMPARE(QOpenGLContext::currentContext(), gl->context());
@@ -76,7 +80,7 @@ private slots:
         list->destroySharedContext();
         list.reset();
         gl.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void everyBuiltInProgramLinks()
@@ -98,11 +102,26 @@ private slots:
     void compilationReportCoversEveryProgram()
     {
         QStringList report;
-        MOpenGL::compileAllShaders(report);
+        MOpenGL::compileAllShaders(effects.get(), report);
         QVERIFY(gl->makeCurrent());
         for (const QString &name : list->builtInProgramNames())
             QVERIFY2(report.contains(QStringLiteral("Fragment shader compilation successful for: %1").arg(name)), qPrintable(name));
         QVERIFY(report.contains(QStringLiteral("\nEffects and brushes shaders compilation:\n")));
+        // Then every effect and brush engine of the library handed in, and
+        // none without one.
+        QVERIFY(effects->rowCount() > 0);
+        for (int row = 0; row < effects->rowCount(); ++row) {
+            const MShader *shader = effects->shaderAt(row);
+            const QString kind = shader->type() == MShader::BrushShader ? QStringLiteral("brush") : QStringLiteral("effect");
+            QVERIFY2(report.contains(QStringLiteral("Compilation successful for %1 shader %2 (%3)")
+                                         .arg(kind, shader->description(), shader->id())),
+                     qPrintable(shader->id()));
+        }
+        QStringList bare;
+        MOpenGL::compileAllShaders(nullptr, bare);
+        QVERIFY(gl->makeCurrent());
+        QVERIFY(bare.contains(QStringLiteral("\nEffects and brushes shaders compilation:\n")));
+        QCOMPARE(bare.filter(QStringLiteral("Compilation successful for")).size(), 0);
     }
 
     void bindFindsPrograms_data()
@@ -132,7 +151,7 @@ private slots:
     {
         auto *effect = new MTestEffect(QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000001}"),
                                       QStringLiteral("f_color = vec4(0.25, 0.5, 0.75, 1.0) * f_opacity;"));
-        MShaderList::instance()->append(effect);
+        effects->append(effect);
         QVERIFY(!list->program(effect->id()));
 
         // Looked up by id, case and blanks aside; compiled in the list's
@@ -165,7 +184,7 @@ private slots:
     {
         auto *effect = new MTestEffect(QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000002}"),
                                       QStringLiteral("f_color = no_such_function();"));
-        MShaderList::instance()->append(effect);
+        effects->append(effect);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Could not compile fragment shader tests:test effectError: ")));
         QTest::ignoreMessage(QtDebugMsg, "mshaderprogramlist::MShaderProgramList::bind program link");
         QTest::ignoreMessage(QtDebugMsg, "mshaderprogramlist::MShaderProgramList::bind fallback to basic");

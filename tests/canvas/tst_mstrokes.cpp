@@ -62,6 +62,8 @@ class TestMStrokes : public QObject
     Q_OBJECT
 
 private:
+    // The system effects, with the engines the cases add.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
 
     static MEvent event(int type, const QPointF &p, double pressure)
@@ -82,11 +84,11 @@ private:
     }
 
     // A brush engine of the body, known by the id.
-    static void addEngine(const QString &id, const QString &body)
+    void addEngine(const QString &id, const QString &body)
     {
         auto *engine = new MTestEffect(id, body);
         engine->set_type(MShader::BrushShader);
-        MShaderList::instance()->append(engine);
+        effects->append(engine);
     }
 
     // The document afresh, with tiles of the layer at the four corners round
@@ -116,14 +118,16 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MOpenGL::instance()->initialize());
+        effects = std::make_unique<MShaderList>();
         canvas = createDocument(document.size().toSize());
         QVERIFY(canvas);
+        canvas->setEffects(effects.get());
     }
 
     void cleanupTestCase()
     {
         canvas.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void symmetricStrokeKeepsItsPixels()
@@ -138,7 +142,7 @@ private slots:
 
         addEngine(engineId, engineBody);
         MBrush brush;
-        brush.set_shaderId(engineId);
+        brush.set_shaderId(engineId, effects.get());
         brush.setRadius(9);
         brush.setDensity(0.6);
         brush.setColorAbsorbtionRate(0.5);
@@ -203,7 +207,7 @@ private slots:
         addEngine(randomId, QStringLiteral("f_color = getStandardComposition(getStandardColor() * vec3(f_random, 1.0, "
                                            "1.0 - f_random), getStandardClipping(getStandardAlpha()));\n"));
         MBrush brush;
-        brush.set_shaderId(randomId);
+        brush.set_shaderId(randomId, effects.get());
         brush.setRadius(12);
         // Every tile corner lies at the origin: each move's stamps straddle four tiles.
         const int orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}, {0, 3, 1, 2}, {3, 0, 2, 1}};
@@ -238,7 +242,7 @@ private slots:
         addEngine(pickupId, QStringLiteral("f_color = getStandardComposition(getStandardColor(), "
                                            "getStandardClipping(getStandardAlpha()));\n"));
         MBrush brush;
-        brush.set_shaderId(pickupId);
+        brush.set_shaderId(pickupId, effects.get());
         brush.setRadius(12);
         brush.setColorAbsorbtionRate(1.0);
         brush.setColorFlowingRate(0.0);

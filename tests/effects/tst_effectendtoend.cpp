@@ -34,6 +34,7 @@ public:
 
 private:
     MTestFolder folder;
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
 
 private slots:
@@ -67,21 +68,25 @@ private slots:
                                .arg(texturePath));
         QVERIFY(written->save());
         QVERIFY(QFile::exists(MFolders::shadersDirectory(MFolders::UserPath) + kEffectId.toLower() + ".kxs"));
-        MShaderList::instance()->append(written);
-        MShaderList::destroyInstance();
-        MShader *read = MShaderList::instance()->find(kEffectId);
+        {
+            MShaderList first;
+            first.append(written);
+        }
+        effects.reset(new MShaderList());
+        MShader *read = effects->find(kEffectId);
         QVERIFY(read);
         QCOMPARE(MParamList::itemFile(read).location, int(MFolders::UserPath));
 
         MSettings::instance()->set_showEmptyPaper(false);
         canvas.reset(new MCanvas());
+        canvas->setEffects(effects.get());
         QVERIFY(canvas->isGlReady());
     }
 
     void cleanupTestCase()
     {
         canvas.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void drawnWithTheLayersValues()
@@ -92,7 +97,7 @@ private slots:
         canvas->makeCurrent();
         MTextureLayer *layer = canvas->at(0);
         paintRect(layer, QRect(0, 0, 30, 10), qRgba(0, 0, 0, 255));
-        layer->set_shaderId(kEffectId);
+        layer->set_shaderId(kEffectId, effects.get());
         QCOMPARE(layer->shaderId(), kEffectId);
         QCOMPARE(layer->shaderValues()->value("tint").value<QColor>(), QColor(255, 0, 255));
 
@@ -103,7 +108,7 @@ private slots:
         QCOMPARE(image.pixel(5, 5), qRgba(255, 0, 64, 255));
         QCOMPARE(image.pixel(25, 2), qRgba(64, 0, 128, 255));
         QCOMPARE(image.pixel(35, 5), qRgba(0, 0, 0, 0));
-        QVERIFY(MShaderList::instance()->find(kEffectId)->isValid());
+        QVERIFY(effects->find(kEffectId)->isValid());
 
         // A new value shows in the next frame.
         layer->shaderValues()->setValue("tint", QColor(0, 255, 0));

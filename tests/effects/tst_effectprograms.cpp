@@ -89,6 +89,7 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private:
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MTestGLRig> rig;
     MTestGlslang glslang;
 
@@ -107,7 +108,7 @@ private:
     QImage drawEffect(const QString &description, const QImage &layer)
     {
         MShader *effect = nullptr;
-        MShaderList *library = MShaderList::instance();
+        MShaderList *library = effects.get();
         for (int row = 0; row < library->rowCount(); ++row) {
             if (library->shaderAt(row)->description() == description)
                 effect = library->shaderAt(row);
@@ -129,14 +130,17 @@ private slots:
         // The traces checked here are developer output, off by default.
         QLoggingCategory::setFilterRules(QStringLiteral("kalmi.*.debug=true"));
         QVERIFY2(glslang.isValid(), "glslangValidator (Debian package glslang-tools) is not installed");
+        // What a first start offers: the shipped effects.
+        effects.reset(new MShaderList());
         rig.reset(new MTestGLRig(4, 4));
+        rig->programs().setEffects(effects.get());
         QVERIFY(rig->isValid());
     }
 
     void cleanupTestCase()
     {
         rig.reset();
-        MShaderList::destroyInstance();
+        effects.reset();
     }
 
     void assembledProgramsLink_data() { MTestEffectSources::addRows(); }
@@ -177,7 +181,7 @@ private slots:
     void shippedEffects()
     {
         QFETCH(QJsonObject, entry);
-        MShaderList *library = MShaderList::instance();
+        MShaderList *library = effects.get();
         QCOMPARE(library->rowCount(), shippedEntries().size());
         MShader *shader = library->find(entry.value(QStringLiteral("id")).toString());
         QVERIFY(shader);
@@ -248,7 +252,7 @@ private slots:
     void grainBrushEngine()
     {
         MShader *engine = nullptr;
-        MShaderList *library = MShaderList::instance();
+        MShaderList *library = effects.get();
         for (int row = 0; row < library->rowCount(); ++row) {
             if (library->shaderAt(row)->type() == MShader::BrushShader)
                 engine = library->shaderAt(row);

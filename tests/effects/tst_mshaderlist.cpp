@@ -197,6 +197,36 @@ private slots:
         QVERIFY(!library.remove(uuid(1)));
     }
 
+    // An effect the library read, or one made for it, is saved into the
+    // library's user folder; one of no library into the user's effect folder.
+    void effectsAreSavedIntoTheirLibrarysUserFolder()
+    {
+        Library fixture;
+        writeEffect(fixture.root, QStringLiteral("user"), uuid(1), QStringLiteral("a"), QStringLiteral("mine"));
+        MShaderList &library = fixture.load();
+        const auto inUserFolder = [&](const QString &id) {
+            return QDir::cleanPath(fixture.root.filePath(QStringLiteral("user/")) + QLatin1Char('/') + id.toLower()
+                                   + QStringLiteral(".kxs"));
+        };
+        MShader *read = library.find(uuid(1));
+        QVERIFY(read);
+        QCOMPARE(QDir::cleanPath(read->fileName()), inUserFolder(uuid(1)));
+        read->set_description(QStringLiteral("renamed"));
+        QVERIFY(read->save());
+        MShader again;
+        QVERIFY(again.load(inUserFolder(uuid(1))));
+        QCOMPARE(again.description(), QStringLiteral("renamed"));
+
+        MShader made;
+        made.reset();
+        made.setLibrary(&library);
+        QCOMPARE(QDir::cleanPath(made.fileName()), inUserFolder(made.id()));
+        QVERIFY(made.save());
+        QVERIFY(QFile::exists(inUserFolder(made.id())));
+        made.setLibrary(nullptr);
+        QCOMPARE(made.fileName(), MFolders::shadersDirectory(MFolders::UserPath) + made.id().toLower() + ".kxs");
+    }
+
     void systemEffectsWinOverUserFiles()
     {
         Library fixture;

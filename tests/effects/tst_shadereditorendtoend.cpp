@@ -77,7 +77,7 @@ private slots:
         effect->set_source(QStringLiteral("@main\n"
                                           "f_color = texture(f_currentLayerTexture, v_texCoords0);\n"));
         QVERIFY(effect->save());
-        MShaderList::instance()->append(effect);
+        MTestLibraries::forWindow()->shaders()->append(effect);
     }
 
     void cleanupTestCase() { window.reset(); }
@@ -96,7 +96,7 @@ private slots:
         MTestCanvas::paintRect(canvas->current(), canvas->paintedRect().toRect(), kPaint);
 
         // The effect dragged from the library onto the canvas view.
-        MShaderList *effects = MShaderList::instance();
+        MShaderList *effects = window->libraries()->shaders();
         const int row = effects->rowOfId(kEffectId);
         QVERIFY(row >= 0);
         std::unique_ptr<QMimeData> data(effects->mimeData({effects->index(row, 0)}));

@@ -4,6 +4,7 @@
 // settings dialog while the canvas follows, and undo taking it off; a stroke
 // shown while the pen is still down.
 
+#include "mlibraries.h"
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mbrushsettingswidget.h"
@@ -160,7 +161,7 @@ private slots:
         list->scrollTo(cell);
         QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(cell).center()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
-        QCOMPARE(MShaderList::instance()->current()->description(), QStringLiteral("grayscale"));
+        QCOMPARE(m_painting.window()->libraries()->shaders()->current()->description(), QStringLiteral("grayscale"));
         QVERIFY(action("actionPreviewShader")->isEnabled());
         const int steps = canvas()->undoStack()->index();
 

@@ -46,6 +46,7 @@ class TestBrushSettingsDock : public QObject
 
 private:
     MTestFolder m_folder;
+    std::unique_ptr<MShaderList> m_effects;
     std::unique_ptr<MTestBrushLibrary> m_brushes;
     std::unique_ptr<MMainWindow> m_window;
 
@@ -72,10 +73,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MTestMainWindow::prepare(QSize(W, H)));
-        MTestLibraries::makeEffects(m_folder);
-        m_brushes.reset(new MTestBrushLibrary({"u:pens/round", "u:pens/eraser", "s:shipped/system pen"}));
+        m_effects = MTestLibraries::makeEffects(m_folder);
+        m_brushes.reset(
+            new MTestBrushLibrary({"u:pens/round", "u:pens/eraser", "s:shipped/system pen"}, true, m_effects.get()));
         m_brushes->library()->brush(1)->setEraser(true);
-        m_window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes->library())));
+        m_window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes->library(), m_effects.get())));
         QVERIFY(MTestMainWindow::show(m_window.get(), QSize(1400, 900)));
     }
 
@@ -85,7 +87,7 @@ private slots:
             m_window->view()->canvas()->undoStack()->setClean();
         m_window.reset();
         m_brushes.reset();
-        MShaderList::destroyInstance();
+        m_effects.reset();
     }
 
     void commandsAreBuilt()

@@ -81,6 +81,7 @@ class TestEffectCommands : public QObject
 private:
     MTestFolder root;
     // Before the window, which goes first.
+    std::unique_ptr<MShaderList> m_effects;
     std::unique_ptr<MBrushList> m_brushes;
     std::unique_ptr<MMainWindow> window;
     QString systemEngineId = newId();
@@ -90,7 +91,7 @@ private:
     {
         return root.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(location)));
     }
-    MShaderList *effects() const { return MShaderList::instance(); }
+    MShaderList *effects() const { return m_effects.get(); }
     MBrushList *brushes() const { return m_brushes.get(); }
     MCanvas *canvas() const { return window->view()->canvas(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -99,6 +100,7 @@ private:
     MShader *addShader(int type, const QString &description)
     {
         auto *shader = new MShader();
+        shader->setLibrary(effects());
         shader->reset();
         shader->set_type(type);
         shader->set_group(QStringLiteral("tests"));
@@ -113,7 +115,7 @@ private:
     MBrush *addBrush(const QString &description, const QString &engineId)
     {
         MBrush *brush = brushes()->createBrushNamed(QStringLiteral("tests"), description);
-        brush->set_shaderId(engineId);
+        brush->set_shaderId(engineId, effects());
         brush->save();
         return brush;
     }
@@ -137,18 +139,17 @@ private slots:
         root.writeFile(QStringLiteral("shaders/system/") + systemEffectId.toLower() + ".kxs",
                        effectJson(systemEffectId, MShader::EffectShader, "system effect"));
         QVERIFY(MTestMainWindow::prepare(QSize(200, 100)));
-        MShaderList::destroyInstance();
-        MShaderList::setInstance(new MShaderList(folder("shaders", "system"), folder("shaders", "user")));
-        m_brushes.reset(new MBrushList(folder("brushes", "system"), folder("brushes", "user")));
-        window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes.get())));
+        m_effects.reset(new MShaderList(folder("shaders", "system"), folder("shaders", "user")));
+        m_brushes.reset(new MBrushList(folder("brushes", "system"), folder("brushes", "user"), m_effects.get()));
+        window.reset(new MMainWindow(MTestLibraries::forWindow(m_brushes.get(), m_effects.get())));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(900, 600)));
     }
 
     void cleanupTestCase()
     {
         window.reset();
-        MShaderList::destroyInstance();
         m_brushes.reset();
+        m_effects.reset();
     }
 
     void engineCommands_data()
@@ -304,7 +305,7 @@ private slots:
         canvas()->appendLayer();
         const int count = canvas()->count();
         for (int row : {count - 1, count - 3})
-            canvas()->at(row)->set_shaderId(id);
+            canvas()->at(row)->set_shaderId(id, effects());
         chooseEffect(effect);
 
         MTestDialogScript script;

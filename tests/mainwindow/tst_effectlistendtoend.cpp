@@ -3,6 +3,7 @@
 // the effect settings dialog and watches the canvas follow; undo takes the
 // effect off again.
 
+#include "mlibraries.h"
 #include "mcanvas.h"
 #include "mfieldpanel.h"
 #include "mmainwindow.h"
@@ -105,7 +106,7 @@ private slots:
         MTextureLayer *layer = canvas()->current();
         const QModelIndex row = clickEffect(QStringLiteral("grayscale"));
         QVERIFY(row.isValid());
-        QCOMPARE(MShaderList::instance()->current()->description(), QStringLiteral("grayscale"));
+        QCOMPARE(window->libraries()->shaders()->current()->description(), QStringLiteral("grayscale"));
         QVERIFY(action("actionPreviewShader")->isEnabled());
         const int steps = canvas()->undoStack()->index();
 

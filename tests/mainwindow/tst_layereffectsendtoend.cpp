@@ -3,6 +3,7 @@
 // layer of text and a shape as on a dab, in the document as in its saved
 // file; merging a layer whose effect is shown keeps the picture.
 
+#include "mlibraries.h"
 #include "mcanvas.h"
 #include "mmainwindow.h"
 #include "mshader.h"
@@ -84,9 +85,8 @@ int clearedPixelsCovered(const QImage &before, const QImage &after, int reach)
     return covered;
 }
 
-MShader *effectNamed(const QString &description)
+MShader *effectNamed(const MShaderList *effects, const QString &description)
 {
-    MShaderList *effects = MShaderList::instance();
     for (int row = 0; row < effects->count(); ++row) {
         MShader *effect = effects->shaderAt(row);
         if (effect && effect->type() == 0 && effect->description() == description)
@@ -122,7 +122,7 @@ private:
     {
         const int row = canvas()->indexOf(layer);
         const MShaderObject::ShaderState before = layer->shaderState();
-        layer->set_shaderId(effect->id());
+        layer->set_shaderId(effect->id(), canvas()->effects());
         canvas()->updateLayerShader(row, before, layer->shaderState());
         canvas()->refresh();
     }
@@ -226,7 +226,7 @@ private slots:
     void everyShippedEffectIsChecked()
     {
         QStringList shipped;
-        MShaderList *effects = MShaderList::instance();
+        MShaderList *effects = m_painting.window()->libraries()->shaders();
         for (int row = 0; row < effects->count(); ++row) {
             MShader *effect = effects->shaderAt(row);
             if (effect && effect->type() == 0)
@@ -252,7 +252,7 @@ private slots:
     void transparentStaysTransparent()
     {
         QFETCH(QString, effect);
-        MShader *shader = effectNamed(effect);
+        MShader *shader = effectNamed(m_painting.window()->libraries()->shaders(), effect);
         QVERIFY2(shader, qPrintable(effect));
         const int layers = canvas()->count();
         const QColor paperInTile = shown(kClearInTile);
@@ -291,7 +291,7 @@ private slots:
     {
         QFETCH(QString, effect);
         QFETCH(bool, onUpper);
-        MShader *shader = effectNamed(effect);
+        MShader *shader = effectNamed(m_painting.window()->libraries()->shaders(), effect);
         QVERIFY(shader);
         const int layers = canvas()->count();
         canvas()->undoStack()->clear();

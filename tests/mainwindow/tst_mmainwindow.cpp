@@ -15,9 +15,11 @@
 #include "mtestscreenshot.h"
 #include "mopengl.h"
 #include "mpaintstatuswidget.h"
+#include "mshaderlist.h"
 #include "mshaderwidget.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
+#include "mtesteffect.h"
 #include "mtestglcontext.h"
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
@@ -33,6 +35,7 @@
 #include "mwidgetutility.h"
 
 #include <QScopeGuard>
+#include <QSortFilterProxyModel>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -1163,6 +1166,37 @@ private slots:
             QCOMPARE(window->tools()->tool(MTool::BrushTool)->currentPaint().brush, brushes.currentBrush());
         }
         QCOMPARE(libraries->brushes(), own);
+    }
+
+    // The document, its layers' effects and the effect list of a window work
+    // on the effect library it is handed; once that library is gone the
+    // libraries hand out their own again.
+    void partsShareTheHandedEffectLibrary()
+    {
+        MLibraries *libraries = MTestLibraries::forWindow();
+        MShaderList *own = libraries->shaders();
+        QVERIFY(own);
+        QCOMPARE(libraries->shaders(), own);
+        {
+            MTestFolder folder;
+            const std::unique_ptr<MShaderList> effects = MTestLibraries::makeEffects(folder);
+            auto *effect = new MTestEffect(QStringLiteral("{E0000000-0000-4000-8000-00000000000A}"));
+            effects->append(effect);
+            QVERIFY(!own->find(effect->id()));
+            libraries->useEffects(effects.get());
+            QCOMPARE(libraries->shaders(), effects.get());
+            const auto closeWindow = qScopeGuard([this] { window.reset(); });
+            makeWindow();
+            MCanvas *canvas = window->view()->canvas();
+            QCOMPARE(canvas->effects(), effects.get());
+            const auto *list = window->shaderWidget()->findChild<QSortFilterProxyModel *>();
+            QVERIFY(list);
+            QCOMPARE(list->sourceModel(), effects.get());
+            QVERIFY(canvas->current());
+            canvas->current()->set_shaderId(effect->id(), canvas->effects());
+            QCOMPARE(canvas->current()->shaderId(), effect->id());
+        }
+        QCOMPARE(libraries->shaders(), own);
     }
 
     void brushShortcuts_data()

@@ -1,4 +1,5 @@
 #include "dshader.h"
+#include "mlibraries.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mfilltool.h"
@@ -156,7 +157,7 @@ private slots:
     void shortcutListShowsEachCommandOnce()
     {
         // The effect editor, once opened, has its own Undo, Redo, Copy...
-        MShaderList *effects = MShaderList::instance();
+        MShaderList *effects = window->libraries()->shaders();
         int effect = 0;
         while (effect < effects->count() && effects->shaderAt(effect)->type() != MShader::EffectShader)
             ++effect;

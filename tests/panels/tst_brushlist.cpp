@@ -44,10 +44,9 @@ QImage badgeOver(const QString &icon, const QColor &background)
     return image;
 }
 
-// A brush engine of the system library.
-QString brushEngineId()
+// A brush engine of the library.
+QString brushEngineId(const MShaderList *library)
 {
-    MShaderList *library = MShaderList::instance();
     for (int row = 0; row < library->count(); ++row)
         if (library->shaderAt(row)->type() == 1)
             return library->shaderAt(row)->id();
@@ -98,8 +97,10 @@ private slots:
         MBrush brush;
         brush.setPreview(solidImage(QSize(150, 60), previewColor));
         brush.setEraser(eraser);
+        // The system library, which ships a brush engine.
+        const MShaderList effects;
         if (engine) {
-            brush.set_shaderId(brushEngineId());
+            brush.set_shaderId(brushEngineId(&effects), &effects);
             QVERIFY(!brush.shaderId().isEmpty());
         }
         if (texture)

@@ -78,11 +78,6 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
-    void cleanup()
-    {
-        MShaderList::destroyInstance();
-    }
-
     void loadTexture_data()
     {
         QTest::addColumn<QSize>("size");
@@ -231,16 +226,16 @@ private slots:
         QFETCH(QString, info);
 
         MTestFolder folder;
-        MShaderList *effects = MTestLibraries::makeEffects(folder);
+        const std::unique_ptr<MShaderList> effects = MTestLibraries::makeEffects(folder);
         auto *shader = new MTestEffect(kEngineId);
         shader->set_type(MShader::BrushShader);
         shader->addParam("strength", 0.5);
         shader->addParam("steps", 3);
         effects->append(shader);
-        MTestBrushLibrary brushes({"u:g/one"});
+        MTestBrushLibrary brushes({"u:g/one"}, true, effects.get());
         MBrush *library = brushes.library()->brush(0);
         if (engine)
-            library->set_shaderId(kEngineId);
+            library->set_shaderId(kEngineId, effects.get());
 
         DBrushSettings dialog;
         dialog.setBrush(library);

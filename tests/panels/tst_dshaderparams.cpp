@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 const QString tintId = QStringLiteral("{00000000-0000-4000-8000-000000000001}");
 const QString blurId = QStringLiteral("{00000000-0000-4000-8000-000000000002}");
@@ -29,6 +31,7 @@ const QString brokenId = QStringLiteral("{00000000-0000-4000-8000-000000000003}"
 struct Library
 {
     MTestFolder root;
+    std::unique_ptr<MShaderList> effects;
 
     Library()
     {
@@ -42,11 +45,9 @@ struct Library
         write(blurId, "@params\nfloat strength = 0.2 'Strength' min = 0 max = 1 increment = 0.1;\n"
                       "@main\nf_color = vec4(strength);\n");
         write(brokenId, "@params\nfloat = 'no name';\n@main\nf_color = vec4(1.0);\n");
-        MShaderList::destroyInstance();
-        MShaderList::setInstance(
-            new MShaderList(root.filePath(QStringLiteral("system")), root.filePath(QStringLiteral("user"))));
+        effects = std::make_unique<MShaderList>(root.filePath(QStringLiteral("system")),
+                                                root.filePath(QStringLiteral("user")));
     }
-    ~Library() { MShaderList::destroyInstance(); }
 
     void write(const QString &id, const QByteArray &source)
     {
@@ -57,7 +58,7 @@ struct Library
                                {"type", 0}};
         root.writeFile(QStringLiteral("system/") + id.toLower() + ".kxs", QJsonDocument(json).toJson());
     }
-    static MShader *shader(const QString &id) { return MShaderList::instance()->find(id); }
+    MShader *shader(const QString &id) const { return effects->find(id); }
 };
 
 MFieldPanel *panel(const DShaderParams &dialog)
@@ -90,7 +91,7 @@ private slots:
         QFETCH(QVariant, value);
         Library library;
         MShaderObject layer;
-        DShaderParams dialog(Library::shader(tintId), &layer);
+        DShaderParams dialog(library.effects.get(), library.shader(tintId), &layer);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QSignalSpy changed(&dialog, &DShaderParams::shaderValuesChanged);
@@ -126,10 +127,10 @@ private slots:
         Library library;
         MShaderObject layer;
         if (!layerEffect.isEmpty()) {
-            layer.set_shaderId(layerEffect);
+            layer.set_shaderId(layerEffect, library.effects.get());
             layer.shaderValues()->setValue("strength", 0.9);
         }
-        DShaderParams dialog(Library::shader(tintId), &layer);
+        DShaderParams dialog(library.effects.get(), library.shader(tintId), &layer);
         QCOMPARE(layer.shaderId(), tintId);
         QCOMPARE(layer.shaderValues()->value("strength").toDouble(), strength);
         QVERIFY(panel(dialog)->editor("strength"));
@@ -159,9 +160,9 @@ private slots:
         QFETCH(int, applySignals);
         Library library;
         MShaderObject layer;
-        layer.set_shaderId(blurId);
+        layer.set_shaderId(blurId, library.effects.get());
         layer.shaderValues()->setValue("strength", 0.9);
-        DShaderParams dialog(Library::shader(tintId), &layer);
+        DShaderParams dialog(library.effects.get(), library.shader(tintId), &layer);
         QSignalSpy changed(&dialog, &DShaderParams::shaderValuesChanged);
         QSignalSpy apply(&dialog, &DShaderParams::applyShader);
         dialog.show();
@@ -195,7 +196,7 @@ private slots:
         QFETCH(QString, effect);
         Library library;
         MShaderObject layer;
-        DShaderParams dialog(Library::shader(brokenId), &layer);
+        DShaderParams dialog(library.effects.get(), library.shader(brokenId), &layer);
         QVERIFY(panel(dialog)->fields().isEmpty());
         QVERIFY(panel(dialog)->findChildren<QWidget *>().isEmpty());
         dialog.show();

@@ -52,7 +52,8 @@ public:
 private slots:
     void init()
     {
-        MShaderList *effects = MTestLibraries::makeEffects(m_folder);
+        m_effects = MTestLibraries::makeEffects(m_folder);
+        MShaderList *effects = m_effects.get();
         auto *engine = new MTestEffect(kWithParams);
         engine->set_type(MShader::BrushShader);
         engine->addParam("strength", 0.5);
@@ -60,15 +61,15 @@ private slots:
         auto *bare = new MTestEffect(kWithout);
         bare->set_type(MShader::BrushShader);
         effects->append(bare);
-        m_brushes.reset(new MTestBrushLibrary({"u:g/plain", "u:g/engine", "u:g/bare engine"}));
-        m_brushes->library()->brush(1)->set_shaderId(kWithParams);
-        m_brushes->library()->brush(2)->set_shaderId(kWithout);
+        m_brushes.reset(new MTestBrushLibrary({"u:g/plain", "u:g/engine", "u:g/bare engine"}, true, effects));
+        m_brushes->library()->brush(1)->set_shaderId(kWithParams, effects);
+        m_brushes->library()->brush(2)->set_shaderId(kWithout, effects);
     }
 
     void cleanup()
     {
         m_brushes.reset();
-        MShaderList::destroyInstance();
+        m_effects.reset();
     }
 
     void pages_data()
@@ -241,6 +242,7 @@ private slots:
 
 private:
     MTestFolder m_folder;
+    std::unique_ptr<MShaderList> m_effects;
     std::unique_ptr<MTestBrushLibrary> m_brushes;
 };
 

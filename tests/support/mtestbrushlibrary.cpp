@@ -6,7 +6,7 @@
 
 #include <QDir>
 
-MTestBrushLibrary::MTestBrushLibrary(const QStringList &entries, bool withPreviews)
+MTestBrushLibrary::MTestBrushLibrary(const QStringList &entries, bool withPreviews, const MShaderList *effects)
 {
     QDir().mkpath(systemFolder());
     QDir().mkpath(userFolder());
@@ -25,7 +25,7 @@ MTestBrushLibrary::MTestBrushLibrary(const QStringList &entries, bool withPrevie
         index += id(i).toUtf8() + " # " + name.toUtf8() + "\n";
     }
     m_root.writeFile(QStringLiteral("user/index.kxl"), index);
-    m_library.reset(new MBrushList(systemFolder(), userFolder()));
+    m_library.reset(new MBrushList(systemFolder(), userFolder(), effects));
 }
 
 // The library goes before the folders it reads.

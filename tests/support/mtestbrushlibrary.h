@@ -8,6 +8,7 @@
 #include <memory>
 
 class MBrushList;
+class MShaderList;
 
 // A brush library on temporary system and user folders, for the test to hand
 // to what it tests (make it before a window or panel that shows it, delete it
@@ -15,10 +16,12 @@ class MBrushList;
 // brush or "u:group/description" for a user brush; the user order file lists
 // them in entry order. Brush i has the id id(i), a radius of 4 and, unless
 // withPreviews is false, a plain yellow preview (its file holds none then).
+// Engines are found in effects, when given.
 class MTestBrushLibrary
 {
 public:
-    explicit MTestBrushLibrary(const QStringList &entries, bool withPreviews = true);
+    explicit MTestBrushLibrary(const QStringList &entries, bool withPreviews = true,
+                               const MShaderList *effects = nullptr);
     ~MTestBrushLibrary();
 
     MBrushList *library() const { return m_library.get(); }

@@ -9,16 +9,13 @@
 
 namespace MTestLibraries {
 
-MShaderList *makeEffects(const MTestFolder &root)
+std::unique_ptr<MShaderList> makeEffects(const MTestFolder &root)
 {
     const QString system = root.filePath(QStringLiteral("effects-system/"));
     const QString user = root.filePath(QStringLiteral("effects-user/"));
     QDir().mkpath(system);
     QDir().mkpath(user);
-    MShaderList::destroyInstance();
-    auto *library = new MShaderList(system, user);
-    MShaderList::setInstance(library);
-    return library;
+    return std::make_unique<MShaderList>(system, user);
 }
 
 namespace {
@@ -43,6 +40,13 @@ MLibraries *forWindow(MBrushList *brushes)
 {
     MLibraries *libraries = forWindow();
     libraries->useBrushes(brushes);
+    return libraries;
+}
+
+MLibraries *forWindow(MBrushList *brushes, MShaderList *effects)
+{
+    MLibraries *libraries = forWindow(brushes);
+    libraries->useEffects(effects);
     return libraries;
 }
 

@@ -4,7 +4,6 @@
 #include "mopengl.h"
 #include "mquickfill.h"
 #include "msettings.h"
-#include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mundostack.h"
@@ -79,11 +78,6 @@ private slots:
         paintRect(canvas->at(0), leftHalf, red);
         paintRect(canvas->at(0), rightHalf, blue);
         paintRect(canvas->at(1), QRect(-300, -60, 600, 120), blue);
-    }
-
-    void cleanup()
-    {
-        MShaderList::destroyInstance();
     }
 
     void cleanupTestCase()

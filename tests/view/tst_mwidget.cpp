@@ -163,6 +163,8 @@ private:
     std::unique_ptr<MBrushList> brushes;
     MTools registry;
     RecordingTool tool;
+    // The system effect library, for what is dropped on the view; it outlives the view.
+    std::unique_ptr<MShaderList> effects;
     std::unique_ptr<View> view;
 
     // A view of a fresh document that was never shown: identity transform,
@@ -945,8 +947,9 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(bool, accepted);
         makeView();
-        MShaderList *effects = MShaderList::instance();
-        view->setEffects(effects);
+        if (!effects)
+            effects = std::make_unique<MShaderList>();
+        view->setEffects(effects.get());
         QVERIFY(effects->shaderAt(0));
         QMimeData mime;
         mime.setData(effects->mimeType(), data);
