@@ -117,8 +117,10 @@ private slots:
 
         choose("actionGradientTool", MTool::GradientTool);
         QVERIFY(window->tools()->toolBar(MTool::GradientTool)->isVisible());
-        // The default stops, red to blue over the middle half of the document.
-        QCOMPARE(tool()->count(), 2);
+        // The default stops, red to blue over the middle half of the document,
+        // made by the tool's first frame on the view.
+        view()->update();
+        QTRY_COMPARE(tool()->count(), 2);
         QCOMPARE(tool()->item(0)->point(), QPointF(-150, 0));
         QCOMPARE(tool()->item(1)->point(), QPointF(150, 0));
         // Grab each end by its handle and lay it on an edge of the selection.
