@@ -295,6 +295,12 @@ const MShaderList *MBrush::effects() const
     return owner ? owner->effects() : nullptr;
 }
 
+MShader *MBrush::engine() const
+{
+    const MShaderList *library = effects();
+    return library && hasShader() ? library->find(shaderId()) : nullptr;
+}
+
 QString MBrush::userFilePath() const
 {
     const MBrushList *owner = library();

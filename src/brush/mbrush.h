@@ -19,6 +19,7 @@
 
 class MBrushList;
 class MCurve;
+class MShader;
 class MShaderList;
 
 // Each row of the setting table is a property of the brush, of the row's
@@ -93,6 +94,8 @@ public:
     // neither, whose engine is then never found.
     void setEffects(const MShaderList *effects);
     const MShaderList *effects() const;
+    // The brush's engine when its effect library knows it; null otherwise.
+    MShader *engine() const;
 
     // Files: a brush has a user file and may have a system file of the same
     // name; the user's takes precedence. The paths are those the brush library

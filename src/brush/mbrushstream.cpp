@@ -279,11 +279,10 @@ void MBrushStream::readShaderValues(const QJsonValue &value)
 {
     MValues *values = m_brush->shaderValues();
     values->clear();
-    const MShaderList *effects = m_brush->effects();
-    MShader *shader = effects ? effects->find(m_brush->shaderId()) : nullptr;
+    MShader *shader = m_brush->engine();
     if (!shader)
         return;
-    m_brush->loadDefaultValues(m_brush->shaderId(), effects);
+    m_brush->loadDefaultValues(m_brush->shaderId(), m_brush->effects());
     const QJsonArray array = value.toArray();
     for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();

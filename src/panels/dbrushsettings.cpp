@@ -23,15 +23,6 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace {
-// The brush's engine when its effect library knows it.
-MShader *engineOf(const MBrush *brush)
-{
-    if (!brush || brush->shaderId().isEmpty() || !brush->effects())
-        return nullptr;
-    return brush->effects()->find(brush->shaderId());
-}
-} // namespace
 
 DBrushSettings::DBrushSettings(QWidget *parent)
     : QDialog(parent), ui(new Ui_DBrushSettings), m_brush(new MBrush),
@@ -102,7 +93,7 @@ void DBrushSettings::updatePanel()
         ui->fieldPanel->setFields(quickSettingFields(m_brush.get()));
         ui->fieldPanel->setObject(m_brush.get());
     } else if (page == enginePageId) {
-        if (MShader *engine = engineOf(m_brush.get())) {
+        if (MShader *engine = m_brush->engine()) {
             // An engine whose parameters do not read leaves the panel as it was.
             if (engine->parseParams()) {
                 ui->fieldPanel->setFields(engineFields(engine));
@@ -172,7 +163,7 @@ void DBrushSettings::updateInfo()
     }
     m_resetTextureAction->setEnabled(!texture.isNull());
     m_exportTextureAction->setEnabled(!texture.isNull());
-    if (MShader *engine = engineOf(m_brush.get()))
+    if (MShader *engine = m_brush->engine())
         text += QStringLiteral(" - engine: %1").arg(engine->description());
     ui->descriptionLabel->setText(text);
 }

@@ -62,9 +62,8 @@ void MBrushSettingsWidget::fillPages(MBrush *brush)
     const QVector<MBrushSettingInfoList::Category> categories = MBrushSettingInfoList::categories();
     for (int i = 0; i < categories.size(); ++i)
         pages->addItem(categories.at(i).description, i);
-    if (brush && !brush->shaderId().isEmpty() && brush->effects()) {
-        MShader *engine = brush->effects()->find(brush->shaderId());
-        if (engine && engine->parseParams() && engine->paramCount() > 0)
+    if (MShader *engine = brush ? brush->engine() : nullptr) {
+        if (engine->parseParams() && engine->paramCount() > 0)
             pages->insertItem(0, tr("Engine parameters"), int(enginePageId));
     }
     pages->setCurrentIndex(0);
@@ -94,9 +93,7 @@ void MBrushSettingsWidget::createPanel()
         m_fieldPanel->setFields(DBrushSettings::quickSettingFields(brush));
         m_fieldPanel->setObject(brush);
     } else if (page == enginePageId) {
-        MShader *engine = brush->shaderId().isEmpty() || !brush->effects()
-            ? nullptr
-            : brush->effects()->find(brush->shaderId());
+        MShader *engine = brush->engine();
         if (!engine) {
             m_fieldPanel->setObject(nullptr);
         } else if (engine->parseParams()) {
