@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +197,8 @@ private slots:
         });
         QVERIFY2(g_failure.isEmpty(), qPrintable(g_failure));
         QCOMPARE(result, 0);
+        // The next screenshot takes the first name again.
+        const auto removed = qScopeGuard([&] { QFile::remove(screenshot); });
         QVERIFY(screenshot.endsWith(".jpg"));
         const QImage picture(screenshot);
         QCOMPARE(picture.size(), QSize(800, 800));
@@ -204,7 +207,6 @@ private slots:
         auto isWhite = [](const QColor &c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
         for (const QPoint &band : {wide ? QPoint(400, 3) : QPoint(3, 400), wide ? QPoint(400, 796) : QPoint(796, 400)})
             QVERIFY2(isWhite(picture.pixelColor(band)), qPrintable(picture.pixelColor(band).name()));
-        QFile::remove(screenshot);
     }
 
     void dialogs()
