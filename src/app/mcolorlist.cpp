@@ -2,6 +2,8 @@
 
 #include "msettings.h"
 
+#include <QVariant>
+
 // The length is fixed for the life of the instance; the strips that show the
 // history read the setting themselves.
 MColorList::MColorList(QObject *parent)
@@ -15,6 +17,32 @@ QColor MColorList::colorAt(int index) const
     if (index < 0 || index >= m_history.size())
         return QColor(Qt::black);
     return m_history.at(index);
+}
+
+namespace {
+const QString kHistoryKey = QStringLiteral("colorHistory");
+} // namespace
+
+void MColorList::storeHistory() const
+{
+    QVariantList colors;
+    for (const QColor &color : m_history)
+        colors.append(color);
+    MSettings::instance()->setValue(kHistoryKey, colors);
+}
+
+void MColorList::restoreHistory()
+{
+    QList<QColor> history;
+    const QVariantList colors = MSettings::instance()->value(kHistoryKey).toList();
+    for (const QVariant &value : colors) {
+        const QColor color = value.value<QColor>();
+        if (color.isValid() && !history.contains(color))
+            history.append(color);
+    }
+    while (m_maximumLength > 0 && history.size() > m_maximumLength)
+        history.removeFirst();
+    m_history = history;
 }
 
 void MColorList::setColor(const QColor &color, Qt::KeyboardModifiers modifiers)

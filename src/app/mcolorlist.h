@@ -20,6 +20,10 @@ public:
     int count() const { return m_history.size(); }
     // Black outside the history.
     QColor colorAt(int index) const;
+    // The history as kept in the settings ("colorHistory"), so that a
+    // restart finds it; restoring cuts it to the maximum length.
+    void storeHistory() const;
+    void restoreHistory();
 
 public slots:
     // Without a modifier the foreground colour, with any modifier the

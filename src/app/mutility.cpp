@@ -175,19 +175,44 @@ bool MUtility::writeImage(const QImage &image, const QString &filePath, QString 
 {
     // Written aside and moved over the file only when complete, so a failed
     // write never leaves a broken file or spoils the one it was to replace.
-    MSaveFile file(filePath);
-    QImageWriter writer(&file, QFileInfo(filePath).suffix().toLower().toLatin1());
+    // Encoded in memory first: some writers (TIFF) seek back over what they
+    // wrote, which the save file, written straight through, cannot do.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QFileInfo(filePath).suffix().toLower().toLatin1());
     reason.clear();
+    if (!writer.write(image)) {
+        reason = writer.errorString();
+        return false;
+    }
+    MSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         reason = file.errorString();
-    else if (!writer.write(image))
-        reason = writer.errorString();
+    else if (file.write(bytes) != bytes.size())
+        reason = file.errorString();
     else if (!file.commit())
         reason = file.errorString();
     if (reason.isEmpty())
         return true;
     file.cancelWriting();
     return false;
+}
+
+QImage MUtility::imageForFile(const QImage &image, const QString &filePath)
+{
+    static const QStringList opaqueFormats{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                           QStringLiteral("ppm"), QStringLiteral("pgm"),  QStringLiteral("pbm"),
+                                           QStringLiteral("xbm"), QStringLiteral("wbmp")};
+    if (image.isNull() || !image.hasAlphaChannel()
+        || !opaqueFormats.contains(QFileInfo(filePath).suffix().toLower()))
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
 }
 
 bool MUtility::writeLines(const QStringList &lines, const QString &filePath)

@@ -58,6 +58,9 @@ public:
     // Writes the image in the format of the file's suffix, whole or not at all;
     // on failure reason tells why.
     static bool writeImage(const QImage &image, const QString &filePath, QString &reason);
+    // The picture as a file of that suffix can hold it: laid on white for a
+    // format without alpha, whose writer would turn transparent pixels black.
+    static QImage imageForFile(const QImage &image, const QString &filePath);
 
     // File filters and images
     static QStringList documentFileFilters();

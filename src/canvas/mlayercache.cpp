@@ -76,7 +76,7 @@ bool MLayerCache::groupKey(MPaintParams *params, int first, int last, const QCol
         if (parts.paper->paperType() == MEnum::Paper)
             parts.paintEngine->createPaperTexture();
         key.paperRevision = parts.paintEngine->paperRevision();
-        key.showEmptyPaper = MSettings::instance()->showEmptyPaper();
+        key.showEmptyPaper = params->showEmptyPaper && MSettings::instance()->showEmptyPaper();
     }
     for (int row = first; row <= last; ++row) {
         MTextureLayer *layer = parts.layers->at(row);

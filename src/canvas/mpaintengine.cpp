@@ -533,7 +533,7 @@ void MPaintEngine::renderPaper(MPaintParams *params)
             renderPaperTexture(params, m_paperTexture.get());
         break;
     case MEnum::Transparent:
-        if (MSettings::instance()->showEmptyPaper())
+        if (params->showEmptyPaper && MSettings::instance()->showEmptyPaper())
             renderTransparentPaper(params);
         break;
     default:

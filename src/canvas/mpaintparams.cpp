@@ -29,6 +29,7 @@ void MPaintParams::reset()
     vertexArray = nullptr;
     useDevicePixelRatio = true;
     matchLevel = false;
+    showEmptyPaper = false;
 }
 
 bool MPaintParams::makeCurrent()

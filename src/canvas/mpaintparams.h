@@ -53,6 +53,10 @@ public:
     // level nearest the view's scale instead of a blend of two: the
     // interactive views, where a software driver draws that in half the time.
     bool matchLevel = false;
+    // Under a transparent paper, the checkerboard that shows "nothing here"
+    // on screen (when the painter wants it). Off by default: a rendered
+    // image holds the paper itself, transparent pixels and all.
+    bool showEmptyPaper = false;
 
 private:
     QString m_programName;

@@ -110,6 +110,7 @@ void MThumbnailWidget::paintGL()
         params.viewport = QRectF(rect());
         params.transform = fit;
         params.vertexArray = m_vao;
+        params.showEmptyPaper = true;
         MPaintEngine *engine = document->paintEngine();
         // The paper belongs under the bottom layer alone; any other layer is
         // shown over the transparency pattern.

@@ -8,16 +8,21 @@
 #include "mplatform.h"
 #include "msavefile.h"
 #include "mselection.h"
+#include "msettingsformat.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainterPath>
+#include <QSettings>
 
 #include <cmath>
 
 namespace {
+const char *const kGroup = "Export";
+
 // Whole pixels for a computed partner size, never below the field's minimum.
 int wholePixels(double value)
 {
@@ -47,6 +52,11 @@ DExport::DExport(MSelection *selection, MPaper *paper, MDocumentRenderer *render
     if (!m_selection || m_selection->path().isEmpty())
         ui->cbLimitToSelection->setEnabled(false);
     setSizeFrom(m_paper ? m_paper->paintedRect() : QRectF());
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    ui->cbAllLayers->setChecked(settings.value(QStringLiteral("AllLayers"), ui->cbAllLayers->isChecked()).toBool());
+    ui->cbExportPaper->setChecked(settings.value(QStringLiteral("ExportPaper"), ui->cbExportPaper->isChecked()).toBool());
+    settings.endGroup();
     connectFields();
 }
 
@@ -147,13 +157,39 @@ void DExport::okButtonClicked()
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), refusal);
         return;
     }
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    const QString folder = settings.value(QStringLiteral("Folder")).toString();
+    QString suffix = settings.value(QStringLiteral("Suffix"), QStringLiteral("png")).toString();
+    settings.endGroup();
+    if (!QImageWriter::supportedImageFormats().contains(suffix.toLatin1()))
+        suffix = QStringLiteral("png");
     MFileSaveDialog dialog(tr("Export image"), MFileDialog::ImageLocation, this);
-    MWidgetUtility::imageMimeFilters(&dialog, QStringLiteral("png"));
+    MWidgetUtility::imageMimeFilters(&dialog, suffix);
+    if (!folder.isEmpty() && QDir(folder).exists())
+        dialog.setDirectory(folder);
+    if (!m_documentName.isEmpty())
+        dialog.selectFile(m_documentName + QLatin1Char('.') + suffix);
     const QString fileName = dialog.getFileName();
     if (fileName.isEmpty())
         return;
-    if (exportTo(fileName))
+    if (exportTo(fileName)) {
+        rememberChoices(fileName);
         accept();
+    }
+}
+
+void DExport::rememberChoices(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kGroup));
+    settings.setValue(QStringLiteral("AllLayers"), ui->cbAllLayers->isChecked());
+    settings.setValue(QStringLiteral("ExportPaper"), ui->cbExportPaper->isChecked());
+    settings.setValue(QStringLiteral("Folder"), file.absolutePath());
+    settings.setValue(QStringLiteral("Suffix"), file.suffix().toLower());
+    settings.endGroup();
+    MSettingsFormat::sync(settings);
 }
 
 bool DExport::exportTo(const QString &fileName)
@@ -172,7 +208,7 @@ bool DExport::exportTo(const QString &fileName)
         return false;
     }
     QString reason;
-    if (!MUtility::writeImage(image, fileName, reason)) {
+    if (!MUtility::writeImage(MUtility::imageForFile(image, fileName), fileName, reason)) {
         MLogger::systemError(QStringLiteral("Unable to write image %1: %2").arg(fileName, reason));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), tr("Cannot export the image to %1.").arg(fileName),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMetaObject>
 #include <QRectF>
+#include <QString>
 #include <QVector>
 
 class MDocumentRenderer;
@@ -14,13 +15,18 @@ class DExport;
 }
 
 // Writes the document, or its selected part, as an image file of a chosen
-// pixel size. The document renders; the dialog chooses what and where.
+// pixel size. The document renders; the dialog chooses what and where. The
+// layers and paper choices, the folder and the format of the last export are
+// remembered in the group "Export".
 class DExport : public QDialog
 {
     Q_OBJECT
 public:
     DExport(MSelection *selection, MPaper *paper, MDocumentRenderer *renderer, QWidget *parent = nullptr);
     ~DExport() override;
+
+    // The name the file is proposed under, with the format's suffix.
+    void setDocumentName(const QString &name) { m_documentName = name; }
 
     // Why an image of width x height cannot be exported, empty when it can:
     // beyond maxRenderSize in either direction, or needing more than the
@@ -41,6 +47,7 @@ private:
     void disconnectFields();
     void setSizeFrom(const QRectF &rect);
     bool exportTo(const QString &fileName);
+    void rememberChoices(const QString &fileName);
     bool hasDocument() const { return m_selection && m_paper && m_renderer; }
 
     Ui::DExport *ui;
@@ -48,5 +55,6 @@ private:
     MPaper *m_paper;
     MDocumentRenderer *m_renderer;
     double m_ratio = 1.0;
+    QString m_documentName;
     QVector<QMetaObject::Connection> m_connections;
 };

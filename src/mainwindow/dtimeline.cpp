@@ -240,7 +240,7 @@ void DTimeLine::saveBtnClicked()
     if (!QDir(folder).exists()) {
         const int answer = MWidgetUtility::askChoice({tr("Create"), tr("Cancel")},
                                                tr("The directory %1 doesn't exist.").arg(folder),
-                                               tr("Do you want to create the directory ?"));
+                                               tr("Do you want to create the directory ?"), 1);
         if (answer != 0)
             return;
         MFolders::ensureDirectory(folder);

@@ -51,6 +51,8 @@ MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *v
     , m_library(library)
 {
     setupBrushShortcuts();
+    restoreRadii();
+    m_selectedBrush = qobject_cast<MBrush *>(m_library->current());
     connect(m_library, &MBrushList::currentRowChanged, this, &MBrushCommands::selectBrush);
     connect(m_brushWidget, &MBrushWidget::brushValuesChanged, m_brushSettingsWidget, &MBrushSettingsWidget::createPanel);
     connect(m_brushWidget, &MBrushWidget::doubleClick, this, &MBrushCommands::editBrushSettings);
@@ -351,6 +353,9 @@ void MBrushCommands::selectBrush()
     auto *brush = qobject_cast<MBrush *>(m_library->current());
     if (!brush)
         return;
+    if (brush != m_selectedBrush)
+        rememberRadius(m_selectedBrush);
+    m_selectedBrush = brush;
     ui.brushDockWidget->setWindowTitle(tr("Brush - %1").arg(brush->description()));
     m_view->tools()->activate(MTool::BrushTool, true);
     ui.actionEraserMode->setChecked(brush->eraser());
@@ -374,6 +379,42 @@ void MBrushCommands::stepBrushRadius(bool increase)
     m_brushSettingsWidget->fieldPanel()->valuesToWidgets();
     m_view->updateCursor();
     m_view->setText(tr("Brush radius: %1 px.").arg(QString::asprintf("%3.2f", brush->radius())));
+}
+
+namespace {
+const char *const kRadiusGroup = "BrushRadius";
+} // namespace
+
+void MBrushCommands::rememberBrushRadius()
+{
+    rememberRadius(qobject_cast<MBrush *>(m_library->current()));
+}
+
+void MBrushCommands::rememberRadius(MBrush *brush)
+{
+    if (!brush || brush->id().isEmpty())
+        return;
+    MSettings *settings = MSettings::instance();
+    settings->beginGroup(QLatin1String(kRadiusGroup));
+    settings->setValue(brush->id(), brush->radius());
+    settings->endGroup();
+}
+
+void MBrushCommands::restoreRadii()
+{
+    MSettings *settings = MSettings::instance();
+    settings->beginGroup(QLatin1String(kRadiusGroup));
+    const double maximum = MBrushSettingInfoList::info(MEnum::bsRadius)->maximum();
+    for (int row = 0; row < m_library->count(); ++row) {
+        auto *brush = qobject_cast<MBrush *>(m_library->item(row));
+        if (!brush || brush->id().isEmpty() || !settings->contains(brush->id()))
+            continue;
+        bool ok = false;
+        const double radius = settings->value(brush->id()).toDouble(&ok);
+        if (ok && radius > 0.0 && radius <= maximum)
+            brush->setRadius(radius);
+    }
+    settings->endGroup();
 }
 
 void MBrushCommands::increaseBrushRadius() { stepBrushRadius(true); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -79,6 +80,8 @@ public:
     // The brush settings panel shows the current brush again; the actions
     // that follow the brush come into step with it.
     void showBrushSettings();
+    // Keeps the current brush's radius, as the painter left it, for the next start.
+    void rememberBrushRadius();
 
 signals:
     // A change that takes effect at the next start.
@@ -93,6 +96,9 @@ private:
     void reportBrushAdded(const QString &group, const QString &name);
     // Radius x 1.2 up to the setting's maximum, or x 0.8 down to 1 pixel.
     void stepBrushRadius(bool increase);
+    // The radii kept in the group "BrushRadius", by brush id.
+    void rememberRadius(MBrush *brush);
+    void restoreRadii();
     void colorPickerClosed();
     void sortBrushes();
     void newBrush();
@@ -128,4 +134,6 @@ private:
     MBrushList *m_library;
     // A top-level window of its own, deleted with the commands.
     std::unique_ptr<MColorPickerTool> m_picker;
+    // The brush selected last, whose radius is kept when another is selected.
+    QPointer<MBrush> m_selectedBrush;
 };

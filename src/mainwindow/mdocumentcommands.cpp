@@ -46,6 +46,9 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
     , m_templates(templates)
 {
     connect(m_recentFiles, &MRecentFiles::openRecentFile, this, &MDocumentCommands::openFile);
+    // The document the window starts with is named as New names one.
+    if (m_view->canvas()->isNew())
+        m_view->canvas()->setFileName(QString());
     // Undoing past a save, or redoing back to it, moves the modified mark.
     connect(m_view->canvas(), &MCanvas::modifiedChanged, this, &MDocumentCommands::updateWindowTitle);
     // Auto extent stops at the limit: the painter sees why the paper stopped growing.
@@ -83,13 +86,18 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
     connect(ui.actionDecreasePaperSize, &QAction::triggered, this, &MDocumentCommands::decreasePaperSize);
 }
 
+QString MDocumentCommands::documentName() const
+{
+    MCanvas *canvas = m_view->canvas();
+    return !canvas->fileName().isEmpty() ? QFileInfo(canvas->fileName()).completeBaseName()
+           : !m_imageName.isEmpty()        ? m_imageName
+                                           : tr("new-document");
+}
+
 void MDocumentCommands::updateWindowTitle()
 {
     MCanvas *canvas = m_view->canvas();
-    const QString name = !canvas->fileName().isEmpty() ? QFileInfo(canvas->fileName()).completeBaseName()
-                         : !m_imageName.isEmpty()        ? m_imageName
-                                                         : tr("new-document");
-    QString title = QStringLiteral("%1 - ").arg(QStringLiteral("KalmiDraw")) + name;
+    QString title = QStringLiteral("%1 - ").arg(QStringLiteral("KalmiDraw")) + documentName();
     if (canvas->isModified())
         title += QStringLiteral(" - ") + tr("Modified");
     m_window->setWindowTitle(title);
@@ -100,7 +108,7 @@ bool MDocumentCommands::maybeSave()
     if (!m_view->canvas()->isModified())
         return true;
     const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
-                                           tr("Do you want to save modifications?"));
+                                           tr("Do you want to save modifications?"), 2);
     if (choice == 1)
         return true;
     // A question closed without an answer keeps the document as it is.
@@ -146,9 +154,8 @@ int MDocumentCommands::save()
 int MDocumentCommands::saveAs()
 {
     MCanvas *canvas = m_view->canvas();
-    QString path = canvas->isNew()
-                       ? MUtility::lastFilesDirectory() + tr("new-document") + QLatin1Char('.') + kDocumentSuffix
-                       : canvas->fileName();
+    QString path = canvas->isNew() ? MUtility::lastFilesDirectory() + documentName() + QLatin1Char('.') + kDocumentSuffix
+                                   : canvas->fileName();
     if (!getSaveFileName(path) || !writeDocument(path))
         return QMessageBox::Cancel;
     m_recentFiles->setCurrentFile(path);
@@ -294,6 +301,7 @@ void MDocumentCommands::exportAsImage()
 {
     MCanvas *canvas = m_view->canvas();
     DExport dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_window);
+    dialog.setDocumentName(documentName());
     dialog.exec();
 }
 

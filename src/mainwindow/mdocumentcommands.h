@@ -49,6 +49,9 @@ public:
     int save();
     int saveAs();
     void updateWindowTitle();
+    // What the painter knows the document by: its file's base name, the
+    // opened image's, or one name for every document never saved.
+    QString documentName() const;
     void printPreview(QPrinter *printer);
 
 private:

@@ -233,7 +233,7 @@ bool MEffectCommands::checkEffectNotInUse(MShader *shader)
     const int choice = MWidgetUtility::askChoice({tr("Remove"), tr("Cancel")},
                                            tr("The effect is in use in the canvas. You can't delete or edit an "
                                               "active effect."),
-                                           tr("Do you want to remove effect preview before?"));
+                                           tr("Do you want to remove effect preview before?"), 1);
     if (choice != 0)
         return false;
     for (MTextureLayer *layer : users)
@@ -253,7 +253,8 @@ bool MEffectCommands::editShader(MShader *shader, bool readOnly)
                                       "the duplicated version.")
                                  : tr("You can't edit a system effect. Duplicate the effect first and edit the "
                                       "duplicated version.");
-        if (MWidgetUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"))
+        if (MWidgetUtility::askChoice({tr("View"), tr("Cancel")}, text, tr("Do you want to view the code in readonly mode?"),
+                                     1)
             != 0)
             return false;
         readOnly = true;
@@ -416,7 +417,7 @@ void MEffectCommands::importEffect()
     const int choice = MWidgetUtility::askChoice({tr("edit"), tr("do not edit")},
                                            tr("Effect %1 loaded.").arg(imported->group() + QLatin1Char('/')
                                                                        + imported->description()),
-                                           tr("Do you want to edit the effect source?"));
+                                           tr("Do you want to edit the effect source?"), 1);
     if (choice == 0 && editShader(imported, false))
         imported->save();
 }

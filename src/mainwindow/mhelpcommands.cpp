@@ -58,7 +58,7 @@ void MHelpCommands::takeAScreenshot()
         fileName = dialog.fileName();
         toClipboard = dialog.copyToClipboard();
     }
-    if (!image.save(fileName)) {
+    if (!MUtility::imageForFile(image, fileName).save(fileName)) {
         MLogger::log(QStringLiteral("Unable to save the screenshot %1").arg(fileName));
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
         return;

@@ -332,6 +332,9 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_effects = new MEffectCommands(this, effectForm(ui), m_view, m_brushWidget, *m_layers, *m_brushes,
                                     m_libraries->shaders(), m_libraries->snippets());
     m_help = new MHelpCommands(this, helpForm(ui), m_libraries->shaders());
+    // A list the application kept through a restart holds its history already.
+    if (colors()->count() == 0)
+        colors()->restoreHistory();
     setupConnections();
     m_view->setFocus();
 
@@ -612,6 +615,8 @@ bool MMainWindow::saveWindowSettings()
     MSettings *settings = MSettings::instance();
     settings->setValue(QStringLiteral("geometry"), saveGeometry());
     settings->setValue(QStringLiteral("windowState"), saveState(0));
+    colors()->storeHistory();
+    m_brushes->rememberBrushRadius();
     MCanvas *canvas = m_view->canvas();
     const bool stored = !canvas->isNew() && QFileInfo::exists(canvas->fileName());
     settings->set_lastFile(stored ? canvas->fileName() : QString());
@@ -629,7 +634,7 @@ void MMainWindow::applicationReboot()
 
 void MMainWindow::askRestart(const QString &message)
 {
-    if (MWidgetUtility::askChoice({tr("Restart"), tr("Don't restart")}, message, tr("Do you want to restart?")) == 0)
+    if (MWidgetUtility::askChoice({tr("Restart"), tr("Don't restart")}, message, tr("Do you want to restart?"), 1) == 0)
         applicationReboot();
 }
 

@@ -338,7 +338,7 @@ bool DBrushSettings::confirmClose()
     const int choice = MWidgetUtility::askChoice(
         {tr("Save"), tr("Keep changes but do not save"), tr("Discard and close"), tr("Don't close")},
         tr("The brush has been modified."),
-        tr("If you do not save, the changes will be discarded at next application startup."));
+        tr("If you do not save, the changes will be discarded at next application startup."), 3);
     if (choice == 3)
         return false;
     if (choice == 2)

@@ -243,7 +243,7 @@ void DCurveEditor::reject()
 {
     if (m_modified) {
         const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
-                                               tr("Do you want to save modifications?"));
+                                               tr("Do you want to save modifications?"), 2);
         // A question closed without an answer keeps the dialog open, like Cancel.
         if (choice == 1) {
             m_modified = false;

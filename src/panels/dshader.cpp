@@ -266,10 +266,10 @@ void DShader::closeEvent(QCloseEvent *event)
     const bool compiled = compile();
     const int choice =
         compiled ? MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Save effect."),
-                                       tr("Effect has been modified, do you want to save modifications?"))
+                                       tr("Effect has been modified, do you want to save modifications?"), 2)
                  : MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")},
                                        tr("An error occured during compilation."),
-                                       tr("Do you want to save modifications anyway?"));
+                                       tr("Do you want to save modifications anyway?"), 2);
     if (choice == 0) {
         storeAndSave(compiled);
         if (ui->sourceEdit->isModified()) {

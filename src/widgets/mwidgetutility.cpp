@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMimeDatabase>
 #include <QPushButton>
 
 // ---------------------------------------------------------------- file dialogs
@@ -24,7 +25,9 @@ QStringList MWidgetUtility::imageMimeFilters(QFileDialog *dialog, const QString 
         types.append(QString::fromLatin1(type));
     if (dialog) {
         dialog->setMimeTypeFilters(types);
-        dialog->selectMimeTypeFilter(QStringLiteral("image/") + suffix);
+        // "jpg" is of the type image/jpeg.
+        dialog->selectMimeTypeFilter(
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("a.") + suffix, QMimeDatabase::MatchExtension).name());
         dialog->setDefaultSuffix(suffix);
     }
     return types;
@@ -120,6 +123,9 @@ int MWidgetUtility::runDialog(DialogRequest &request)
         box.setDefaultButton(QMessageBox::Cancel);
     } else if (!buttons.isEmpty()) {
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+        // Buttons of one role leave the box nothing to answer Escape with.
+        if (request.escapeButton >= 0 && request.escapeButton < buttons.size())
+            box.setEscapeButton(buttons.at(request.escapeButton));
     }
     box.exec();
     const int index = buttons.indexOf(box.clickedButton());
@@ -161,7 +167,8 @@ bool MWidgetUtility::pickColor(QColor &color, const QString &title)
     return true;
 }
 
-int MWidgetUtility::askChoice(const QStringList &buttons, const QString &text, const QString &informativeText)
+int MWidgetUtility::askChoice(const QStringList &buttons, const QString &text, const QString &informativeText,
+                              int escapeButton)
 {
     DialogRequest request;
     request.kind = ChoiceDialog;
@@ -170,6 +177,7 @@ int MWidgetUtility::askChoice(const QStringList &buttons, const QString &text, c
     request.text = text;
     request.informativeText = informativeText;
     request.buttons = buttons;
+    request.escapeButton = escapeButton;
     const int index = runDialog(request);
     return (index >= 0 && index < buttons.size()) ? index : -1;
 }

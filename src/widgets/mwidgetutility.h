@@ -40,6 +40,7 @@ public:
         QString text;
         QString informativeText;
         QStringList buttons;                                  // choice and confirmation labels
+        int escapeButton = -1;                                // choice: the button Escape answers, none when -1
         QMessageBox::StandardButtons standardButtons = QMessageBox::NoButton;
         QColor color;                                         // colour dialog: start colour in, chosen colour out
         QFileDialog *fileDialog = nullptr;                    // file dialog: the dialog to run for real
@@ -66,7 +67,10 @@ public:
                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                                    const QString &informativeText = QString());
     static bool pickColor(QColor &color, const QString &title = QString());
-    static int askChoice(const QStringList &buttons, const QString &text, const QString &informativeText);
+    // Escape (and the window's close button) answers the button escapeButton,
+    // the question's Cancel; with none, only a button answers.
+    static int askChoice(const QStringList &buttons, const QString &text, const QString &informativeText,
+                         int escapeButton = -1);
     static bool askConfirmation(const QString &buttonText, const QString &text, const QString &informativeText);
     // The text typed, or a null text when cancelled.
     static QString askText(const QString &title, const QString &label, const QString &text);

@@ -40,11 +40,6 @@ const QRect blue(20, 10, 40, 30);
 const QRgb redPixel = qRgba(200, 40, 40, 255);
 const QColor blueColor(0, 0, 255, 128);
 
-QRgb checker(int x, int y)
-{
-    return ((x / 8) + (y / 8)) % 2 == 0 ? qRgba(255, 255, 255, 255) : qRgba(204, 204, 204, 255);
-}
-
 QImage expectedImage(const std::function<QRgb(const QPoint &)> &pixel)
 {
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
@@ -182,14 +177,15 @@ private slots:
         QCOMPARE(first.undoStack()->undoLimit(), 32);
     }
 
-    // Every paper kind under the same layer.
+    // Every paper kind under the same layer, whether the view shows its
+    // checkerboard or not.
     void flattenedImage_data()
     {
         QTest::addColumn<int>("paperType");
         QTest::addColumn<bool>("showEmptyPaper");
         QTest::addColumn<QString>("paperName");
         QTest::newRow("coloured") << int(MEnum::Colored) << true << QString();
-        QTest::newRow("transparent with checkerboard") << int(MEnum::Transparent) << true << QString();
+        QTest::newRow("transparent, checkerboard on screen") << int(MEnum::Transparent) << true << QString();
         QTest::newRow("transparent without checkerboard") << int(MEnum::Transparent) << false << QString();
         QTest::newRow("paper image") << int(MEnum::Paper) << true << QStringLiteral("fixture-paper.png");
     }
@@ -223,8 +219,8 @@ private slots:
                 background = qRgba(10, 200, 30, 255);
             else if (paperType == MEnum::Paper)
                 background = paper.pixel(p.x() % 7, p.y() % 5);
-            else if (showEmptyPaper)
-                background = checker(p.x(), p.y());
+            // The view's checkerboard never reaches an image: a transparent
+            // paper stays transparent.
             return layerOver(background, p + QPoint(-100, -60));
         });
         QCOMPARE_IMAGES(image, expected, 1);

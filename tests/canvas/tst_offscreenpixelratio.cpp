@@ -1,4 +1,5 @@
 #include "mcanvas.h"
+#include "menum.h"
 #include "mlogger.h"
 #include "mopengl.h"
 #include "msettings.h"
@@ -8,8 +9,8 @@
 #include <QTest>
 
 // On a screen that scales its pixels, images rendered off screen (export,
-// printing) are still drawn one image pixel per canvas pixel, the
-// checkerboard of a transparent paper included.
+// printing) are still drawn one image pixel per canvas pixel, and the view's
+// checkerboard of a transparent paper never reaches them.
 class TestOffscreenPixelRatio : public QObject
 {
     Q_OBJECT
@@ -22,23 +23,32 @@ public:
     }
 
 private slots:
-    void checkerboardKeepsItsPlace()
+    void paperFillsTheImage_data()
     {
+        QTest::addColumn<int>("paperType");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("transparent, checkerboard on screen") << int(MEnum::Transparent) << QColor(Qt::transparent);
+        QTest::newRow("coloured") << int(MEnum::Colored) << QColor(40, 90, 160);
+    }
+
+    void paperFillsTheImage()
+    {
+        QFETCH(int, paperType);
+        QFETCH(QColor, expected);
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
         QVERIFY(MOpenGL::instance()->initialize());
         MSettings::instance()->set_defaultWidth(64);
         MSettings::instance()->set_defaultHeight(40);
         MSettings::instance()->set_showEmptyPaper(true);
         MCanvas canvas;
-        canvas.setPaperType(MEnum::Transparent);
+        canvas.setPaperColor(QColor(40, 90, 160));
+        canvas.setPaperType(MEnum::PaperType(paperType));
         const QImage image = canvas.flattenedImage(QStringLiteral("basic"));
         QCOMPARE(image.size(), QSize(64, 40));
-        QImage expected(64, 40, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 64; ++x)
-                expected.setPixel(x, y, ((x / 8) + (y / 8)) % 2 == 0 ? qRgb(255, 255, 255) : qRgb(204, 204, 204));
+        QImage wanted(64, 40, QImage::Format_ARGB32_Premultiplied);
+        wanted.fill(expected);
         QString message;
-        QVERIFY2(MTestGLContext::compareImages(image, expected, 0, &message), qPrintable(message));
+        QVERIFY2(MTestGLContext::compareImages(image, wanted, 0, &message), qPrintable(message));
     }
 };
 

@@ -14,9 +14,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 
@@ -179,6 +181,8 @@ private slots:
     {
         canvas->setPaintedRect(painted);
         canvas->resetClipPath();
+        // Each case starts from the form's own choices.
+        QSettings().remove(QStringLiteral("Export"));
     }
 
     void cleanupTestCase()
@@ -417,6 +421,45 @@ private slots:
             QVERIFY(!QFileInfo::exists(path));
         // Nothing half-written is left beside it.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), existing ? 1 : 0);
+    }
+
+    // The next export starts with the last one's layers and paper choices and
+    // proposes the document's name in its folder and format; a cancelled one
+    // leaves them as they were.
+    void remembersTheLastExport()
+    {
+        const MTestFolder folder;
+        {
+            DExport dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+            dialog.setDocumentName(QStringLiteral("sketch"));
+            const Form form = formOf(dialog);
+            form.exportPaper->setChecked(false);
+            form.allLayers->setChecked(false);
+            QVERIFY(runExport(dialog, folder.filePath(QStringLiteral("first.jpg"))));
+        }
+        for (int round = 0; round < 2; ++round) {
+            DExport dialog(canvas->selection(), canvas->paper(), canvas->renderer());
+            dialog.setDocumentName(QStringLiteral("sketch"));
+            const Form form = formOf(dialog);
+            QVERIFY(!form.exportPaper->isChecked());
+            QVERIFY(!form.allLayers->isChecked());
+            QVERIFY(form.lock->isChecked());
+            form.exportPaper->setChecked(true);
+            dialog.show();
+            QString proposed;
+            QString suffix;
+            MTestDialogScript script;
+            script.observe([&](const MWidgetUtility::DialogRequest &request) {
+                if (request.fileDialog) {
+                    proposed = request.fileDialog->selectedFiles().value(0);
+                    suffix = request.fileDialog->defaultSuffix();
+                }
+            });
+            QTest::mouseClick(form.ok, Qt::LeftButton);
+            QCOMPARE(QDir(QFileInfo(proposed).absolutePath()).canonicalPath(), QDir(folder.path()).canonicalPath());
+            QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("sketch.jpg"));
+            QCOMPARE(suffix, QStringLiteral("jpg"));
+        }
     }
 
     // No file chosen: nothing is written and the dialog waits.

@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -173,6 +175,38 @@ private slots:
         QCOMPARE(m_catcher.urls.size(), download ? 1 : 0);
         if (download)
             QCOMPARE(m_catcher.urls.first().toString(), address + "/download/");
+    }
+
+    // A transparent background written as a JPEG, which holds no alpha,
+    // comes out white, not black.
+    void transparentScreenshotAsJpeg()
+    {
+        MTestDialogScript script;
+        script.answer(QMessageBox::No); // "open the file location?"
+        QString screenshot;
+        QSize windowSize;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            windowSize = window->size();
+            MTestModalDriver::onNextDialog("DScreenshot", [&](QDialog *dialog) {
+                screenshot = dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+                MTestModalDriver::click(dialog->findChild<QRadioButton *>("transparentEdit"));
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
+                                  Qt::LeftButton);
+            });
+            trigger(window, "actionTake_a_screenshot");
+        });
+        QVERIFY2(g_failure.isEmpty(), qPrintable(g_failure));
+        QCOMPARE(result, 0);
+        // The next screenshot takes the first name again.
+        const auto removed = qScopeGuard([&] { QFile::remove(screenshot); });
+        QVERIFY(screenshot.endsWith(".jpg"));
+        const QImage picture(screenshot);
+        QCOMPARE(picture.size(), QSize(800, 800));
+        QVERIFY(windowSize.width() != windowSize.height());
+        const bool wide = windowSize.width() > windowSize.height();
+        auto isWhite = [](const QColor &c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
+        for (const QPoint &band : {wide ? QPoint(400, 3) : QPoint(3, 400), wide ? QPoint(400, 796) : QPoint(796, 400)})
+            QVERIFY2(isWhite(picture.pixelColor(band)), qPrintable(picture.pixelColor(band).name()));
     }
 
     void dialogs()

@@ -864,8 +864,8 @@ private slots:
         QFETCH(bool, modified);
         QFETCH(QString, title);
         makeWindow();
-        // From the start the title names the document.
-        QVERIFY2(window->windowTitle().startsWith(QString("KalmiDraw - new document ")), qPrintable(window->windowTitle()));
+        // From the start the title names the document, as New names it.
+        QCOMPARE(window->windowTitle(), QString("KalmiDraw - new-document"));
         MCanvas *canvas = window->view()->canvas();
         canvas->setFileName(fileName);
         if (modified)
@@ -873,6 +873,34 @@ private slots:
         window->updateWindowTitle();
         QCOMPARE(window->windowTitle(), title);
         canvas->undoStack()->clear();
+    }
+
+    // ------------------------------------------------------------ kept across a restart
+
+    // The colour history and the current brush's radius as the painter left
+    // them come back with the next window, on the same settings.
+    void keptAcrossARestart()
+    {
+        makeWindow(true);
+        MBrush *brush = MTestLibraries::forWindow()->brushes()->currentBrush();
+        QVERIFY(brush);
+        const double fileRadius = brush->radius();
+        const QList<QColor> painted{QColor(10, 20, 30), QColor(200, 100, 0), QColor(0, 128, 255, 128)};
+        for (const QColor &color : painted)
+            window->colors()->updateColorList(color);
+        child<QAction>("actionIncrease_brush_radius")->trigger();
+        const double left = brush->radius();
+        QVERIFY(left != fileRadius);
+        closeWindow();
+        // The library reads its brush files again at the next start.
+        brush->setRadius(fileRadius);
+
+        makeWindow(true);
+        QCOMPARE(window->colors()->count(), painted.size());
+        for (int i = 0; i < painted.size(); ++i)
+            QCOMPARE(window->colors()->colorAt(i), painted.at(i));
+        QCOMPARE(brush->radius(), left);
+        brush->setRadius(fileRadius);
     }
 
     // ------------------------------------------------------------ transparency

@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QFileInfo>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
@@ -192,9 +191,8 @@ private slots:
     // painter opened.
     void titleNamesTheDocument()
     {
-        QVERIFY2(window->windowTitle().startsWith(QStringLiteral("KalmiDraw - ")), qPrintable(window->windowTitle()));
-        QCOMPARE(window->windowTitle(),
-                 QStringLiteral("KalmiDraw - ") + QFileInfo(window->view()->canvas()->fileName()).completeBaseName());
+        // The same name as a new document gets from New.
+        QCOMPARE(window->windowTitle(), QStringLiteral("KalmiDraw - new-document"));
         MTestFolder folder;
         QImage picture(40, 30, QImage::Format_ARGB32);
         picture.fill(Qt::red);
