@@ -6,6 +6,7 @@
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
+#include "mtestscreenshot.h"
 
 #include <QDialog>
 #include <QDir>
@@ -151,6 +152,7 @@ private:
             1, 20000);
         QVERIFY2(iconSize(view, QStringLiteral("huge.png")).width() <= 256,
                  qPrintable(QString::number(iconSize(view, QStringLiteral("huge.png")).width())));
+        MTestScreenshot::keepSettled([list]() { return list->grab(); }, QStringLiteral("papers-dialog.png"));
         QCOMPARE(logged(QStringLiteral("Paper %1pipe.png skipped").arg(papers)), 1);
         QCOMPARE(logged(QStringLiteral("Paper %1zero.png skipped").arg(papers)), 1);
 
