@@ -1,5 +1,7 @@
 #include "mfolders.h"
 
+#include "mlogger.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -102,6 +104,12 @@ void MFolders::copyDirectory(const QString &source, const QString &target, bool 
         return;
     const QFileInfoList files = sourceDir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &file : files) {
+        // A pipe would hold the copy until something wrote to it, a device
+        // feed it for ever.
+        if (!file.isFile()) {
+            MLogger::systemError(QStringLiteral("%1 not copied: it is not a regular file").arg(file.absoluteFilePath()));
+            continue;
+        }
         const QString targetFile = targetDir.absolutePath() + QLatin1Char('/') + file.fileName();
         if (overwrite || !QFile::exists(targetFile)) {
             QFile::remove(targetFile);

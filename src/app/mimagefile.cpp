@@ -1,9 +1,11 @@
 #include "mimagefile.h"
 
+#include "mplatform.h"
 #include "mregularfile.h"
 #include "mutility.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMimeData>
 
@@ -12,6 +14,34 @@ void tell(QString *reason, const QString &text)
 {
     if (reason)
         *reason = text;
+}
+
+// The image as read() and thumbnail() give it: with a bound, scaled down to
+// it as it is decoded, and refused when the header does not tell its size.
+QImage decode(QImageReader &reader, QString *reason, const MImageFile::SizeCheck &check, const QSize &bound)
+{
+    const QSize size = reader.size();
+    if (bound.isValid() && !size.isValid()) {
+        tell(reason, QCoreApplication::translate("MImageFile", "The image does not tell its size."));
+        return QImage();
+    }
+    const QString refused = check ? check(size) : QString();
+    if (!refused.isEmpty()) {
+        tell(reason, refused);
+        return QImage();
+    }
+    if (bound.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
+        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const QImage::Format format = reader.imageFormat();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        tell(reason, MImageFile::decodingFailure(size, format, reader.errorString()));
+        return image;
+    }
+    // A decoder that cannot scale as it reads gave the image whole.
+    if (bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 } // namespace
 
@@ -29,15 +59,42 @@ QImage MImageFile::read(const QString &path, QString *reason, const SizeCheck &c
 
 QImage MImageFile::read(QImageReader &reader, QString *reason, const SizeCheck &check)
 {
-    const QString refused = check ? check(reader.size()) : QString();
-    if (!refused.isEmpty()) {
-        tell(reason, refused);
+    return decode(reader, reason, check, QSize());
+}
+
+QImage MImageFile::thumbnail(const QString &path, const QSize &bound, QString *reason, const SizeCheck &check)
+{
+    MRegularFile file(path);
+    if (!file.openForReading()) {
+        tell(reason, file.errorString());
         return QImage();
     }
-    const QImage image = reader.read();
-    if (image.isNull())
-        tell(reason, reader.errorString());
-    return image;
+    QImageReader reader(&file);
+    return decode(reader, reason, check, bound.expandedTo(QSize(1, 1)));
+}
+
+QString MImageFile::decodingFailure(const QSize &size, QImage::Format format, const QString &decoderReason)
+{
+    // The decoders make their image in one piece: when one of this size
+    // cannot be had at all, that is why they failed.
+    const bool canHave = !size.isValid()
+                         || !QImage(size, format == QImage::Format_Invalid ? QImage::Format_ARGB32 : format).isNull();
+    return decodingFailure(size, format, canHave ? MPlatform::availableMemory() : 0, decoderReason);
+}
+
+QString MImageFile::decodingFailure(const QSize &size, QImage::Format format, qint64 availableMemory,
+                                    const QString &decoderReason)
+{
+    if (size.isEmpty() || availableMemory < 0)
+        return decoderReason;
+    // Counted as the framework lays an image out, in lines of whole words.
+    const int depth = QImage::toPixelFormat(format == QImage::Format_Invalid ? QImage::Format_ARGB32 : format).bitsPerPixel();
+    const double needed = double((qint64(size.width()) * depth + 31) / 32 * 4) * size.height();
+    if (needed <= double(availableMemory))
+        return decoderReason;
+    return QCoreApplication::translate("MImageFile", "The image is %1 x %2 pixels: it is too large for the memory available.")
+        .arg(size.width())
+        .arg(size.height());
 }
 
 QImage MImageFile::fromMimeData(const QMimeData *data, QString *reason, const SizeCheck &check)

@@ -23,7 +23,20 @@ public:
     // decoded.
     static QImage read(const QString &path, QString *reason, const SizeCheck &check = SizeCheck());
     static QImage read(QImageReader &reader, QString *reason, const SizeCheck &check);
+    // A picture of the file's image at most bound in size, for a list of
+    // files: null, with reason telling why, as read() gives, and also when
+    // the header does not tell the size. The decoder scales as it reads
+    // where its format can, so that a large image never lies whole in memory.
+    static QImage thumbnail(const QString &path, const QSize &bound, QString *reason, const SizeCheck &check);
     // The first image the data holds in an image format that decodes; null
     // when none does, and reason tells why when one was refused for its size.
     static QImage fromMimeData(const QMimeData *data, QString *reason, const SizeCheck &check);
+
+    // Why an image whose header passed the checks did not decode, in words:
+    // that it is too large for the memory available when an image of its
+    // size needs more than availableMemory bytes (unknown when negative),
+    // else the decoder's own reason. The first form asks the system.
+    static QString decodingFailure(const QSize &size, QImage::Format format, const QString &decoderReason);
+    static QString decodingFailure(const QSize &size, QImage::Format format, qint64 availableMemory,
+                                   const QString &decoderReason);
 };

@@ -4,6 +4,7 @@
 
 #include "mcachefolder.h"
 #include "mfolders.h"
+#include "mimagefile.h"
 #include "meventfilter.h"
 #include "mlogger.h"
 #include "mplatform.h"
@@ -338,9 +339,10 @@ QImage readImageWithin(QImageReader &reader, const QSize &maximumSize, QString *
                           .arg(maximumSize.height());
         return QImage();
     }
+    const QImage::Format format = reader.imageFormat();
     const QImage image = reader.read();
     if (image.isNull() && reason)
-        *reason = reader.errorString();
+        *reason = MImageFile::decodingFailure(size, format, reader.errorString());
     return image;
 }
 } // namespace

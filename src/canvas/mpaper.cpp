@@ -3,9 +3,11 @@
 #include "mdocumentdescription.h"
 #include "mimagefile.h"
 #include "mlogger.h"
+#include "mregularfile.h"
 #include "mutility.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <cmath>
 
@@ -15,6 +17,31 @@ MPaper::MPaper(int type, const QColor &color, const QRectF &paintedRect, QObject
     , m_color(color)
     , m_paintedRect(paintedRect)
 {
+}
+
+QString MPaper::imageRefusal(const QSize &size)
+{
+    if (MUtility::isWithinImageLimit(size))
+        return QString();
+    return tr("The image is %1 x %2 pixels: a paper has at most %3 x %4.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(MUtility::maximumImageSize().width())
+        .arg(MUtility::maximumImageSize().height());
+}
+
+MImageFile::SizeCheck MPaper::imageCheck()
+{
+    return &MPaper::imageRefusal;
+}
+
+QString MPaper::fileRefusal(const QString &path)
+{
+    MRegularFile file(path);
+    if (!file.openForReading())
+        return file.errorString();
+    QImageReader reader(&file);
+    return imageRefusal(reader.size());
 }
 
 void MPaper::setPaperColor(const QColor &color)
@@ -68,7 +95,7 @@ void MPaper::setPaperName(const QString &name)
     if (fileName.isEmpty() || !QFileInfo(path).isFile())
         return;
     QString reason;
-    const QImage image = MImageFile::read(path, &reason);
+    const QImage image = MImageFile::read(path, &reason, imageCheck());
     if (image.isNull()) {
         MLogger::systemError(QStringLiteral("Unable to read paper image %1: %2").arg(path, reason));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mimagefile.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -30,6 +32,13 @@ public:
     // is left, or it is not finite).
     static QRectF boundedPaintedRect(const QRectF &rect, bool *limited = nullptr);
     static bool samePaintedRect(const QRectF &a, const QRectF &b);
+
+    // Why a paper image of this size is refused, in words; empty when it is not.
+    static QString imageRefusal(const QSize &size);
+    static MImageFile::SizeCheck imageCheck();
+    // Why the file cannot be a paper, told from what it is and its header
+    // alone, in words; empty when it can.
+    static QString fileRefusal(const QString &path);
 
     void setPaperType(int type);
     void setPaperColor(const QColor &color);

@@ -2,9 +2,12 @@
 #include "ui_dpaperlist.h"
 
 #include "mfolders.h"
-#include "miconprovider.h"
 #include "mlogger.h"
+#include "mpaper.h"
+#include "mregularfile.h"
+#include "msavefile.h"
 #include "msettings.h"
+#include "mthumbnailmodel.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 
@@ -19,7 +22,7 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
     , m_fileName(fileName)
     , m_folder(MFolders::papersDirectory(MFolders::UserPath))
     , m_model(new QFileSystemModel(this))
-    , m_icons(new MIconProvider)
+    , m_thumbnails(nullptr)
 {
     ui->setupUi(this);
     connect(ui->btnChoose, &QAbstractButton::clicked, this, &DPaperList::chooseClicked);
@@ -29,10 +32,13 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
         MLogger::log(QStringLiteral("copy paper files to user directory"));
         MFolders::copyDirectory(MFolders::papersDirectory(MFolders::SystemPath), m_folder, true);
     }
-    m_model->setIconProvider(m_icons);
+    logSkipped();
+    // Pipes, devices and links to them are no files to the model: it does
+    // not list them.
     m_model->setFilter(QDir::Files);
-    ui->listView->setModel(m_model);
-    ui->listView->setRootIndex(m_model->setRootPath(m_folder));
+    m_thumbnails = new MThumbnailModel(m_model, ui->listView->iconSize() * devicePixelRatioF(), MPaper::imageCheck(), this);
+    ui->listView->setModel(m_thumbnails);
+    ui->listView->setRootIndex(m_thumbnails->mapFromSource(m_model->setRootPath(m_folder)));
     select(m_fileName);
     // The model reads the folder in the background.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this]() { select(m_fileName); });
@@ -41,12 +47,11 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
 DPaperList::~DPaperList()
 {
     delete ui;
-    delete m_icons;
 }
 
 QString DPaperList::selectedName() const
 {
-    const QModelIndex index = ui->listView->currentIndex();
+    const QModelIndex index = m_thumbnails->mapToSource(ui->listView->currentIndex());
     return index.isValid() ? m_model->fileName(index) : QString();
 }
 
@@ -55,7 +60,7 @@ void DPaperList::select(const QString &name)
     const QString path = m_folder + name;
     if (name.isEmpty() || !QFileInfo::exists(path))
         return;
-    const QModelIndex index = m_model->index(path);
+    const QModelIndex index = m_thumbnails->mapFromSource(m_model->index(path));
     if (!index.isValid())
         return;
     ui->listView->setCurrentIndex(index);
@@ -65,7 +70,7 @@ void DPaperList::select(const QString &name)
 void DPaperList::chooseClicked()
 {
     const QString name = selectedName();
-    if (name.isEmpty())
+    if (name.isEmpty() || refuses(m_folder + name))
         return;
     m_fileName = name;
     accept();
@@ -86,10 +91,8 @@ void DPaperList::addClicked()
                               tr("A paper with this name already exists. Please choose another paper file."));
         return;
     }
-    if (!QFile::copy(path, target)) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("An error occurred during the paper file copy."));
+    if (refuses(path) || !copyIn(path, target))
         return;
-    }
     m_fileName = name;
     select(name);
 }
@@ -103,4 +106,45 @@ void DPaperList::removeClicked()
                                    tr("Do you confirm?")))
         return;
     QFile::remove(m_folder + name);
+}
+
+bool DPaperList::refuses(const QString &path) const
+{
+    const QString refusal = MPaper::fileRefusal(path);
+    if (refusal.isEmpty())
+        return false;
+    MLogger::systemError(QStringLiteral("Paper %1 refused: %2").arg(path, refusal));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("This file cannot be a paper."),
+                                QMessageBox::Ok, QMessageBox::NoButton, refusal);
+    return true;
+}
+
+bool DPaperList::copyIn(const QString &path, const QString &target) const
+{
+    // Copied from the file found regular, so that one swapped in since
+    // cannot hold the copy.
+    MRegularFile source(path);
+    MSaveFile copy(target, MSaveFile::ReplaceLink);
+    bool copied = source.openForReading() && copy.open(QIODevice::WriteOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray bytes = source.read(1 << 20);
+        copied = !bytes.isEmpty() && copy.write(bytes) == bytes.size();
+    }
+    if (copied && copy.commit())
+        return true;
+    copy.cancelWriting();
+    const QString reason = source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString();
+    MLogger::systemError(QStringLiteral("Paper %1 not copied to %2: %3").arg(path, target, reason));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("An error occurred during the paper file copy."),
+                                QMessageBox::Ok, QMessageBox::NoButton, reason);
+    return false;
+}
+
+void DPaperList::logSkipped() const
+{
+    const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.exists() && !entry.isFile() && !entry.isDir())
+            MLogger::systemError(QStringLiteral("Paper %1 skipped: it is not a regular file").arg(entry.absoluteFilePath()));
+    }
 }

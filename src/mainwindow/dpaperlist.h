@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class MIconProvider;
+class MThumbnailModel;
 class QFileSystemModel;
 
 namespace Ui {
@@ -28,10 +28,15 @@ private slots:
 private:
     QString selectedName() const;
     void select(const QString &name);
+    // Shows why the file cannot be a paper, when it cannot; false then.
+    bool refuses(const QString &path) const;
+    // Copies the file to the target; false, told, when it fails.
+    bool copyIn(const QString &path, const QString &target) const;
+    void logSkipped() const;
 
     Ui::DPaperList *ui;
     QString m_fileName;
     QString m_folder;
     QFileSystemModel *m_model;
-    MIconProvider *m_icons;
+    MThumbnailModel *m_thumbnails;
 };

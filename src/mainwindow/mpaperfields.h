@@ -27,7 +27,7 @@ public:
     void editColor();
     void editPaper();
     // Refuses, with a message titled so, a missing type or a paper image
-    // that is not in the user papers folder.
+    // that is not in the user papers folder or cannot be a paper there.
     bool check(const QString &title) const;
 
 private:

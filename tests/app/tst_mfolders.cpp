@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestMFolders : public QObject
 {
     Q_OBJECT
@@ -86,11 +88,15 @@ private slots:
         source.writeFile("a.txt", "new a");
         source.writeFile("b.txt", "new b");
         source.writeFile("sub/c.txt", "c");
+        // Files that are none are left behind, without waiting on them.
+        QVERIFY(::mkfifo(QFile::encodeName(source.filePath("pipe.txt")).constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), source.filePath("zero.txt")));
         target.writeFile("a.txt", "old a");
         MFolders::copyDirectory(source.path(), target.path(), false);
         QCOMPARE(target.readFile("a.txt"), QByteArray("old a"));
         QCOMPARE(target.readFile("b.txt"), QByteArray("new b"));
         QVERIFY(!QFile::exists(target.filePath("sub/c.txt")));
+        QVERIFY(!QFileInfo::exists(target.filePath("pipe.txt")) && !QFileInfo::exists(target.filePath("zero.txt")));
         MFolders::copyDirectory(source.path(), target.path(), true);
         QCOMPARE(target.readFile("a.txt"), QByteArray("new a"));
         MFolders::copyDirectory(source.path(), source.path(), true);
