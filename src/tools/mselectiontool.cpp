@@ -2,6 +2,7 @@
 
 #include "manimframe.h"
 #include "mbrushstyle.h"
+#include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mevent.h"
 #include "mgeometry.h"
@@ -79,14 +80,15 @@ void MSelectionTool::apply(Qt::KeyboardModifiers)
 
 void MSelectionTool::apply()
 {
-    const MCanvas *canvas = document();
+    MCanvas *canvas = document();
     if (!canvas || m_buildPath.isEmpty())
         return;
     if (m_selectionShape == PolygonSelection || m_selectionShape == CurveSelection)
         m_buildPath.closeSubpath();
     const MSelection *documentSelection = selection();
-    const QPainterPath result = documentSelection->hasSelection()
-                                    ? combined(documentSelection->path(), m_buildPath, m_selectionMode)
+    // The magic wand's pixels join in by their edge.
+    const QPainterPath result = documentSelection->hasSelection() && m_selectionMode != ReplaceSelectionMode
+                                    ? combined(canvas->selectionOutline(), m_buildPath, m_selectionMode)
                                     : m_buildPath;
     changeSelection(result, true);
     clearBuild();
@@ -155,12 +157,19 @@ void MSelectionTool::invertSelection()
 
 void MSelectionTool::invertSelection(const QRectF &rect)
 {
-    const MCanvas *canvas = document();
+    MCanvas *canvas = document();
     if (!canvas)
         return;
     const MSelection *documentSelection = selection();
     if (!documentSelection->hasSelection()) {
         select(rect);
+        return;
+    }
+    // The magic wand's pixels have no outline to subtract: they are turned over.
+    if (documentSelection->isPixelSelection()) {
+        clearBuild();
+        canvas->invertClipPath();
+        emit toolChanged(this);
         return;
     }
     QPainterPath whole;
@@ -236,17 +245,18 @@ void MSelectionTool::fillSelection()
     if (!documentEdits)
         return;
     apply();
+    // An empty outline with a selection fills the magic wand's pixels.
     documentEdits->fillPath(selection()->path(), currentColor(), -1);
 }
 
 void MSelectionTool::strokeSelection()
 {
-    const MCanvas *canvas = document();
+    MCanvas *canvas = document();
     if (!canvas)
         return;
     apply();
     // Nothing to stroke would still leave an empty undo step.
-    const QPainterPath outline = selection()->path();
+    const QPainterPath outline = canvas->selectionOutline();
     if (outline.isEmpty())
         return;
     strokePath(outline, false, currentPaint());
