@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QPainterPath closedSpline(const QVector<QPointF> &points)
@@ -28,6 +29,24 @@ QPainterPath closedSpline(const QVector<QPointF> &points)
     spline.closed = true;
     spline.setPoints(points);
     return spline.path;
+}
+
+// Whether the outline holds at least half a pixel: clicks on one spot, or
+// on a line, enclose nothing.
+bool enclosesArea(const QPainterPath &outline)
+{
+    double area = 0.0;
+    const QList<QPolygonF> polygons = outline.simplified().toFillPolygons();
+    for (const QPolygonF &polygon : polygons) {
+        double twice = 0.0;
+        for (int i = 0; i < polygon.size(); ++i) {
+            const QPointF &a = polygon.at(i);
+            const QPointF &b = polygon.at((i + 1) % polygon.size());
+            twice += a.x() * b.y() - b.x() * a.y();
+        }
+        area += std::abs(twice) / 2.0;
+    }
+    return area >= 0.5;
 }
 } // namespace
 
@@ -81,10 +100,19 @@ void MSelectionTool::apply(Qt::KeyboardModifiers)
 void MSelectionTool::apply()
 {
     MCanvas *canvas = document();
-    if (!canvas || m_buildPath.isEmpty())
+    if (!canvas)
         return;
     if (m_selectionShape == PolygonSelection || m_selectionShape == CurveSelection)
         m_buildPath.closeSubpath();
+    // An outline of no area selects nothing; its points go all the same, or
+    // the next outline would be built on them.
+    if (!enclosesArea(m_buildPath)) {
+        if (pointCount() > 0 || !m_buildPath.isEmpty()) {
+            clearBuild();
+            emit toolChanged(this);
+        }
+        return;
+    }
     const MSelection *documentSelection = selection();
     // The magic wand's pixels join in by their edge.
     const QPainterPath result = documentSelection->hasSelection() && m_selectionMode != ReplaceSelectionMode
