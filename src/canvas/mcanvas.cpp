@@ -698,7 +698,24 @@ void MCanvas::resetSelectionPath()
 
 void MCanvas::invertClipPath()
 {
-    setClipPath(m_selection->invertedPath(paintedRect()));
+    if (!m_selection->isPixelSelection()) {
+        setClipPath(m_selection->invertedPath(paintedRect()));
+        return;
+    }
+    const QImage mask = grabLayer(selectionLayer(), QStringLiteral("basic"));
+    if (mask.isNull())
+        return;
+    // Placed on the painted rectangle's own corner, whatever its size.
+    const QPointF centre = paintedRect().topLeft() + QPointF(mask.width() / 2, mask.height() / 2);
+    blitImage(centre, MSelection::invertedMask(mask), selectionLayer(), true);
+    emit selectionChanged();
+}
+
+QPainterPath MCanvas::selectionOutline()
+{
+    if (!m_selection->isPixelSelection())
+        return m_selection->path();
+    return MSelection::outlineOf(grabLayer(selectionLayer(), QStringLiteral("basic")), paintedRect().topLeft());
 }
 
 // ---------------------------------------------------------------- tile primitives

@@ -145,6 +145,9 @@ public:
     QString paperName() const { return m_paper->paperName(); }
     QImage paperTile() const { return m_paper->paperTile(); }
     QPainterPath selectionPath() const { return m_selection->path(); }
+    // The selection's outline; for the magic wand's, which has none, the
+    // edge of its pixels.
+    QPainterPath selectionOutline();
     double paintMargin() const { return m_paper->paintMargin(); }
     bool autoExtent() const { return m_paper->autoExtent(); }
     void setAutoExtentSilently(bool value) { m_paper->setAutoExtentSilently(value); }
@@ -260,8 +263,9 @@ public:
     // The magic wand: the region around point in the layer at row marked in
     // the selection layer.
     void fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row);
-    // The path (the whole painted rectangle when empty) filled with the
-    // colour in the layer at row (-1: the current one), as "Fill path".
+    // The path (the whole painted rectangle when empty, kept inside a
+    // selection there is) filled with the colour in the layer at row (-1:
+    // the current one), as "Fill path".
     bool fillPath(const QPainterPath &path, const QColor &color, int row)
     {
         return m_layerEdits->fillPath(path, color, row);
@@ -334,6 +338,7 @@ public slots:
     void setClipPath(const QPainterPath &path);
     void resetSelectionPath();
     void resetClipPath();
+    // Within the painted rectangle; the magic wand's selection by its pixels.
     void invertClipPath();
     // Records a resize of the painted rectangle, kept within the document
     // limit; a resize that changes nothing records nothing.

@@ -553,8 +553,10 @@ bool MLayerEdits::fillPath(const QPainterPath &path, const QColor &color, int ro
     if (!m_parts.finishLoading())
         return false;
     QPainterPath filled = path;
+    // Without an outline a selection is the magic wand's pixels: the fill keeps to them.
+    const bool clip = filled.isEmpty() && m_parts.selection->hasSelection();
     if (filled.isEmpty())
         filled.addRect(m_parts.paper->paintedRect());
-    return pasteImage(filled.boundingRect().center(), MCanvasFill::renderPath(filled, color), false,
+    return pasteImage(filled.boundingRect().center(), MCanvasFill::renderPath(filled, color), clip,
                       QCoreApplication::translate("MCanvas", "Fill path"), row, QRectF(), 0);
 }

@@ -85,8 +85,9 @@ public:
     // without a selection), so that an empty layer is filled too; erasing
     // touches the existing tiles only.
     void fillLayer(int row, const QColor &color);
-    // The path (the whole painted rectangle when empty) filled with the
-    // colour in the layer at row (-1: the current one), as "Fill path".
+    // The path (the whole painted rectangle when empty, kept inside a
+    // selection there is) filled with the colour in the layer at row (-1:
+    // the current one), as "Fill path".
     bool fillPath(const QPainterPath &path, const QColor &color, int row);
 
 private:

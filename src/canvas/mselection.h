@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPainterPath>
 
@@ -28,6 +29,13 @@ public:
     void resetPath() { m_path = QPainterPath(); }
     // Everything within the rectangle that the outline leaves out.
     QPainterPath invertedPath(const QRectF &within) const;
+    // Marked by pixels alone, as the magic wand leaves it.
+    bool isPixelSelection() const { return m_hasSelection && m_path.isEmpty(); }
+    // A picture of the selection layer with each pixel's share turned over.
+    static QImage invertedMask(const QImage &mask);
+    // The edge of the pixels a picture of the selection layer holds at least
+    // half, its top-left corner at origin.
+    static QPainterPath outlineOf(const QImage &mask, const QPointF &origin);
     // For the span of one paste, told to no one.
     void setClipStrokeSilently(bool value) { m_clipStroke = value; }
 

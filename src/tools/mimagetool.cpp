@@ -1,12 +1,14 @@
 #include "mimagetool.h"
 
 #include "manimframe.h"
+#include "mcanvas.h"
 #include "mlayeredits.h"
 #include "mdocumentdescription.h"
 #include "mevent.h"
 #include "mlogger.h"
 #include "msettings.h"
 #include "mshapetool.h"
+#include "mtexturelayer.h"
 #include "mtextureutility.h"
 #include "mtools.h"
 #include "mtransform.h"
@@ -352,13 +354,22 @@ void MImageTool::paint(QPainter *painter)
         return;
     const QTransform matrix = view->transform()->matrix();
     painter->save();
-    QTransform item;
-    item.translate(m_imagePoint.x(), m_imagePoint.y());
-    item.rotate(m_angle);
-    painter->setTransform(item * matrix);
-    painter->setOpacity(m_opacity);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter->drawImage(QRectF(-m_width / 2, -m_height / 2, m_width, m_height), displayedImage());
+    // The picture shows as much of itself as the paste will keep.
+    QPainterPath kept;
+    const bool clipped = keptInside(kept);
+    if (clipped) {
+        painter->setTransform(matrix);
+        painter->setClipPath(kept, Qt::IntersectClip);
+    }
+    if (!clipped || !kept.isEmpty()) {
+        QTransform item;
+        item.translate(m_imagePoint.x(), m_imagePoint.y());
+        item.rotate(m_angle);
+        painter->setTransform(item * matrix);
+        painter->setOpacity(m_opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRectF(-m_width / 2, -m_height / 2, m_width, m_height), displayedImage());
+    }
     painter->restore();
     if (m_pinned)
         return;
@@ -371,6 +382,20 @@ void MImageTool::paint(QPainter *painter)
                             QPointF(f.center().x(), f.top()), QPointF(f.center().x(), f.bottom())},
                            m_cornerIcons);
     painter->restore();
+}
+
+bool MImageTool::keptInside(QPainterPath &outline)
+{
+    MCanvas *canvas = document();
+    if (!m_clipToSelection || !canvas || !canvas->hasSelection())
+        return false;
+    const quint64 revision = canvas->selectionLayer()->contentRevision();
+    if (revision != m_keptRevision) {
+        m_keptOutline = canvas->selectionOutline();
+        m_keptRevision = revision;
+    }
+    outline = m_keptOutline;
+    return true;
 }
 
 QImage MImageTool::renderImage()

@@ -104,6 +104,9 @@ private:
     void cursorFor(int code);
     QRectF frame() const;
     void showApplyHint();
+    // The selection a paste keeps inside, in canvas coordinates (its outline
+    // read once per change); false when the paste is not kept inside one.
+    bool keptInside(QPainterPath &outline);
 
     bool m_pinned = false;
     bool m_transparentBackground = false;
@@ -129,4 +132,6 @@ private:
     double m_height = 100;
     QPointF m_imagePoint;
     bool m_displayedUpToDate = false;
+    QPainterPath m_keptOutline;
+    quint64 m_keptRevision = ~quint64(0);
 };

@@ -206,9 +206,10 @@ void MLineTool::apply()
     if (!view)
         return;
     computeBuildPath();
-    if (m_buildPath.isEmpty())
-        return;
-    strokePath(m_buildPath, true, currentPaint());
+    // A line of no length paints nothing; its points go all the same, or the
+    // tool would wait for them to be applied and take no other click.
+    if (!m_buildPath.isEmpty())
+        strokePath(m_buildPath, true, currentPaint());
     m_buildPath = QPainterPath();
     clearPoints();
     emit toolChanged(this);

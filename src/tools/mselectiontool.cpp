@@ -2,6 +2,7 @@
 
 #include "manimframe.h"
 #include "mbrushstyle.h"
+#include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mevent.h"
 #include "mgeometry.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QPainterPath closedSpline(const QVector<QPointF> &points)
@@ -27,6 +29,24 @@ QPainterPath closedSpline(const QVector<QPointF> &points)
     spline.closed = true;
     spline.setPoints(points);
     return spline.path;
+}
+
+// Whether the outline holds at least half a pixel: clicks on one spot, or
+// on a line, enclose nothing.
+bool enclosesArea(const QPainterPath &outline)
+{
+    double area = 0.0;
+    const QList<QPolygonF> polygons = outline.simplified().toFillPolygons();
+    for (const QPolygonF &polygon : polygons) {
+        double twice = 0.0;
+        for (int i = 0; i < polygon.size(); ++i) {
+            const QPointF &a = polygon.at(i);
+            const QPointF &b = polygon.at((i + 1) % polygon.size());
+            twice += a.x() * b.y() - b.x() * a.y();
+        }
+        area += std::abs(twice) / 2.0;
+    }
+    return area >= 0.5;
 }
 } // namespace
 
@@ -79,14 +99,24 @@ void MSelectionTool::apply(Qt::KeyboardModifiers)
 
 void MSelectionTool::apply()
 {
-    const MCanvas *canvas = document();
-    if (!canvas || m_buildPath.isEmpty())
+    MCanvas *canvas = document();
+    if (!canvas)
         return;
     if (m_selectionShape == PolygonSelection || m_selectionShape == CurveSelection)
         m_buildPath.closeSubpath();
+    // An outline of no area selects nothing; its points go all the same, or
+    // the next outline would be built on them.
+    if (!enclosesArea(m_buildPath)) {
+        if (pointCount() > 0 || !m_buildPath.isEmpty()) {
+            clearBuild();
+            emit toolChanged(this);
+        }
+        return;
+    }
     const MSelection *documentSelection = selection();
-    const QPainterPath result = documentSelection->hasSelection()
-                                    ? combined(documentSelection->path(), m_buildPath, m_selectionMode)
+    // The magic wand's pixels join in by their edge.
+    const QPainterPath result = documentSelection->hasSelection() && m_selectionMode != ReplaceSelectionMode
+                                    ? combined(canvas->selectionOutline(), m_buildPath, m_selectionMode)
                                     : m_buildPath;
     changeSelection(result, true);
     clearBuild();
@@ -155,12 +185,19 @@ void MSelectionTool::invertSelection()
 
 void MSelectionTool::invertSelection(const QRectF &rect)
 {
-    const MCanvas *canvas = document();
+    MCanvas *canvas = document();
     if (!canvas)
         return;
     const MSelection *documentSelection = selection();
     if (!documentSelection->hasSelection()) {
         select(rect);
+        return;
+    }
+    // The magic wand's pixels have no outline to subtract: they are turned over.
+    if (documentSelection->isPixelSelection()) {
+        clearBuild();
+        canvas->invertClipPath();
+        emit toolChanged(this);
         return;
     }
     QPainterPath whole;
@@ -236,17 +273,18 @@ void MSelectionTool::fillSelection()
     if (!documentEdits)
         return;
     apply();
+    // An empty outline with a selection fills the magic wand's pixels.
     documentEdits->fillPath(selection()->path(), currentColor(), -1);
 }
 
 void MSelectionTool::strokeSelection()
 {
-    const MCanvas *canvas = document();
+    MCanvas *canvas = document();
     if (!canvas)
         return;
     apply();
     // Nothing to stroke would still leave an empty undo step.
-    const QPainterPath outline = selection()->path();
+    const QPainterPath outline = canvas->selectionOutline();
     if (outline.isEmpty())
         return;
     strokePath(outline, false, currentPaint());

@@ -166,7 +166,13 @@ void MRullerTool::paint(QPainter *painter)
 
 bool MRullerTool::mousePressEvent(MEvent *event)
 {
-    return grabHandleAt(event);
+    if (!grabHandleAt(event))
+        return false;
+    // A ruler folded onto its start would only ever move whole: its end is
+    // taken first, so that it can be drawn out again.
+    if (selectedPoint() == 0 && pointRect(view()->transform()->map(point(1))).contains(event->viewPosition))
+        setSelectedPoint(1);
+    return true;
 }
 
 void MRullerTool::mouseMoveEvent(MEvent *event)

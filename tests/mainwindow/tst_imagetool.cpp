@@ -3,11 +3,13 @@
 #include "mimagebackgroundwidget.h"
 #include "mimagetool.h"
 #include "mmainwindow.h"
+#include "mselectiontool.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestpixels.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
@@ -404,6 +406,72 @@ private slots:
         QCOMPARE(red > 0, picture);
         QCOMPARE(green > 0, handles);
         pinAction->setChecked(false);
+    }
+
+    // A selection stays while a picture is pasted: what the floating picture
+    // shows of itself, in the view's last frame before Return, is what lands
+    // in the layer after it, the part outside the selection shown as it will
+    // stay (nothing at all when the selection lies beside the picture).
+    void pastePreviewShowsWhatLands_data()
+    {
+        QTest::addColumn<QRectF>("selected");
+        QTest::newRow("across the picture") << QRectF(-100, -100, 110, 105);
+        QTest::newRow("beside the picture") << QRectF(100, 50, 80, 60);
+    }
+    void pastePreviewShowsWhatLands()
+    {
+        QFETCH(QRectF, selected);
+        // 120 x 80 in four flat quarters.
+        QImage picture(120, 80, QImage::Format_ARGB32);
+        picture.fill(kRed);
+        QPainter painter(&picture);
+        painter.fillRect(60, 0, 60, 40, QColor(kBlue));
+        painter.fillRect(0, 40, 60, 40, QColor(0, 160, 0));
+        painter.fillRect(60, 40, 60, 40, QColor(220, 200, 0));
+        painter.end();
+        QGuiApplication::clipboard()->setImage(picture);
+        QTRY_VERIFY(action("actionPaste")->isEnabled());
+
+        window->findChild<QAction *>(QStringLiteral("actionSelectionTool"))->trigger();
+        QVERIFY(MTestMainWindow::drag(view(), selected.topLeft(), selected.bottomRight()));
+        QVERIFY(canvas()->hasSelection());
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
+        QVERIFY(tool()->isPlaced());
+        QVERIFY(tool()->clipToSelection());
+        const QImage preview = view()->grabFramebuffer();
+        key(Qt::Key_Return);
+        QCOMPARE(undo()->count(), 1);
+        const QImage landed = view()->grabFramebuffer();
+        MTestScreenshot::keep(preview, QStringLiteral("kalmidraw-paste-preview-%1.png")
+                                           .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+
+        // Away from the picture's frame and handles, the selection's ants
+        // and the quarters' meeting lines, every fourth pixel.
+        const QRectF inner = QRectF(-60, -40, 120, 80).adjusted(8, 8, -8, -8);
+        const auto nearLine = [](double v, double line) { return qAbs(v - line) < 4; };
+        int compared = 0;
+        int outsideSelection = 0;
+        for (double y = inner.top(); y <= inner.bottom(); y += 4) {
+            for (double x = inner.left(); x <= inner.right(); x += 4) {
+                if (nearLine(x, 0) || nearLine(y, 0) || nearLine(x, selected.left()) || nearLine(x, selected.right())
+                    || nearLine(y, selected.top()) || nearLine(y, selected.bottom()))
+                    continue;
+                const QPoint at = (view()->transform()->map(QPointF(x, y)) * preview.devicePixelRatio()).toPoint();
+                QVERIFY2(MTestPixels::near(preview.pixel(at), landed.pixel(at), 6),
+                         qPrintable(QStringLiteral("%1 %2: shown %3, landed %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(MTestPixels::text(preview.pixel(at)), MTestPixels::text(landed.pixel(at)))));
+                ++compared;
+                outsideSelection += !selected.contains(x, y);
+            }
+        }
+        QVERIFY(compared > 100);
+        QVERIFY(outsideSelection > 50);
+        clearLayer();
+        window->tools()->activate(MTool::SelectionTool, true);
+        window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
     }
 
     // Paste hands the clipboard's picture to the image tool; Return applies it.

@@ -229,6 +229,100 @@ private slots:
         window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
     }
 
+    // A closed square drawn on a new layer; inside it a magic wand click, or
+    // a rectangle drawn with the selection tool. Ctrl+F fills the selection,
+    // Ctrl+Shift+A then Ctrl+F fills exactly the other pixels, and stroking
+    // the selection paints along its edge.
+    void fillInvertAndStrokeEveryKindOfSelection_data()
+    {
+        QTest::addColumn<bool>("wand");
+        QTest::addColumn<QPointF>("onEdge");
+        QTest::newRow("magic wand") << true << QPointF(-52, 0);
+        QTest::newRow("rectangle") << false << QPointF(-50, 0);
+    }
+    void fillInvertAndStrokeEveryKindOfSelection()
+    {
+        QFETCH(bool, wand);
+        QFETCH(QPointF, onEdge);
+        action("actionNewLayer")->trigger();
+        choose("actionBrushTool", MTool::BrushTool);
+        window->colors()->setColor(QColor(30, 60, 200));
+        const QVector<QPointF> corners{{-60, -40}, {60, -40}, {60, 40}, {-60, 40}};
+        for (int i = 0; i < corners.size(); ++i)
+            drag(corners.at(i), corners.at((i + 1) % corners.size()));
+        const QImage drawn = MTestMainWindow::layerPixels(canvas());
+        MUndoStack *undo = canvas()->undoStack();
+        const int steps = undo->count();
+
+        if (wand) {
+            choose("actionFillSelectionTool", MTool::FillSelectionTool);
+            click(QPointF(0, 0));
+            QVERIFY(canvas()->selectionPath().isEmpty());
+        } else {
+            choose("actionSelectionTool", MTool::SelectionTool);
+            drag(QPointF(-50, -30), QPointF(50, 30));
+            QVERIFY(!canvas()->selectionPath().isEmpty());
+        }
+        QVERIFY(canvas()->hasSelection());
+        window->colors()->setColor(QColor(240, 150, 20));
+        QVERIFY(MTestMainWindow::focusView(view()));
+
+        QTest::keyClick(view(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(undo->count(), steps + 1);
+        const QImage filled = MTestMainWindow::layerPixels(canvas());
+        undo->undo();
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(canvas()->hasSelection());
+        QCOMPARE(canvas()->selectionPath().isEmpty(), wand);
+        QTest::keyClick(view(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(undo->count(), steps + 1);
+        const QImage inverted = MTestMainWindow::layerPixels(canvas());
+        undo->undo();
+        QCOMPARE(MTestMainWindow::layerPixels(canvas()), drawn);
+
+        // Every pixel is filled once: by the selection or by its inverse. A
+        // rectangle's edge may be shared, a pixel partly inside each.
+        const QRectF painted = canvas()->paintedRect();
+        const QRectF edge(QPointF(-50, -30) - painted.topLeft(), QSizeF(100, 60));
+        int inside = 0;
+        int outside = 0;
+        int both = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const bool first = filled.pixel(x, y) != drawn.pixel(x, y);
+                const bool second = inverted.pixel(x, y) != drawn.pixel(x, y);
+                inside += first;
+                outside += second;
+                const bool nearEdge = !wand
+                                      && (qAbs(x + 0.5 - edge.left()) < 2 || qAbs(x + 0.5 - edge.right()) < 2
+                                          || qAbs(y + 0.5 - edge.top()) < 2 || qAbs(y + 0.5 - edge.bottom()) < 2);
+                if (first == second && !nearEdge)
+                    ++both;
+            }
+        }
+        QVERIFY2(inside > 5000 && outside > 5000, qPrintable(QStringLiteral("%1 %2").arg(inside).arg(outside)));
+        QCOMPARE(both, 0);
+        const QRgb orange = MTestCanvas::premultiplied(QColor(240, 150, 20));
+        const auto at = [&painted](const QImage &image, const QPointF &p) {
+            return image.pixel((p - painted.topLeft()).toPoint());
+        };
+        QCOMPARE(at(filled, QPointF(0, 0)), orange);
+        QCOMPARE(qAlpha(at(filled, QPointF(-150, -100))), 0);
+        QCOMPARE(qAlpha(at(inverted, QPointF(0, 0))), 0);
+        QCOMPARE(at(inverted, QPointF(-150, -100)), orange);
+
+        // Back to the first selection, stroked along its edge.
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        action("actionStrokeSelection")->trigger();
+        QCOMPARE(undo->count(), steps + 1);
+        const QImage stroked = MTestMainWindow::layerPixels(canvas());
+        QVERIFY(at(stroked, onEdge) != at(drawn, onEdge));
+        QCOMPARE(at(stroked, QPointF(0, 0)), at(drawn, QPointF(0, 0)));
+        QCOMPARE(at(stroked, QPointF(-150, -100)), at(drawn, QPointF(-150, -100)));
+        undo->undo();
+        window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
+    }
+
     // The painter opens the fill bar's pattern list and sees each pattern's
     // own picture in its row, not only its name.
     void thePatternListShowsEachPicture()
