@@ -1,0 +1,121 @@
+#include "mcrashhandler.h"
+#include "mlogger.h"
+#include "msingleinstance.h"
+#include "mtestlogwatch.h"
+#include "mtestprogram.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// What the program leaves behind when something goes wrong out of the
+// painter's sight: a run that crashes leaves its log and the crash's trace for
+// the next start. Whole runs of the real program as a child.
+namespace {
+const QString kFirstLine = QStringLiteral("Starting vantor log session.");
+
+void writeLog(const QString &path, const QString &message)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("2026/01/02 03:04:05: " + message.toUtf8() + ".\n");
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList messages(const QStringList &lines)
+{
+    QStringList result;
+    for (const QString &line : lines)
+        result.append(MTestLogWatch::message(line));
+    return result;
+}
+
+// The program listens once its log is started and its crash handler in.
+bool listens()
+{
+    return QTest::qWaitFor(
+        []() { return MSingleInstance::sendMessage(QStringLiteral("com.vantorel.kalmidraw"), {QStringLiteral("hello")}, 100); },
+        60000);
+}
+} // namespace
+
+class TestFailuresTold : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // No core files of the crashes made on purpose.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    }
+
+    // The program is sent a fatal signal before its start is over: its log
+    // ends in the signal's name and a backtrace, and the next start keeps
+    // that log whole as the latest of a bounded number of earlier logs.
+    void crashedRunsLogIsKept_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("segmentation fault") << SIGSEGV << "SIGSEGV";
+        QTest::newRow("abort") << SIGABRT << "SIGABRT";
+    }
+
+    void crashedRunsLogIsKept()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        if (!MCrashHandler::isAvailable())
+            QSKIP("A sanitizer's own handlers report crashes in this build.");
+        writeLog(MLogger::logFilePath(), QStringLiteral("Earlier run"));
+        for (int age = 1; age <= MLogger::keptSessions; ++age)
+            writeLog(MLogger::keptLogFilePath(age), QStringLiteral("Run %1 back").arg(age + 1));
+
+        MTestProgram crashing;
+        QVERIFY(listens());
+        QVERIFY(::kill(pid_t(crashing.process().processId()), signal) == 0);
+        QVERIFY(crashing.waitForEnd(60000));
+        QCOMPARE(crashing.process().exitStatus(), QProcess::CrashExit);
+        QCOMPARE(crashing.process().exitCode(), signal);
+        const QStringList crashed = fileLines(MLogger::logFilePath());
+        const QStringList crashedMessages = messages(crashed);
+        QCOMPARE(crashedMessages.value(0), kFirstLine);
+        const int heading = crashedMessages.indexOf(
+            QRegularExpression(QStringLiteral("^Fatal signal %1 \\(.+\\), the program ends. Backtrace:$").arg(name)));
+        QVERIFY2(heading > 0, qPrintable(crashed.join('\n')));
+        // Other threads may still log while it is written: the frames come
+        // first.
+        static const QRegularExpression frame(QStringLiteral("\\[0x[0-9a-f]+\\]$"));
+        int frames = 0;
+        while (heading + 1 + frames < crashed.size() && frame.match(crashed.at(heading + 1 + frames)).hasMatch())
+            ++frames;
+        QVERIFY2(frames >= 3, qPrintable(crashed.join('\n')));
+
+        MTestProgram next;
+        QVERIFY(listens());
+        QCOMPARE(fileLines(MLogger::keptLogFilePath(1)), crashed);
+        QCOMPARE(messages(fileLines(MLogger::keptLogFilePath(2))), QStringList{QStringLiteral("Earlier run.")});
+        for (int age = 3; age <= MLogger::keptSessions; ++age)
+            QCOMPARE(messages(fileLines(MLogger::keptLogFilePath(age))), QStringList{QStringLiteral("Run %1 back.").arg(age - 1)});
+        QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(MLogger::keptSessions + 1)));
+        const QStringList current = MTestLogWatch::fileMessages();
+        QCOMPARE(current.value(0), kFirstLine);
+        QVERIFY(current.filter(QStringLiteral("Fatal signal")).isEmpty());
+        next.kill();
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFailuresTold)
+#include "tst_failurestold.moc"
