@@ -1,20 +1,29 @@
 #include "mcrashhandler.h"
 #include "mlogger.h"
+#include "mmainwindow.h"
+#include "msettings.h"
 #include "msingleinstance.h"
+#include "mtestdialogscript.h"
 #include "mtestlogwatch.h"
 #include "mtestprogram.h"
+#include "mtestwindowrun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 // What the program leaves behind when something goes wrong out of the
 // painter's sight: a run that crashes leaves its log and the crash's trace for
-// the next start. Whole runs of the real program as a child.
+// the next start, and a settings save that fails is told in the window or,
+// with none left, logged. Whole runs: the real program as a child, or the
+// application in this process.
 namespace {
 const QString kFirstLine = QStringLiteral("Starting vantor log session.");
 
@@ -114,6 +123,56 @@ private slots:
         QCOMPARE(current.value(0), kFirstLine);
         QVERIFY(current.filter(QStringLiteral("Fatal signal")).isEmpty());
         next.kill();
+    }
+
+    // The settings folder is a file, which no permission lets even root
+    // write into. The start's failed save is told; a later one, once the
+    // painter has answered, is told again while the window is up; the saves
+    // at the end of the run, with no window left, are logged.
+    void failedSettingsSavesAreToldOrLogged()
+    {
+        const QString settingsPath = MTestProgram::settingsPath();
+        const QString folder = QFileInfo(settingsPath).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString failed = QStringLiteral("Cannot save the settings to %1: ").arg(settingsPath);
+
+        MTestDialogScript script;
+        int toldAtStart = 0;
+        bool toldAgain = false;
+        int toldInWindow = 0;
+        std::unique_ptr<MTestLogWatch> afterWindow;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            (void)QTest::qWaitFor([&]() { return !script.requests().isEmpty(); }, 30000);
+            toldAtStart = script.requests().size();
+            MSettings::instance()->setShowGrid(!MSettings::instance()->showGrid());
+            toldAgain = QTest::qWaitFor([&]() { return script.requests().size() > toldAtStart; }, 30000);
+            // The window's size is saved as it closes.
+            window->resize(window->size() - QSize(40, 30));
+            toldInWindow = script.requests().size();
+            afterWindow = std::make_unique<MTestLogWatch>();
+        });
+        const QList<MWidgetUtility::DialogRequest> requests = script.requests();
+        QFile::remove(folder);
+        // The run's whole log: its start set the one before aside.
+        const QStringList log = MTestLogWatch::fileMessages();
+
+        QCOMPARE(result, 0);
+        QVERIFY(toldAtStart >= 1);
+        QVERIFY2(toldAgain, qPrintable(log.join('\n')));
+        for (const MWidgetUtility::DialogRequest &request : requests) {
+            QCOMPARE(request.icon, QMessageBox::Warning);
+            QVERIFY2(request.text.contains(settingsPath), qPrintable(request.text));
+            QCOMPARE(request.informativeText, QStringLiteral("Not a directory"));
+        }
+        QVERIFY2(log.filter(failed).size() >= 2, qPrintable(log.join('\n')));
+        // Nothing is shown once the window has gone; the log tells.
+        QCOMPARE(requests.size(), toldInWindow);
+        QVERIFY(afterWindow);
+        QVERIFY2(afterWindow->count(failed) >= 1, qPrintable(log.join('\n')));
     }
 };
 
