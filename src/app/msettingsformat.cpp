@@ -560,15 +560,21 @@ void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
     // A notice the ended event loop never showed must not hold back the
     // log lines of the saves that follow.
     static QPointer<QCoreApplication> watched;
-    if (watched != application) {
+    if (application->thread() == QThread::currentThread() && watched != application) {
         watched = application;
         QObject::connect(application, &QCoreApplication::aboutToQuit, application, []() { noticePending = false; });
     }
     noticePending = true;
     const FailureNotice notice = failureNotice();
+    const std::function<bool()> shown = first ? std::function<bool()>() : windowShown();
     QMetaObject::invokeMethod(
         application,
-        [notice, path, reason]() {
+        [notice, shown, path, reason]() {
+            // The window may have closed since: the log has told.
+            if (shown && !shown()) {
+                noticePending = false;
+                return;
+            }
             notice(QCoreApplication::translate("MSettingsFormat", "Settings"),
                    QCoreApplication::translate("MSettingsFormat",
                                                "The settings could not be saved to %1. The file "

@@ -1,3 +1,4 @@
+#include "mapplication.h"
 #include "mcrashhandler.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
@@ -141,9 +142,14 @@ private slots:
         const QString failed = QStringLiteral("Cannot save the settings to %1: ").arg(settingsPath);
 
         MTestDialogScript script;
+        // Whether each box came while the window was there to show it in.
+        QList<bool> withWindow;
+        script.observe([&withWindow](const MWidgetUtility::DialogRequest &) {
+            MMainWindow *window = MApplication::instance() ? MApplication::instance()->mainWindow() : nullptr;
+            withWindow.append(window && window->isVisible());
+        });
         int toldAtStart = 0;
         bool toldAgain = false;
-        int toldInWindow = 0;
         std::unique_ptr<MTestLogWatch> afterWindow;
         const int result = runMainWindowOnce([&](MMainWindow *window) {
             (void)QTest::qWaitFor([&]() { return !script.requests().isEmpty(); }, 30000);
@@ -152,7 +158,6 @@ private slots:
             toldAgain = QTest::qWaitFor([&]() { return script.requests().size() > toldAtStart; }, 30000);
             // The window's size is saved as it closes.
             window->resize(window->size() - QSize(40, 30));
-            toldInWindow = script.requests().size();
             afterWindow = std::make_unique<MTestLogWatch>();
         });
         const QList<MWidgetUtility::DialogRequest> requests = script.requests();
@@ -169,8 +174,9 @@ private slots:
             QCOMPARE(request.informativeText, QStringLiteral("Not a directory"));
         }
         QVERIFY2(log.filter(failed).size() >= 2, qPrintable(log.join('\n')));
-        // Nothing is shown once the window has gone; the log tells.
-        QCOMPARE(requests.size(), toldInWindow);
+        // After the start's, nothing is shown but in the window; once it
+        // has gone, the log tells.
+        QVERIFY(!withWindow.mid(1).contains(false));
         QVERIFY(afterWindow);
         QVERIFY2(afterWindow->count(failed) >= 1, qPrintable(log.join('\n')));
     }
