@@ -9,6 +9,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 namespace {
 // Guards the file between the GUI thread and the spill workers; constant-
 // initialised, so it is there before any static of another file logs.
@@ -19,6 +22,15 @@ void MLogger::startSession()
 {
     {
         QMutexLocker locker(&s_fileMutex);
+        // Only a log that is a file of its own moves: a link, or a pipe in
+        // its place, stays where the painter put it.
+        struct stat status;
+        if (::lstat(QFile::encodeName(logFilePath()).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+            for (int age = keptSessions; age > 0; --age) {
+                const QString older = age > 1 ? keptLogFilePath(age - 1) : logFilePath();
+                ::rename(QFile::encodeName(older).constData(), QFile::encodeName(keptLogFilePath(age)).constData());
+            }
+        }
         // A log that is a named pipe would hold every start in its open.
         MRegularFile file(logFilePath());
         if (file.openForAppending(true))
@@ -30,6 +42,11 @@ void MLogger::startSession()
 QString MLogger::logFilePath()
 {
     return MFolders::userDataPath() + QStringLiteral("vantor.log");
+}
+
+QString MLogger::keptLogFilePath(int age)
+{
+    return logFilePath() + QLatin1Char('.') + QString::number(age);
 }
 
 QString MLogger::capitalizeFirst(const QString &text)

@@ -10,10 +10,13 @@ class MLogger
 public:
     MLogger() = delete;
 
-    // Empties the file and writes the session's first line. Only the copy
-    // that goes on running calls it: a second start that hands over to the
-    // running copy must not cost that copy its log.
+    // Sets the last runs' logs aside (the log becomes "vantor.log.1", that
+    // one ".2", up to keptSessions of them) and writes the new session's
+    // first line, so that the lines of a run that crashed are still there.
+    // Only the copy that goes on running calls it: a second start that hands
+    // over to the running copy must not cost that copy its log.
     static void startSession();
+    static constexpr int keptSessions = 5;
 
     // Each returns the line as written (without its time), so that whoever
     // failed can hand the same words to the one who asked.
@@ -24,6 +27,8 @@ public:
 
     static QString capitalizeFirst(const QString &text);
     static QString logFilePath();
+    // The log of the run age sessions back (1: the one before this one).
+    static QString keptLogFilePath(int age);
 
 private:
     static void writeLine(const QString &message);

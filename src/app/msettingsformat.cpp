@@ -11,9 +11,11 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -25,9 +27,12 @@ namespace {
 
 const char hexDigits[] = "0123456789ABCDEF";
 
-// Set from the first failed save until the next one that works, so that a
-// disk that stays full is reported once and not at every change.
+// Set from the first failed save until the next one that works: a row of
+// failures is shown at once, later ones of it while a window is up.
 std::atomic<bool> saveFailing{false};
+// From a failure's notice being posted until the painter has answered it:
+// failures in between are told by it.
+std::atomic<bool> noticePending{false};
 // Every run of the writer, so that a sync can tell whether it ran at all.
 std::atomic<quint64> writerRuns{0};
 
@@ -540,17 +545,36 @@ bool MSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap &map
 
 void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
 {
-    if (saveFailing.exchange(true))
+    const bool first = !saveFailing.exchange(true);
+    if (noticePending)
         return;
     MLogger::log(QStringLiteral("Cannot save the settings to %1: %2").arg(path, reason));
     // Saves happen in the middle of anything, from any object's destructor:
-    // the painter is told once the event loop runs again.
-    if (!failureNotice() || !QCoreApplication::instance())
+    // the painter is told once the event loop runs again. Windows are asked
+    // of the GUI thread alone.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!failureNotice() || !application)
         return;
+    if (!first && (application->thread() != QThread::currentThread() || !windowShown() || !windowShown()()))
+        return;
+    // A notice the ended event loop never showed must not hold back the
+    // log lines of the saves that follow.
+    static QPointer<QCoreApplication> watched;
+    if (application->thread() == QThread::currentThread() && watched != application) {
+        watched = application;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, []() { noticePending = false; });
+    }
+    noticePending = true;
     const FailureNotice notice = failureNotice();
+    const std::function<bool()> shown = first ? std::function<bool()>() : windowShown();
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [notice, path, reason]() {
+        application,
+        [notice, shown, path, reason]() {
+            // The window may have closed since: the log has told.
+            if (shown && !shown()) {
+                noticePending = false;
+                return;
+            }
             notice(QCoreApplication::translate("MSettingsFormat", "Settings"),
                    QCoreApplication::translate("MSettingsFormat",
                                                "The settings could not be saved to %1. The file "
@@ -558,6 +582,7 @@ void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
                                                "saved again with the next change.")
                        .arg(path),
                    reason);
+            noticePending = false;
         },
         Qt::QueuedConnection);
 }
@@ -568,9 +593,16 @@ MSettingsFormat::FailureNotice &MSettingsFormat::failureNotice()
     return notice;
 }
 
-void MSettingsFormat::setFailureNotice(const FailureNotice &notice)
+std::function<bool()> &MSettingsFormat::windowShown()
+{
+    static std::function<bool()> shown;
+    return shown;
+}
+
+void MSettingsFormat::setFailureNotice(const FailureNotice &notice, const std::function<bool()> &windowShown)
 {
     failureNotice() = notice;
+    MSettingsFormat::windowShown() = windowShown;
 }
 
 void MSettingsFormat::sync(QSettings &settings)

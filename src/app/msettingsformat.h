@@ -11,8 +11,11 @@ class QIODevice;
 // renames its temporary file over the settings even when the last writes to
 // it failed, so a full disk left a cut-off file and no error. Here every byte
 // is flushed and synced before the framework renames the file: a failed save
-// leaves the old file as it was, is logged and shown to the painter once, and
-// is tried again at the next save.
+// leaves the old file as it was and is tried again at the next save. It is
+// logged and shown to the painter; after the first of a row of failures, the
+// painter is shown one only while a window is up (the log alone tells of a
+// save at the end of the run), and failures while the painter has yet to
+// answer the box are told by it.
 class MSettingsFormat
 {
 public:
@@ -52,11 +55,13 @@ public:
     static void sync(QSettings &settings);
 
     // Tells the painter of a failed save (a title, the text, the reason),
-    // from the event loop; without one the log alone tells.
+    // from the event loop; without one the log alone tells. windowShown says
+    // whether a window is up to tell a later failure of a row in.
     using FailureNotice = std::function<void(const QString &title, const QString &text, const QString &reason)>;
-    static void setFailureNotice(const FailureNotice &notice);
+    static void setFailureNotice(const FailureNotice &notice, const std::function<bool()> &windowShown = {});
 
 private:
     static void reportFailure(const QString &path, const QString &reason);
     static FailureNotice &failureNotice();
+    static std::function<bool()> &windowShown();
 };

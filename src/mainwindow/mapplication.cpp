@@ -5,6 +5,7 @@
 #include "mbrushsettinginfolist.h"
 #include "mcachefolder.h"
 #include "mcolorlist.h"
+#include "mcrashhandler.h"
 #include "mfilelock.h"
 #include "mhandedfiles.h"
 #include "mlibraries.h"
@@ -111,6 +112,7 @@ int MApplication::runMain(int &argc, char **argv)
         }
         if (!sessionStarted) {
             MLogger::startSession();
+            MCrashHandler::install(MLogger::logFilePath());
             sessionStarted = true;
         }
         // At once, so that later starts hand over instead of waiting for the window.

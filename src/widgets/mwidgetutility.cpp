@@ -15,6 +15,8 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------- file dialogs
 
 QStringList MWidgetUtility::imageMimeFilters(QFileDialog *dialog, const QString &suffix)
@@ -231,9 +233,17 @@ QString MWidgetUtility::askOpenFileName(const QString &title, const QString &fol
 
 void MWidgetUtility::showSettingsFailures()
 {
-    MSettingsFormat::setFailureNotice([](const QString &title, const QString &text, const QString &reason) {
-        showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
-    });
+    MSettingsFormat::setFailureNotice(
+        [](const QString &title, const QString &text, const QString &reason) {
+            showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
+        },
+        []() {
+            // A window or dialog the painter sees; not the splash screen.
+            const QWidgetList widgets = QApplication::topLevelWidgets();
+            return std::any_of(widgets.begin(), widgets.end(), [](const QWidget *widget) {
+                return widget->isVisible() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+            });
+        });
 }
 
 // ---------------------------------------------------------------- widgets

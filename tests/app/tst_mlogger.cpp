@@ -1,9 +1,11 @@
 #include "mlogcategory.h"
 #include "mfolders.h"
 #include "mlogger.h"
+#include "mtestfolder.h"
 #include "mtestlogwatch.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -118,6 +120,43 @@ private slots:
         }
         QCOMPARE(countA, perThread);
         QCOMPARE(countB, perThread);
+    }
+
+    // Each session sets the earlier sessions' logs aside, the latest first
+    // and a bounded number of them; a log that is a link stays in place.
+    void earlierSessionsAreKept()
+    {
+        auto keptMessages = [](int age) {
+            QFile kept(MLogger::keptLogFilePath(age));
+            QStringList messages;
+            if (kept.open(QIODevice::ReadOnly)) {
+                for (const QString &line : QString::fromUtf8(kept.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    messages.append(MTestLogWatch::message(line));
+            }
+            return messages;
+        };
+        const QString first = QStringLiteral("Starting vantor log session.");
+        const int sessions = MLogger::keptSessions + 3;
+        for (int session = 0; session < sessions; ++session) {
+            MLogger::startSession();
+            MLogger::log(QStringLiteral("session %1").arg(session));
+        }
+        QCOMPARE(MTestLogWatch::fileMessages(), QStringList({first, QStringLiteral("Session %1.").arg(sessions - 1)}));
+        for (int age = 1; age <= MLogger::keptSessions; ++age)
+            QCOMPARE(keptMessages(age), QStringList({first, QStringLiteral("Session %1.").arg(sessions - 1 - age)}));
+        QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(MLogger::keptSessions + 1)));
+
+        MTestFolder folder;
+        const QString target = folder.writeFile(QStringLiteral("elsewhere.log"), "linked line\n");
+        QVERIFY(QFile::remove(MLogger::logFilePath()));
+        QVERIFY(QFile::link(target, MLogger::logFilePath()));
+        MLogger::startSession();
+        const bool stillLink = QFileInfo(MLogger::logFilePath()).isSymLink();
+        const QStringList linked = MTestLogWatch::fileMessages();
+        QFile::remove(MLogger::logFilePath());
+        QVERIFY(stillLink);
+        QCOMPARE(linked, QStringList{first});
+        QCOMPARE(keptMessages(1), QStringList({first, QStringLiteral("Session %1.").arg(sessions - 2)}));
     }
 };
 

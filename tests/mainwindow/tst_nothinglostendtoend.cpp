@@ -175,8 +175,9 @@ private slots:
     }
 
     // With the disk full, a preference changed in the window is not saved:
-    // the painter is told once, the settings file keeps every key it had,
-    // and the change is saved once there is room.
+    // the painter is told, and told again of a later change once the first
+    // box is answered; the settings file keeps every key it had, and the
+    // change is saved once there is room.
     void settingsSurviveAFullDisk()
     {
         MSettings *settings = MSettings::instance();
@@ -199,13 +200,13 @@ private slots:
             QVERIFY(full.isActive());
             tiles->trigger();
             QCOMPARE(settings->drawTiles(), !shown);
-            QTest::qWait(100);
+            QTRY_COMPARE(script.requests().size(), 1);
             tiles->trigger();
             tiles->trigger();
-            QTest::qWait(100);
+            QTRY_COMPARE(script.requests().size(), 2);
         }
-        QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().at(0).icon, QMessageBox::Warning);
+        QCOMPARE(script.requests().at(1).text, script.requests().at(0).text);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         file.close();
