@@ -4,16 +4,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class MMainWindow;
 
-// Opens the files later starts hand over to the running window. Each would
-// replace the document, so only the newest one waiting counts: with unsaved
-// changes one question at a time asks about them, naming the file that would
-// open (a newer file renames it), and it is withdrawn once the changes it
-// asks about are gone. Files that come before the window was first shown wait
-// for it; a file handed over before the window opened its own start-up file
-// takes that file's place.
+// Opens the files later starts hand over to the running window, one after
+// the other in the order they came: a file handed over while another is being
+// opened (its refusal shown, say) waits for it. Each would replace the
+// document, so with unsaved changes only the newest one waiting counts: one
+// question at a time asks about them, naming the file that would open (a
+// newer file renames it), and it is withdrawn once the changes it asks about
+// are gone. Files that come before the window was first shown wait for it; a
+// file handed over before the window opened its own start-up file takes that
+// file's place.
 class MHandedFiles : public QObject
 {
     Q_OBJECT
@@ -26,13 +29,16 @@ public:
 
 private:
     void next();
+    // Opens the file; files handed over meanwhile wait.
+    void load(const QString &path);
     void ask();
     void answered(int choice);
     void canvasModifiedChanged();
     QString questionText() const;
 
     MMainWindow *m_window;
-    QString m_path;
+    QStringList m_waiting; // the oldest first
     bool m_ready = false;
+    bool m_opening = false;
     QPointer<QMessageBox> m_question;
 };
