@@ -1,7 +1,10 @@
 #include "mcanvas.h"
+#include "mfilelock.h"
 #include "mmainwindow.h"
 #include "msingleinstance.h"
+#include "mtestdialogscript.h"
 #include "mtestfolder.h"
+#include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestpng.h"
 #include "mtestprogram.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -305,6 +309,28 @@ private slots:
         QVERIFY(opened);
         QVERIFY(saved);
         QVERIFY(listening);
+    }
+
+    // Another copy holds the lock but never answers: the start does not drop
+    // its file without a word, it tells the painter and the log.
+    void startNobodyAnswersSaysSo()
+    {
+        MTestFolder folder;
+        const QString picture = folder.filePath(QStringLiteral("picture.png"));
+        QVERIFY(QImage(12, 8, QImage::Format_ARGB32).save(picture));
+        MFileLock held(MSingleInstance::lockPath(QStringLiteral("com.vantorel.kalmidraw")));
+        QVERIFY(held.tryLock());
+        MTestDialogScript script;
+        script.answer(QMessageBox::Ok);
+        int runs = 0;
+        const int result = runApplication({picture}, [](int, MMainWindow *window) { window->close(); }, &runs);
+        QCOMPARE(result, 1);
+        QCOMPARE(runs, 0);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().icon, QMessageBox::Warning);
+        QCOMPARE(script.requests().first().text,
+                 QStringLiteral("KalmiDraw is already running but does not answer: %1 was not opened.").arg(picture));
+        QCOMPARE(MTestLogWatch::fileMessages().filter(QStringLiteral("did not answer")).filter(picture).size(), 1);
     }
 };
 
