@@ -42,21 +42,14 @@ QString MHandedFiles::questionText() const
 
 void MHandedFiles::next()
 {
-    while (m_ready && !m_opening && !m_question && !m_waiting.isEmpty()) {
+    while (m_ready && !m_answering && !m_question && !m_waiting.isEmpty()) {
         if (m_window->view()->canvas()->isModified()) {
             m_waiting = QStringList{m_waiting.last()};
             ask();
             return;
         }
-        load(m_waiting.takeFirst());
+        m_window->loadFile(m_waiting.takeFirst(), false);
     }
-}
-
-void MHandedFiles::load(const QString &path)
-{
-    m_opening = true;
-    m_window->loadFile(path, false);
-    m_opening = false;
 }
 
 void MHandedFiles::ask()
@@ -87,9 +80,9 @@ void MHandedFiles::ask()
         // a modal loop of its own, and the box goes meanwhile. Files handed
         // over until then count as the newest.
         const int choice = added.indexOf(question->clickedButton());
-        m_opening = true;
+        m_answering = true;
         QTimer::singleShot(0, this, [this, choice]() {
-            m_opening = false;
+            m_answering = false;
             answered(choice);
         });
     });
@@ -103,11 +96,11 @@ void MHandedFiles::answered(int choice)
     // Kept as it is: the question was cancelled, or the save did not happen.
     if (choice == 0 || choice == 1) {
         // Files handed over while the save asks for a name wait for it.
-        m_opening = true;
+        m_answering = true;
         const bool saved = choice == 1 || m_window->save() != QMessageBox::Cancel;
-        m_opening = false;
+        m_answering = false;
         if (saved)
-            load(path);
+            m_window->loadFile(path, false);
     }
     next();
 }

@@ -8,9 +8,9 @@
 
 class MMainWindow;
 
-// Opens the files later starts hand over to the running window, one after
-// the other in the order they came: a file handed over while another is being
-// opened (its refusal shown, say) waits for it. Each would replace the
+// Opens the files later starts hand over to the running window, in the order
+// they came; a file handed over while the refusal of the one before is shown
+// is tried at once, its own refusal over the first. Each would replace the
 // document, so with unsaved changes only the newest one waiting counts: one
 // question at a time asks about them, naming the file that would open (a
 // newer file renames it), and it is withdrawn once the changes it asks about
@@ -29,8 +29,6 @@ public:
 
 private:
     void next();
-    // Opens the file; files handed over meanwhile wait.
-    void load(const QString &path);
     void ask();
     void answered(int choice);
     void canvasModifiedChanged();
@@ -39,6 +37,8 @@ private:
     MMainWindow *m_window;
     QStringList m_waiting; // the oldest first
     bool m_ready = false;
-    bool m_opening = false;
+    // From the answer to the question until its save is over, files handed
+    // over count as the newest for it.
+    bool m_answering = false;
     QPointer<QMessageBox> m_question;
 };

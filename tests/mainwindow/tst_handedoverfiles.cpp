@@ -181,9 +181,10 @@ private slots:
     // a named pipe, a damaged document and a valid one: every box is answered
     // with Return once the start that caused it has ended, its connection
     // gone. Handed one at a time, each answer comes before the next start;
-    // handed in a row, the files wait for the box before them, in order. With
-    // a stroke not saved, the first question saves it (its default), unless
-    // the files came in a row, when it asks about the newest alone.
+    // handed in a row, each file is tried as it comes, its refusal over the
+    // one before, and the newest box is answered first. With a stroke not
+    // saved, the first question saves it (its default), unless the files came
+    // in a row, when it asks about the newest alone.
     void refusalsAnsweredWithReturn_data()
     {
         QTest::addColumn<bool>("painted");
@@ -192,7 +193,8 @@ private slots:
         const QStringList refusals{"Cannot open file %1huge.png.", "Cannot open file %1pipe.kxd.",
                                    "Cannot open file %1damaged.kxd."};
         QTest::newRow("new document, one at a time") << false << false << refusals;
-        QTest::newRow("new document, in a row") << false << true << refusals;
+        QTest::newRow("new document, in a row") << false << true
+                                                << QStringList{refusals.at(2), refusals.at(1), refusals.at(0)};
         QTest::newRow("unsaved stroke, one at a time") << true << false << QStringList{"Open %1huge.png"} + refusals;
         QTest::newRow("unsaved stroke, in a row") << true << true << QStringList{"Open %1valid.kxd"};
     }
