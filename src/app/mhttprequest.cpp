@@ -7,6 +7,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
@@ -114,10 +115,13 @@ void MHttpRequest::onFinished(QNetworkReply *reply)
     // Told once the network's handler has returned: a listener may open a
     // modal box, whose loop must not run inside it while the request goes.
     QTimer::singleShot(0, this, [this, failure]() {
+        // Its owner may go while a listener's box is open.
+        const QPointer<MHttpRequest> self(this);
         if (failure.isEmpty())
             emit finished(m_result);
         else
             emit error(failure);
-        deleteLater();
+        if (self)
+            deleteLater();
     });
 }
