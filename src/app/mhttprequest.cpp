@@ -7,6 +7,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
@@ -101,16 +102,26 @@ void MHttpRequest::send()
 
 void MHttpRequest::onFinished(QNetworkReply *reply)
 {
+    QString failure;
     if (!reply) {
-        emit error(QStringLiteral("Invalid network reply"));
+        failure = QStringLiteral("Invalid network reply");
     } else if (reply->error() != QNetworkReply::NoError) {
-        emit error(QStringLiteral("Network reply error : %1").arg(reply->errorString()));
-    } else {
-        if (m_result)
-            *m_result = reply->readAll();
-        emit finished(m_result);
+        failure = QStringLiteral("Network reply error : %1").arg(reply->errorString());
+    } else if (m_result) {
+        *m_result = reply->readAll();
     }
     if (reply)
         reply->deleteLater();
-    deleteLater();
+    // Told once the network's handler has returned: a listener may open a
+    // modal box, whose loop must not run inside it while the request goes.
+    QTimer::singleShot(0, this, [this, failure]() {
+        // Its owner may go while a listener's box is open.
+        const QPointer<MHttpRequest> self(this);
+        if (failure.isEmpty())
+            emit finished(m_result);
+        else
+            emit error(failure);
+        if (self)
+            deleteLater();
+    });
 }

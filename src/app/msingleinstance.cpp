@@ -5,22 +5,29 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/stat.h>
+
 MSingleInstance::MSingleInstance(QObject *parent)
     : QObject(parent)
 {
+    // Taken at once: more would wait only in the system's queue, which holds no descriptor.
+    m_server.setMaxPendingConnections(MaxConnections);
     connect(&m_server, &QLocalServer::newConnection, this, &MSingleInstance::newConnection);
+    m_watch.setInterval(WatchMs);
+    connect(&m_watch, &QTimer::timeout, this, &MSingleInstance::watch);
 }
 
 MSingleInstance::~MSingleInstance()
 {
     // The server deletes its sockets after this object's members are gone.
-    for (QLocalSocket *socket : m_received.keys())
-        disconnect(socket, nullptr, this, nullptr);
-    m_received.clear();
+    for (const Connection &connection : qAsConst(m_connections))
+        disconnect(connection.socket, nullptr, this, nullptr);
+    m_connections.clear();
     close();
 }
 
@@ -100,48 +107,168 @@ MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &na
 
 bool MSingleInstance::listen(const QString &name)
 {
-    const QString path = serverPath(name);
-    if (m_server.listen(path))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
+    m_name = name;
+    m_watch.start();
+    return listenOn(serverPath(name));
+}
+
+namespace {
+bool answers(const QString &path)
+{
     QLocalSocket probe;
     probe.connectToServer(path, QIODevice::WriteOnly);
-    if (probe.waitForConnected(1000)) {
-        probe.abort();
-        MLogger::log(QStringLiteral("The socket %1 belongs to a running copy: it is left alone").arg(path));
+    if (!probe.waitForConnected(1000))
         return false;
+    probe.abort();
+    return true;
+}
+
+bool fileId(const QString &path, quint64 &device, quint64 &inode)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode))
+        return false;
+    device = quint64(status.st_dev);
+    inode = quint64(status.st_ino);
+    return true;
+}
+} // namespace
+
+bool MSingleInstance::listenOn(const QString &path)
+{
+    m_device = m_inode = 0;
+    bool listening = m_server.listen(path);
+    if (!listening && m_server.serverError() == QAbstractSocket::AddressInUseError) {
+        if (answers(path)) {
+            fileId(path, m_foreignDevice, m_foreignInode);
+            MLogger::log(QStringLiteral("The socket %1 belongs to a running copy: it is left alone").arg(path));
+            return false;
+        }
+        // Left by a program that ended without removing it.
+        QLocalServer::removeServer(path);
+        listening = m_server.listen(path);
     }
-    // Left by a program that ended without removing it.
-    QLocalServer::removeServer(path);
-    return m_server.listen(path);
+    if (listening)
+        fileId(path, m_device, m_inode);
+    return listening;
+}
+
+bool MSingleInstance::holds() const
+{
+    // A server whose accept failed (no descriptor left) closes its socket
+    // and removes its file, though it still counts as listening (and must
+    // not be asked for its descriptor, which it has lost).
+    if (!m_server.isListening())
+        return false;
+    quint64 device = 0, inode = 0;
+    return fileId(serverPath(m_name), device, inode) && device == m_device && inode == m_inode;
+}
+
+void MSingleInstance::watch()
+{
+    if (m_name.isEmpty() || holds())
+        return;
+    const QString path = serverPath(m_name);
+    quint64 device = 0, inode = 0;
+    const bool socketFile = fileId(path, device, inode);
+    // Another copy's socket, found live before, is left alone while it stays.
+    if (socketFile && device == m_foreignDevice && inode == m_foreignInode)
+        return;
+    if (!m_lostLogged)
+        MLogger::systemError(QStringLiteral("The socket %1 was lost: it is listened on again").arg(path));
+    // Descriptors for the new socket and for the starts to come.
+    for (int i = m_connections.size() / 2; i > 0; --i)
+        dropOldest();
+    if (socketFile && answers(path)) {
+        m_foreignDevice = device;
+        m_foreignInode = inode;
+        MLogger::log(QStringLiteral("The socket %1 belongs to a running copy: it is left alone").arg(path));
+        return;
+    }
+    m_server.close();
+    const bool listening = listenOn(path);
+    if (listening)
+        MLogger::log(QStringLiteral("Listening again on %1").arg(path));
+    else if (!m_lostLogged)
+        MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path, m_server.errorString()));
+    m_lostLogged = !listening;
 }
 
 void MSingleInstance::close()
 {
+    m_name.clear();
+    m_watch.stop();
     m_server.close();
 }
 
 void MSingleInstance::newConnection()
 {
-    emit newInstance();
-    QLocalSocket *socket = m_server.nextPendingConnection();
-    if (!socket)
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        emit newInstance();
+        if (m_connections.size() >= MaxConnections)
+            dropOldest();
+        m_socket = socket;
+        m_connections.append({socket, QByteArray()});
+        connect(socket, &QLocalSocket::readyRead, this, &MSingleInstance::readyRead);
+        // A client that goes away without writing must not leak either.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket]() { hungUp(socket); });
+        // Nor one that holds its connection and never ends its message.
+        QTimer::singleShot(MessageTimeoutMs, socket, [this, socket]() {
+            if (indexOf(socket) < 0)
+                return;
+            MLogger::log(QStringLiteral("A connection to the instance socket sent no whole message within %1 s: "
+                                        "it is closed")
+                             .arg(MessageTimeoutMs / 1000));
+            drop(socket);
+        });
+        if (socket->bytesAvailable() > 0)
+            readyRead();
+        if (indexOf(socket) >= 0 && socket->state() != QLocalSocket::ConnectedState)
+            hungUp(socket);
+    }
+}
+
+int MSingleInstance::indexOf(const QLocalSocket *socket) const
+{
+    for (int i = 0; i < m_connections.size(); ++i) {
+        if (m_connections.at(i).socket == socket)
+            return i;
+    }
+    return -1;
+}
+
+void MSingleInstance::drop(QLocalSocket *socket)
+{
+    const int index = indexOf(socket);
+    if (index >= 0)
+        m_connections.remove(index);
+    if (socket == m_socket)
+        m_socket = nullptr;
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void MSingleInstance::dropOldest()
+{
+    if (m_connections.isEmpty())
         return;
-    m_socket = socket;
-    m_received.insert(socket, QByteArray());
-    connect(socket, &QLocalSocket::readyRead, this, &MSingleInstance::readyRead);
-    // A client that goes away without writing must not leak either.
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket]() { hungUp(socket); });
-    if (socket->bytesAvailable() > 0)
-        readyRead();
-    if (socket->state() != QLocalSocket::ConnectedState)
-        hungUp(socket);
+    int oldest = 0;
+    for (int i = 0; i < m_connections.size(); ++i) {
+        if (m_connections.at(i).received.isEmpty() && m_connections.at(i).socket->bytesAvailable() == 0) {
+            oldest = i;
+            break;
+        }
+    }
+    drop(m_connections.at(oldest).socket);
 }
 
 void MSingleInstance::hungUp(QLocalSocket *socket)
 {
     take(socket, true);
+    const int index = indexOf(socket);
+    if (index >= 0)
+        m_connections.remove(index);
     if (socket == m_socket)
         m_socket = nullptr;
     socket->deleteLater();
@@ -152,14 +279,14 @@ void MSingleInstance::readyRead()
     QLocalSocket *socket = qobject_cast<QLocalSocket *>(sender());
     if (!socket)
         socket = m_socket;
-    if (!socket || !m_received.contains(socket))
+    const int index = socket ? indexOf(socket) : -1;
+    if (index < 0)
         return;
     // A start sends a few short lines; anything larger is not one of ours.
-    QByteArray &received = m_received[socket];
+    QByteArray &received = m_connections[index].received;
     received += socket->readAll();
     if (received.size() > 64 * 1024) {
-        m_received.remove(socket);
-        socket->abort();
+        drop(socket);
         return;
     }
     take(socket, false);
@@ -167,32 +294,36 @@ void MSingleInstance::readyRead()
 
 void MSingleInstance::take(QLocalSocket *socket, bool closed)
 {
-    auto found = m_received.find(socket);
-    if (found == m_received.end())
+    const int index = indexOf(socket);
+    if (index < 0)
         return;
+    QByteArray &received = m_connections[index].received;
     if (closed)
-        found.value() += socket->readAll();
-    const QByteArray &received = found.value();
+        received += socket->readAll();
     const bool ended = received == kEndLine || received.endsWith(kEndLine + kEndLine);
     if (!ended && !closed)
         return;
-    const QByteArray message = m_received.take(socket);
-    if (message.size() > 64 * 1024)
-        return;
+    const QByteArray message = received;
+    m_connections.remove(index);
     QStringList lines;
-    if (!decodeMessage(message, lines)) {
+    const bool decoded = message.size() <= 64 * 1024 && decodeMessage(message, lines);
+    if (!decoded && message.size() <= 64 * 1024)
         MLogger::systemError(QStringLiteral("Message of a second start refused: a \"%\" without two hex digits"));
-        return;
-    }
     // Said only once the lines are whole here, so a start never ends with its
     // file in a program that was ending; before they are acted on, which may
     // take a while (opening a document).
-    if (!closed && socket->state() == QLocalSocket::ConnectedState) {
+    if (decoded && !closed && socket->state() == QLocalSocket::ConnectedState) {
         socket->write(kReceipt);
         socket->flush();
     }
-    if (!lines.isEmpty())
-        emit messageReceived(lines);
+    // Nothing more is read from it: it goes once its answer is out.
+    if (!closed)
+        socket->disconnectFromServer();
+    if (!decoded || lines.isEmpty())
+        return;
+    // Acted on once this handler has returned: what it does may open a
+    // modal box, whose loop would otherwise see this connection go.
+    QMetaObject::invokeMethod(this, [this, lines]() { emit messageReceived(lines); }, Qt::QueuedConnection);
 }
 
 QByteArray MSingleInstance::encodeMessage(const QStringList &lines)

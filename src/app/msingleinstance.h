@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <QVector>
 
 class MFileLock;
 class QLocalSocket;
@@ -13,7 +14,10 @@ class QLocalSocket;
 // the holder listens on the named local socket, and every other start says
 // hello there, with the file it was asked to open, and ends. Lock and socket
 // live in the user's runtime folder, so another user's copy neither answers
-// nor blocks it.
+// nor blocks it. A flood of connections cannot take the socket: each has a
+// few seconds to say its lines, the oldest goes when too many are open, and
+// a socket that was lost (its file removed, or closed by a failed accept) is
+// listened on again.
 class MSingleInstance : public QObject
 {
     Q_OBJECT
@@ -62,12 +66,25 @@ public:
     static bool decodeMessage(const QByteArray &bytes, QStringList &lines);
     // Listens on the name. A socket already there is taken over only when
     // nobody answers on it: a running program's socket is never removed.
+    // From then on until close, a socket that is gone is listened on again.
     bool listen(const QString &name);
     void close();
 
+    // How long a connection may take to send a whole message, and how many
+    // may be open at once.
+    static constexpr int MessageTimeoutMs = 5000;
+    static constexpr int MaxConnections = 32;
+    // How often the socket is checked.
+    static constexpr int WatchMs = 1000;
+
+    // The connections open now.
+    int connectionCount() const { return m_connections.size(); }
+
 signals:
     void newInstance();
-    // The lines a start sent, once it hung up.
+    // The lines a start sent, once they are whole: the connection has been
+    // answered and closed, and this comes from the event loop afterwards, so
+    // that whatever it does (a modal box) runs outside the socket's handlers.
     void messageReceived(const QStringList &lines);
 
 private slots:
@@ -75,12 +92,37 @@ private slots:
     void readyRead();
 
 private:
+    struct Connection
+    {
+        QLocalSocket *socket = nullptr;
+        QByteArray received;
+    };
+
     // Hands a message on once it is whole: at its end line, or when the
     // start hung up without one.
     void take(QLocalSocket *socket, bool closed);
     void hungUp(QLocalSocket *socket);
+    int indexOf(const QLocalSocket *socket) const;
+    // Forgets the connection and closes it, without a word to its start.
+    void drop(QLocalSocket *socket);
+    // Makes room for one more: the oldest connection that sent nothing yet,
+    // else the oldest.
+    void dropOldest();
+    bool listenOn(const QString &path);
+    // Whether the socket file on disk is still the one listened on.
+    bool holds() const;
+    void watch();
 
     QLocalServer m_server;
     QLocalSocket *m_socket = nullptr;
-    QHash<QLocalSocket *, QByteArray> m_received;
+    QVector<Connection> m_connections; // the oldest first
+    QString m_name;                    // listened on until close
+    QTimer m_watch;
+    // The socket file made by listening, known by its inode.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    // Another copy's live socket found at the name, left alone while it stays.
+    quint64 m_foreignDevice = 0;
+    quint64 m_foreignInode = 0;
+    bool m_lostLogged = false;
 };

@@ -24,6 +24,7 @@
 #include "mwidgetutility.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -100,11 +101,10 @@ int MApplication::runMain(int &argc, char **argv)
             instanceLock = std::make_unique<MFileLock>(MSingleInstance::lockPath(kInstanceKey));
             const MSingleInstance::Claim claim = MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs);
             if (claim != MSingleInstance::Program) {
-                MLogger::log(claim == MSingleInstance::HandedOver
-                                 ? QStringLiteral("Only one instance at a time!")
-                                 : QStringLiteral("Another copy runs but did not answer within %1 s: "
-                                                  "this start ends")
-                                       .arg(kClaimTimeoutMs / 1000));
+                if (claim == MSingleInstance::HandedOver)
+                    MLogger::log(QStringLiteral("Only one instance at a time!"));
+                else
+                    app->tellNoAnswer(hello.value(1));
                 delete guard;
                 delete app;
                 return claim == MSingleInstance::HandedOver ? 0 : 1;
@@ -134,6 +134,25 @@ int MApplication::runMain(int &argc, char **argv)
         if (result != RestartExitCode)
             return result;
     }
+}
+
+void MApplication::tellNoAnswer(const QString &file)
+{
+    MLogger::log(QStringLiteral("Another copy runs but did not answer within %1 s: this start ends%2")
+                     .arg(kClaimTimeoutMs / 1000)
+                     .arg(file.isEmpty() ? QString() : QStringLiteral(" without opening ") + file));
+    // Without a screen to show it on, the log has it.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    if (m_splash)
+        m_splash->close();
+    const QString text = file.isEmpty()
+                             ? tr("KalmiDraw is already running but does not answer.")
+                             : tr("KalmiDraw is already running but does not answer: %1 was not opened.")
+                                   .arg(QDir::toNativeSeparators(file));
+    MWidgetUtility::showMessage(QMessageBox::Warning, QStringLiteral("KalmiDraw"), text, QMessageBox::Ok,
+                                QMessageBox::NoButton, tr("Try again once it answers."));
 }
 
 void MApplication::showSplashMessage(const QString &message)
@@ -193,9 +212,9 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     }
 
     m_handedFiles = new MHandedFiles(m_mainWindow);
-    if (!m_pendingHandedFile.isEmpty())
-        m_handedFiles->open(m_pendingHandedFile);
-    m_pendingHandedFile.clear();
+    for (const QString &pending : qAsConst(m_pendingHandedFiles))
+        m_handedFiles->open(pending);
+    m_pendingHandedFiles.clear();
 
     m_mainWindow->show();
     if (m_splash) {
@@ -253,7 +272,7 @@ void MApplication::openHandedFile(const QStringList &lines)
     MLogger::log(QStringLiteral("File handed over by another start: %1").arg(lines.at(1)));
     // A start may hand its file over while this one is still starting.
     if (!m_handedFiles) {
-        m_pendingHandedFile = lines.at(1);
+        m_pendingHandedFiles.append(lines.at(1));
         return;
     }
     m_handedFiles->open(lines.at(1));

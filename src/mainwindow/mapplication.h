@@ -56,6 +56,8 @@ private slots:
 
 private:
     void showSplashMessage(const QString &message);
+    // A start whose file the running copy never took tells the painter.
+    void tellNoAnswer(const QString &file);
 
     QSplashScreen *m_splash = nullptr;
     // Made before the window and deleted after it.
@@ -65,5 +67,5 @@ private:
     std::unique_ptr<MTablet> m_tablet;
     MMainWindow *m_mainWindow = nullptr;
     MHandedFiles *m_handedFiles = nullptr; // the main window's child
-    QString m_pendingHandedFile;          // handed over before the window existed
+    QStringList m_pendingHandedFiles;     // handed over before the window existed
 };

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 MHandedFiles::MHandedFiles(MMainWindow *window)
     : QObject(window)
@@ -25,8 +26,9 @@ void MHandedFiles::open(const QString &path)
 {
     // It would replace the window's own start-up file, were that not opened yet.
     MSettings::instance()->set_startupFile(QString());
-    m_path = path;
+    m_waiting.append(path);
     if (m_question) {
+        m_waiting = QStringList{path};
         m_question->setText(questionText());
         return;
     }
@@ -35,20 +37,19 @@ void MHandedFiles::open(const QString &path)
 
 QString MHandedFiles::questionText() const
 {
-    return tr("Open %1").arg(QDir::toNativeSeparators(m_path));
+    return tr("Open %1").arg(QDir::toNativeSeparators(m_waiting.value(m_waiting.size() - 1)));
 }
 
 void MHandedFiles::next()
 {
-    if (!m_ready || m_path.isEmpty() || m_question)
-        return;
-    if (m_window->view()->canvas()->isModified()) {
-        ask();
-        return;
+    while (m_ready && !m_answering && !m_question && !m_waiting.isEmpty()) {
+        if (m_window->view()->canvas()->isModified()) {
+            m_waiting = QStringList{m_waiting.last()};
+            ask();
+            return;
+        }
+        m_window->loadFile(m_waiting.takeFirst(), false);
     }
-    const QString path = m_path;
-    m_path.clear();
-    m_window->loadFile(path, false);
 }
 
 void MHandedFiles::ask()
@@ -75,21 +76,33 @@ void MHandedFiles::ask()
         if (m_question != question)
             return; // withdrawn
         m_question = nullptr;
-        answered(added.indexOf(question->clickedButton()));
+        // Acted on once the box's handler returned: a save or a refusal opens
+        // a modal loop of its own, and the box goes meanwhile. Files handed
+        // over until then count as the newest.
+        const int choice = added.indexOf(question->clickedButton());
+        m_answering = true;
+        QTimer::singleShot(0, this, [this, choice]() {
+            m_answering = false;
+            answered(choice);
+        });
     });
     m_question->open();
 }
 
 void MHandedFiles::answered(int choice)
 {
-    const QString path = m_path;
-    m_path.clear();
+    const QString path = m_waiting.value(m_waiting.size() - 1);
+    m_waiting.clear();
     // Kept as it is: the question was cancelled, or the save did not happen.
-    if (choice != 0 && choice != 1)
-        return;
-    if (choice == 0 && m_window->save() == QMessageBox::Cancel)
-        return;
-    m_window->loadFile(path, false);
+    if (choice == 0 || choice == 1) {
+        // Files handed over while the save asks for a name wait for it.
+        m_answering = true;
+        const bool saved = choice == 1 || m_window->save() != QMessageBox::Cancel;
+        m_answering = false;
+        if (saved)
+            m_window->loadFile(path, false);
+    }
+    next();
 }
 
 void MHandedFiles::canvasModifiedChanged()

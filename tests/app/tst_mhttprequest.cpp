@@ -118,6 +118,42 @@ private slots:
         QCOMPARE(buffer, QByteArray("untouched"));
     }
 
+    // A listener may open a modal box on the answer or the failure, whose
+    // loop runs while the request's owner (a dialog) goes with the request:
+    // nothing of the request or its network is used after that.
+    void ownerGoesWhileTheAnswerIsShown_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answer") << true;
+        QTest::newRow("failure") << false;
+    }
+    void ownerGoesWhileTheAnswerIsShown()
+    {
+        QFETCH(bool, answered);
+        MTestHttpServer server;
+        QVERIFY(server.listen());
+        server.setAnswer("/get", "answer");
+        auto *owner = new QObject;
+        QPointer<QObject> watched = owner;
+        QByteArray buffer;
+        auto *request = new MHttpRequest((answered ? server.address() : MTestHttpServer::deadAddress()) + "/get",
+                                         &buffer, owner);
+        int told = 0;
+        auto shown = [&]() {
+            ++told;
+            owner->deleteLater();
+            QTest::qWait(50); // the box's own loop
+        };
+        connect(request, &MHttpRequest::finished, this, shown);
+        connect(request, &MHttpRequest::error, this, shown);
+        request->send();
+        QTRY_COMPARE(told, 1);
+        QTRY_VERIFY(watched.isNull());
+        QTest::qWait(50);
+        QCOMPARE(told, 1);
+        QCOMPARE(buffer, answered ? QByteArray("answer") : QByteArray());
+    }
+
     // The update check and the log upload go over https only; plain http
     // is let through to this machine's loopback alone, which nothing else
     // can listen on.

@@ -2,6 +2,7 @@
 #include "msingleinstance.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -47,6 +52,121 @@ private slots:
         silent.disconnectFromServer();
         QTest::qWait(20);
         QCOMPARE(spy.count(), 3);
+    }
+
+    // What a message asks for may open a modal box, whose loop runs while
+    // the start that sent it hangs up: the connection is answered and
+    // closed before, and the message is acted on outside its handlers.
+    void messageActedOnAfterItsConnectionCloses()
+    {
+        const QString name = QStringLiteral("kalmi.test.modal");
+        MSingleInstance running;
+        QVERIFY(running.listen(name));
+        QLocalSocket start;
+        int openWhenActedOn = -1;
+        bool hungUpInside = false;
+        connect(&running, &MSingleInstance::messageReceived, this, [&](const QStringList &) {
+            openWhenActedOn = running.connectionCount();
+            // As a refusal box would: a loop of its own, while the start ends.
+            start.abort();
+            hungUpInside = QTest::qWaitFor([&]() { return running.connectionCount() == 0; }, 5000);
+            QTest::qWait(50);
+        });
+        start.connectToServer(MSingleInstance::serverPath(name));
+        QVERIFY(start.waitForConnected(2000));
+        start.write(MSingleInstance::encodeMessage({QStringLiteral("hello"), QStringLiteral("/a.kxd")}) + "\n");
+        QVERIFY(start.waitForBytesWritten(2000));
+        QTRY_VERIFY(hungUpInside);
+        QCOMPARE(openWhenActedOn, 0);
+        // The program goes on hearing starts.
+        QSignalSpy messages(&running, &MSingleInstance::messageReceived);
+        QVERIFY(MSingleInstance::sendMessage(name, {QStringLiteral("hello"), QStringLiteral("/b.kxd")}, 2000));
+        QTRY_COMPARE(messages.count(), 1);
+    }
+
+    // Connections that never send a whole message: each goes after a few
+    // seconds, and no more than a bound stay open however many come; a start
+    // among them is still heard.
+    void idleConnectionsAreBounded()
+    {
+        const QString name = QStringLiteral("kalmi.test.idle");
+        MSingleInstance running;
+        QVERIFY(running.listen(name));
+        QSignalSpy messages(&running, &MSingleInstance::messageReceived);
+        QLocalSocket silent;
+        silent.connectToServer(MSingleInstance::serverPath(name));
+        QVERIFY(silent.waitForConnected(2000));
+        silent.write("hello\n"); // a message never ended
+        QTRY_COMPARE(running.connectionCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState,
+                                  MSingleInstance::MessageTimeoutMs * 4);
+        QCOMPARE(running.connectionCount(), 0);
+        QCOMPARE(messages.count(), 0);
+
+        std::vector<std::unique_ptr<QLocalSocket>> flood;
+        int most = 0;
+        for (int i = 0; i < 4 * MSingleInstance::MaxConnections; ++i) {
+            flood.push_back(std::make_unique<QLocalSocket>());
+            flood.back()->connectToServer(MSingleInstance::serverPath(name));
+            QVERIFY(flood.back()->waitForConnected(2000));
+            QCoreApplication::processEvents();
+            most = qMax(most, running.connectionCount());
+        }
+        QTRY_VERIFY(std::count_if(flood.begin(), flood.end(), [](const std::unique_ptr<QLocalSocket> &socket) {
+                        return socket->state() == QLocalSocket::UnconnectedState;
+                    }) >= 3 * MSingleInstance::MaxConnections);
+        QVERIFY2(most <= MSingleInstance::MaxConnections, qPrintable(QString::number(most)));
+        QVERIFY(MSingleInstance::sendMessage(name, {QStringLiteral("hello"), QStringLiteral("/c.kxd")}, 2000));
+        QTRY_COMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toStringList(), QStringList({QStringLiteral("hello"), QStringLiteral("/c.kxd")}));
+    }
+
+    // The socket goes while the program runs: its file is removed, or an
+    // accept fails for want of a descriptor (the framework then closes the
+    // socket and removes its file). It is listened on again, and the starts
+    // that come later are heard.
+    void lostSocketIsListenedOnAgain_data()
+    {
+        QTest::addColumn<bool>("noDescriptor");
+        QTest::newRow("socket file removed") << false;
+        QTest::newRow("accept without a descriptor left") << true;
+    }
+
+    void lostSocketIsListenedOnAgain()
+    {
+        QFETCH(bool, noDescriptor);
+        const QString name = QStringLiteral("kalmi.test.lost");
+        const QString path = MSingleInstance::serverPath(name);
+        MSingleInstance running;
+        QVERIFY(running.listen(name));
+        QSignalSpy messages(&running, &MSingleInstance::messageReceived);
+        if (noDescriptor) {
+            rlimit limit{};
+            QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+            const rlimit before = limit;
+            limit.rlim_cur = qMin<rlim_t>(limit.rlim_max, 512);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+            QLocalSocket waiting;
+            waiting.connectToServer(path);
+            QVERIFY(waiting.waitForConnected(2000));
+            // Every descriptor taken, then the program's loop runs its accept.
+            std::vector<int> taken;
+            for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+                taken.push_back(fd);
+            const bool lost = QTest::qWaitFor([&]() { return !QFileInfo::exists(path); }, 5000);
+            for (int fd : taken)
+                ::close(fd);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+            QVERIFY(!taken.empty());
+            QVERIFY(lost);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QVERIFY(QTest::qWaitFor([&]() {
+            return MSingleInstance::sendMessage(name, {QStringLiteral("hello"), QStringLiteral("/d.kxd")}, 100);
+        }, MSingleInstance::WatchMs * 20));
+        QTRY_COMPARE(messages.count(), 1);
+        QVERIFY(QFileInfo(path).exists());
     }
 
     void wireFormatIsUtf8LinesEndingInLineFeed()
@@ -224,7 +344,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&]() { return handing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                 60000));
         QCOMPARE(handing.get(), MSingleInstance::HandedOver);
-        QCOMPARE(messages.count(), 1);
+        // Acted on from the event loop, once the connection is closed.
+        QTRY_COMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toStringList(), hello);
 
         // Once the program ends, the next start becomes the program.
