@@ -112,6 +112,9 @@ private slots:
 
     // Every pixel of every image, antialiased rims included, as drawn before
     // the images were described as data: square, wide and tall, odd sizes.
+    // The wheels' arcs come out a little differently on different machines
+    // (seen on two of the same Debian release), so their rows hold each
+    // drawing seen, separated by '|'.
     void pickerImagesKeepTheirPixels_data()
     {
         QTest::addColumn<int>("type");
@@ -122,10 +125,10 @@ private slots:
             {"53ce344d3869009346a7cf9783df623f", "e3c06ca95ec5b78bed2f81edb8d4db2d", "ef6890e3c01616458da1b4bd34b806d8"},
             {"3a23fe85bc2fad8821cb039b824a3852", "b9925971c4f4b8eaf733e757052f83db", "db39fd1da362f78269ffdc456f2e51e2"},
             {"5c8ef599d11e6b477cc555a511ae68f0", "139bd2e5a93a7f627f552fdfa20c399d", "a9e6e5c602c30d275c2ecee3116dd570"},
-            {"623b0bbd1734da48a42d6ca437d387e4", "2b0c877b7a9fc549bdb97a462ee8408c", "4e7c7a2ea2071e5ce459e1c3a1b4032e"},
-            {"26fad85ae32fef62a04a0ad5aae6ebf1", "34022d4515e18048a51da702950bfd17", "2f5c76fc201c311ce7d4626775249b22"},
-            {"e2983eddb9473a2bb565207cbe753ef7", "aecc0178c94001d34e532941d137c4aa", "a4f884dc06a4cf0e4b148451e4b2f754"},
-            {"30fcba7fc64b70847af7da7aa6004761", "ffa8cbe7ec37e3815d8a54fd9e3d79dc", "b007c5c7099eb6089f9761f3727a064a"},
+            {"623b0bbd1734da48a42d6ca437d387e4|e00b8e012463555cb80726bb05ffd318", "2b0c877b7a9fc549bdb97a462ee8408c|c201fd1a927c3e661d226b421cfc1a14", "4e7c7a2ea2071e5ce459e1c3a1b4032e|433edb2ce877f59f437eb0352fdcb748"},
+            {"26fad85ae32fef62a04a0ad5aae6ebf1|5676925e8460dac4793a66a6239babdc", "34022d4515e18048a51da702950bfd17|c5baaa88ec30da04f33380af416adcbe", "2f5c76fc201c311ce7d4626775249b22|2103ff32c255d8d7881d7dd2703bfaad"},
+            {"e2983eddb9473a2bb565207cbe753ef7|7e29f9d97a9f20449d57944e6dd47ddc", "aecc0178c94001d34e532941d137c4aa|f8507dd2430d0f6e611a744a8c81d79e", "a4f884dc06a4cf0e4b148451e4b2f754|9944b1c11ade81a5c7bcf7bceeff33d7"},
+            {"30fcba7fc64b70847af7da7aa6004761|e52e1d2d45968d2b48ed4d82cf0a7d1a", "ffa8cbe7ec37e3815d8a54fd9e3d79dc|235e3bb02663d5f32ad18cf349b9464e", "b007c5c7099eb6089f9761f3727a064a|26e68516370c29cec4a65a6aad0456d8"},
         };
         for (int type = 0; type < MColorGradientWidget::TypeCount; ++type)
             for (int i = 0; i < 3; ++i)
@@ -141,7 +144,10 @@ private slots:
         const QImage image = pickerImage(type, size);
         QCOMPARE(image.size(), size);
         QCOMPARE(image.format(), QImage::Format_ARGB32);
-        QCOMPARE(pixelHash(image), md5);
+        const QList<QByteArray> seen = md5.split('|');
+        QVERIFY2(seen.contains(pixelHash(image)),
+                 qPrintable(QStringLiteral("pixels hash to %1, expected one of %2")
+                                .arg(QString::fromLatin1(pixelHash(image)), QString::fromLatin1(md5))));
     }
 
     // Where a press picks: clamped to the top and left, pulled back onto a
