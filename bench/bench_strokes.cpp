@@ -30,7 +30,6 @@
 #include "mlogger.h"
 #include "mopengl.h"
 #include "mpaintengine.h"
-#include "msettings.h"
 #include "mstrokes.h"
 #include "mstrokesession.h"
 #include "mtestpixels.h"
@@ -768,12 +767,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("BENCH_NO_MIPMAPS"))
-        MSettings::instance()->set_generateMipmaps(false);
     std::unique_ptr<MCanvas> canvas = MTestCanvas::createDocument(QSize(documentSize, documentSize));
     if (!canvas) {
         std::fprintf(stderr, "no OpenGL 3.3 core context with a document\n");
         return 1;
+    }
+    if (qEnvironmentVariableIsSet("BENCH_NO_MIPMAPS")) {
+        MDocumentSettings settings = canvas->settings();
+        settings.generateMipmaps = false;
+        canvas->setSettings(settings);
     }
     MBrush brush;
     bool endOnly = false;

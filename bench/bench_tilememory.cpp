@@ -15,7 +15,6 @@
 #include "mcanvas.h"
 #include "mevent.h"
 #include "mquickfill.h"
-#include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mtesttool.h"
@@ -141,16 +140,13 @@ void stroke(MCanvas &canvas, MBrush &brush, const QPointF &from, const QPointF &
 
 int runOne(int side)
 {
-    MSettings::instance()->set_undoLimit(64);
-    // The total of the undo histories starts from nothing, as the
-    // application sets it at start-up.
-    MSettings::instance()->set_undoMemorySize(0.0);
     const Status start = status();
     std::unique_ptr<MCanvas> document = MTestCanvas::createDocument(QSize(side, side));
     if (!document) {
         std::fprintf(stderr, "no OpenGL 3.3 context\n");
         return 1;
     }
+    document->undoStack()->setUndoLimit(64);
     MCanvas &canvas = *document;
     QTemporaryDir folder;
     if (!folder.isValid())

@@ -13,7 +13,6 @@
 #include "mbrush.h"
 #include "mcanvas.h"
 #include "mevent.h"
-#include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestfilesizelimit.h"
 #include "mtesttool.h"
@@ -151,9 +150,9 @@ int main(int argc, char **argv)
     MBrush brush;
     brush.resetValues();
     brush.setRadius(40);
-    MSettings::instance()->set_undoMemoryMax(limitMb);
-    // The total starts from nothing, as the application sets it at start-up.
-    MSettings::instance()->set_undoMemorySize(0.0);
+    MDocumentSettings settings = canvas->settings();
+    settings.undoMemoryMax = limitMb;
+    canvas->setSettings(settings);
     // Programs and first textures are made before anything is measured.
     burst(canvas.get(), &brush, 3, 1);
 

@@ -16,11 +16,11 @@
 #include "mpathevents.h"
 #include "mlogger.h"
 #include "mpaintengine.h"
-#include "msettings.h"
 #include "mshaderprogramlist.h"
 #include "mstrokes.h"
 #include "mundohistory.h"
 #include "mundostack.h"
+#include "mundomemory.h"
 #include "mundostream.h"
 
 #include <QFileInfo>
@@ -37,17 +37,17 @@ void trace(const char *function, const QString &message)
 }
 } // namespace
 
-MCanvas::MCanvas(QObject *parent, Purpose purpose)
+MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &settings)
     : QObject(parent)
     , m_layers(new MLayerStack(this))
     , m_layerModel(new MLayerListModel(m_layers, this))
     , m_programs(purpose == ScratchDocument ? MShaderProgramList::scratchList() : new MShaderProgramList(this))
+    , m_settings(settings)
 {
-    MSettings *settings = MSettings::instance();
-    const int width = settings->defaultWidth();
-    const int height = settings->defaultHeight();
-    m_paper = new MPaper(settings->paperType(), settings->paperColor(),
-                         QRectF(-(width / 2), -(height / 2), width, height), this);
+    const int width = settings.size.width();
+    const int height = settings.size.height();
+    m_paper = new MPaper(settings.paperType, settings.paperColor, QRectF(-(width / 2), -(height / 2), width, height),
+                         this);
     m_strokeLayer = new MTextureLayer(this);
     m_selection = new MSelection(this);
     m_device = new MGpuDevice({shaderProgramList(), m_selection, m_paper, m_strokeLayer,
@@ -58,7 +58,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose)
                               this);
     m_paintEngine = new MPaintEngine(m_paper, m_device, this);
     m_history = new MUndoHistory(this);
-    m_history->stack()->setUndoLimit(settings->undoLimit());
+    m_history->stack()->setUndoLimit(settings.undoLimit);
     // Undo and redo replace tiles, the stroke layer's among them: no stamp
     // may still be queued for a tile they change or delete.
     m_history->setBeforeRun([this] { return flushStrokesAndMakeCurrent(); });
@@ -91,7 +91,8 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose)
     if (purpose == UserDocument)
         m_fileName = tr("new document %1.%2").arg(++documentCounter).arg(QStringLiteral("kxd"));
     connectParts();
-    setPaperName(settings->paperName());
+    setPaperName(settings.paperName);
+    applySettings();
     initializeGL();
     connectSignals();
 }
@@ -308,16 +309,27 @@ void MCanvas::clear()
     emit layerListReset();
 }
 
+void MCanvas::setSettings(const MDocumentSettings &settings)
+{
+    m_settings = settings;
+    applySettings();
+}
+
+void MCanvas::applySettings()
+{
+    m_device->setMipmaps(m_settings.generateMipmaps);
+    m_history->stream()->memory()->setLimitMegabytes(m_settings.undoMemoryMax);
+}
+
 void MCanvas::reset()
 {
     cancelLoading();
-    MSettings *settings = MSettings::instance();
-    m_paper->setPaperType(settings->paperType());
-    m_paper->setPaperColor(settings->paperColor());
-    setPaperName(settings->paperName());
-    setPaperSize(QSize(settings->defaultWidth(), settings->defaultHeight()), false);
-    setAutoExtent(settings->autoExtent());
-    m_paper->setPaintMargin(settings->paintMargin());
+    m_paper->setPaperType(m_settings.paperType);
+    m_paper->setPaperColor(m_settings.paperColor);
+    setPaperName(m_settings.paperName);
+    setPaperSize(m_settings.size, false);
+    setAutoExtent(m_settings.autoExtent);
+    m_paper->setPaintMargin(m_settings.paintMargin);
     clear();
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));

@@ -2,6 +2,7 @@
 
 #include "mdocumentfile.h"
 #include "mdocumentparts.h"
+#include "mdocumentsettings.h"
 #include "mdocumentrenderer.h"
 #include "mdocumentstorage.h"
 #include "menum.h"
@@ -62,7 +63,9 @@ public:
     // new document names.
     enum Purpose { UserDocument, ScratchDocument };
 
-    explicit MCanvas(QObject *parent = nullptr, Purpose purpose = UserDocument);
+    // A new document as the settings describe it.
+    explicit MCanvas(QObject *parent = nullptr, Purpose purpose = UserDocument,
+                     const MDocumentSettings &settings = MDocumentSettings());
     ~MCanvas() override;
 
     // The layers, which the stack owns, and the list model views read them through.
@@ -164,6 +167,11 @@ public:
     const MFileResult &lastReadResult() const { return m_storage->lastReadResult(); }
     const MFileResult &lastWriteResult() const { return m_storage->lastWriteResult(); }
 
+    // The preferences the document works with, from its owner: the ones
+    // followed as they change take effect at once, the new-document ones at
+    // the next reset.
+    const MDocumentSettings &settings() const { return m_settings; }
+    void setSettings(const MDocumentSettings &settings);
     // New-document state from the settings, with one empty layer.
     void reset();
     void connectSignals();
@@ -392,6 +400,8 @@ signals:
     void messageForPainter(const QString &title, const QString &text);
 
 private:
+    // Hands the settings followed as they change to the parts.
+    void applySettings();
     void discardStroke();
     // What the document does as its storage replaces what it holds.
     void connectStorage();
@@ -419,6 +429,7 @@ private:
     std::unique_ptr<MDocumentRenderer> m_renderer;
     std::unique_ptr<MLayerEdits> m_layerEdits;
     QString m_fileName;
+    MDocumentSettings m_settings;
     bool m_isNew = true;
     bool m_isReadOnly = false;
     MUndoHistory *m_history;

@@ -1,7 +1,6 @@
 #include "mcompositionmodelist.h"
 
 #include "mcompositionmode.h"
-#include "msettings.h"
 
 #include <QCoreApplication>
 
@@ -82,10 +81,9 @@ QObject *MCompositionModeList::createItem()
     return new MCompositionMode();
 }
 
-QVector<MCompositionModeList::Entry> MCompositionModeList::entries(bool brushOnly)
+QVector<MCompositionModeList::Entry> MCompositionModeList::entries(bool brushOnly, bool translate)
 {
     QVector<Entry> list;
-    const bool translate = MSettings::instance()->translateCompositionModes();
     for (const Row &row : kRows) {
         if (brushOnly && !row.usedByBrush)
             continue;

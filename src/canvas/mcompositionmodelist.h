@@ -22,7 +22,7 @@ public:
         int value;
     };
     // One entry per mode (brush modes only when brushOnly), in the table's
-    // order: its text, translated when the setting says so, and its id.
-    // The table is constant: no list is needed to read it.
-    static QVector<Entry> entries(bool brushOnly);
+    // order: its text, translated when asked (the painter's preference), and
+    // its id. The table is constant: no list is needed to read it.
+    static QVector<Entry> entries(bool brushOnly, bool translate);
 };

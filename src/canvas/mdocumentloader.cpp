@@ -3,7 +3,6 @@
 #include "mgpudevice.h"
 #include "mlayerdescription.h"
 #include "mlogger.h"
-#include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtexturepool.h"
 #include "mtexturetile.h"
@@ -39,7 +38,7 @@ MDocumentLoader::MDocumentLoader(MGpuDevice *device, int descriptor, const QVect
     , m_order(order)
     , m_tileBytes(tileSize * tileSize * 4)
     , m_tileSize(tileSize)
-    , m_levels(MSettings::instance()->generateMipmaps() && (tileSize & (tileSize - 1)) == 0)
+    , m_levels((!device || device->mipmaps()) && (tileSize & (tileSize - 1)) == 0)
 {
     m_slices.setSingleShot(true);
     connect(&m_slices, &QTimer::timeout, this, &MDocumentLoader::slice);

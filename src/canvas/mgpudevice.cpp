@@ -14,6 +14,7 @@
 #include "mshader.h"
 #include "mshaderprogramlist.h"
 #include "mtexture.h"
+#include "mtexturepool.h"
 #include "mtexturetransfert.h"
 #include "mtextureunitbinder.h"
 #include "mtextureutility.h"
@@ -80,11 +81,20 @@ bool MGpuDevice::createContext()
         return false;
     }
     m_glReady = true;
+    if (MTexturePool *pool = MTexturePool::of(m_context))
+        pool->setMipmaps(m_mipmaps);
     switchTo(m_context, m_surface);
     m_context->functions()->initializeOpenGLFunctions();
     initializeOpenGLFunctions();
     m_vertexArray->create();
     return true;
+}
+
+void MGpuDevice::setMipmaps(bool on)
+{
+    m_mipmaps = on;
+    if (MTexturePool *pool = MTexturePool::of(m_context))
+        pool->setMipmaps(on);
 }
 
 void MGpuDevice::destroyContext()
@@ -335,7 +345,9 @@ unsigned int MGpuDevice::layerTextureAt(MTextureLayer *layer, const QPointF &poi
     if (layer) {
         if (auto *tile = static_cast<MTextureTile *>(layer->tileAt(point))) {
             if (tile->ensureTexture()) {
-                tile->updateMipmaps(lastLevel);
+                // Also when another context, a view's, draws the document.
+                if (m_mipmaps)
+                    tile->updateMipmaps(lastLevel);
                 return tile->textureId();
             }
         }
@@ -641,7 +653,7 @@ void MGpuDevice::renderEffectToTexture(MTextureTile *tile, MTextureLayer *layer,
     addTileQuad(size, size);
 
     const QPointF centre = QRectF(area).center();
-    MTextureUnitBinder binder(this);
+    MTextureUnitBinder binder(this, m_mipmaps);
     auto bindStandard = [&](unsigned int id, const char *name) {
         binder.bind(id, program, name, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     };

@@ -86,6 +86,10 @@ public:
     void destroyContext();
     bool isGlReady() const { return m_glReady; }
     QOpenGLContext *context() const { return m_context; }
+    // Whether the document's tiles keep their smaller levels and passes
+    // sample them; its context's tiles follow (MTexturePool::mipmaps).
+    bool mipmaps() const { return m_mipmaps; }
+    void setMipmaps(bool on);
     // Reads the document's tile textures back; its buffers go with the context.
     MTextureTransfert *transfers();
     // The programs the device's passes, and whatever draws the document, use.
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<MTextureTransfert> m_transfers;
     QOffscreenSurface *m_surface = nullptr;
     bool m_glReady = false;
+    bool m_mipmaps = true;
     bool m_ready = false;
     bool m_drawn = false;
     Counts m_counts;

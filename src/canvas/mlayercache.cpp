@@ -8,7 +8,6 @@
 #include "mpaintparams.h"
 #include "mpaper.h"
 #include "mselection.h"
-#include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
@@ -76,7 +75,7 @@ bool MLayerCache::groupKey(MPaintParams *params, int first, int last, const QCol
         if (parts.paper->paperType() == MEnum::Paper)
             parts.paintEngine->createPaperTexture();
         key.paperRevision = parts.paintEngine->paperRevision();
-        key.showEmptyPaper = params->showEmptyPaper && MSettings::instance()->showEmptyPaper();
+        key.showEmptyPaper = params->showEmptyPaper;
     }
     for (int row = first; row <= last; ++row) {
         MTextureLayer *layer = parts.layers->at(row);
@@ -138,7 +137,7 @@ bool MLayerCache::draw(MPaintParams *params, const QColor &background, bool buil
         return false;
     const MDocumentParts &parts = params->parts;
     if (!params->transform || !params->context || !parts.strokeInProgress || !parts.strokeInProgress()
-        || params->timeLineMode || MSettings::instance()->showTiling() || !parts.device || !parts.device->isGlReady()
+        || params->timeLineMode || params->showTiling || !parts.device || !parts.device->isGlReady()
         || params->viewport.topLeft() != QPointF())
         return false;
     const int current = parts.layers->currentRow();

@@ -13,7 +13,6 @@
 #include "mselection.h"
 #include "mshader.h"
 #include "mshaderprogramlist.h"
-#include "msettings.h"
 #include "mtexture.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
@@ -402,7 +401,7 @@ void MPaintEngine::applyProgram(MPaintParams *params)
         m_vertexBuffer->clear();
         m_vertexBuffer->addQuad(0, quad, texels, Qt::white);
 
-        MTextureUnitBinder binder(this);
+        MTextureUnitBinder binder(this, m_device->mipmaps());
         // Tiles are read no further than the levels brought up to date;
         // the paper keeps all of its own.
         auto bindStandard = [&](unsigned int id, const char *name, const Sampling &s, bool tile = true) {
@@ -533,7 +532,7 @@ void MPaintEngine::renderPaper(MPaintParams *params)
             renderPaperTexture(params, m_paperTexture.get());
         break;
     case MEnum::Transparent:
-        if (params->showEmptyPaper && MSettings::instance()->showEmptyPaper())
+        if (params->showEmptyPaper)
             renderTransparentPaper(params);
         break;
     default:
@@ -581,7 +580,7 @@ void MPaintEngine::drawPaperQuad(MPaintParams *params, const QRectF &quad, QOpen
         program->setUniformValue("mvp", mvp);
         program->setUniformValue("f_clipToPaintedRect", false);
         program->setUniformValue("f_opacity", GLfloat(1.0));
-        MTextureUnitBinder binder(this);
+        MTextureUnitBinder binder(this, m_device->mipmaps());
         // One paper texel per canvas pixel: read as the tiles over it are.
         const Levels levels = viewSpace ? Levels() : sampledLevels(params);
         binder.bind(texture->textureId(), program, "f_paperTexture",
@@ -626,7 +625,7 @@ void MPaintEngine::renderViewTexture(MPaintParams *params, unsigned int texture,
         QMatrix4x4 mvp;
         mvp.ortho(float(r.left()), float(r.right()), float(r.bottom()), float(r.top()), -1.0f, 1.0f);
         program->setUniformValue("mvp", mvp);
-        MTextureUnitBinder binder(this);
+        MTextureUnitBinder binder(this, m_device->mipmaps());
         binder.bind(texture, program, "f_currentLayerTexture", GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
                     GL_CLAMP_TO_EDGE);
         glDrawArrays(GL_TRIANGLES, 0, m_vertexBuffer->count());

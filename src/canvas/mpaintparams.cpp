@@ -30,6 +30,7 @@ void MPaintParams::reset()
     useDevicePixelRatio = true;
     matchLevel = false;
     showEmptyPaper = false;
+    showTiling = false;
 }
 
 bool MPaintParams::makeCurrent()

@@ -54,9 +54,12 @@ public:
     // interactive views, where a software driver draws that in half the time.
     bool matchLevel = false;
     // Under a transparent paper, the checkerboard that shows "nothing here"
-    // on screen (when the painter wants it). Off by default: a rendered
-    // image holds the paper itself, transparent pixels and all.
+    // on screen: a view sets it when the painter wants it. Off by default: a
+    // rendered image holds the paper itself, transparent pixels and all.
     bool showEmptyPaper = false;
+    // The view shows copies of the document around it (the tiling preview):
+    // the images kept of the layers under and over a stroke cover none.
+    bool showTiling = false;
 
 private:
     QString m_programName;

@@ -12,7 +12,6 @@
 #include "mshaderprogramlist.h"
 #include "mstampsurface.h"
 #include "mstampuniforms.h"
-#include "msettings.h"
 #include "mtexture.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
@@ -32,12 +31,11 @@ namespace {
 enum Unit { CurrentUnit = 1, UnderUnit, BrushUnit, ColorUnit, SelectionUnit, FirstEngineUnit };
 
 
-void bindUnit(QOpenGLFunctions *f, int unit, unsigned int texture, int minFilter, int magFilter, int wrapS = GL_CLAMP_TO_EDGE,
-              int wrapT = GL_CLAMP_TO_EDGE)
+// Without mipmaps (the document keeps no smaller levels of its tiles) a
+// mipmap filter would sample levels that were never filled.
+void bindUnit(QOpenGLFunctions *f, bool mipmaps, int unit, unsigned int texture, int minFilter, int magFilter,
+              int wrapS = GL_CLAMP_TO_EDGE, int wrapT = GL_CLAMP_TO_EDGE)
 {
-    // Tiles get no mipmaps when the setting is off: a mipmap filter would
-    // sample levels that were never filled.
-    const bool mipmaps = MSettings::instance()->generateMipmaps();
     f->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     f->glBindTexture(GL_TEXTURE_2D, texture);
     MSamplers::bind(unsigned(unit), mipmaps ? minFilter : filterWithoutMipmaps(minFilter), magFilter, wrapS, wrapT);
@@ -289,7 +287,7 @@ void MStampQueue::applyState(QOpenGLShaderProgram *program, MStampUniforms *unif
                     continue;
                 const int filter = filterToGl(parameter->magFilter());
                 program->setUniformValue(parameter->name().constData(), unit);
-                bindUnit(f, unit++, parameter->textureId(), filter, filterWithoutMipmaps(filter),
+                bindUnit(f, m_surface->mipmaps(), unit++, parameter->textureId(), filter, filterWithoutMipmaps(filter),
                          wrapModeToGl(parameter->wrapS()), wrapModeToGl(parameter->wrapT()));
             }
         }
@@ -402,6 +400,7 @@ void MStampQueue::drawTile(MTextureTile *tile, MTextureTile *target, const QVect
     QOpenGLTexture *empty = m_surface->emptyTexture();
     QOpenGLTexture *brushTexture = m_surface->brushTexture();
     QOpenGLTexture *colorSample = m_surface->colorSampleTexture(m_surface->colorTextureSize());
+    const bool mipmaps = m_surface->mipmaps();
 
     frameBuffer->attachTexture(tile->textureId());
     setNearestSampling(f, tile->textureId());
@@ -409,17 +408,18 @@ void MStampQueue::drawTile(MTextureTile *tile, MTextureTile *target, const QVect
     frameBuffer->bind();
     stampBuffer->bind();
 
-    bindUnit(f, CurrentUnit, target->textureId(), GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR);
+    bindUnit(f, mipmaps, CurrentUnit, target->textureId(), GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR);
     if (below)
-        bindUnit(f, UnderUnit, existingTileTexture(below, centre, empty), GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR);
+        bindUnit(f, mipmaps, UnderUnit, existingTileTexture(below, centre, empty), GL_NEAREST_MIPMAP_NEAREST,
+                 GL_LINEAR);
     if (brushTexture)
-        bindUnit(f, BrushUnit, brushTexture->textureId(), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+        bindUnit(f, mipmaps, BrushUnit, brushTexture->textureId(), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     if (colorSample)
-        bindUnit(f, ColorUnit, colorSample->textureId(), GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR);
+        bindUnit(f, mipmaps, ColorUnit, colorSample->textureId(), GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR);
     const bool clip = std::any_of(runs.begin(), runs.end(), [this](int r) { return m_runs[r].state.clipToSelection; });
     if (clip)
-        bindUnit(f, SelectionUnit, existingTileTexture(m_surface->selectionLayer(), centre, empty), GL_NEAREST_MIPMAP_NEAREST,
-                 GL_LINEAR);
+        bindUnit(f, mipmaps, SelectionUnit, existingTileTexture(m_surface->selectionLayer(), centre, empty),
+                 GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR);
 
     const QRectF targetArea(target->rectWithBorder());
     const QRectF tileArea(area);

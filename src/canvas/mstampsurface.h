@@ -49,6 +49,9 @@ public:
     // The document's: its tile passes and the strokes draw with the same one.
     virtual QOpenGLVertexArrayObject *vertexArrayObject() const = 0;
     virtual QOpenGLTexture *emptyTexture() const = 0;
+    // Whether the document keeps the smaller levels of its tiles, which a
+    // mipmap filter samples.
+    virtual bool mipmaps() const = 0;
     virtual QOpenGLTexture *brushTexture() const = 0;
     virtual void createBrushTexture(const QImage &image) = 0;
     virtual void destroyBrushTexture() = 0;

@@ -115,6 +115,11 @@ bool MStrokes::prepare()
     return isValid();
 }
 
+bool MStrokes::mipmaps() const
+{
+    return !m_parts.device || m_parts.device->mipmaps();
+}
+
 QOpenGLVertexArrayObject *MStrokes::vertexArrayObject() const
 {
     return m_parts.device ? m_parts.device->vertexArrayObject() : nullptr;

@@ -86,6 +86,7 @@ public:
     MVertexBuffer *stampBuffer() const override { return m_stampBuffer.get(); }
     QOpenGLVertexArrayObject *vertexArrayObject() const override;
     QOpenGLTexture *emptyTexture() const override { return m_emptyTexture; }
+    bool mipmaps() const override;
     QOpenGLTexture *brushTexture() const override { return m_brushTexture; }
     void createBrushTexture(const QImage &image) override;
     void destroyBrushTexture() override;

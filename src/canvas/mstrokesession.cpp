@@ -508,7 +508,7 @@ void MStrokeSession::colorFeedback(const QPointF &position, bool clear)
         program->setUniformValue("f_clear", GLint(clear ? 1 : 0));
         program->setUniformValue("f_colorAbsorbtionRate", GLfloat(v[MEnum::bsColorAbsorbtionRate]));
         program->setUniformValue("f_colorFlowingRate", GLfloat(v[MEnum::bsColorFlowingRate]));
-        MTextureUnitBinder binder(f);
+        MTextureUnitBinder binder(f, !m_parts.device || m_parts.device->mipmaps());
         binder.bind(layerTexture, program, "f_currentLayerTexture", GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
                     GL_CLAMP_TO_EDGE);
         binder.bind(sample->textureId(), program, "f_colorTexture", GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,

@@ -25,6 +25,12 @@ MTexturePool *MTexturePool::current()
     return of(QOpenGLContext::currentContext());
 }
 
+bool MTexturePool::currentMipmaps()
+{
+    const MTexturePool *pool = current();
+    return !pool || pool->mipmaps();
+}
+
 MTexturePool *MTexturePool::of(QOpenGLContext *context)
 {
     return context ? context->findChild<MTexturePool *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

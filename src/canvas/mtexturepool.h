@@ -42,6 +42,13 @@ public:
     // Frees every texture kept; needs a context of the share group current.
     void clear();
 
+    // Whether the tiles under the context keep their smaller levels: the
+    // document whose context it is says so.
+    bool mipmaps() const { return m_mipmaps; }
+    void setMipmaps(bool on) { m_mipmaps = on; }
+    // The same for the current context; on where the context has no pool.
+    static bool currentMipmaps();
+
 private:
     void trim();
     bool canFree() const;
@@ -49,4 +56,5 @@ private:
     QOpenGLContext *m_context;
     std::vector<QOpenGLTexture *> m_textures;
     int m_kept = 0;
+    bool m_mipmaps = true;
 };

@@ -3,7 +3,6 @@
 #include "mframebuffer.h"
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mtexturepool.h"
 #include "mtiledlayer.h"
 #include "mundolayer.h"
@@ -231,7 +230,7 @@ void MTextureTile::clearTexture(QOpenGLExtraFunctions *f)
     // Clearing every level costs far less than rebuilding the chain from a
     // transparent first level, which the stroke layer would pay for each of
     // its tiles in the frame after a release.
-    if (!MSettings::instance()->generateMipmaps()) {
+    if (!MTexturePool::currentMipmaps()) {
         clearLevels(f, m_texture->textureId(), 1);
         markMipmapsDirty();
         return;
@@ -438,7 +437,7 @@ bool MTextureTile::generateMipmaps()
 bool MTextureTile::rebuildMipmaps()
 {
     QOpenGLExtraFunctions *f = functions();
-    if (!f || !isValid() || !MSettings::instance()->generateMipmaps())
+    if (!f || !isValid() || !MTexturePool::currentMipmaps())
         return false;
     const QRect whole(0, 0, tileSize(), tileSize());
     const QRect area = mipmapsDirtyArea() & whole;
@@ -546,7 +545,7 @@ void MTextureTile::updateMipmaps(int lastLevel)
         return;
     }
     QOpenGLExtraFunctions *f = functions();
-    if (!f || !MSettings::instance()->generateMipmaps())
+    if (!f || !MTexturePool::currentMipmaps())
         return;
     rebuildStaleLevels(f, last);
 }

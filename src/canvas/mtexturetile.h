@@ -81,7 +81,8 @@ public:
     // Swaps the first and third byte of each 4-byte pixel: RGBA becomes
     // BGRA and back. Any thread.
     static void swapRedAndBlue(void *pixels, qsizetype bytes);
-    // Rebuilds the mip-maps when the settings ask for them and waits for the
+    // Rebuilds the mip-maps when the current context keeps them (its pool
+    // says so, see MTexturePool::mipmaps) and waits for the
     // driver to finish; rebuildMipmaps does not wait.
     bool generateMipmaps();
     bool rebuildMipmaps();

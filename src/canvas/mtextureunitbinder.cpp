@@ -2,17 +2,14 @@
 
 #include "mopengl.h"
 #include "msamplers.h"
-#include "msettings.h"
 #include "mtexture.h"
 
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 
-MTextureUnitBinder::MTextureUnitBinder(QOpenGLFunctions *functions)
+MTextureUnitBinder::MTextureUnitBinder(QOpenGLFunctions *functions, bool mipmaps)
     : m_functions(functions)
-    // Tiles get no mipmaps when the setting is off: a mipmap filter would
-    // sample levels that were never filled.
-    , m_mipmaps(MSettings::instance()->generateMipmaps())
+    , m_mipmaps(mipmaps)
 {
 }
 

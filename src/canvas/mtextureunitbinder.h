@@ -12,11 +12,13 @@ class QOpenGLShaderProgram;
 // program sampler at its unit, and unbinds them all afterwards. Unit 0 is
 // left to the caller, and so is the active unit: the binder puts it back
 // after every call. Made on the stack for one draw, with the caller's context
-// current.
+// current. Without mipmaps (the document keeps no smaller levels of its
+// tiles) a mipmap filter is bound as the filter without them: it would
+// sample levels that were never filled.
 class MTextureUnitBinder
 {
 public:
-    explicit MTextureUnitBinder(QOpenGLFunctions *functions);
+    MTextureUnitBinder(QOpenGLFunctions *functions, bool mipmaps);
 
     // Binds the texture to the next unit with the given OpenGL filters and
     // wraps and sets the sampler uniform `name` of the bound program to that

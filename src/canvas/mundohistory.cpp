@@ -7,7 +7,7 @@
 MUndoHistory::MUndoHistory(QObject *parent)
     : QObject(parent)
     , m_stack(new MUndoStack(this))
-    , m_stream(new MUndoStream(this))
+    , m_stream(new MUndoStream(nullptr, this))
 {
     connect(m_stream, &MUndoStream::messageForPainter, this, &MUndoHistory::messageForPainter);
 }

@@ -3,10 +3,10 @@
 #include "mlogcategory.h"
 #include "mlayer.h"
 #include "mlogger.h"
-#include "msettings.h"
 #include "mtexturetile.h"
 #include "mtilegeometry.h"
 #include "mundolayer.h"
+#include "mundomemory.h"
 #include "mundostreamworker.h"
 #include "mpixelreadback.h"
 #include "mutility.h"
@@ -158,18 +158,17 @@ QString loadFile(const QString &path, const QString &id, const Geometry &geometr
 
 } // namespace
 
-MUndoStream::MUndoStream(QObject *parent)
+MUndoStream::MUndoStream(MUndoMemory *memory, QObject *parent)
     : QObject(parent)
+    , m_ownMemory(memory ? nullptr : new MUndoMemory)
+    , m_memory(memory ? memory : m_ownMemory.get())
     , m_retryTimer(new QTimer(this))
     , m_retryDelay(firstRetryDelay)
 {
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &MUndoStream::retrySpills);
-    // "undoMemorySize" totals the streams: each adds what it gained or lost.
-    connect(this, &MUndoStream::memorySizeChanged, this, [](qint64, qint64 change) {
-        MSettings *settings = MSettings::instance();
-        settings->set_undoMemorySize(qMax(0.0, settings->undoMemorySize() + double(change) / kMegabyte));
-    });
+    // The memory totals the streams sharing it: each adds what it gained or lost.
+    connect(this, &MUndoStream::memorySizeChanged, this, [this](qint64, qint64 change) { m_memory->add(change); });
 }
 
 MUndoStream::~MUndoStream()
@@ -721,7 +720,7 @@ void MUndoStream::sendMemorySize()
 
 double MUndoStream::otherStreamsBytes() const
 {
-    return qMax(0.0, MSettings::instance()->undoMemorySize() * kMegabyte - double(m_reportedBytes));
+    return qMax(0.0, double(m_memory->heldBytes()) - double(m_reportedBytes));
 }
 
 double MUndoStream::heldBytes() const
@@ -729,7 +728,7 @@ double MUndoStream::heldBytes() const
     return double(m_countedBytes) + otherStreamsBytes();
 }
 
-double MUndoStream::limitBytes()
+double MUndoStream::limitBytes() const
 {
-    return MSettings::instance()->undoMemoryMax() * kMegabyte;
+    return m_memory->limitBytes();
 }

@@ -17,12 +17,13 @@ class MTile;
 class MTiledLayer;
 class MTextureTile;
 class MPixelReadback;
+class MUndoMemory;
 class MUndoStreamWorker;
 
 // The pixel backups that undo commands refer to by id. A backup is a small
 // serialised record kept in memory; each stream counts its own, and whatever
-// the counted backups of all streams hold past "undoMemoryMax" megabytes
-// (the streams total theirs in "undoMemorySize") goes, oldest first, to the
+// the counted backups of the streams sharing its memory (MUndoMemory) hold
+// past that memory's limit goes, oldest first, to the
 // stream's one writer thread, started on first need, which writes it to its
 // spill file in the cache folder; a record leaves memory once its report is
 // taken. Reports are taken at every new backup, not only when the event loop
@@ -38,7 +39,8 @@ class MUndoStream : public QObject
 {
     Q_OBJECT
 public:
-    explicit MUndoStream(QObject *parent = nullptr);
+    // Shares the memory given, which outlives the stream, or keeps its own.
+    explicit MUndoStream(MUndoMemory *memory = nullptr, QObject *parent = nullptr);
     // Lets the writer finish the file it writes, then frees whatever is left: once the
     // stream is gone no id can be restored, so no memory or file is kept.
     ~MUndoStream() override;
@@ -81,10 +83,11 @@ public:
 
     // The spill file of an id: the cache folder, the id trimmed and lower-cased, ".data".
     static QString fileName(const QString &id);
-    // Bytes of counted backups this stream holds in memory. "undoMemorySize"
-    // holds the total of all streams, in megabytes, and the limit is on that
+    // Bytes of counted backups this stream holds in memory. Its memory
+    // holds the total of the streams sharing it, and the limit is on that
     // total.
     qint64 memorySize() const { return m_countedBytes; }
+    MUndoMemory *memory() const { return m_memory; }
     // The first wait before a failed spill is tried again, in milliseconds;
     // each failure in a row doubles it, up to a minute.
     static void setRetryDelay(int msecs);
@@ -158,12 +161,14 @@ private:
     double otherStreamsBytes() const;
     // Counted bytes in memory over all streams: what the limit is on.
     double heldBytes() const;
-    static double limitBytes();
+    double limitBytes() const;
 
     QHash<QString, Buffer> m_buffers;      // by spill-file path
     QHash<QString, int> m_refCounts;       // by id
     QList<QString> m_spillQueue;           // counted buffers no worker took yet, oldest first
     QSet<QString> m_writing;               // handed to the writer, report not handled
+    std::unique_ptr<MUndoMemory> m_ownMemory; // when no memory was given to share
+    MUndoMemory *m_memory = nullptr;
     QTimer *m_retryTimer = nullptr;        // ends a pause after a failed spill
     int m_retryDelay;
     bool m_paused = false;                 // a spill failed: none is handed over until the timer

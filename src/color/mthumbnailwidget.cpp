@@ -4,6 +4,7 @@
 #include "mgeometry.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
+#include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
 #include "mwidget.h"
@@ -110,7 +111,7 @@ void MThumbnailWidget::paintGL()
         params.viewport = QRectF(rect());
         params.transform = fit;
         params.vertexArray = m_vao;
-        params.showEmptyPaper = true;
+        params.showEmptyPaper = MSettings::instance()->showEmptyPaper();
         MPaintEngine *engine = document->paintEngine();
         // The paper belongs under the bottom layer alone; any other layer is
         // shown over the transparency pattern.

@@ -1,6 +1,7 @@
 #include "mhelpengine.h"
 
 #include "mhelpitem.h"
+#include "mhelpuipage.h"
 #include "mlogger.h"
 #include "msettings.h"
 #include "mutility.h"
@@ -16,9 +17,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRegularExpression>
-#include <QTextDocument>
 #include <QThread>
-#include <QToolButton>
 
 namespace {
 void trace(const char *function, const QString &message)
@@ -497,41 +496,6 @@ QString MHelpEngine::link(const QString &text, const QString &id, const QString 
     return indentation(depth) + QStringLiteral("<a href=\"%1\">%2</a>").arg(href, text);
 }
 
-void MHelpEngine::appendElement(QStringList &lines, const QString &tag, const QString &text, int depth)
-{
-    lines.append(indentation(depth) + QStringLiteral("<%1>%2</%1>").arg(tag, text.isEmpty() ? tr("no text") : text));
-}
-
-void MHelpEngine::appendOpenTag(QStringList &lines, const QString &tag, int depth)
-{
-    lines.append(indentation(depth) + QStringLiteral("<%1>").arg(tag));
-}
-
-void MHelpEngine::appendImage(QStringList &lines, const QString &name, int depth)
-{
-    lines.append(indentation(depth) + QStringLiteral("<img src=\"%1/%2.png\" />").arg(QStringLiteral("images"), name));
-}
-
-void MHelpEngine::appendBreak(QStringList &lines, int depth)
-{
-    lines.append(indentation(depth) + QStringLiteral("<br>"));
-}
-
-namespace {
-// Tool tips are plain text; a "What's this" text may already be rich text.
-QString htmlOf(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? text : text.toHtmlEscaped();
-}
-} // namespace
-
-void MHelpEngine::heading(QStringList &lines, QObject *, const QString &toolTip, const QString &whatsThis,
-                          const QString &emptyTitle)
-{
-    appendElement(lines, QStringLiteral("h1"), toolTip.isEmpty() ? emptyTitle : toolTip.toHtmlEscaped(), 0);
-    appendElement(lines, QStringLiteral("p"), whatsThis.isEmpty() ? tr("No description") : htmlOf(whatsThis), 0);
-}
-
 QString MHelpEngine::getHtml(const MHelpItem *item)
 {
     if (!item || !m_uiRoot || item->id().isEmpty())
@@ -540,82 +504,23 @@ QString MHelpEngine::getHtml(const MHelpItem *item)
                                                             : m_uiRoot->findChild<QObject *>(item->id());
     if (!object)
         return QString();
+    const MHelpUiPage page({[this] { return helpDir(SourceMode, ImagesKind); },
+                            [](const QString &objectName) {
+                                const QString name = fileNameOf(objectName);
+                                return isSafePageName(name) ? name : QString();
+                            },
+                            [](const QString &text, const QString &id, int depth) {
+                                return link(text, id, QString(), depth);
+                            }});
     if (auto *menu = qobject_cast<QMenu *>(object))
-        return menuHelp(menu);
+        return page.menuHelp(menu);
     if (auto *action = qobject_cast<QAction *>(object))
-        return actionHelp(action);
+        return page.actionHelp(action);
     if (auto *dock = qobject_cast<QDockWidget *>(object))
-        return panelHelp(dock);
+        return page.panelHelp(dock);
     trace("getHtml", QStringLiteral("no help genrated for: ")
                          + (object->objectName().isEmpty() ? QStringLiteral("no name") : object->objectName()));
     return QString();
-}
-
-QString MHelpEngine::menuHelp(QMenu *menu)
-{
-    QStringList lines;
-    heading(lines, menu, menu->toolTip(), menu->whatsThis(), tr("Menu"));
-    functionList(lines, menu);
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString MHelpEngine::actionHelp(QAction *action)
-{
-    QStringList lines;
-    heading(lines, action, action->toolTip(), action->whatsThis(), tr("Action"));
-    const QString name = fileNameOf(action->objectName());
-    if (!action->icon().isNull() && isSafePageName(name)) {
-        const QPixmap pixmap = action->icon().pixmap(16, 16, QIcon::Normal, QIcon::Off);
-        pixmap.save(helpDir(SourceMode, ImagesKind) + name + QStringLiteral(".png"), "PNG");
-        appendImage(lines, name, 3);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString MHelpEngine::panelHelp(QDockWidget *dock)
-{
-    QStringList lines;
-    heading(lines, dock, dock->toolTip(), dock->whatsThis(), tr("Panel"));
-    const QString name = fileNameOf(dock->objectName());
-    if (isSafePageName(name)) {
-        dock->grab().save(helpDir(SourceMode, ImagesKind) + name + QStringLiteral(".png"), "PNG");
-        appendBreak(lines, 0);
-        appendImage(lines, name, 0);
-        appendBreak(lines, 0);
-        appendBreak(lines, 0);
-    }
-    for (QToolButton *button : dock->findChildren<QToolButton *>()) {
-        QString tip = button->toolTip();
-        if (tip.isEmpty())
-            tip = button->objectName().isEmpty() ? QStringLiteral("NoName") : button->objectName();
-        appendElement(lines, QStringLiteral("p"), tip.toHtmlEscaped(), 0);
-        if (!button->whatsThis().isEmpty())
-            appendElement(lines, QStringLiteral("p"), htmlOf(button->whatsThis()), 0);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-void MHelpEngine::functionList(QStringList &lines, QWidget *widget)
-{
-    const QList<QAction *> actions = widget->actions();
-    if (actions.isEmpty())
-        return;
-    appendElement(lines, QStringLiteral("h2"), tr("Function list"), 0);
-    appendOpenTag(lines, QStringLiteral("table"), 0);
-    for (QAction *action : actions) {
-        if (action->isSeparator())
-            continue;
-        appendOpenTag(lines, QStringLiteral("tr"), 1);
-        appendOpenTag(lines, QStringLiteral("td"), 2);
-        appendOpenTag(lines, QStringLiteral("/td"), 2);
-        appendOpenTag(lines, QStringLiteral("td"), 2);
-        lines.append(link(action->toolTip().toHtmlEscaped(), action->objectName(), QString(), 3));
-        if (!action->whatsThis().isEmpty())
-            appendElement(lines, QStringLiteral("p"), htmlOf(action->whatsThis()), 3);
-        appendOpenTag(lines, QStringLiteral("/td"), 2);
-        appendOpenTag(lines, QStringLiteral("/tr"), 1);
-    }
-    appendOpenTag(lines, QStringLiteral("/table"), 0);
 }
 
 // ---------------------------------------------------------------- translation

@@ -8,11 +8,7 @@
 #include <QVector>
 
 class MHelpItem;
-class QAction;
-class QDockWidget;
-class QMenu;
 class QProgressDialog;
-class QWidget;
 
 // The help topic tree and its text index, the folders of the help sources
 // and of the generated site, the generation of the site's pages and the
@@ -76,10 +72,9 @@ public:
     static QString replaceVariable(const QString &page, const QString &name, const QString &value);
     QString replaceVariables(const QString &page) const;
     void copyResourceFolders();
+    // The starting text of a topic about a menu, an action or a panel of
+    // the window (uiRoot), as MHelpUiPage makes it.
     QString getHtml(const MHelpItem *item);
-    QString menuHelp(QMenu *menu);
-    QString actionHelp(QAction *action);
-    QString panelHelp(QDockWidget *dock);
     static QString link(const QString &text, const QString &id, const QString &className, int depth);
 
     // Translation.
@@ -108,14 +103,7 @@ public slots:
 
 private:
     void checkItem(const MHelpItem *item);
-    void functionList(QStringList &lines, QWidget *widget);
-    static void appendElement(QStringList &lines, const QString &tag, const QString &text, int depth);
-    static void appendOpenTag(QStringList &lines, const QString &tag, int depth);
-    static void appendImage(QStringList &lines, const QString &name, int depth);
-    static void appendBreak(QStringList &lines, int depth);
     static void emptyFolder(const QString &path);
-    void heading(QStringList &lines, QObject *object, const QString &toolTip, const QString &whatsThis,
-                 const QString &emptyTitle);
 
     QString m_helpRoot;
     MHelpItem *m_rootItem = nullptr;

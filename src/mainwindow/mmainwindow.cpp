@@ -1,6 +1,7 @@
 #include "mmainwindow.h"
 #include "mbrushcommands.h"
 #include "mdocumentcommands.h"
+#include "mdocumentpreferences.h"
 #include "meditcommands.h"
 #include "meffectcommands.h"
 #include "mhelpcommands.h"
@@ -261,7 +262,8 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_progressBar = new QProgressBar(this);
     m_messageLabel = new QLabel(this);
 
-    m_document.reset(new MCanvas());
+    m_document.reset(new MCanvas(nullptr, MCanvas::UserDocument, MDocumentPreferences::current()));
+    new MDocumentPreferences(m_document.get());
     m_document->setBrushes(libraries->brushes());
     m_document->setEffects(libraries->shaders());
     m_view = new MWidget(m_document.get(), this);

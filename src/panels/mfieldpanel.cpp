@@ -11,6 +11,7 @@
 #include "mfilenameedit.h"
 #include "mintspinbox.h"
 #include "mpicklist.h"
+#include "msettings.h"
 #include "msliderspinbox.h"
 #include "mvalues.h"
 #include "mvector3dedit.h"
@@ -120,7 +121,8 @@ QWidget *MFieldPanel::createEditor(const MField *field)
             edit->setMaximumWidth(200);
             if (field->enumName() == "CompositionMode")
                 edit->setItems([](QComboBox *combo) {
-                    for (const MCompositionModeList::Entry &entry : MCompositionModeList::entries(true))
+                    const bool translate = MSettings::instance()->translateCompositionModes();
+                    for (const MCompositionModeList::Entry &entry : MCompositionModeList::entries(true, translate))
                         combo->addItem(entry.label, entry.value);
                 });
             else

@@ -355,7 +355,8 @@ void MWidget::paintCanvasGL()
     params.firstLayerAsBackground = m_firstLayerAsBackground;
     params.vertexArray = m_vao;
     params.matchLevel = true;
-    params.showEmptyPaper = true;
+    params.showEmptyPaper = MSettings::instance()->showEmptyPaper();
+    params.showTiling = MSettings::instance()->showTiling();
     // Over whole pixels every sample of a pixel gets the same colour, so a
     // single-sampled target gives the same frame, and there a software
     // driver draws a plain layer as a blended copy, several times faster.

@@ -5,7 +5,6 @@
 #include "mopengl.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
-#include "msettings.h"
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "mstrokes.h"
@@ -69,6 +68,8 @@ private:
     // The system effects, afresh for every case, with what a case adds.
     std::unique_ptr<MShaderList> effects;
     std::unique_ptr<MCanvas> canvas;
+    // The document's size is the painted rectangle the cases start from.
+    MDocumentSettings settings;
     std::unique_ptr<MTestGLContext> view;
     std::unique_ptr<QOpenGLVertexArrayObject> viewArray;
 
@@ -112,15 +113,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MOpenGL::instance()->initialize());
-        MSettings::instance()->set_defaultWidth(W);
-        MSettings::instance()->set_defaultHeight(H);
+        settings.size = QSize(W, H);
         view.reset(new MTestGLContext());
         QVERIFY(view->isValid());
         viewArray.reset(new QOpenGLVertexArrayObject());
         QVERIFY(viewArray->create());
         // One document for every case, reset before each: making one costs
         // the compilation of every program.
-        canvas.reset(new MCanvas());
+        canvas.reset(new MCanvas(nullptr, MCanvas::UserDocument, settings));
         QVERIFY(canvas->isGlReady());
     }
 
@@ -135,7 +135,6 @@ private slots:
         canvas->setStrokeInProgress(false);
         canvas->strokeLayer()->setEraserMode(false);
         canvas->strokeLayer()->setOpacity(1.0);
-        MSettings::instance()->set_showEmptyPaper(false);
     }
 
     void cleanup()
@@ -157,9 +156,9 @@ private slots:
         QCOMPARE(canvas->fileName(), QStringLiteral("new document 1.kxd"));
         MCanvas scratch(nullptr, MCanvas::ScratchDocument);
         QVERIFY(scratch.fileName().isEmpty());
-        const MCanvas first;
+        const MCanvas first(nullptr, MCanvas::UserDocument, settings);
         QCOMPARE(first.fileName(), QStringLiteral("new document 2.kxd"));
-        QCOMPARE(MCanvas().fileName(), QStringLiteral("new document 3.kxd"));
+        QCOMPARE(MCanvas(nullptr, MCanvas::UserDocument, settings).fileName(), QStringLiteral("new document 3.kxd"));
         QCOMPARE(first.count(), 1);
         QCOMPARE(first.currentRow(), 0);
         QCOMPARE(first.at(0)->name(), QStringLiteral("Layer 1"));
@@ -208,8 +207,9 @@ private slots:
         }
         canvas->setPaperColor(QColor(10, 200, 30));
         canvas->setPaperType(MEnum::PaperType(paperType));
-        MSettings::instance()->set_showEmptyPaper(showEmptyPaper);
         paintFirstLayer();
+        // The view shows the document first, its checkerboard or not.
+        drawAsView([&](MPaintParams &params) { params.showEmptyPaper = showEmptyPaper; });
         const MTestLogWatch log;
         const QImage image = canvas->flattenedImage(QStringLiteral("basic"));
         QCOMPARE(image.size(), QSize(W, H));

@@ -13,7 +13,6 @@
 #include "mcommandupdatelayerproperties.h"
 #include "mcommandupdatetile.h"
 #include "mevent.h"
-#include "msettings.h"
 #include "mshaderlist.h"
 #include "mtestblockedcache.h"
 #include "mtestcanvas.h"
@@ -122,9 +121,12 @@ QStringList cacheFiles()
     return QDir(MUtility::cacheDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-void setLimit(double megabytes)
+// The megabytes the document's history keeps in memory before it spills.
+void setLimit(MCanvas *document, double megabytes)
 {
-    MSettings::instance()->set_undoMemoryMax(megabytes);
+    MDocumentSettings settings = document->settings();
+    settings.undoMemoryMax = megabytes;
+    document->setSettings(settings);
 }
 
 // Handles the spill workers' reports until none is running.
@@ -409,7 +411,7 @@ private:
         canvas->setPaintedRect(QRectF(-500, -500, 1000, 1000));
         canvas->undoStack()->clear();
         canvas->undoStack()->setUndoLimit(0);
-        setLimit(limit);
+        setLimit(canvas.get(), limit);
         QVector<QStringList> states{documentState()};
         for (int i = 0; i < count; ++i) {
             paintStroke(random);
@@ -522,7 +524,7 @@ private slots:
 
     void init()
     {
-        setLimit(256.0);
+        setLimit(canvas.get(), 256.0);
         canvas->reset();
         canvas->strokeLayer()->setOpacity(1.0);
         canvas->strokeLayer()->setEraserMode(false);
@@ -533,7 +535,7 @@ private slots:
     void cleanup()
     {
         canvas->undoStack()->clear();
-        canvas->undoStack()->setUndoLimit(MSettings::instance()->undoLimit());
+        canvas->undoStack()->setUndoLimit(canvas->settings().undoLimit);
         waitForWorkers(stream());
         QCOMPARE(stream()->memorySize(), qint64(0));
         QCOMPARE(cacheFiles(), QStringList());
@@ -598,7 +600,7 @@ private slots:
         const double opacity = kind == StrokeBlend ? 0.75 : 0.6;
 
         if (spill)
-            setLimit(0.0);
+            setLimit(canvas.get(), 0.0);
         const MTestLogWatch log;
         MCommandTile *command = tileCommand(canvas.get(), Kind(kind), target, source, &buffer, fill, 0.6);
         QVERIFY(command->isRecorded());
@@ -667,7 +669,7 @@ private slots:
             moments[0] << noise;
         }
         if (spill)
-            setLimit(0.0);
+            setLimit(canvas.get(), 0.0);
         const MTestLogWatch log;
         for (int f = 1; f <= fills; ++f) {
             const QRgb colour = f == 1 ? qRgba(40, 160, 90, 200) : qRgba(120, 20, 200, 230);
@@ -1031,7 +1033,7 @@ private slots:
         brush.setOpacity(0.8);
         brush.setEraser(eraser);
         if (spill)
-            setLimit(0.0);
+            setLimit(canvas.get(), 0.0);
         MUndoStack *stack = canvas->undoStack();
         if (afterUndo) {
             strokeThrough(&brush, {QPointF(-100, -50), QPointF(100, -50)});
@@ -1142,7 +1144,7 @@ private slots:
         MUndoStack *stack = canvas->undoStack();
         stack->setUndoLimit(4);
         threeLayers();
-        setLimit(0.0);
+        setLimit(canvas.get(), 0.0);
         canvas->makeCurrent();
         QStringList ids;        // of the two oldest commands
         push(new MCommandRemoveLayer(canvas->parts(), 2));
@@ -1389,7 +1391,7 @@ private slots:
             auto *remove = push(new MCommandRemoveLayer(canvas->parts(), 1));
             QVERIFY(QFile::remove(MUndoStream::fileName(remove->storedId())));
         } else {
-            setLimit(0.0);
+            setLimit(canvas.get(), 0.0);
             auto *fill = push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[0]), Qt::yellow));
             waitForWorkers(stream());
             canvas->undo();
@@ -1425,7 +1427,7 @@ private slots:
         canvas->undoStack()->clear();
         waitForWorkers(stream());
 
-        setLimit(0.05);
+        setLimit(canvas.get(), 0.05);
         runSequence(77, steps, spilled, spilledSpillRun);
         if (QTest::currentTestFailed())
             return;

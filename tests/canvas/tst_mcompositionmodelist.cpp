@@ -1,6 +1,5 @@
 #include "mcompositionmode.h"
 #include "mcompositionmodelist.h"
-#include "msettings.h"
 
 #include <QApplication>
 #include <QTest>
@@ -44,11 +43,6 @@ class TestMCompositionModeList : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        MSettings::instance()->set_translateCompositionModes(true);
-    }
-
     void table()
     {
         MCompositionModeList built;
@@ -96,7 +90,7 @@ private slots:
         QFETCH(bool, brushOnly);
         QFETCH(int, count);
         QFETCH(QList<int>, first);
-        const QVector<MCompositionModeList::Entry> entries = MCompositionModeList::entries(brushOnly);
+        const QVector<MCompositionModeList::Entry> entries = MCompositionModeList::entries(brushOnly, true);
         const QList<int> modes = entryModes(entries);
         QCOMPARE(modes.size(), count);
         QCOMPARE(modes.mid(0, 4), first);
@@ -121,14 +115,13 @@ private slots:
         QFETCH(bool, translate);
         BracketTranslator translator;
         QVERIFY(QCoreApplication::installTranslator(&translator));
-        MSettings::instance()->set_translateCompositionModes(translate);
         MCompositionModeList built;
         MCompositionModeList *list = &built;
         // The dodge and burn descriptions are stored translated when the table is built.
         QCOMPARE(qobject_cast<MCompositionMode *>(list->item(32))->description(), QStringLiteral("[Dodge highlight]"));
         QCOMPARE(qobject_cast<MCompositionMode *>(list->item(0))->description(), QStringLiteral("Normal"));
 
-        const QVector<MCompositionModeList::Entry> entries = list->entries(false);
+        const QVector<MCompositionModeList::Entry> entries = list->entries(false, translate);
         QCOMPARE(entries.at(0).label, translate ? QStringLiteral("[Normal]") : QStringLiteral("Normal"));
         QCOMPARE(entries.at(38).label, translate ? QStringLiteral("[User]") : QStringLiteral("User"));
         QCoreApplication::removeTranslator(&translator);

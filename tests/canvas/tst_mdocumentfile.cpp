@@ -6,7 +6,6 @@
 #include "mlayerfile.h"
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtesteffect.h"
@@ -247,15 +246,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MOpenGL::instance()->initialize());
-        MSettings::instance()->set_defaultWidth(200);
-        MSettings::instance()->set_defaultHeight(120);
         auto *tint = new MTestEffect(tintId);
         tint->addParam("color", QColor(Qt::blue));
         effects = std::make_unique<MShaderList>();
         effects->append(tint);
         QVERIFY(QDir().mkpath(MFolders::papersDirectory(MFolders::UserPath)));
         // One document for every case: making one costs the compilation of every program.
-        canvas.reset(new MCanvas());
+        MDocumentSettings settings;
+        settings.size = QSize(200, 120);
+        canvas.reset(new MCanvas(nullptr, MCanvas::UserDocument, settings));
         canvas->setEffects(effects.get());
         QVERIFY(canvas->isGlReady());
     }

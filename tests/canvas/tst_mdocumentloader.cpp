@@ -2,7 +2,6 @@
 #include "mdocumentloader.h"
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -148,7 +147,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MOpenGL::instance()->initialize());
-        MSettings::instance()->set_generateMipmaps(true);
         canvas.reset(new MCanvas());
         QVERIFY(canvas->isGlReady());
         holdSince->start();
@@ -240,9 +238,12 @@ private slots:
         QFETCH(bool, levels);
         const QStringList saved = describe();
         canvas->reset();
-        MSettings::instance()->set_generateMipmaps(levels);
+        MDocumentSettings settings = canvas->settings();
+        settings.generateMipmaps = levels;
+        canvas->setSettings(settings);
         const bool loaded = canvas->loadFromFile(path);
-        MSettings::instance()->set_generateMipmaps(true);
+        settings.generateMipmaps = true;
+        canvas->setSettings(settings);
         QVERIFY(loaded);
         QCOMPARE(describe(), saved);
     }

@@ -2,7 +2,6 @@
 #include "mframebuffer.h"
 #include "mgpudevice.h"
 #include "mlogger.h"
-#include "msettings.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtesteffect.h"
@@ -418,7 +417,6 @@ private slots:
         effects->append(first);
         effects->append(second);
         canvas->setPaperType(MEnum::Transparent);
-        MSettings::instance()->set_showEmptyPaper(false);
         canvas->setPaintedRect(QRectF(0, 0, 40, 10));
         paintRect(canvas->at(0), QRect(0, 0, 20, 10), qRgba(0, 0, 0, 255));
         paintRect(canvas->at(1), QRect(20, 0, 20, 10), qRgba(0, 0, 0, 255));

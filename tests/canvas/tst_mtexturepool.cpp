@@ -1,7 +1,6 @@
 #include "mcanvas.h"
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -73,7 +72,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MOpenGL::instance()->initialize());
-        MSettings::instance()->set_generateMipmaps(true);
         gl.reset(new MTestGLContext());
         QVERIFY(gl->isValid());
         pool = new MTexturePool(gl->context());

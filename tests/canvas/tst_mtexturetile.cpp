@@ -1,9 +1,9 @@
 #include "mlogger.h"
-#include "msettings.h"
 #include "mtestglcontext.h"
 #include "mtestlogwatch.h"
 #include "mtestpixels.h"
 #include "mtexturelayer.h"
+#include "mtexturepool.h"
 #include "mtexturetile.h"
 #include "mundolayer.h"
 
@@ -233,15 +233,20 @@ private slots:
         QVERIFY(!tile->isValid());
     }
 
-    void mipmapsFollowTheSetting()
+    // The document whose context is current says whether tiles keep
+    // their smaller levels (through the context's pool).
+    void mipmapsFollowTheDocument()
     {
         MTextureTile *tile = newTile();
         QVERIFY(!tile->generateMipmaps());
         QVERIFY(tile->ensureTexture());
         QVERIFY(tile->generateMipmaps());
-        MSettings::instance()->set_generateMipmaps(false);
-        QVERIFY(!tile->generateMipmaps());
-        MSettings::instance()->set_generateMipmaps(true);
+        {
+            MTexturePool pool(gl->context());
+            pool.setMipmaps(false);
+            QVERIFY(!tile->generateMipmaps());
+        }
+        QVERIFY(tile->generateMipmaps());
         QVERIFY_GL_CLEAN();
     }
 
@@ -268,9 +273,11 @@ private slots:
             QVERIFY(tile->setData(noise.constData()));
             QVERIFY(tile->generateMipmaps());
         }
-        MSettings::instance()->set_generateMipmaps(mipmaps);
-        QVERIFY(tile->clear());
-        MSettings::instance()->set_generateMipmaps(true);
+        {
+            MTexturePool pool(gl->context());
+            pool.setMipmaps(mipmaps);
+            QVERIFY(tile->clear());
+        }
         QCOMPARE(tile->mipmapsDirty(), !mipmaps);
         const int levels = mipmaps ? tile->texture()->mipLevels() : 1;
         QVERIFY(levels > 1 || !mipmaps);

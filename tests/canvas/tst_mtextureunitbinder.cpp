@@ -1,10 +1,10 @@
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mtestglrig.h"
 #include "mtestpixels.h"
 #include "mtexture.h"
 #include "mtexturelayer.h"
+#include "mtexturepool.h"
 #include "mtexturetile.h"
 #include "mtextureunitbinder.h"
 
@@ -130,7 +130,7 @@ private slots:
         f->glBindTexture(GL_TEXTURE_2D, ids[0]);
         f->glActiveTexture(GL_TEXTURE3);
 
-        MTextureUnitBinder binder(f);
+        MTextureUnitBinder binder(f, true);
         for (int unit = 1; unit < limit; ++unit) {
             QVERIFY2(binder.bind(ids[size_t(unit)], nullptr, "none", filterToGl(unit % 6), filterToGl(unit % 2),
                                  wrapModeToGl(unit % 4), wrapModeToGl((unit + 1) % 4)),
@@ -176,7 +176,7 @@ private slots:
         QOpenGLTexture *red = rig->texture(MTestPixels::filled(2, 2, qRgba(255, 0, 0, 255)));
         QOpenGLTexture *blue = rig->texture(MTestPixels::filled(2, 2, qRgba(0, 0, 255, 255)));
         QVERIFY(rig->use(program.get()));
-        MTextureUnitBinder binder(f);
+        MTextureUnitBinder binder(f, true);
         QVERIFY(binder.bind(red->textureId(), program.get(), "first", GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
                             GL_CLAMP_TO_EDGE));
         QVERIFY(binder.bind(blue->textureId(), program.get(), "second", GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
@@ -211,14 +211,16 @@ private slots:
         auto *tile = static_cast<MTextureTile *>(layer.addTile(QPointF(10, 10)));
         QVERIFY(tile->ensureTexture());
         QVERIFY(tile->setImage(red));
-        MSettings::instance()->set_generateMipmaps(generateMipmaps);
+        // The context of a document that keeps the smaller levels or not.
+        MTexturePool pool(rig->gl().context());
+        pool.setMipmaps(generateMipmaps);
         QVERIFY(tile->setData(green.constBits()));
         // What a pass that samples the smaller levels asks first.
         tile->updateMipmaps();
         QOpenGLTexture *nothing = rig->texture(MTestPixels::filled(1, 1, qRgba(0, 0, 0, 0)));
 
         QVERIFY(rig->use(program.get()));
-        MTextureUnitBinder binder(f);
+        MTextureUnitBinder binder(f, generateMipmaps);
         QVERIFY(binder.bind(tile->textureId(), program.get(), "first", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
                             GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE));
         QVERIFY(binder.bind(nothing->textureId(), program.get(), "second", GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
@@ -227,7 +229,6 @@ private slots:
         const QImage drawn = rig->draw();
         binder.unbindAll();
         layer.clear();
-        MSettings::instance()->set_generateMipmaps(true);
         QString message;
         QVERIFY2(MTestGLContext::compareImages(drawn, MTestPixels::filled(8, 8, qRgba(0, 200, 0, 255)), 1, &message),
                  qPrintable(message));

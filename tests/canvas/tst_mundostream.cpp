@@ -1,5 +1,4 @@
 #include "mlogger.h"
-#include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfilesizelimit.h"
 #include "mtestglcontext.h"
@@ -8,6 +7,7 @@
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
 #include "mundolayer.h"
+#include "mundomemory.h"
 #include "mundostream.h"
 #include "mutility.h"
 
@@ -109,6 +109,7 @@ class TestMUndoStream : public QObject
 private:
     std::unique_ptr<MTestGLContext> gl;
     std::unique_ptr<MTextureLayer> layer;
+    MUndoMemory memory;
 
     MTextureTile *paintedTile(quint32 seed, const QPointF &at = QPointF(10, 10))
     {
@@ -128,7 +129,8 @@ private:
         return tile->touchedBlocks();
     }
 
-    static void setLimit(double megabytes) { MSettings::instance()->set_undoMemoryMax(megabytes); }
+    // The memory every stream of a case shares, and its limit.
+    void setLimit(double megabytes) { memory.setLimitMegabytes(megabytes); }
 
     // The changes a stream sent, added up.
     static qint64 sentChange(const QSignalSpy &sent)
@@ -154,7 +156,7 @@ private slots:
     {
         gl->makeCurrent();
         layer->clear();
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 0.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 0.0);
         QCOMPARE(cacheFiles(), QStringList());
         QVERIFY_GL_CLEAN();
     }
@@ -186,7 +188,7 @@ private slots:
         const QSet<MTile *> blocks = blocksAt(tile, areas);
         const QVector<QRect> rects = rectsOf(blocks);
 
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.0);
         QVERIFY(stream.saveTiles(tile, blocks));
         const QString id = tile->backupId();
@@ -207,7 +209,7 @@ private slots:
         QVERIFY(!stream.isInMemory(id));
         QVERIFY(QFile::exists(MUndoStream::fileName(id)));
         QCOMPARE(stream.memorySize(), qint64(0));
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 0.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 0.0);
 
         QVERIFY(tile->setData(later.constData()));
         tile->setBackupId(QStringLiteral("other"));
@@ -248,7 +250,7 @@ private slots:
         const QByteArray later = randomBytes(22, tile->byteSize());
         const QByteArray expected = withBlocks(later, saved, rectsOf(blocks));
 
-        auto stream = std::make_unique<MUndoStream>();
+        auto stream = std::make_unique<MUndoStream>(&memory);
         QVERIFY(stream->saveTiles(tile, blocks));
         const QString immediate = tile->backupId();
         stream->registerId(immediate);
@@ -294,7 +296,7 @@ private slots:
         MTextureTile *tile = paintedTile(31);
         const QByteArray saved = tileBytes(tile);
         setLimit(2.5 * kWholeRecord / 1048576.0);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         QStringList ids;
         for (int i = 0; i < 4; ++i) {
             QVERIFY(stream.saveTilesLater(tile, {}));
@@ -323,7 +325,7 @@ private slots:
     {
         MTextureTile *tile = paintedTile(3);
         const QByteArray saved = tileBytes(tile);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.0);
 
         QVERIFY(stream.saveTiles(tile, {}));
@@ -376,7 +378,7 @@ private slots:
         MTextureTile *tile = paintedTile(4);
         const QSet<MTile *> touched = blocks ? blocksAt(tile, {QRect(0, 0, 200, 200)}) : QSet<MTile *>();
         const qint64 record = blocks ? 4 + 16 * kBlockRecordPart : kWholeRecord;
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(2.5 * record / 1048576.0);
         QStringList ids;
         qint64 most = 0;
@@ -404,7 +406,7 @@ private slots:
     void spillsTheOldestPastTheLimit()
     {
         MTextureTile *tile = paintedTile(4);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(2.5);
         QStringList ids;
         for (int i = 0; i < 4; ++i) {
@@ -419,24 +421,24 @@ private slots:
             QCOMPARE(stream.isInMemory(ids[i]), i >= 2);
         }
         QCOMPARE(stream.memorySize(), 2 * kWholeRecord);
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 2.0 * kWholeRecord / 1048576.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 2.0 * kWholeRecord / 1048576.0);
 
         for (const QString &id : qAsConst(ids))
             stream.unregisterId(id);
         QCoreApplication::processEvents();
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 0.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 0.0);
     }
 
     // Each stream counts its own backups and sends what changed once the event
-    // loop comes round; the setting totals what the streams sent, and the
-    // limit is on that total.
+    // loop comes round; the memory they share totals what they sent, and
+    // the limit is on that total.
     void streamsCountApart()
     {
         const double megabyte = 1048576.0;
         MTextureTile *tile = paintedTile(41);
         setLimit(2.5 * kWholeRecord / megabyte);
-        auto first = std::make_unique<MUndoStream>();
-        MUndoStream second;
+        auto first = std::make_unique<MUndoStream>(&memory);
+        MUndoStream second(&memory);
         QSignalSpy firstSent(first.get(), &MUndoStream::memorySizeChanged);
         QSignalSpy secondSent(&second, &MUndoStream::memorySizeChanged);
         QStringList secondIds;
@@ -450,14 +452,14 @@ private slots:
         QCOMPARE(first->memorySize(), 2 * kWholeRecord);
         QCOMPARE(second.memorySize(), 4 + kBlockRecordPart);
         QCOMPARE(firstSent.count() + secondSent.count(), 0);
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 0.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 0.0);
 
         QCoreApplication::processEvents();
         QCOMPARE(firstSent.count(), 1);
         QCOMPARE(firstSent.last(), (QVariantList{2 * kWholeRecord, 2 * kWholeRecord}));
         QCOMPARE(secondSent.count(), 1);
         QCOMPARE(secondSent.last(), (QVariantList{4 + kBlockRecordPart, 4 + kBlockRecordPart}));
-        QCOMPARE(MSettings::instance()->undoMemorySize(), (2 * kWholeRecord + 4 + kBlockRecordPart) / megabyte);
+        QCOMPARE(memory.heldBytes() / 1048576.0, (2 * kWholeRecord + 4 + kBlockRecordPart) / megabyte);
 
         // A whole tile more takes the total past the limit, though the second
         // stream alone stays below it: the second stream spills its own
@@ -474,13 +476,13 @@ private slots:
         QCOMPARE(first->memorySize(), 2 * kWholeRecord);
         QCOMPARE(secondSent.last().first().toLongLong(), qint64(0));
         QCOMPARE(sentChange(secondSent), qint64(0));
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 2 * kWholeRecord / megabyte);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 2 * kWholeRecord / megabyte);
 
         // A stream that goes takes its bytes out of the total at once.
         first.reset();
         QCOMPARE(firstSent.last(), (QVariantList{qint64(0), -2 * kWholeRecord}));
         QCOMPARE(sentChange(firstSent), qint64(0));
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 0.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 0.0);
         for (const QString &id : qAsConst(secondIds))
             second.unregisterId(id);
         QVERIFY_GL_CLEAN();
@@ -502,7 +504,7 @@ private slots:
         QFETCH(int, holders);
         MTextureTile *tile = paintedTile(5);
         const QByteArray saved = tileBytes(tile);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(spilled ? 0.0 : 256.0);
         QVERIFY(stream.saveTiles(tile, blocksAt(tile, {QRect(0, 0, 1, 1)})));
         const QString id = tile->backupId();
@@ -546,7 +548,7 @@ private slots:
         QFETCH(bool, heldAgain);
         MTextureTile *tile = paintedTile(7);
         const QByteArray saved = tileBytes(tile);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.0);
         QVERIFY(stream.saveTiles(tile, {}));
         const QString id = tile->backupId();
@@ -595,7 +597,7 @@ private slots:
         MTextureTile *tile = paintedTile(9);
         const QByteArray saved = tileBytes(tile);
         const QString cache = MUtility::cacheDirectory();
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         QSignalSpy told(&stream, &MUndoStream::messageForPainter);
         setLimit(0.0);
         const MTestLogWatch log;
@@ -661,7 +663,7 @@ private slots:
         MTextureTile *tile = paintedTile(18);
         tile->resetUndoLayer();
         const QSet<MTile *> outside{tile->undoLayer()->addTile(QPointF(600, 10))};
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.0);
         QString id;
         {
@@ -705,7 +707,7 @@ private slots:
         QFETCH(int, corruption);
         QFETCH(QString, message);
         MTextureTile *tile = paintedTile(11);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.0);
         QVERIFY(stream.saveTiles(tile, blocks ? blocksAt(tile, {QRect(0, 0, 1, 1), QRect(100, 100, 1, 1)}) : QSet<MTile *>()));
         const QString id = tile->backupId();
@@ -753,7 +755,7 @@ private slots:
         MTextureTile *tile = paintedTile(13);
         tile->resetUndoLayer();
         QSet<MTile *> outside{tile->undoLayer()->addTile(QPointF(600, 10)), tile->undoLayer()->addTile(QPointF(10, 530))};
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.0);
         QVERIFY(stream.saveTiles(tile, outside));
         const QString id = tile->backupId();
@@ -774,7 +776,7 @@ private slots:
     void textureBackup()
     {
         MTextureTile *tile = paintedTile(15);
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         QVERIFY(stream.saveTiles(tile, blocksAt(tile, {QRect(0, 0, 1, 1)})));
         const QString counted = tile->backupId();
         stream.registerId(counted);
@@ -825,7 +827,7 @@ private slots:
     {
         auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF(10, 10)));
         tile->setBackupId(QStringLiteral("previous"));
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         const MTestLogWatch log;
         QVERIFY(!stream.saveTiles(tile, {}));
         QCOMPARE(log.count(QStringLiteral("System error: Cannot create buffer from texture:")), 1);
@@ -837,7 +839,7 @@ private slots:
     void destroyedWithWorkersRunning()
     {
         MTextureTile *tile = paintedTile(17);
-        auto stream = std::make_unique<MUndoStream>();
+        auto stream = std::make_unique<MUndoStream>(&memory);
         setLimit(0.0);
         for (int i = 0; i < 4; ++i) {
             QVERIFY(stream->saveTiles(tile, i % 2 ? QSet<MTile *>() : blocksAt(tile, {QRect(i * 64, 0, 1, 1)})));
@@ -846,7 +848,7 @@ private slots:
         QVERIFY(stream->workerCount() > 0);
         stream.reset();
         QCoreApplication::processEvents();
-        QCOMPARE(MSettings::instance()->undoMemorySize(), 0.0);
+        QCOMPARE(memory.heldBytes() / 1048576.0, 0.0);
         QCOMPARE(cacheFiles(), QStringList());
     }
 
@@ -869,7 +871,7 @@ private slots:
         };
         QHash<QString, Backup> live;
         QStringList order;      // ids in the order they were made, so that picks repeat from run to run
-        MUndoStream stream;
+        MUndoStream stream(&memory);
         setLimit(0.1);
 
         for (int step = 0; step < 300; ++step) {

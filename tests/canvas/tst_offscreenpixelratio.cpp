@@ -2,7 +2,6 @@
 #include "menum.h"
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mtestglcontext.h"
 
 #include <QGuiApplication>
@@ -37,10 +36,9 @@ private slots:
         QFETCH(QColor, expected);
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
         QVERIFY(MOpenGL::instance()->initialize());
-        MSettings::instance()->set_defaultWidth(64);
-        MSettings::instance()->set_defaultHeight(40);
-        MSettings::instance()->set_showEmptyPaper(true);
-        MCanvas canvas;
+        MDocumentSettings settings;
+        settings.size = QSize(64, 40);
+        MCanvas canvas(nullptr, MCanvas::UserDocument, settings);
         canvas.setPaperColor(QColor(40, 90, 160));
         canvas.setPaperType(MEnum::PaperType(paperType));
         const QImage image = canvas.flattenedImage(QStringLiteral("basic"));

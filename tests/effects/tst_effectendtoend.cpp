@@ -5,7 +5,6 @@
 #include "mlogger.h"
 #include "mopengl.h"
 #include "mparamlist.h"
-#include "msettings.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
@@ -77,7 +76,6 @@ private slots:
         QVERIFY(read);
         QCOMPARE(MParamList::itemFile(read).location, int(MFolders::UserPath));
 
-        MSettings::instance()->set_showEmptyPaper(false);
         canvas.reset(new MCanvas());
         canvas->setEffects(effects.get());
         QVERIFY(canvas->isGlReady());

@@ -242,7 +242,7 @@ private slots:
         QVERIFY(!modes.contains(1000));
         QCOMPARE(combo->itemData(combo->findText(QStringLiteral("Plus"))).toInt(), 12);
         QCOMPARE(combo->itemData(combo->findText(QStringLiteral("Darker"))).toInt(), 24);
-        const QVector<MCompositionModeList::Entry> entries = MCompositionModeList::entries(true);
+        const QVector<MCompositionModeList::Entry> entries = MCompositionModeList::entries(true, true);
         QCOMPARE(combo->count(), entries.size());
         for (int i = 0; i < entries.size(); ++i)
             QCOMPARE(combo->itemText(i), entries.at(i).label);

@@ -3,7 +3,6 @@
 #include "mcanvas.h"
 #include "mlogger.h"
 #include "mopengl.h"
-#include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
 #include "mundostack.h"
@@ -39,9 +38,9 @@ std::unique_ptr<MCanvas> createDocument(const QSize &size)
 {
     if (!MOpenGL::instance()->initialize())
         return nullptr;
-    MSettings::instance()->set_defaultWidth(size.width());
-    MSettings::instance()->set_defaultHeight(size.height());
-    std::unique_ptr<MCanvas> canvas(new MCanvas());
+    MDocumentSettings settings;
+    settings.size = size;
+    std::unique_ptr<MCanvas> canvas(new MCanvas(nullptr, MCanvas::UserDocument, settings));
     if (!canvas->isGlReady())
         return nullptr;
     return canvas;

@@ -3,7 +3,6 @@
 #include "mlogger.h"
 #include "mopengl.h"
 #include "mquickfill.h"
-#include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mundostack.h"
@@ -187,13 +186,16 @@ private slots:
     void bucketFillThroughTheDocument()
     {
         QFETCH(double, undoMemory);
-        const double limit = MSettings::instance()->undoMemoryMax();
-        MSettings::instance()->set_undoMemoryMax(undoMemory);
+        const MDocumentSettings kept = canvas->settings();
+        MDocumentSettings settings = kept;
+        settings.undoMemoryMax = undoMemory;
+        canvas->setSettings(settings);
         struct Restore
         {
-            double limit;
-            ~Restore() { MSettings::instance()->set_undoMemoryMax(limit); }
-        } restore{limit};
+            MCanvas *canvas;
+            MDocumentSettings kept;
+            ~Restore() { canvas->setSettings(kept); }
+        } restore{canvas.get(), kept};
         canvas->undoStack()->clear();
         MQuickFill fill;
         fill.setEdits(canvas->layerEdits());
