@@ -379,6 +379,9 @@ void MGradientTool::paint(QPainter *painter)
 
 void MGradientTool::apply(Qt::KeyboardModifiers modifiers)
 {
+    // Refused, the gradient stays to be applied elsewhere.
+    if (view() && !canDraw(true))
+        return;
     MUtility::setBusyCursor();
     if (MLayerEdits *documentEdits = edits()) {
         // Before the first overlay there are no stops yet: rasterize what it would show.
