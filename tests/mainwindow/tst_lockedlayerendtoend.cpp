@@ -25,6 +25,7 @@
 #include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundohistory.h"
 #include "mundostack.h"
 #include "mwidget.h"
 
@@ -258,6 +259,10 @@ private slots:
     }
 
     void cleanupTestCase() { m_painting.close(); }
+
+    // Each case starts on an empty history, far from its limit, where every
+    // new step shows in its count.
+    void init() { canvas()->history()->clear(); }
 
     void cleanup()
     {
