@@ -10,7 +10,6 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidgetutility.h"
 #include "mwidget.h"
 
 #include <QKeyEvent>
@@ -378,10 +377,10 @@ void MTool::mouseDoubleClickEvent(MEvent *)
 
 bool MTool::canDraw(bool showMessage)
 {
-    if (m_view && m_view->currentLayerEditable())
-        return true;
+    if (m_view)
+        return m_view->canDraw(showMessage);
     if (showMessage)
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layer"), tr("Can't draw: layer is locked or canvas is empty"));
+        MWidget::refuseDrawing(QString());
     return false;
 }
 

@@ -25,11 +25,13 @@
 #include "mtransform.h"
 #include "mutility.h"
 #include "mvertexbuffer.h"
+#include "mwidgetutility.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDataStream>
 #include <QDragEnterEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QEasingCurve>
 #include <QKeyEvent>
@@ -464,16 +466,39 @@ void MWidget::paintOverlay(QPainter *p)
     paintStatusText(p);
 }
 
+QString MWidget::drawingRefusal() const
+{
+    const MTextureLayer *layer = m_canvas->current();
+    if (layer && !layer->visible())
+        return tr("the current layer is hidden");
+    if (m_canvas->count() == 0)
+        return tr("the canvas is empty");
+    if (!m_canvas->currentLayerEditable())
+        return tr("the current layer is locked");
+    return QString();
+}
+
+bool MWidget::canDraw(bool showMessage) const
+{
+    const QString why = drawingRefusal();
+    if (why.isEmpty())
+        return true;
+    if (showMessage)
+        refuseDrawing(why);
+    return false;
+}
+
+void MWidget::refuseDrawing(const QString &why)
+{
+    // The words are the tools' own.
+    MWidgetUtility::showMessage(QMessageBox::Critical, QCoreApplication::translate("MTool", "Layer"),
+                                QCoreApplication::translate("MTool", "Can't draw: layer is locked or canvas is empty"),
+                                QMessageBox::Ok, QMessageBox::NoButton, why);
+}
+
 QString MWidget::statusLine() const
 {
-    QString line;
-    MTextureLayer *layer = m_canvas->current();
-    if (layer && !layer->visible())
-        line = tr("the current layer is hidden");
-    else if (m_canvas->count() == 0)
-        line = tr("the canvas is empty");
-    else if (!m_canvas->currentLayerEditable())
-        line = tr("the current layer is locked");
+    QString line = drawingRefusal();
     if (m_canvas->hasSelection()) {
         if (!line.isEmpty())
             line += QStringLiteral(" - ");
@@ -1315,6 +1340,8 @@ void MWidget::keyPressEvent(QKeyEvent *e)
     switch (e->key()) {
     case Qt::Key_Delete:
         if (e->modifiers() == Qt::NoModifier) {
+            if (!canDraw(true))
+                break;
             MUtility::setBusyCursor();
             m_canvas->erase();
             MUtility::restoreCursor();

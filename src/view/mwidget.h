@@ -87,6 +87,14 @@ public:
     bool mouseInside() const { return m_mouseInside; }
     QPointF cursorCanvasPosition() const { return m_cursorCanvasPosition; }
     bool currentLayerEditable() const;
+    // Why the current layer takes no paint, in the words of the status line;
+    // empty when it does.
+    QString drawingRefusal() const;
+    // True when the current layer takes paint; otherwise, when showMessage,
+    // the painter is told in a box.
+    bool canDraw(bool showMessage) const;
+    // The box that tells the painter nothing was drawn, and why.
+    static void refuseDrawing(const QString &why);
     bool isGlReady() const { return m_glReady; }
 
     bool firstLayerAsBackground() const { return m_firstLayerAsBackground; }
