@@ -13,14 +13,19 @@ MThumbnailModel::MThumbnailModel(QFileSystemModel *files, const QSize &size, con
     , m_size(size)
     , m_check(check)
 {
-    m_pool.setMaxThreadCount(2);
     setSourceModel(files);
 }
 
 MThumbnailModel::~MThumbnailModel()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stopping = true;
+        m_wanted.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
 }
 
 QVariant MThumbnailModel::data(const QModelIndex &index, int role) const
@@ -38,29 +43,55 @@ QVariant MThumbnailModel::data(const QModelIndex &index, int role) const
         return known->isNull() ? QIdentityProxyModel::data(index, role) : QVariant(*known);
     if (!m_pending.contains(key)) {
         m_pending.insert(key);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_wanted.push_back({key, path, QImage(), QString()});
+        }
+        m_wake.notify_one();
         auto *self = const_cast<MThumbnailModel *>(this);
-        const QSize size = m_size;
-        const MImageFile::SizeCheck check = m_check;
-        m_pool.start(QRunnable::create([self, key, path, size, check]() {
-            QString reason;
-            const QImage image = MImageFile::thumbnail(path, size, &reason, check);
-            // Queued to the model's thread; the destructor waits for this
-            // call, and the framework drops it with the model.
-            QMetaObject::invokeMethod(
-                self, [self, key, path, image, reason]() { self->made(key, path, image, reason); },
-                Qt::QueuedConnection);
-        }));
+        while (m_threads.size() < 2)
+            m_threads.emplace_back([self]() { self->make(); });
     }
     return QIdentityProxyModel::data(index, role);
 }
 
-void MThumbnailModel::made(const QString &key, const QString &path, const QImage &image, const QString &reason)
+void MThumbnailModel::make()
 {
-    m_pending.remove(key);
-    if (image.isNull())
-        MLogger::systemError(QStringLiteral("No picture of %1: %2").arg(path, reason));
-    m_icons.insert(key, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-    const QModelIndex index = mapFromSource(m_files->index(path));
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [this]() { return m_stopping || !m_wanted.empty(); });
+        if (m_stopping)
+            return;
+        Picture picture = m_wanted.front();
+        m_wanted.pop_front();
+        lock.unlock();
+        picture.image = MImageFile::thumbnail(picture.path, m_size, &picture.reason, m_check);
+        lock.lock();
+        m_made.append(picture);
+        // Posted to the model's thread; one that comes after the model went
+        // is dropped with it.
+        QMetaObject::invokeMethod(this, "takeMade", Qt::QueuedConnection);
+    }
+}
+
+void MThumbnailModel::takeMade()
+{
+    QList<Picture> made;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        made.swap(m_made);
+    }
+    for (const Picture &picture : qAsConst(made))
+        this->made(picture);
+}
+
+void MThumbnailModel::made(const Picture &picture)
+{
+    m_pending.remove(picture.key);
+    if (picture.image.isNull())
+        MLogger::systemError(QStringLiteral("No picture of %1: %2").arg(picture.path, picture.reason));
+    m_icons.insert(picture.key, picture.image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture.image)));
+    const QModelIndex index = mapFromSource(m_files->index(picture.path));
     if (index.isValid())
         emit dataChanged(index, index, {Qt::DecorationRole});
 }

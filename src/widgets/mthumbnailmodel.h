@@ -6,7 +6,12 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QSet>
-#include <QThreadPool>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 class QFileSystemModel;
 
@@ -27,8 +32,20 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+private slots:
+    // Takes in the pictures the threads made.
+    void takeMade();
+
 private:
-    void made(const QString &key, const QString &path, const QImage &image, const QString &reason);
+    struct Picture
+    {
+        QString key;
+        QString path;
+        QImage image;
+        QString reason;
+    };
+    void make();
+    void made(const Picture &picture);
 
     QFileSystemModel *m_files;
     QSize m_size;
@@ -36,5 +53,13 @@ private:
     // By path and time of change; null where none could be made.
     QHash<QString, QIcon> m_icons;
     mutable QSet<QString> m_pending;
-    mutable QThreadPool m_pool;
+    // Work and pictures change hands under locks of the C++ library, which
+    // the thread checker follows; the queued call that tells of new
+    // pictures carries nothing itself.
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_wake;
+    mutable std::deque<Picture> m_wanted;
+    QList<Picture> m_made;
+    bool m_stopping = false;
+    mutable std::vector<std::thread> m_threads;
 };
