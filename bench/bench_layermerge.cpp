@@ -33,7 +33,7 @@ void paint(MTextureLayer *layer, int tiles, int seed)
                 pixels[p + c] = (unsigned char)((p * 31 + c * 17 + size_t(seed)) % (alpha + 1u));
             pixels[p + 3] = alpha;
         }
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF((i % 8) * 500 + 1, (i / 8) * 500 + 1)));
+        auto *tile = layer->addTile(QPointF((i % 8) * 500 + 1, (i / 8) * 500 + 1));
         tile->ensureTexture();
         tile->setData(pixels.data());
     }

@@ -74,8 +74,8 @@ double heldMb(MCanvas &canvas, int *tiles)
     for (int row = 0; row < canvas.count(); ++row) {
         MTextureLayer *layer = canvas.at(row);
         for (int i = 0; i < layer->tileCount(); ++i) {
-            if (layer->tileAt(i)->isValid()) {
-                bytes += layer->tileAt(i)->byteSize() * 4.0 / 3.0;
+            if (layer->tile(i)->isValid()) {
+                bytes += layer->tile(i)->byteSize() * 4.0 / 3.0;
                 ++*tiles;
             }
         }
@@ -87,7 +87,7 @@ int validTiles(MTextureLayer *layer)
 {
     int count = 0;
     for (int i = 0; i < layer->tileCount(); ++i)
-        count += layer->tileAt(i)->isValid() ? 1 : 0;
+        count += layer->tile(i)->isValid() ? 1 : 0;
     return count;
 }
 
@@ -186,7 +186,7 @@ int runOne(int side)
     QRect bounds;
     for (int row = 0; row < canvas.count(); ++row)
         for (int i = 0; i < canvas.at(row)->tileCount(); ++i)
-            bounds |= canvas.at(row)->tileAt(i)->rect();
+            bounds |= canvas.at(row)->tile(i)->rect();
     std::printf("  the tiles cover %d, %d, %d x %d\n", bounds.x(), bounds.y(), bounds.width(), bounds.height());
 
     const QString first = folder.filePath(QStringLiteral("first.kxd"));

@@ -170,12 +170,12 @@ bool MCanvas::beginRehearsal(const MBrush *brush, const QPointF &point)
         return false;
     m_strokes->state()->layerIndex = currentRow();
     m_strokes->state()->setBrush(brush);
-    auto *tile = static_cast<MTextureTile *>(m_strokeLayer->addTile(point));
+    auto *tile = m_strokeLayer->addTile(point);
     if (!tile || !tile->ensureTexture())
         return false;
     // Stamps read the layer's tile under them; where there is none, a
     // stand-in, so that the rehearsal adds nothing to the layer.
-    auto *target = static_cast<MTextureTile *>(layer->tileAt(point));
+    auto *target = layer->tileAt(point);
     std::unique_ptr<MTextureTile> standIn;
     if (!target) {
         standIn.reset(new MTextureTile(layer));
@@ -735,7 +735,7 @@ QPainterPath MCanvas::selectionOutline()
 
 // ---------------------------------------------------------------- tile primitives
 
-void MCanvas::clearTile(MTile *tile)
+void MCanvas::clearTile(MTextureTile *tile)
 {
     flushStrokesAndMakeCurrent();
     m_device->clearTile(tile);
@@ -755,7 +755,7 @@ void MCanvas::blitTile(MTextureTile *destination, MTextureTile *source, const QS
     m_device->blitTile(destination, source, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, programName, opacity, area);
 }
 
-void MCanvas::fillTile(MTile *tile, const QColor &color)
+void MCanvas::fillTile(MTextureTile *tile, const QColor &color)
 {
     flushStrokesAndMakeCurrent();
     m_device->fillTile(tile, color);

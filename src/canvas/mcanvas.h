@@ -39,7 +39,6 @@ class MPaintParams;
 class MShaderList;
 class MShaderProgramList;
 class MStrokes;
-class MTile;
 class MTextureTile;
 class MUndoHistory;
 class MUndoStream;
@@ -210,14 +209,14 @@ public:
     void endMacro();
 
     // Tile primitives, under the document's context, with the queued stamps drawn first.
-    void clearTile(MTile *tile);
+    void clearTile(MTextureTile *tile);
     void clearLayer(MTextureLayer *layer);
     // The source drawn through the program and laid over the destination
     // with premultiplied source-over.
     void blitTile(MTextureTile *destination, MTextureTile *source, const QString &programName, double opacity,
                   const QRect &area = QRect());
     // The tile painted with the colour, inside the selection when there is one.
-    void fillTile(MTile *tile, const QColor &color);
+    void fillTile(MTextureTile *tile, const QColor &color);
     bool blitImage(const QPointF &centre, const QImage &image, MTextureLayer *layer, bool clearFirst);
 
     // Rendering, by the document's renderer.

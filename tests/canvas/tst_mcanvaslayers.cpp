@@ -64,7 +64,7 @@ QImage layerPixels(MTextureLayer *layer)
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int i = 0; i < layer->tileCount(); ++i) {
-        MTextureTile *tile = layer->tileAt(i);
+        MTextureTile *tile = layer->tile(i);
         const QRect cell = tile->rect();
         painter.drawImage(cell.topLeft() - area.topLeft(), tileImage(tile),
                           QRect(cell.topLeft() - tile->rectWithBorder().topLeft(), cell.size()));

@@ -206,7 +206,7 @@ private:
 
     static MTextureTile *tileOf(MTextureLayer *layer, const QPointF &at)
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *tile = layer->addTile(at);
         if (tile)
             tile->ensureTexture();
         return tile;
@@ -280,7 +280,7 @@ private:
                          .arg(values.join(QLatin1Char(' ')));
             QStringList tiles;
             for (int i = 0; i < layer->tileCount(); ++i) {
-                MTextureTile *tile = layer->tileAt(i);
+                MTextureTile *tile = layer->tile(i);
                 const QByteArray bytes = tile->isValid() ? tileBytes(tile) : QByteArray();
                 if (bytes.isEmpty() || bytes == transparent)
                     continue;
@@ -751,13 +751,13 @@ private slots:
         QCOMPARE(layer->tileCount(), 0);
 
         canvas->undo();
-        auto *again = static_cast<MTextureTile *>(layer->tileAt(cells[1]));
+        auto *again = layer->tileAt(cells[1]);
         QVERIFY(again);
         QCOMPARE(again->rect(), cell);
         QVERIFY(tileBytes(again) == before);
         layer->clear();
         canvas->redo();
-        again = static_cast<MTextureTile *>(layer->tileAt(cells[1]));
+        again = layer->tileAt(cells[1]);
         QVERIFY(again);
         QVERIFY(tileBytes(again) == after);
     }
@@ -1091,7 +1091,7 @@ private slots:
     void strokeTileThatCannotBeBackedUp()
     {
         const QPointF outside(750, 250);
-        auto *waiting = static_cast<MTextureTile *>(canvas->at(0)->addTile(outside));
+        auto *waiting = canvas->at(0)->addTile(outside);
         waiting->awaitPixels();
         const QVector<QPointF> at{cells[0], outside, cells[1]};
         QVector<MTextureTile *> targets;

@@ -69,7 +69,7 @@ QByteArray imageHash(const QImage &image)
 // Fills a tile at a canvas point with pixels of a seed, every byte value possible.
 void fillTile(MTextureLayer *layer, const QPointF &at, quint32 seed)
 {
-    auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+    auto *tile = layer->addTile(at);
     QVERIFY(tile->ensureTexture());
     QRandomGenerator random(seed);
     QByteArray pixels(tile->byteSize(), Qt::Uninitialized);
@@ -192,7 +192,7 @@ private:
                          .arg(layer->shaderId())
                          .arg(layer->tileCount());
             for (int i = 0; i < layer->tileCount(); ++i) {
-                MTextureTile *tile = layer->tileAt(i);
+                MTextureTile *tile = layer->tile(i);
                 QByteArray pixels(tile->byteSize(), '\0');
                 const bool read = tile->readPixels(pixels.data());
                 const QRect cell = tile->rect();
@@ -332,8 +332,8 @@ private slots:
         canvas->setAutoExtent(false);
         canvas->setPaintMargin(0);
         fillTile(layer, QPointF(10, 10), 5);
-        QByteArray pixels(layer->tileAt(0)->byteSize(), '\0');
-        QVERIFY(layer->tileAt(0)->readPixels(pixels.data()));
+        QByteArray pixels(layer->tile(0)->byteSize(), '\0');
+        QVERIFY(layer->tile(0)->readPixels(pixels.data()));
 
         const QString path = folder->filePath(QStringLiteral("tiny.kxd"));
         QCOMPARE(writeDocumentFile(path, canvas->parts()).code, 0);
@@ -391,9 +391,9 @@ private slots:
             stream << layer->name() << layer->opacity() << layer->locked() << layer->visible() << layer->shaderId()
                    << qint32(512) << qint32(6) << qint32(4) << qint32(layer->tileCount()) << qint32(1048576);
             for (int i = 0; i < layer->tileCount(); ++i) {
-                QByteArray pixels(layer->tileAt(i)->byteSize(), '\0');
-                QVERIFY(layer->tileAt(i)->readPixels(pixels.data()));
-                stream << layer->tileAt(i)->rect();
+                QByteArray pixels(layer->tile(i)->byteSize(), '\0');
+                QVERIFY(layer->tile(i)->readPixels(pixels.data()));
+                stream << layer->tile(i)->rect();
                 stream.writeRawData(pixels.constData(), pixels.size());
             }
         }

@@ -44,7 +44,7 @@ private:
 
     MTextureTile *tile(MTextureLayer *layer, const QPointF &at = QPointF(10, 10))
     {
-        auto *t = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *t = layer->addTile(at);
         t->ensureTexture();
         return t;
     }
