@@ -89,7 +89,7 @@ int childMake(int argc, char **argv)
         return 1;
     canvas->makeCurrent();
     while (canvas->count() < layerCount)
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
     quint64 state = 0x9E3779B97F4A7C15ULL;
     std::vector<uchar> pixels(size_t(512 * 512 * 4));
     for (int row = 0; row < canvas->count(); ++row) {

@@ -245,7 +245,7 @@ int main(int argc, char **argv)
     for (int layers : {1, 5, 20}) {
         canvas.makeCurrent();
         while (canvas.count() < layers)
-            canvas.appendLayer();
+            canvas.layerEdits()->appendLayer();
         for (; painted < layers; ++painted)
             paintLayer(&canvas, canvas.at(painted), painted);
         canvas.makeCurrent();

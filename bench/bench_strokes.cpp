@@ -740,7 +740,7 @@ void measureFillPaste(MCanvas *canvas, int n)
         whole.start();
         timer.start();
         if (withUndo) {
-            canvas->pasteBuffer(&buffer, canvas->currentRow(), QStringLiteral("Fill"));
+            canvas->layerEdits()->pasteBuffer(&buffer, canvas->currentRow(), QStringLiteral("Fill"));
             pasteMs += timer.nsecsElapsed() / 1e6;
             timer.start();
             canvas->undoStream()->completeReads();

@@ -155,7 +155,7 @@ int runOne(int side)
                 start.rss);
     canvas.reset();
     for (int i = 1; i < kLayers; ++i)
-        canvas.appendLayer();
+        canvas.layerEdits()->appendLayer();
     canvas.undoStack()->clear();
     const QRectF rect = canvas.paintedRect();
     std::printf("  painted rectangle %g, %g, %g x %g\n", rect.x(), rect.y(), rect.width(), rect.height());
@@ -173,7 +173,7 @@ int runOne(int side)
     bucket.setEdits(canvas.layerEdits());
     for (int row = 0; row < kLayers; ++row) {
         canvas.setCurrentRow(row);
-        canvas.fill(QColor::fromHsv(row * 36, 200, 220));
+        canvas.layerEdits()->fill(QColor::fromHsv(row * 36, 200, 220));
         if (row == kLayers - 1)
             bucket.fillAt(painted.center(), QColor(20, 120, 60), row);
         const double y = painted.top() + painted.height() * (row + 0.5) / kLayers;

@@ -277,11 +277,6 @@ MUndoStream *MCanvas::undoStream() const
     return m_history->stream();
 }
 
-void MCanvas::disposeCommand(MUndoCommand *command)
-{
-    m_history->dispose(command);
-}
-
 bool MCanvas::isModified() const
 {
     return !m_history->isClean();
@@ -306,7 +301,7 @@ void MCanvas::clear()
     m_strokeLayer->clear();
     selectionLayer()->clear();
     m_layers->clear();
-    emit layerListReset();
+    emit m_events->layerListReset();
 }
 
 void MCanvas::setSettings(const MDocumentSettings &settings)
@@ -480,7 +475,7 @@ bool MCanvas::startLoading(const QString &path)
     // The reader emptied the stack while the document's signals were off.
     emit modifiedChanged();
     setCurrentRow(count() - 1);
-    emit layerListReset();
+    emit m_events->layerListReset();
     m_storage->startTiles();
     return true;
 }
@@ -496,13 +491,13 @@ bool MCanvas::loadImage(const QString &path)
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     setPaperSize(image.size(), false);
-    pasteImage(QPointF(0, 0), image, false, QString(), -1, QRectF(), 0);
+    m_layerEdits->pasteImage(QPointF(0, 0), image, false, QString(), -1, QRectF(), 0);
     connectSignals();
     setFileName(QString());
     setIsNew(true);
     m_history->clear();
     setCurrentRow(count() - 1);
-    emit layerListReset();
+    emit m_events->layerListReset();
     return true;
 }
 
@@ -671,16 +666,6 @@ int MCanvas::brushStroke(const QPainterPath &path, bool clip, const MStrokePaint
     return 1;
 }
 
-void MCanvas::updateLayerThumbnail(int row)
-{
-    emit updateThumbnail(this, row);
-}
-
-void MCanvas::updateLayerThumbnail()
-{
-    updateLayerThumbnail(currentRow());
-}
-
 void MCanvas::beginMacro(const QString &text)
 {
     m_history->beginMacro(text);
@@ -753,12 +738,6 @@ void MCanvas::blitTile(MTextureTile *destination, MTextureTile *source, const QS
 {
     flushStrokesAndMakeCurrent();
     m_device->blitTile(destination, source, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, programName, opacity, area);
-}
-
-void MCanvas::fillTile(MTextureTile *tile, const QColor &color)
-{
-    flushStrokesAndMakeCurrent();
-    m_device->fillTile(tile, color);
 }
 
 bool MCanvas::blitImage(const QPointF &centre, const QImage &image, MTextureLayer *layer, bool clearFirst)

@@ -326,7 +326,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     statusBar()->addWidget(m_zoomBar);
 
     m_viewCommands = new MViewCommands(this, viewForm(ui), m_view, m_zoomBar);
-    m_layers = new MLayerCommands(this, layerForm(ui), m_view);
+    m_layers = new MLayerCommands(this, layerForm(ui), m_document->layers(), m_document->layerEdits());
     m_brushes = new MBrushCommands(this, brushForm(ui), m_view, *m_layers,
                                    {m_brushWidget, m_brushSettingsWidget, m_colorWidget, m_colorPaletteWidget},
                                    libraries->brushes());
@@ -484,7 +484,7 @@ void MMainWindow::setupThumbnail(QWidget *contents)
 void MMainWindow::setupConnections()
 {
     connect(ui->actionFileExit, &QAction::triggered, this, &QWidget::close);
-    new MCommandStates(m_view->canvas(),
+    new MCommandStates(m_document->parts(), m_document->layerModel(),
                        {ui->actionUndo, ui->actionRedo, ui->actionMoveLayerUp, ui->actionMoveLayerDown,
                         ui->actionMergeLayerWithUpper, ui->actionMergeLayerWithLower},
                        this);

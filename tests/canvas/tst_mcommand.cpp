@@ -309,8 +309,8 @@ private:
     // included. The stack is empty and row 0 current.
     void threeLayers()
     {
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->undoStack()->clear();
         canvas->makeCurrent();
         const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
@@ -684,7 +684,7 @@ private slots:
                 moments[f] << withRect(moments[f - 1][i], tiles[i], area, colour);
                 std::memcpy(pixels->data(), moments[f][i].constData(), size_t(moments[f][i].size()));
             }
-            QVERIFY(canvas->pasteBuffer(&buffer, 0, QStringLiteral("Fill")));
+            QVERIFY(canvas->layerEdits()->pasteBuffer(&buffer, 0, QStringLiteral("Fill")));
             QCOMPARE(canvas->undoStack()->count(), f);
             // The copy went into the history tile by tile.
             QCOMPARE(buffer.tileCount(), 0);

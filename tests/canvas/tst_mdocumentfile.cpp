@@ -133,8 +133,8 @@ private:
     void buildDocument(int paperType)
     {
         canvas->reset();
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
         MTextureLayer *sky = canvas->at(0);
         sky->setName(QStringLiteral("Sky"));
@@ -224,7 +224,7 @@ private:
         canvas->reset();
         canvas->makeCurrent();
         fillTile(canvas->at(0), QPointF(30, 30), 9);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QPainterPath selection;
         selection.addRect(-20, -20, 40, 40);
         canvas->setClipPath(selection);
@@ -788,7 +788,7 @@ private slots:
         // Something to save that differs from the file.
         canvas->makeCurrent();
         fillTile(canvas->at(2), QPointF(700, 700), 6);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         const QStringList before = describe(true);
         const QStringList entries = QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -841,7 +841,7 @@ private slots:
         QVERIFY(canvas->isModified());
         canvas->redo();
         QVERIFY(!canvas->isModified());
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QVERIFY(canvas->isModified());
         folder->writeFile(QStringLiteral("named.kxd.kalmisave"), "half of a killed save");
         QVERIFY(canvas->saveToFile(path));
@@ -869,8 +869,8 @@ private slots:
         QFETCH(bool, background);
         QFETCH(QVector<int>, rowOfNumber);
         canvas->reset();
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->setPaintedRect(QRectF(-100, -60, 200, 120));
         canvas->makeCurrent();
         const QRect bands[3] = {QRect(-100, -60, 120, 120), QRect(-40, -60, 120, 60), QRect(20, 0, 80, 60)};
@@ -922,7 +922,7 @@ private slots:
             QCOMPARE(log.count(refusal.reason), 1);
         }
         // A frame that cannot be written is reported, the others are still written.
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QVERIFY(QDir().mkpath(folder->filePath(QStringLiteral("f0001.png"))));
         const MFileResult frameMissing =
             canvas->renderer()->exportLayersAsPng(folder->path(), QStringLiteral("f"), false, false);

@@ -89,7 +89,7 @@ private:
         canvas->reset();
         canvas->makeCurrent();
         while (canvas->count() < layerCount)
-            canvas->appendLayer();
+            canvas->layerEdits()->appendLayer();
         canvas->setPaintedRect(painted);
         for (int row = 0; row < layerCount; ++row) {
             for (int y = 0; y < 4; ++y)
@@ -271,17 +271,17 @@ private slots:
         const QMap<QString, std::function<void()>> actions{
             {"save", [&] { QVERIFY(canvas->saveToFile(copy)); }},
             {"export", [&] { exported = QString::fromLatin1(hashOf(canvas->grabLayer(canvas->at(1), "basic"))); }},
-            {"merge", [&] { canvas->mergeLayers(0, 1); }},
+            {"merge", [&] { canvas->layerEdits()->mergeLayers(0, 1); }},
             {"remove",
              [&] {
-                 canvas->removeLayer(1);
+                 canvas->layerEdits()->removeLayer(1);
                  canvas->undo();
              }},
-            {"duplicate", [&] { canvas->duplicateLayer(2); }},
+            {"duplicate", [&] { canvas->layerEdits()->duplicateLayer(2); }},
             {"fill",
              [&] {
                  canvas->setCurrentRow(1);
-                 canvas->fill(QColor(200, 10, 10, 128));
+                 canvas->layerEdits()->fill(QColor(200, 10, 10, 128));
              }},
             {"crop", [&] { canvas->setPaperSize(QSize(1200, 900), true); }},
         };

@@ -94,7 +94,7 @@ private slots:
         effects = std::make_unique<MShaderList>();
         canvas->setEffects(effects.get());
         canvas->reset();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
     }
 

@@ -160,7 +160,7 @@ private:
         MCanvas *document = canvas();
         document->makeCurrent();
         while (document->count() < layerCount)
-            document->appendLayer();
+            document->layerEdits()->appendLayer();
         document->setPaintedRect(painted);
         document->setPaperType(MEnum::Colored);
         document->setPaperColor(QColor(paper));
