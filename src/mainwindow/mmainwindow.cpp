@@ -42,6 +42,7 @@
 #include "mtools.h"
 #include "mundolistview.h"
 #include "mundostack.h"
+#include "mundostream.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
@@ -263,7 +264,8 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_messageLabel = new QLabel(this);
 
     m_document.reset(new MCanvas(nullptr, MCanvas::UserDocument, MDocumentPreferences::current()));
-    new MDocumentPreferences(m_document.get());
+    auto *preferences = new MDocumentPreferences(m_document.get(), m_document->undoStream()->memory());
+    connect(preferences, &MDocumentPreferences::changed, m_document.get(), &MCanvas::setSettings);
     m_document->setBrushes(libraries->brushes());
     m_document->setEffects(libraries->shaders());
     m_view = new MWidget(m_document.get(), this);
@@ -474,7 +476,7 @@ void MMainWindow::setupThumbnail(QWidget *contents)
 {
     m_thumbnailWidget = new MThumbnailWidget(contents);
     contents->layout()->addWidget(m_thumbnailWidget);
-    m_thumbnailWidget->setWidget(m_view);
+    m_thumbnailWidget->setWidget(m_view, m_document->parts(), m_document->shaderProgramList());
     MCanvas *canvas = m_view->canvas();
     connect(canvas, &MCanvas::currentRowChanged, m_thumbnailWidget, &MThumbnailWidget::setLayerIndex);
     connect(canvas, &MCanvas::updateThumbnail, m_thumbnailWidget, QOverload<>::of(&QWidget::update));

@@ -67,7 +67,7 @@ private slots:
 
     void documentFittedAndCentred()
     {
-        thumbnail->setWidget(view.get());
+        thumbnail->setWidget(view.get(), view->canvas()->parts(), view->canvas()->shaderProgramList());
         QCOMPARE(thumbnail->layerIndex(), view->canvas()->currentRow());
         const QRectF painted = view->canvas()->paintedRect();
         QCOMPARE(painted.size(), QSizeF(1000, 500));
