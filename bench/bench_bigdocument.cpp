@@ -89,13 +89,13 @@ int childMake(int argc, char **argv)
         return 1;
     canvas->makeCurrent();
     while (canvas->count() < layerCount)
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
     quint64 state = 0x9E3779B97F4A7C15ULL;
     std::vector<uchar> pixels(size_t(512 * 512 * 4));
     for (int row = 0; row < canvas->count(); ++row) {
-        QSet<MTile *> tiles;
+        QSet<MTextureTile *> tiles;
         canvas->at(row)->tilesInRect(canvas->paintedRect(), tiles);
-        for (MTile *t : qAsConst(tiles)) {
+        for (MTextureTile *tile : qAsConst(tiles)) {
             for (size_t p = 0; p < pixels.size(); p += 4) {
                 state ^= state << 13;
                 state ^= state >> 7;
@@ -105,7 +105,6 @@ int childMake(int argc, char **argv)
                 for (int c = 0; c < 3; ++c)
                     pixels[p + c] = uchar(((state >> (8 + 8 * c)) & 255) * alpha / 255);
             }
-            auto *tile = static_cast<MTextureTile *>(t);
             if (!tile->ensureTexture() || !tile->setData(pixels.data()))
                 return 1;
         }
@@ -121,7 +120,7 @@ int validTiles(MCanvas *canvas)
     for (int row = 0; row < canvas->count(); ++row) {
         MTextureLayer *layer = canvas->at(row);
         for (int i = 0; i < layer->tileCount(); ++i) {
-            auto *tile = static_cast<MTextureTile *>(layer->tileAt(i));
+            auto *tile = layer->tile(i);
             tiles += tile && tile->isValid() ? 1 : 0;
         }
     }

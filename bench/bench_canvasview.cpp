@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     MCanvas *canvas = view.canvas();
     canvas->makeCurrent();
     while (canvas->count() < layerCount)
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
     for (int i = 0; i < layerCount; ++i) {
         canvas->makeCurrent();
         MTestCanvas::paintRect(canvas->at(i), canvas->paintedRect().toRect(),

@@ -72,10 +72,9 @@ std::vector<unsigned char> layerTexels(int index)
 void paintLayer(MCanvas *canvas, MTextureLayer *layer, int index)
 {
     const std::vector<unsigned char> pixels = layerTexels(index);
-    QSet<MTile *> tiles;
+    QSet<MTextureTile *> tiles;
     layer->tilesInRect(canvas->paintedRect(), tiles);
-    for (MTile *tile : qAsConst(tiles)) {
-        auto *texture = static_cast<MTextureTile *>(tile);
+    for (MTextureTile *texture : qAsConst(tiles)) {
         texture->ensureTexture();
         texture->setData(pixels.data());
     }
@@ -246,7 +245,7 @@ int main(int argc, char **argv)
     for (int layers : {1, 5, 20}) {
         canvas.makeCurrent();
         while (canvas.count() < layers)
-            canvas.appendLayer();
+            canvas.layerEdits()->appendLayer();
         for (; painted < layers; ++painted)
             paintLayer(&canvas, canvas.at(painted), painted);
         canvas.makeCurrent();
@@ -303,11 +302,10 @@ int main(int argc, char **argv)
     {
         MTextureLayer *stroke = canvas.strokeLayer();
         const std::vector<unsigned char> ink = layerTexels(7);
-        QSet<MTile *> tiles;
+        QSet<MTextureTile *> tiles;
         stroke->tilesInRect(QRectF(-documentSize / 2, -300, documentSize, 600), tiles);
         canvas.makeCurrent();
-        for (MTile *tile : qAsConst(tiles)) {
-            auto *texture = static_cast<MTextureTile *>(tile);
+        for (MTextureTile *texture : qAsConst(tiles)) {
             texture->ensureTexture();
             texture->setData(ink.data());
         }

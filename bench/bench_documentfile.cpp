@@ -38,7 +38,7 @@ void paint(MCanvas &canvas, int tiles)
     for (int i = 0; i < tiles; ++i) {
         for (size_t p = 0; p < pixels.size(); ++p)
             pixels[p] = (unsigned char)((p * 31 + size_t(i) * 7) % 251);
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF((i % 16) * 500 + 1, (i / 16) * 500 + 1)));
+        auto *tile = layer->addTile(QPointF((i % 16) * 500 + 1, (i / 16) * 500 + 1));
         tile->ensureTexture();
         tile->setData(pixels.data());
     }

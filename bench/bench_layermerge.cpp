@@ -33,7 +33,7 @@ void paint(MTextureLayer *layer, int tiles, int seed)
                 pixels[p + c] = (unsigned char)((p * 31 + c * 17 + size_t(seed)) % (alpha + 1u));
             pixels[p + 3] = alpha;
         }
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF((i % 8) * 500 + 1, (i / 8) * 500 + 1)));
+        auto *tile = layer->addTile(QPointF((i % 8) * 500 + 1, (i / 8) * 500 + 1));
         tile->ensureTexture();
         tile->setData(pixels.data());
     }
@@ -73,13 +73,13 @@ int main(int argc, char **argv)
         for (double opacity : {1.0, 0.6}) {
             canvas.reset();
             canvas.makeCurrent();
-            canvas.appendLayer();
+            canvas.layerEdits()->appendLayer();
             paint(canvas.at(0), tiles, 1);
             paint(canvas.at(1), tiles, 2);
             canvas.at(0)->setOpacity(opacity);
             canvas.undoStack()->clear();
-            const double mergeMs = median(canvas, 7, [&]() { canvas.mergeLayerWithUpper(0); });
-            const double duplicateMs = median(canvas, 7, [&]() { canvas.duplicateLayer(0); });
+            const double mergeMs = median(canvas, 7, [&]() { canvas.layerEdits()->mergeLayers(0, 1); });
+            const double duplicateMs = median(canvas, 7, [&]() { canvas.layerEdits()->duplicateLayer(0); });
             if (canvas.count() != 2) {
                 std::fprintf(stderr, "undo did not bring both layers back\n");
                 return 1;

@@ -402,9 +402,9 @@ Rate measureFloor(MCanvas *canvas, const Config &config, double spacing, bool ba
     std::vector<float> vertices;
     std::vector<QRectF> rects;
     std::vector<float> gathered;
-    QVector<MTile *> order;
-    QSet<MTile *> tiles;
-    QSet<MTile *> stampTiles;
+    QVector<MTextureTile *> order;
+    QSet<MTextureTile *> tiles;
+    QSet<MTextureTile *> stampTiles;
     double carried = 0.0; // distance from the last stamp to the row's position
     QPointF last;
 
@@ -437,16 +437,14 @@ Rate measureFloor(MCanvas *canvas, const Config &config, double spacing, bool ba
             return;
         if (!batched) {
             buffer.allocate(vertices.data(), int(vertices.size() * sizeof(float)));
-            for (MTile *t : qAsConst(tiles)) {
-                auto *tile = static_cast<MTextureTile *>(t);
+            for (MTextureTile *tile : qAsConst(tiles)) {
                 if (!tile->ensureTexture())
                     continue;
                 target(tile);
                 f->glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 4));
             }
         } else {
-            for (MTile *t : qAsConst(order)) {
-                auto *tile = static_cast<MTextureTile *>(t);
+            for (MTextureTile *tile : qAsConst(order)) {
                 if (!tile->ensureTexture())
                     continue;
                 const QRectF area(tile->rectWithBorder());
@@ -473,7 +471,7 @@ Rate measureFloor(MCanvas *canvas, const Config &config, double spacing, bool ba
         const QRectF rect(c.x() - r - 1, c.y() - r - 1, 2 * r + 2, 2 * r + 2);
         stampTiles.clear();
         layer->tilesInRect(rect, stampTiles);
-        for (MTile *tile : qAsConst(stampTiles))
+        for (MTextureTile *tile : qAsConst(stampTiles))
             if (!tiles.contains(tile)) {
                 tiles.insert(tile);
                 order.append(tile);
@@ -686,10 +684,9 @@ void measureEndStroke(MCanvas *canvas, MBrush *brush, int n)
         paintCells(canvas, brush, n);
         MTextureLayer *layer = canvas->current();
         timer.start();
-        const QSet<MTile *> tiles = canvas->strokeLayer()->touchedTiles();
-        for (MTile *t : tiles) {
-            auto *tile = static_cast<MTextureTile *>(t);
-            auto *target = static_cast<MTextureTile *>(layer->addTile(QRectF(tile->rectWithBorder()).center()));
+        const QSet<MTextureTile *> tiles = canvas->strokeLayer()->touchedTiles();
+        for (MTextureTile *tile : tiles) {
+            auto *target = layer->addTile(QRectF(tile->rectWithBorder()).center());
             target->ensureTexture();
             // The blit of the stroke end, cut to the same touched blocks.
             QRect area;
@@ -731,7 +728,7 @@ void measureFillPaste(MCanvas *canvas, int n)
         buffer.configure(layer);
         for (int i = 0; i < n; ++i) {
             const QPointF centre = blockCell(i, n);
-            auto *tile = static_cast<MTextureTile *>(layer->addTile(centre));
+            auto *tile = layer->addTile(centre);
             tile->ensureTexture();
             tile->setData(MTestPixels::randomBytes(quint32(round * 16 + i), tile->byteSize()).constData());
             MBufferTile *pixels = buffer.tile(centre, canvas->gpuDevice(), layer);
@@ -743,7 +740,7 @@ void measureFillPaste(MCanvas *canvas, int n)
         whole.start();
         timer.start();
         if (withUndo) {
-            canvas->pasteBuffer(&buffer, canvas->currentRow(), QStringLiteral("Fill"));
+            canvas->layerEdits()->pasteBuffer(&buffer, canvas->currentRow(), QStringLiteral("Fill"));
             pasteMs += timer.nsecsElapsed() / 1e6;
             timer.start();
             canvas->undoStream()->completeReads();

@@ -74,8 +74,8 @@ double heldMb(MCanvas &canvas, int *tiles)
     for (int row = 0; row < canvas.count(); ++row) {
         MTextureLayer *layer = canvas.at(row);
         for (int i = 0; i < layer->tileCount(); ++i) {
-            if (layer->tileAt(i)->isValid()) {
-                bytes += layer->tileAt(i)->byteSize() * 4.0 / 3.0;
+            if (layer->tile(i)->isValid()) {
+                bytes += layer->tile(i)->byteSize() * 4.0 / 3.0;
                 ++*tiles;
             }
         }
@@ -87,7 +87,7 @@ int validTiles(MTextureLayer *layer)
 {
     int count = 0;
     for (int i = 0; i < layer->tileCount(); ++i)
-        count += layer->tileAt(i)->isValid() ? 1 : 0;
+        count += layer->tile(i)->isValid() ? 1 : 0;
     return count;
 }
 
@@ -155,7 +155,7 @@ int runOne(int side)
                 start.rss);
     canvas.reset();
     for (int i = 1; i < kLayers; ++i)
-        canvas.appendLayer();
+        canvas.layerEdits()->appendLayer();
     canvas.undoStack()->clear();
     const QRectF rect = canvas.paintedRect();
     std::printf("  painted rectangle %g, %g, %g x %g\n", rect.x(), rect.y(), rect.width(), rect.height());
@@ -173,7 +173,7 @@ int runOne(int side)
     bucket.setEdits(canvas.layerEdits());
     for (int row = 0; row < kLayers; ++row) {
         canvas.setCurrentRow(row);
-        canvas.fill(QColor::fromHsv(row * 36, 200, 220));
+        canvas.layerEdits()->fill(QColor::fromHsv(row * 36, 200, 220));
         if (row == kLayers - 1)
             bucket.fillAt(painted.center(), QColor(20, 120, 60), row);
         const double y = painted.top() + painted.height() * (row + 0.5) / kLayers;
@@ -186,7 +186,7 @@ int runOne(int side)
     QRect bounds;
     for (int row = 0; row < canvas.count(); ++row)
         for (int i = 0; i < canvas.at(row)->tileCount(); ++i)
-            bounds |= canvas.at(row)->tileAt(i)->rect();
+            bounds |= canvas.at(row)->tile(i)->rect();
     std::printf("  the tiles cover %d, %d, %d x %d\n", bounds.x(), bounds.y(), bounds.width(), bounds.height());
 
     const QString first = folder.filePath(QStringLiteral("first.kxd"));

@@ -93,11 +93,11 @@ bool writeDocuments(const QString &documents, const QString &layers)
     canvas.setPaperType(MEnum::Colored);
     canvas.setPaperColor(QColor(250, 240, 220));
     canvas.at(0)->setName(QStringLiteral("Background"));
-    canvas.appendLayer();
+    canvas.layerEdits()->appendLayer();
     canvas.at(1)->setName(QStringLiteral("Ink \u00e9t\u00e9"));
     canvas.at(1)->setOpacity(0.5);
     canvas.at(1)->setLocked(true);
-    canvas.appendLayer();
+    canvas.layerEdits()->appendLayer();
     canvas.at(2)->setVisible(false);
     ok &= writeDocumentFile(documents + QStringLiteral("seed-layers.kxd"), canvas.parts()).isDone();
     ok &= MLayerFile::writeLayerFile(layers + QStringLiteral("seed-empty.data"), canvas.at(1)).isDone();

@@ -19,7 +19,7 @@ int cellOf(double coordinate, int step)
 // has no texture for stays transparent black).
 void download(MGpuDevice *device, MTextureLayer *layer, const QRect &cell, MBufferTile *tile)
 {
-    auto *texture = static_cast<MTextureTile *>(layer->tileAt(QRectF(cell).center()));
+    auto *texture = layer->tileAt(QRectF(cell).center());
     if (!texture || !texture->isValid())
         return;
     device->makeCurrent();
@@ -106,7 +106,7 @@ bool MBufferLayer::copyLayer(MGpuDevice *device, MTextureLayer *layer)
         return false;
     device->makeCurrent();
     for (int i = 0; i < layer->tileCount(); ++i) {
-        MTextureTile *texture = layer->tileAt(i);
+        MTextureTile *texture = layer->tile(i);
         MBufferTile *tile = this->tile(QRectF(texture->rect()).center());
         if (!tile || !tile->allocate())
             return false;
@@ -161,7 +161,7 @@ bool MBufferLayer::writeBack(MGpuDevice *device, MTextureLayer *layer, bool crea
     }
     for (MBufferTile *tile : qAsConst(m_tiles)) {
         const QPointF centre = QRectF(tile->rect()).center();
-        auto *texture = static_cast<MTextureTile *>(create ? layer->addTile(centre) : layer->tileAt(centre));
+        auto *texture = create ? layer->addTile(centre) : layer->tileAt(centre);
         if (!texture)
             continue;
         if (!texture->ensureTexture() || !texture->setData(tile->data()))

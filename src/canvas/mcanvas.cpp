@@ -170,12 +170,12 @@ bool MCanvas::beginRehearsal(const MBrush *brush, const QPointF &point)
         return false;
     m_strokes->state()->layerIndex = currentRow();
     m_strokes->state()->setBrush(brush);
-    auto *tile = static_cast<MTextureTile *>(m_strokeLayer->addTile(point));
+    auto *tile = m_strokeLayer->addTile(point);
     if (!tile || !tile->ensureTexture())
         return false;
     // Stamps read the layer's tile under them; where there is none, a
     // stand-in, so that the rehearsal adds nothing to the layer.
-    auto *target = static_cast<MTextureTile *>(layer->tileAt(point));
+    auto *target = layer->tileAt(point);
     std::unique_ptr<MTextureTile> standIn;
     if (!target) {
         standIn.reset(new MTextureTile(layer));
@@ -277,11 +277,6 @@ MUndoStream *MCanvas::undoStream() const
     return m_history->stream();
 }
 
-void MCanvas::disposeCommand(MUndoCommand *command)
-{
-    m_history->dispose(command);
-}
-
 bool MCanvas::isModified() const
 {
     return !m_history->isClean();
@@ -306,7 +301,7 @@ void MCanvas::clear()
     m_strokeLayer->clear();
     selectionLayer()->clear();
     m_layers->clear();
-    emit layerListReset();
+    emit m_events->layerListReset();
 }
 
 void MCanvas::setSettings(const MDocumentSettings &settings)
@@ -480,7 +475,7 @@ bool MCanvas::startLoading(const QString &path)
     // The reader emptied the stack while the document's signals were off.
     emit modifiedChanged();
     setCurrentRow(count() - 1);
-    emit layerListReset();
+    emit m_events->layerListReset();
     m_storage->startTiles();
     return true;
 }
@@ -496,13 +491,13 @@ bool MCanvas::loadImage(const QString &path)
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     setPaperSize(image.size(), false);
-    pasteImage(QPointF(0, 0), image, false, QString(), -1, QRectF(), 0);
+    m_layerEdits->pasteImage(QPointF(0, 0), image, false, QString(), -1, QRectF(), 0);
     connectSignals();
     setFileName(QString());
     setIsNew(true);
     m_history->clear();
     setCurrentRow(count() - 1);
-    emit layerListReset();
+    emit m_events->layerListReset();
     return true;
 }
 
@@ -671,16 +666,6 @@ int MCanvas::brushStroke(const QPainterPath &path, bool clip, const MStrokePaint
     return 1;
 }
 
-void MCanvas::updateLayerThumbnail(int row)
-{
-    emit updateThumbnail(this, row);
-}
-
-void MCanvas::updateLayerThumbnail()
-{
-    updateLayerThumbnail(currentRow());
-}
-
 void MCanvas::beginMacro(const QString &text)
 {
     m_history->beginMacro(text);
@@ -735,7 +720,7 @@ QPainterPath MCanvas::selectionOutline()
 
 // ---------------------------------------------------------------- tile primitives
 
-void MCanvas::clearTile(MTile *tile)
+void MCanvas::clearTile(MTextureTile *tile)
 {
     flushStrokesAndMakeCurrent();
     m_device->clearTile(tile);
@@ -753,12 +738,6 @@ void MCanvas::blitTile(MTextureTile *destination, MTextureTile *source, const QS
 {
     flushStrokesAndMakeCurrent();
     m_device->blitTile(destination, source, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, programName, opacity, area);
-}
-
-void MCanvas::fillTile(MTile *tile, const QColor &color)
-{
-    flushStrokesAndMakeCurrent();
-    m_device->fillTile(tile, color);
 }
 
 bool MCanvas::blitImage(const QPointF &centre, const QImage &image, MTextureLayer *layer, bool clearFirst)

@@ -30,7 +30,6 @@ class MEvent;
 #include <functional>
 #include <memory>
 
-class MBufferLayer;
 class MDocumentEvents;
 class MGpuDevice;
 class MLayerListModel;
@@ -39,11 +38,9 @@ class MPaintParams;
 class MShaderList;
 class MShaderProgramList;
 class MStrokes;
-class MTile;
 class MTextureTile;
 class MUndoHistory;
 class MUndoStream;
-class MUndoCommand;
 class QOpenGLContext;
 class MUndoStack;
 
@@ -127,9 +124,6 @@ public:
     MUndoHistory *history() const { return m_history; }
     MUndoStack *undoStack() const;
     MUndoStream *undoStream() const;
-    // Takes a command that failed and is on no stack: it goes once control
-    // is back in the event loop, or with the document if that is first.
-    void disposeCommand(MUndoCommand *command);
 
     int thumbnailSize() const { return 60; }
     // The paper and painted rectangle, and the selection.
@@ -137,7 +131,6 @@ public:
     MSelection *selection() const { return m_selection; }
     bool clipStroke() const { return m_selection->clipStroke(); }
     bool hasSelection() const { return m_selection->hasSelection(); }
-    bool clipToSelection() const { return m_selection->clipToSelection(); }
     QRectF paintedRect() const { return m_paper->paintedRect(); }
     static QRectF boundedPaintedRect(const QRectF &rect, bool *limited = nullptr)
     {
@@ -181,11 +174,6 @@ public:
     QString newLayerName() const;
     // The layer edits, each one undo step.
     MLayerEdits *layerEdits() const { return m_layerEdits.get(); }
-    void updateLayerProperties(int row, const QHash<QByteArray, QVariant> &before,
-                               const QHash<QByteArray, QVariant> &after)
-    {
-        m_layerEdits->updateLayerProperties(row, before, after);
-    }
     void updateLayerShader(int row, const MShaderObject::ShaderState &before, const MShaderObject::ShaderState &after)
     {
         m_layerEdits->updateLayerShader(row, before, after);
@@ -201,7 +189,6 @@ public:
     // thrown away when the layer can no longer be painted.
     void endStroke(MEvent *event, int slot);
     void erase() { m_layerEdits->erase(); }
-    void fill(const QColor &color) { m_layerEdits->fill(color); }
     void drawLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint);
     // Strokes every sub-path with the paint; 0 (and no undo step) where a
     // stroke is refused.
@@ -210,14 +197,12 @@ public:
     void endMacro();
 
     // Tile primitives, under the document's context, with the queued stamps drawn first.
-    void clearTile(MTile *tile);
+    void clearTile(MTextureTile *tile);
     void clearLayer(MTextureLayer *layer);
     // The source drawn through the program and laid over the destination
     // with premultiplied source-over.
     void blitTile(MTextureTile *destination, MTextureTile *source, const QString &programName, double opacity,
                   const QRect &area = QRect());
-    // The tile painted with the colour, inside the selection when there is one.
-    void fillTile(MTile *tile, const QColor &color);
     bool blitImage(const QPointF &centre, const QImage &image, MTextureLayer *layer, bool clearFirst);
 
     // Rendering, by the document's renderer.
@@ -244,27 +229,6 @@ public:
     }
     QRectF layerBoundingRect(MTextureLayer *layer) { return m_renderer->layerBoundingRect(layer); }
     QImage copyImage(bool selectionOnly, QString *why = nullptr) { return m_renderer->copyImage(selectionOnly, why); }
-    // Images, buffers and effects, each one undo step. Hidden and locked
-    // layers, null images and missing layers are refused with false.
-    bool pasteImage(const QPointF &centre, const QImage &image, bool clip, const QString &text, int row,
-                    const QRectF &sourceRect, int mode)
-    {
-        return m_layerEdits->pasteImage(centre, image, clip, text, row, sourceRect, mode);
-    }
-    // In a new layer; false when the document holds as many layers as it can.
-    bool appendImage(const QPointF &centre, const QImage &image) { return m_layerEdits->appendImage(centre, image); }
-    // The buffer's tiles are freed as they are pasted.
-    bool pasteBuffer(MBufferLayer *buffer, int row, const QString &text)
-    {
-        return m_layerEdits->pasteBuffer(buffer, row, text);
-    }
-    // Bakes the current layer's effect into its pixels and takes the effect
-    // off; true when the change was recorded.
-    bool applyEffect() { return m_layerEdits->applyEffect(); }
-    void blitLayer(MTextureLayer *destination, int destinationRow, MTextureLayer *source, bool copyOnly)
-    {
-        m_layerEdits->blitLayer(destination, destinationRow, source, copyOnly);
-    }
 
     // Selection.
     void selectLayerBoundingRect(MTextureLayer *layer);
@@ -272,13 +236,6 @@ public:
     // The magic wand: the region around point in the layer at row marked in
     // the selection layer.
     void fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row);
-    // The path (the whole painted rectangle when empty, kept inside a
-    // selection there is) filled with the colour in the layer at row (-1:
-    // the current one), as "Fill path".
-    bool fillPath(const QPainterPath &path, const QColor &color, int row)
-    {
-        return m_layerEdits->fillPath(path, color, row);
-    }
 
     // The document file, read and written by the document's storage.
     MDocumentStorage *storage() const { return m_storage; }
@@ -308,34 +265,10 @@ public slots:
     void set_hasSelection(bool value) { m_selection->setHasSelection(value); }
     void clear();
     void refresh();
-    bool appendLayer() { return m_layerEdits->appendLayer(); }
-    bool prependLayer() { return m_layerEdits->prependLayer(); }
-    void removeLayer() { m_layerEdits->removeLayer(currentRow()); }
-    void removeLayer(int row) { m_layerEdits->removeLayer(row); }
-    void removeLayers() { m_layerEdits->removeLayers(); }
-    void removeEmptyLayers() { m_layerEdits->removeEmptyLayers(); }
-    void showLayer() { m_layerEdits->showLayer(currentRow()); }
+    // The layer list's buttons ask these of the document; every other layer
+    // edit is asked of layerEdits().
     void showLayer(int row) { m_layerEdits->showLayer(row); }
-    void lockLayer() { m_layerEdits->lockLayer(currentRow()); }
     void lockLayer(int row) { m_layerEdits->lockLayer(row); }
-    void showAllLayers() { m_layerEdits->showAllLayers(); }
-    void hideAllLayers() { m_layerEdits->hideAllLayers(); }
-    void hideAllLayersExcept(int row) { m_layerEdits->hideAllLayersExcept(row); }
-    void lockAllLayers() { m_layerEdits->lockAllLayers(); }
-    void unlockAllLayers() { m_layerEdits->unlockAllLayers(); }
-    void moveUpLayer() { m_layerEdits->moveUpLayer(currentRow()); }
-    void moveUpLayer(int row) { m_layerEdits->moveUpLayer(row); }
-    void moveDownLayer() { m_layerEdits->moveDownLayer(currentRow()); }
-    void moveDownLayer(int row) { m_layerEdits->moveDownLayer(row); }
-    bool duplicateLayer() { return m_layerEdits->duplicateLayer(currentRow()); }
-    bool duplicateLayer(int row) { return m_layerEdits->duplicateLayer(row); }
-    void mergeLayers(int lower, int upper) { m_layerEdits->mergeLayers(lower, upper); }
-    void mergeLayerWithUpper() { mergeLayerWithUpper(currentRow()); }
-    void mergeLayerWithUpper(int row) { m_layerEdits->mergeLayers(row, row + 1); }
-    void mergeLayerWithLower() { mergeLayerWithLower(currentRow()); }
-    void mergeLayerWithLower(int row) { m_layerEdits->mergeLayers(row - 1, row); }
-    void nextLayer() { m_layerEdits->nextLayer(); }
-    void previousLayer() { m_layerEdits->previousLayer(); }
     void setPaperSize(const QSize &size, bool crop);
     void setPaperSize(const QSize &size);
     void setPaperName(const QString &name) { m_paper->setPaperName(name); }
@@ -355,8 +288,6 @@ public slots:
     // Kept within the document limit too (paintedRectLimited tells when it
     // had to be cut).
     void setPaintedRect(const QRectF &rect) { m_paper->setPaintedRect(rect); }
-    void updateLayerThumbnail(int row);
-    void updateLayerThumbnail();
     void setFileName(const QString &name);
     void setIsNew(bool value);
     void setIsReadOnly(bool value);

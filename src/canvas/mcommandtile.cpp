@@ -95,7 +95,7 @@ void MCommandTile::restoreBackup(const QString &id, bool undoing)
 {
     makeCurrent();
     MTextureLayer *layer = m_layers->at(m_row);
-    auto *tile = layer ? static_cast<MTextureTile *>(layer->addTile(m_tileRect.center())) : nullptr;
+    auto *tile = layer ? layer->addTile(m_tileRect.center()) : nullptr;
     if (!tile || !tile->ensureTexture() || !m_history->stream()->readBuffer(tile, id)) {
         MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(id));
         restoreFailed(undoing);

@@ -178,7 +178,7 @@ static bool awaitTiles(const MDocumentDescription &description, const QList<MTex
         for (int i = 0; i < record.cells.size(); ++i) {
             const QRectF cell(record.cells.at(i));
             MDocumentLoader::Tile tile;
-            tile.tile = static_cast<MTextureTile *>(layers.at(row)->addTile(cell.center()));
+            tile.tile = layers.at(row)->addTile(cell.center());
             if (!tile.tile)
                 return false;
             tile.tile->awaitPixels();

@@ -343,7 +343,7 @@ void MGpuDevice::clearEffectTextures()
 unsigned int MGpuDevice::layerTextureAt(MTextureLayer *layer, const QPointF &point, int lastLevel)
 {
     if (layer) {
-        if (auto *tile = static_cast<MTextureTile *>(layer->tileAt(point))) {
+        if (auto *tile = layer->tileAt(point)) {
             if (tile->ensureTexture()) {
                 // Also when another context, a view's, draws the document.
                 if (m_mipmaps)
@@ -373,12 +373,12 @@ float MGpuDevice::nextGlobalTime()
 
 // ---------------------------------------------------------------- tile primitives
 
-void MGpuDevice::clearTile(MTile *tile)
+void MGpuDevice::clearTile(MTextureTile *tile)
 {
     if (m_glReady)
         makeCurrent();
-    if (auto *texture = static_cast<MTextureTile *>(tile)) {
-        texture->clear();
+    if (tile) {
+        tile->clear();
         m_drawn = true;
     }
 }
@@ -388,26 +388,25 @@ void MGpuDevice::clearLayer(MTextureLayer *layer)
     if (!layer)
         return;
     for (int i = 0; i < layer->tileCount(); ++i)
-        clearTile(layer->tileAt(i));
+        clearTile(layer->tile(i));
 }
 
-void MGpuDevice::fillTile(MTile *tile, const QColor &color)
+void MGpuDevice::fillTile(MTextureTile *tile, const QColor &color)
 {
     if (m_glReady)
         makeCurrent();
-    auto *texture = static_cast<MTextureTile *>(tile);
-    if (!texture)
+    if (!tile)
         return;
-    const QPointF centre = QRectF(texture->rectWithBorder()).center();
-    auto *selection = static_cast<MTextureTile *>(m_sources.selection->layer()->tileAt(centre));
-    fillTile(texture, selection, color, QStringLiteral("fill"), m_sources.selection->hasSelection());
+    const QPointF centre = QRectF(tile->rectWithBorder()).center();
+    auto *selection = m_sources.selection->layer()->tileAt(centre);
+    fillTile(tile, selection, color, QStringLiteral("fill"), m_sources.selection->hasSelection());
 }
 
-void MGpuDevice::blendStrokeTile(MTile *tile, MTextureLayer *layer, MTextureLayer *below)
+void MGpuDevice::blendStrokeTile(MTextureTile *tile, MTextureLayer *layer, MTextureLayer *below)
 {
     if (m_glReady)
         makeCurrent();
-    renderEffectToTile(static_cast<MTextureTile *>(tile), layer, below, GL_ONE, GL_ZERO, QStringLiteral("stroke"), 1.0,
+    renderEffectToTile(tile, layer, below, GL_ONE, GL_ZERO, QStringLiteral("stroke"), 1.0,
                        m_sources.strokeLayer->opacity());
 }
 
@@ -535,7 +534,7 @@ void MGpuDevice::blitTile(MTextureTile *destination, unsigned int sourceTexture,
     unsigned int selection = m_emptyTexture->textureId();
     if (clip) {
         const QPointF centre = QRectF(destination->rectWithBorder()).center();
-        auto *tile = static_cast<MTextureTile *>(m_sources.selection->layer()->tileAt(centre));
+        auto *tile = m_sources.selection->layer()->tileAt(centre);
         if (tile && tile->ensureTexture())
             selection = tile->textureId();
     }

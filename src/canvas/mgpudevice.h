@@ -22,7 +22,6 @@ class MSelection;
 class MShader;
 class MShaderProgramList;
 class MTextureTransfert;
-class MTile;
 class MVertexBuffer;
 class QOffscreenSurface;
 class QOpenGLContext;
@@ -132,13 +131,13 @@ public:
     QVector<QOpenGLTexture *> effectTextures(MShader *effect) const { return m_effectTextures.value(effect); }
 
     // Tile primitives.
-    void clearTile(MTile *tile);
+    void clearTile(MTextureTile *tile);
     void clearLayer(MTextureLayer *layer);
     // The tile painted with the colour, inside the selection when there is one.
-    void fillTile(MTile *tile, const QColor &color);
+    void fillTile(MTextureTile *tile, const QColor &color);
     // The stroke layer's tile at the same place merged into the tile of
     // layer, which lies on below.
-    void blendStrokeTile(MTile *tile, MTextureLayer *layer, MTextureLayer *below);
+    void blendStrokeTile(MTextureTile *tile, MTextureLayer *layer, MTextureLayer *below);
     bool blitImage(const QPointF &centre, const QImage &image, MTextureLayer *layer, bool clearFirst);
 
     // Tile passes. A non-empty area (texture pixels) limits the pass to it.
@@ -206,12 +205,11 @@ template <class Use>
 void MGpuDevice::forEachTileUnder(MTextureLayer *layer, const QImage &image, const QRect &target, const QRectF &area,
                                   Use use)
 {
-    QSet<MTile *> tiles;
+    QSet<MTextureTile *> tiles;
     layer->tilesInRect(area, tiles);
     const int size = layer->tileSize();
     QImage work(size, size, QImage::Format_RGBA8888_Premultiplied);
-    for (MTile *tile : qAsConst(tiles)) {
-        auto *texture = static_cast<MTextureTile *>(tile);
+    for (MTextureTile *texture : qAsConst(tiles)) {
         const QRect tileArea = texture->rectWithBorder();
         if (!tileArea.intersects(target))
             continue;

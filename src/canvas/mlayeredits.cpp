@@ -238,10 +238,10 @@ void MLayerEdits::blitLayer(MTextureLayer *destination, int destinationRow, MTex
         return;
     flushStrokesAndMakeCurrent();
     for (int i = 0; i < source->tileCount(); ++i) {
-        MTextureTile *from = source->tileAt(i);
+        MTextureTile *from = source->tile(i);
         if (!from || !from->ensureTexture())
             continue;
-        auto *to = static_cast<MTextureTile *>(destination->addTile(QRectF(from->rectWithBorder()).center()));
+        auto *to = destination->addTile(QRectF(from->rectWithBorder()).center());
         if (!to || !to->ensureTexture())
             continue;
         // The whole tile changes, so the whole tile is backed up.
@@ -294,15 +294,15 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     QList<QPointF> cells;
     for (const MTextureLayer *layer : {below, above})
         for (int i = 0; i < layer->tileCount(); ++i)
-            if (const MTile *tile = layer->tileAt(i))
+            if (const MTextureTile *tile = layer->tile(i))
                 cells.append(QRectF(tile->rectWithBorder()).center());
-    QSet<MTile *> done;
+    QSet<MTextureTile *> done;
     for (const QPointF &cell : qAsConst(cells)) {
-        auto *from = static_cast<MTextureTile *>(above->tileAt(cell));
+        auto *from = above->tileAt(cell);
         // A cell the upper layer leaves alone keeps the lower one's pixels.
         if (lowerOpacity == 1.0 && (!from || upperOpacity <= 0.0))
             continue;
-        auto *to = static_cast<MTextureTile *>(below->addTile(cell));
+        auto *to = below->addTile(cell);
         if (!to || done.contains(to) || !to->ensureTexture())
             continue;
         done.insert(to);
@@ -313,7 +313,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
             m_parts.history->push(new MCommandUpdateTile(m_parts, lower, to, from, upperOpacity, false, false));
             continue;
         }
-        auto *merged = static_cast<MTextureTile *>(strokeLayer()->addTile(cell));
+        auto *merged = strokeLayer()->addTile(cell);
         if (!merged || !merged->ensureTexture())
             continue;
         // The stamps were drawn as the merge began: the context alone.
@@ -362,11 +362,11 @@ bool MLayerEdits::bakeEffect(int row)
     clearStrokeLayer();
     int recorded = 0;
     for (int i = 0; i < layer->tileCount(); ++i) {
-        MTextureTile *tile = layer->tileAt(i);
+        MTextureTile *tile = layer->tile(i);
         if (!tile || !tile->ensureTexture())
             continue;
         const QRect textureRect = tile->rectWithBorder();
-        auto *strokeTile = static_cast<MTextureTile *>(strokeLayer()->addTile(QRectF(textureRect).center()));
+        auto *strokeTile = strokeLayer()->addTile(QRectF(textureRect).center());
         if (!strokeTile || !strokeTile->ensureTexture())
             continue;
         strokeTile->markSubTiles(QRectF(textureRect));
@@ -405,7 +405,7 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
     const QRectF area = sourceRect.isEmpty() ? QRectF(target) : sourceRect.translated(target.topLeft());
     clearStrokeLayer();
     MGpuDevice::forEachTileUnder(layer, image, target, area, [&](MTextureTile *layerTile, const QImage &piece) {
-        auto *strokeTile = static_cast<MTextureTile *>(strokeLayer()->addTile(QRectF(layerTile->rect()).center()));
+        auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
         if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->ensureTexture() || !strokeTile->setImage(piece))
             return;
         // A copy replaces the whole tile, so the whole tile is backed up;
@@ -451,7 +451,7 @@ bool MLayerEdits::pasteBuffer(MBufferLayer *buffer, int row, const QString &text
     m_parts.history->beginMacro(text);
     const QList<MBufferTile *> tiles = buffer->tiles();
     for (MBufferTile *bufferTile : tiles) {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QRectF(bufferTile->rect()).center()));
+        auto *tile = layer->addTile(QRectF(bufferTile->rect()).center());
         if (!tile || !tile->ensureTexture()) {
             m_parts.history->endMacro();
             return false;
@@ -531,7 +531,7 @@ void MLayerEdits::fillLayer(int row, const QColor &color)
         return;
     if (color.alpha() > 0) {
         flushStrokesAndMakeCurrent();
-        QSet<MTile *> created;
+        QSet<MTextureTile *> created;
         layer->tilesInRect(fillBounds(m_parts), created);
     }
     if (layer->tileCount() == 0)
@@ -540,7 +540,7 @@ void MLayerEdits::fillLayer(int row, const QColor &color)
     // The list is taken first: the commands must not see tiles come and go.
     QList<MTextureTile *> tiles;
     for (int i = 0; i < layer->tileCount(); ++i)
-        tiles.append(layer->tileAt(i));
+        tiles.append(layer->tile(i));
     for (MTextureTile *tile : qAsConst(tiles))
         m_parts.history->push(new MCommandFillTile(m_parts, row, tile, color));
     updateThumbnail(row);

@@ -44,7 +44,7 @@ bool MLayerFile::queueLayerRecord(MTileRecordWriter &writer, int version, MTextu
     }
     writer.appendBytes(properties);
     for (int i = 0; i < layer->tileCount(); ++i) {
-        auto *tile = static_cast<MTextureTile *>(layer->tileAt(i));
+        auto *tile = layer->tile(i);
         QByteArray cell;
         QDataStream stream(&cell, QIODevice::WriteOnly);
         MFileFraming::prepare(stream);
@@ -86,7 +86,7 @@ MFileResult MLayerFile::uploadLayer(QDataStream &stream, const MLayerDescription
         if (!device || !device->seek(record.pixelOffsets.at(i))
             || stream.readRawData(pixels.data(), pixels.size()) < pixels.size())
             return MLayerDescription::cutShort();
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF(record.cells.at(i).center())));
+        auto *tile = layer->addTile(QPointF(record.cells.at(i).center()));
         // A tile left blank would be saved over the original as it is.
         if (!tile || !tile->createTextureFrom(pixels.constData()))
             return MFileResult(ReadBadData, MTextureTile::creationFailure(tile));

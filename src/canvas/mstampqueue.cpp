@@ -55,7 +55,7 @@ void unbindUnits(QOpenGLFunctions *f, int last)
 // The texture of a tile that must not be created, or the stand-in.
 unsigned int existingTileTexture(MTextureLayer *layer, const QPointF &centre, QOpenGLTexture *fallback)
 {
-    if (auto *tile = layer ? static_cast<MTextureTile *>(layer->tileAt(centre)) : nullptr) {
+    if (auto *tile = layer ? layer->tileAt(centre) : nullptr) {
         if (tile->ensureTexture())
             return tile->textureId();
     }
@@ -77,7 +77,7 @@ void MStampQueue::setNearestSampling(QOpenGLFunctions *f, unsigned int texture)
 
 MTextureTile *MStampQueue::layerTileUnder(MTextureLayer *layer, const QRect &area)
 {
-    auto *tile = static_cast<MTextureTile *>(layer->addTile(QRectF(area).center()));
+    auto *tile = layer->addTile(QRectF(area).center());
     if (tile)
         tile->ensureTexture();
     return tile;
@@ -93,7 +93,7 @@ MStampQueue::MStampQueue(MStampSurface *surface)
 
 MStampQueue::~MStampQueue() = default;
 
-void MStampQueue::append(const QSet<MTile *> &tiles, const QVector<MQuadTransform> &vertices, const MStampState &state)
+void MStampQueue::append(const QSet<MTextureTile *> &tiles, const QVector<MQuadTransform> &vertices, const MStampState &state)
 {
     if (tiles.isEmpty() || vertices.isEmpty())
         return;
@@ -126,28 +126,28 @@ void MStampQueue::append(const QSet<MTile *> &tiles, const QVector<MQuadTransfor
     appendRun(run, tiles, true);
 }
 
-void MStampQueue::appendRun(Run &run, const QSet<MTile *> &tiles, bool random)
+void MStampQueue::appendRun(Run &run, const QSet<MTextureTile *> &tiles, bool random)
 {
     run.firstTile = m_runTiles.size();
     run.tileCount = tiles.size();
     // The random values go to the tiles by their place, not by a pointer
     // set's order: a seeded stroke paints the same whichever way its tiles
     // lie in memory.
-    QVector<MTile *> placed(tiles.begin(), tiles.end());
-    std::sort(placed.begin(), placed.end(), [](const MTile *a, const MTile *b) {
+    QVector<MTextureTile *> placed(tiles.begin(), tiles.end());
+    std::sort(placed.begin(), placed.end(), [](const MTextureTile *a, const MTextureTile *b) {
         const QRect ra = a->rect(), rb = b->rect();
         return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
     });
-    for (MTile *tile : placed) {
+    for (MTextureTile *tile : placed) {
         // The texture is there from the placing on, as when the stamps were drawn at once.
-        static_cast<MTextureTile *>(tile)->ensureTexture();
+        tile->ensureTexture();
         m_runTiles.append(tile);
         m_runRandoms.append(random ? float(MRandom::unit()) : 0.0f);
     }
     m_runs.append(run);
 }
 
-float MStampQueue::runRandom(const Run &run, const MTile *tile) const
+float MStampQueue::runRandom(const Run &run, const MTextureTile *tile) const
 {
     for (int t = run.firstTile; t < run.firstTile + run.tileCount; ++t)
         if (m_runTiles.at(t) == tile)
@@ -309,12 +309,12 @@ void MStampQueue::draw()
         m_surface->loadEngineTextures(m_surface->programList()->effect(engineId));
 
     // The tiles in the order first touched, with the runs that touched each.
-    QVector<MTile *> order;
-    QHash<MTile *, QVector<int>> runsOf;
+    QVector<MTextureTile *> order;
+    QHash<MTextureTile *, QVector<int>> runsOf;
     for (int r = 0; r < m_runs.size(); ++r) {
         const Run &run = m_runs.at(r);
         for (int t = run.firstTile; t < run.firstTile + run.tileCount; ++t) {
-            MTile *tile = m_runTiles.at(t);
+            MTextureTile *tile = m_runTiles.at(t);
             auto found = runsOf.find(tile);
             if (found == runsOf.end()) {
                 order.append(tile);
@@ -326,12 +326,11 @@ void MStampQueue::draw()
     }
 
     m_surface->functions()->glEnable(GL_BLEND);
-    for (MTile *tile : qAsConst(order)) {
-        auto *stroke = static_cast<MTextureTile *>(tile);
+    for (MTextureTile *stroke : qAsConst(order)) {
         if (!stroke->ensureTexture())
             continue;
         if (MTextureTile *target = layerTileUnder(layer, stroke->rectWithBorder()))
-            drawTile(stroke, target, runsOf.value(tile));
+            drawTile(stroke, target, runsOf.value(stroke));
     }
     endDraw();
 }

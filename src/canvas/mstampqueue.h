@@ -20,7 +20,6 @@ class MStampUniforms;
 class MTextureLayer;
 class QOpenGLFunctions;
 class MTextureTile;
-class MTile;
 class QOpenGLShaderProgram;
 
 // The stamps the strokes placed and that are not drawn yet. Each
@@ -42,7 +41,7 @@ public:
 
     // Queues one run: its stamps (6 vertices each) drawn into the tiles with
     // the state. Takes one random value per tile, as a pass per tile does.
-    void append(const QSet<MTile *> &tiles, const QVector<MQuadTransform> &vertices, const MStampState &state);
+    void append(const QSet<MTextureTile *> &tiles, const QVector<MQuadTransform> &vertices, const MStampState &state);
     // Draws every queued stamp, under the document's context, which the
     // caller makes current; the queue is empty afterwards.
     void flush();
@@ -83,8 +82,8 @@ private:
     void applyState(QOpenGLShaderProgram *program, MStampUniforms *uniforms, const MStampState &state);
     void drawTile(MTextureTile *tile, MTextureTile *target, const QVector<int> &runs);
     // Queues a run over its tiles, with its random values.
-    void appendRun(Run &run, const QSet<MTile *> &tiles, bool random);
-    float runRandom(const Run &run, const MTile *tile) const;
+    void appendRun(Run &run, const QSet<MTextureTile *> &tiles, bool random);
+    float runRandom(const Run &run, const MTextureTile *tile) const;
     // Uploads and draws the stamps gathered for the tile.
     void drawGathered(const QRectF &targetArea);
     // Binds the index buffer of the stamps' triangles, made on first use.
@@ -93,7 +92,7 @@ private:
     MStampSurface *m_surface;
     QVector<Run> m_runs;
     // The runs' tiles, one after the other, and a random value for each.
-    QVector<MTile *> m_runTiles;
+    QVector<MTextureTile *> m_runTiles;
     QVector<float> m_runRandoms;
     QVector<MQuadTransform> m_vertices; // corners, 4 per stamp
     QVector<QRectF> m_rects;            // per stamp

@@ -88,7 +88,7 @@ bool MStrokeSession::flushQueuedAndMakeCurrent()
     return true;
 }
 
-void MStrokeSession::clearTile(MTile *tile)
+void MStrokeSession::clearTile(MTextureTile *tile)
 {
     // The end and the cancel drew the queued stamps before they clear.
     m_parts.device->clearTile(tile);
@@ -197,12 +197,11 @@ void MStrokeSession::end()
         m_parts, tr("Brush stroke: %1, %2").arg(brush->description(), m_state->foregroundColor.name()),
         m_state->startPaintedRect, documentPaintedRect());
     QVector<MTextureTile *> merged;
-    const QSet<MTile *> touched = strokeLayer->touchedTiles();
-    for (MTile *t : touched) {
-        auto *tile = static_cast<MTextureTile *>(t);
+    const QSet<MTextureTile *> touched = strokeLayer->touchedTiles();
+    for (MTextureTile *tile : touched) {
         if (!tile->ensureTexture())
             continue;
-        auto *target = static_cast<MTextureTile *>(layer->addTile(QRectF(tile->rectWithBorder()).center()));
+        auto *target = layer->addTile(QRectF(tile->rectWithBorder()).center());
         if (!target || !target->ensureTexture())
             continue;
         stroke->addTile(index, target, tile, brush->opacity(), strokeLayer->eraserMode());
@@ -224,8 +223,8 @@ void MStrokeSession::cancel()
 {
     flushQueuedAndMakeCurrent();
     MTextureLayer *strokeLayer = m_parts.strokeLayer;
-    const QSet<MTile *> touched = strokeLayer->touchedTiles();
-    for (MTile *tile : touched)
+    const QSet<MTextureTile *> touched = strokeLayer->touchedTiles();
+    for (MTextureTile *tile : touched)
         clearTile(tile);
     strokeLayer->touchedTiles().clear();
     m_parts.paper->setPaintedRect(m_state->startPaintedRect);
@@ -387,14 +386,14 @@ void MStrokeSession::collectTiles(const QRectF &rect, MTextureLayer *layer, Tile
         return;
     // Most stamps lie in the cell of the one before: its tile, without the search.
     if (m_lastTile && m_lastTileLayer == layer && QRectF(m_lastTile->rect()).contains(rect)) {
-        static_cast<MTextureTile *>(m_lastTile)->markSubTiles(rect);
+        m_lastTile->markSubTiles(rect);
         pending.insert(m_lastTile);
         return;
     }
     Tiles tiles;
     layer->tilesInRect(rect, tiles);
-    for (MTile *tile : qAsConst(tiles))
-        static_cast<MTextureTile *>(tile)->markSubTiles(rect);
+    for (MTextureTile *tile : qAsConst(tiles))
+        tile->markSubTiles(rect);
     pending.unite(tiles);
     m_lastTileLayer = layer;
     m_lastTile = tiles.size() == 1 ? *tiles.constBegin() : nullptr;
@@ -408,8 +407,7 @@ bool MStrokeSession::isStampVisible(const QRectF &rect) const
 
 void MStrokeSession::finishTiles(const Tiles &tiles)
 {
-    for (MTile *t : tiles) {
-        auto *tile = static_cast<MTextureTile *>(t);
+    for (MTextureTile *tile : tiles) {
         // Only the segment's share of the reduced levels is rebuilt for the view.
         tile->markChanged(m_segmentRect);
         tile->release();
@@ -521,14 +519,14 @@ void MStrokeSession::colorFeedback(const QPointF &position, bool clear)
     // Where no tile of the layer lies, the brush picks up a transparent
     // layer; the square was left as the previous pick had it.
     bool covered = false;
-    for (MTile *c : qAsConst(tiles))
+    for (MTextureTile *c : qAsConst(tiles))
         covered = covered || QRectF(c->rect()).contains(square);
     if (!covered)
         pass(m_surface->emptyTexture()->textureId(), square, square);
     // Each tile gives the part of the square over its own area (not over
     // its border, which its neighbour gives): the colours picked from
     // across a tile edge do not depend on the order of the tiles.
-    for (MTile *c : qAsConst(tiles)) {
+    for (MTextureTile *c : qAsConst(tiles)) {
         MTextureTile *source = MStampQueue::layerTileUnder(layer, c->rectWithBorder());
         if (!source)
             continue;

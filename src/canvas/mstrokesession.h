@@ -19,7 +19,7 @@ class MStampQueue;
 class MStampSurface;
 class MStrokeState;
 class MTextureLayer;
-class MTile;
+class MTextureTile;
 
 // One stroke slot's stroke: the press sets the slot's values, each segment
 // places stamps from the slot's last stamp to the new event at the brush
@@ -32,7 +32,7 @@ class MStrokeSession
     Q_DECLARE_TR_FUNCTIONS(MStrokeSession)
 public:
     using Vertices = QVector<MQuadTransform>;
-    using Tiles = QSet<MTile *>;
+    using Tiles = QSet<MTextureTile *>;
     static constexpr int verticesPerStamp = 6;
     // Colour feedback and the flush of pending stamps fall on every multiple.
     static constexpr int feedbackInterval = 25;
@@ -81,7 +81,7 @@ private:
     void placeStamp(const MEvent &event);
     // Hands the stamps placed so far to the queue.
     void flushPending();
-    void clearTile(MTile *tile);
+    void clearTile(MTextureTile *tile);
 
     MDocumentParts m_parts;
     MStrokeState *m_state;
@@ -95,6 +95,6 @@ private:
     Tiles m_allTiles;
     QRectF m_segmentRect;
     // The tile of the last stamp that lay in one tile, and its layer.
-    MTile *m_lastTile = nullptr;
+    MTextureTile *m_lastTile = nullptr;
     MTextureLayer *m_lastTileLayer = nullptr;
 };

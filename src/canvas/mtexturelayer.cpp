@@ -8,22 +8,12 @@
 
 
 MTextureLayer::MTextureLayer(QObject *parent)
-    : MTiledLayer(parent)
+    : MTiledLayerOf<MTextureTile>(parent)
 {
     setType(OpenGLLayer);
 }
 
 MTextureLayer::~MTextureLayer() = default;
-
-MTile *MTextureLayer::createTile()
-{
-    return new MTextureTile(this);
-}
-
-MTextureTile *MTextureLayer::tileAt(int i) const
-{
-    return static_cast<MTextureTile *>(tile(i));
-}
 
 void MTextureLayer::shutDown()
 {
@@ -33,7 +23,7 @@ void MTextureLayer::shutDown()
         return;
     }
     for (int i = 0; i < tileCount(); ++i)
-        tileAt(i)->releaseTexture();
+        tile(i)->releaseTexture();
 }
 
 void MTextureLayer::releaseTilesPast(int most)

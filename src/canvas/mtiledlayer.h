@@ -2,31 +2,15 @@
 
 #include "mlayer.h"
 
-#include <QPointF>
-#include <QRectF>
-#include <QSet>
-
-class MQuadTree;
-class MTile;
-
-// A layer whose pixels are square tiles, created where paint lands and found
-// through a quad tree that owns them.
+// A layer whose pixels are square tiles: the geometry of its grid, which its
+// tiles read, and the revision of its pixels. The tiles, of one kind for each
+// kind of layer, are held by MTiledLayerOf.
 class MTiledLayer : public MLayer
 {
     Q_OBJECT
 public:
     explicit MTiledLayer(QObject *parent = nullptr);
     ~MTiledLayer() override;
-
-    // The tile whose cell contains p, created when missing (null beyond
-    // MQuadTree::maximumCoordinate).
-    MTile *addTile(const QPointF &p);
-    void tilesInRect(const QRectF &r, QSet<MTile *> &out);
-    MTile *tileAt(const QPointF &p) const;
-    // Tiles in creation order.
-    MTile *tile(int i) const;
-    int tileCount() const;
-    MQuadTree *quadTree() const { return m_quadTree; }
 
     static constexpr int defaultTileSize = 512;
 
@@ -38,22 +22,13 @@ public:
     void setBorder(int value) { m_border = value; }
     void setBytesPerPixel(int value) { m_bytesPerPixel = value; }
 
-    // A new tile of the layer's kind, owned by the layer.
-    virtual MTile *createTile() = 0;
-
     // Changes whenever a pixel of the layer may have changed, and is never
     // the same for two layers that were written to: images made of the
     // layer are made again when it differs from theirs.
     quint64 contentRevision() const { return m_contentRevision; }
     void markContentChanged();
 
-public slots:
-    void clear() override;
-    bool isEmpty() const override;
-    void clearTiles();
-
 private:
-    MQuadTree *m_quadTree;
     int m_tileSize = defaultTileSize;
     int m_border = 6;
     int m_bytesPerPixel = 4;

@@ -1,9 +1,7 @@
 #include "mundolayer.h"
 
-#include "mtile.h"
-
 MUndoLayer::MUndoLayer(QObject *parent)
-    : MTiledLayer(parent)
+    : MTiledLayerOf<MTile>(parent)
 {
     setType(UndoLayer);
     setTileSize(kBlockSize);
@@ -14,9 +12,4 @@ MUndoLayer::MUndoLayer(QObject *parent)
 MUndoLayer::~MUndoLayer()
 {
     clearTiles();
-}
-
-MTile *MUndoLayer::createTile()
-{
-    return new MTile(this);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "mtiledlayer.h"
+#include "mtile.h"
+#include "mtiledlayerof.h"
 
 // The 64 x 64 blocks of a texture tile that were touched since its last
 // backup: plain tiles without pixels on a grid of 64 with no border.
-class MUndoLayer : public MTiledLayer
+class MUndoLayer : public MTiledLayerOf<MTile>
 {
     Q_OBJECT
 public:
@@ -13,6 +14,4 @@ public:
 
     explicit MUndoLayer(QObject *parent = nullptr);
     ~MUndoLayer() override;
-
-    MTile *createTile() override;
 };

@@ -1,9 +1,10 @@
 #include "mthumbnailwidget.h"
 
-#include "mcanvas.h"
 #include "mgeometry.h"
+#include "mlayerstack.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
+#include "mpaper.h"
 #include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
@@ -36,21 +37,23 @@ MThumbnailWidget::~MThumbnailWidget()
     }
 }
 
-void MThumbnailWidget::setWidget(MWidget *view)
+void MThumbnailWidget::setWidget(MWidget *view, const MDocumentParts &document, MShaderProgramList *programs)
 {
     if (!view || view == m_view)
         return;
     m_view = view;
+    m_document = document;
+    m_programs = programs;
     // The frame of what the view shows follows its panning and zooming.
     connect(view, &MWidget::translationChanged, this, QOverload<>::of(&QWidget::update));
     connect(view, &MWidget::scaleChanged, this, QOverload<>::of(&QWidget::update));
-    m_layerIndex = view->canvas() ? view->canvas()->currentRow() : -1;
+    m_layerIndex = m_document.layers ? m_document.layers->currentRow() : -1;
     update();
 }
 
 void MThumbnailWidget::setLayerIndex(int row)
 {
-    m_layerIndex = m_view && m_view->canvas() ? row : -1;
+    m_layerIndex = m_view && m_document.layers ? row : -1;
     update();
 }
 
@@ -69,7 +72,7 @@ void MThumbnailWidget::resizeGL(int w, int h)
 MTransform *MThumbnailWidget::fitTransform()
 {
     const QRectF target = QRectF(rect()).adjusted(3, 3, -3, -3);
-    const QRectF document = m_view && m_view->canvas() ? m_view->canvas()->paintedRect() : QRectF();
+    const QRectF document = m_view && m_document.paper ? m_document.paper->paintedRect() : QRectF();
     double scale = 1.0;
     if (!document.isEmpty())
         MGeometry::fitRect(document, target, scale);
@@ -92,27 +95,27 @@ void MThumbnailWidget::paintGL()
     f->glDisable(GL_CULL_FACE);
     f->glClearColor(1, 1, 1, 1);
     f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    MCanvas *document = m_view ? m_view->canvas() : nullptr;
-    MTextureLayer *layer = document ? document->at(m_layerIndex) : nullptr;
+    MLayerStack *layers = m_view ? m_document.layers : nullptr;
+    MTextureLayer *layer = layers ? layers->at(m_layerIndex) : nullptr;
     if (layer) {
         if (!m_vao->isCreated())
             m_vao->create();
         MPaintParams params;
         params.context = context();
-        params.parts = document->parts();
-        params.rect = document->paintedRect();
+        params.parts = m_document;
+        params.rect = m_document.paper->paintedRect();
         params.clipToPaintedRect = true;
         params.layer = layer;
-        params.underLayer = document->at(m_layerIndex - 1);
+        params.underLayer = layers->at(m_layerIndex - 1);
         params.setProgramName(QStringLiteral("basic"));
-        params.programList = document->shaderProgramList();
+        params.programList = m_programs;
         params.opacity = 1.0;
         params.smoothPixels = true;
         params.viewport = QRectF(rect());
         params.transform = fit;
         params.vertexArray = m_vao;
         params.showEmptyPaper = MSettings::instance()->showEmptyPaper();
-        MPaintEngine *engine = document->paintEngine();
+        MPaintEngine *engine = m_document.paintEngine;
         // The paper belongs under the bottom layer alone; any other layer is
         // shown over the transparency pattern.
         if (m_layerIndex == 0)
@@ -129,8 +132,8 @@ void MThumbnailWidget::paintGL()
     pen.setWidth(1);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    if (document) {
-        painter.drawRect(document->paintedRect());
+    if (layers) {
+        painter.drawRect(m_document.paper->paintedRect());
         // The part of the document the canvas view shows.
         painter.drawRect(m_view->transform()->mapRectFromView(QRectF(m_view->rect())));
     }

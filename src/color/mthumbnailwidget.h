@@ -1,8 +1,11 @@
 #pragma once
 
+#include "mdocumentparts.h"
+
 #include <QOpenGLWidget>
 #include <QPointer>
 
+class MShaderProgramList;
 class MTransform;
 class MWidget;
 class QOpenGLVertexArrayObject;
@@ -23,7 +26,9 @@ public:
     MTransform *fitTransform();
 
 public slots:
-    void setWidget(MWidget *view);
+    // The view whose frame is shown, with the parts of the document it
+    // shows and the programs the document draws with.
+    void setWidget(MWidget *view, const MDocumentParts &document, MShaderProgramList *programs);
     void setLayerIndex(int row);
 
 protected:
@@ -34,6 +39,8 @@ protected:
 
 private:
     QPointer<MWidget> m_view;
+    MDocumentParts m_document;
+    MShaderProgramList *m_programs = nullptr;
     int m_layerIndex = -1;
     MTransform *m_fit;
     QOpenGLVertexArrayObject *m_vao;

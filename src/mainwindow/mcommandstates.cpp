@@ -1,12 +1,17 @@
 #include "mcommandstates.h"
 
-#include "mcanvas.h"
+#include "mdocumentevents.h"
+#include "mdocumentparts.h"
 #include "mlayerlistmodel.h"
+#include "mlayerstack.h"
+#include "mundohistory.h"
 #include "mundostack.h"
 
-MCommandStates::MCommandStates(MCanvas *canvas, const Commands &commands, QObject *parent)
+MCommandStates::MCommandStates(const MDocumentParts &document, MLayerListModel *layerModel, const Commands &commands,
+                               QObject *parent)
     : QObject(parent)
-    , m_canvas(canvas)
+    , m_layers(document.layers)
+    , m_stack(document.history->stack())
     , m_undo(commands.undo)
     , m_redo(commands.redo)
     , m_moveUp(commands.moveUp)
@@ -14,28 +19,26 @@ MCommandStates::MCommandStates(MCanvas *canvas, const Commands &commands, QObjec
     , m_mergeWithUpper(commands.mergeWithUpper)
     , m_mergeWithLower(commands.mergeWithLower)
 {
-    MUndoStack *stack = canvas->undoStack();
-    connect(stack, &MUndoStack::canUndoChanged, this, &MCommandStates::update);
-    connect(stack, &MUndoStack::canRedoChanged, this, &MCommandStates::update);
-    connect(canvas, &MCanvas::currentRowChanged, this, &MCommandStates::update);
-    connect(canvas, &MCanvas::countChanged, this, &MCommandStates::update);
-    connect(canvas, &MCanvas::layerListReset, this, &MCommandStates::update);
-    connect(canvas->layerModel(), &QAbstractItemModel::rowsMoved, this, &MCommandStates::update);
-    connect(canvas->layerModel(), &QAbstractItemModel::modelReset, this, &MCommandStates::update);
+    connect(m_stack, &MUndoStack::canUndoChanged, this, &MCommandStates::update);
+    connect(m_stack, &MUndoStack::canRedoChanged, this, &MCommandStates::update);
+    connect(m_layers, &MLayerStack::currentRowChanged, this, &MCommandStates::update);
+    connect(m_layers, &MLayerStack::countChanged, this, &MCommandStates::update);
+    connect(document.events, &MDocumentEvents::layerListReset, this, &MCommandStates::update);
+    connect(layerModel, &QAbstractItemModel::rowsMoved, this, &MCommandStates::update);
+    connect(layerModel, &QAbstractItemModel::modelReset, this, &MCommandStates::update);
     update();
 }
 
 void MCommandStates::update()
 {
-    if (!m_canvas || !m_undo || !m_redo || !m_moveUp || !m_moveDown || !m_mergeWithUpper || !m_mergeWithLower)
+    if (!m_layers || !m_stack || !m_undo || !m_redo || !m_moveUp || !m_moveDown || !m_mergeWithUpper || !m_mergeWithLower)
         return;
-    MUndoStack *stack = m_canvas->undoStack();
-    m_undo->setEnabled(stack->canUndo());
-    m_redo->setEnabled(stack->canRedo());
+    m_undo->setEnabled(m_stack->canUndo());
+    m_redo->setEnabled(m_stack->canRedo());
     // Without a current layer the commands stay on, to say why they cannot act.
-    const int row = m_canvas->currentRow();
-    const bool known = row >= 0 && row < m_canvas->count();
-    const bool top = known && row == m_canvas->count() - 1;
+    const int row = m_layers->currentRow();
+    const bool known = row >= 0 && row < m_layers->count();
+    const bool top = known && row == m_layers->count() - 1;
     const bool bottom = known && row == 0;
     m_moveUp->setEnabled(!top);
     m_mergeWithUpper->setEnabled(!top);

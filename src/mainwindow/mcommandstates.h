@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPointer>
 
-class MCanvas;
+class MLayerListModel;
+class MLayerStack;
+class MUndoStack;
+struct MDocumentParts;
 
 // Keeps the commands that can only do nothing where the document stands
 // disabled: Undo and Redo at either end of its history, moving or merging
@@ -23,14 +26,16 @@ public:
         QAction *mergeWithLower = nullptr;
     };
 
-    MCommandStates(MCanvas *canvas, const Commands &commands, QObject *parent = nullptr);
+    MCommandStates(const MDocumentParts &document, MLayerListModel *layerModel, const Commands &commands,
+                   QObject *parent = nullptr);
 
     void update();
 
 private:
-    QPointer<MCanvas> m_canvas;
     // The window's teardown takes its commands before its document, which
     // still signals while it goes.
+    QPointer<MLayerStack> m_layers;
+    QPointer<MUndoStack> m_stack;
     QPointer<QAction> m_undo;
     QPointer<QAction> m_redo;
     QPointer<QAction> m_moveUp;

@@ -1,9 +1,7 @@
 #include "mdocumentpreferences.h"
 
-#include "mcanvas.h"
 #include "msettings.h"
 #include "mundomemory.h"
-#include "mundostream.h"
 
 #include <QMetaMethod>
 
@@ -13,9 +11,8 @@ const char *const kKeys[] = {"defaultWidth", "defaultHeight", "paperType", "pape
                              "autoExtent",   "paintMargin",   "undoLimit", "generateMipmaps", "undoMemoryMax"};
 } // namespace
 
-MDocumentPreferences::MDocumentPreferences(MCanvas *document)
+MDocumentPreferences::MDocumentPreferences(QObject *document, MUndoMemory *memory)
     : QObject(document)
-    , m_document(document)
 {
     MSettings *settings = MSettings::instance();
     const QMetaObject *meta = settings->metaObject();
@@ -27,7 +24,6 @@ MDocumentPreferences::MDocumentPreferences(MCanvas *document)
     }
     // The streams total what they hold in the setting: each adds what it
     // gained or lost, also as it goes with the document.
-    MUndoMemory *memory = document->undoStream()->memory();
     connect(memory, &MUndoMemory::heldBytesChanged, memory, [](qint64, qint64 change) {
         MSettings *settings = MSettings::instance();
         settings->set_undoMemorySize(qMax(0.0, settings->undoMemorySize() + double(change) / 1048576.0));
@@ -54,5 +50,5 @@ MDocumentSettings MDocumentPreferences::current()
 
 void MDocumentPreferences::update()
 {
-    m_document->setSettings(current());
+    emit changed(current());
 }

@@ -4,25 +4,27 @@
 
 #include <QObject>
 
-class MCanvas;
+class MUndoMemory;
 
-// Hands a document the preferences it works with, taken from the settings:
-// when it is made (current()) and again whenever one of them changes. Keeps
-// the setting "undoMemorySize" the total its history holds in memory. Lives
-// as long as the document, as its child.
+// The preferences a document works with, taken from the settings: for when
+// it is made (current()), and handed on (changed) whenever one of them
+// changes. Keeps the setting "undoMemorySize" the total its history holds in
+// memory. Lives as long as the document, as its child.
 class MDocumentPreferences : public QObject
 {
     Q_OBJECT
 public:
-    explicit MDocumentPreferences(MCanvas *document);
+    // The memory is the document history's; whoever made the document
+    // hands changed on to it.
+    MDocumentPreferences(QObject *document, MUndoMemory *memory);
     ~MDocumentPreferences() override;
 
     // The preferences a document works with, as the settings hold them now.
     static MDocumentSettings current();
 
+signals:
+    void changed(const MDocumentSettings &settings);
+
 private slots:
     void update();
-
-private:
-    MCanvas *m_document;
 };

@@ -89,7 +89,7 @@ void MEditCommands::cut()
     if (!copyToClipboard(image, tr("Cut"), why))
         return;
     canvas->beginMacro(tr("Cut"));
-    canvas->erase();
+    canvas->layerEdits()->erase();
     canvas->endMacro();
 }
 
@@ -131,7 +131,7 @@ void MEditCommands::pasteInNewLayer()
     if (image.isNull())
         return;
     MCanvas *canvas = m_view->canvas();
-    canvas->appendImage(canvas->paintedRect().center(), image);
+    canvas->layerEdits()->appendImage(canvas->paintedRect().center(), image);
 }
 
 void MEditCommands::validateClipboardActions()

@@ -152,7 +152,7 @@ void MEffectCommands::openShaderParams(MShader *shader)
     // goes into the pixels, so that undo steps back through both.
     const auto record = [&]() {
         if (!recorded && canvas->at(row) == layer)
-            canvas->updateLayerShader(row, dialog.entryState(), layer->shaderState());
+            canvas->layerEdits()->updateLayerShader(row, dialog.entryState(), layer->shaderState());
         recorded = true;
     };
     connect(&dialog, &DShaderParams::shaderValuesChanged, canvas, qOverload<>(&MCanvas::refresh));
@@ -211,7 +211,7 @@ void MEffectCommands::removeShaderPreview()
     MTextureLayer *layer = canvas->current();
     const MShaderObject::ShaderState before = layer->shaderState();
     layer->set_shaderId(QString(), m_effects);
-    canvas->updateLayerShader(canvas->currentRow(), before, layer->shaderState());
+    canvas->layerEdits()->updateLayerShader(canvas->currentRow(), before, layer->shaderState());
     canvas->refresh();
     validateShaderActions();
 }
@@ -220,7 +220,7 @@ void MEffectCommands::rasterizeShader()
 {
     if (!m_view->canDraw(true))
         return;
-    m_view->canvas()->applyEffect();
+    m_view->canvas()->layerEdits()->applyEffect();
     validateShaderActions();
 }
 

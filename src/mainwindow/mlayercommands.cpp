@@ -1,17 +1,18 @@
 #include "mlayercommands.h"
 
 #include "dlayeredit.h"
-#include "mcanvas.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
-#include "mwidget.h"
 
 #include <QAction>
 #include <QMainWindow>
 
-MLayerCommands::MLayerCommands(QMainWindow *window, const Form &form, MWidget *view)
+MLayerCommands::MLayerCommands(QMainWindow *window, const Form &form, MLayerStack *layers, MLayerEdits *edits)
     : QObject(window)
-    , m_view(view)
+    , m_layers(layers)
+    , m_edits(edits)
     , ui(form)
 {
     const QList<QPair<QAction *, void (MLayerCommands::*)()>> commands{
@@ -41,81 +42,79 @@ MLayerCommands::MLayerCommands(QMainWindow *window, const Form &form, MWidget *v
 
 bool MLayerCommands::checkCurrentLayer()
 {
-    if (m_view->canvas()->current())
+    if (m_layers->current())
         return true;
     MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layers"), tr("Please select a layer."));
     return false;
 }
 
-void MLayerCommands::newLayer() { m_view->canvas()->appendLayer(); }
-void MLayerCommands::prependLayer() { m_view->canvas()->prependLayer(); }
+void MLayerCommands::newLayer() { m_edits->appendLayer(); }
+void MLayerCommands::prependLayer() { m_edits->prependLayer(); }
 
 void MLayerCommands::duplicateLayer()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->duplicateLayer();
+        m_edits->duplicateLayer(m_layers->currentRow());
 }
 
 void MLayerCommands::editLayer()
 {
-    if (!checkCurrentLayer())
-        return;
-    MCanvas *canvas = m_view->canvas();
-    DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), canvas->currentRow());
+    if (checkCurrentLayer())
+        DLayerEdit::edit(m_layers, m_edits, m_layers->currentRow());
 }
 
 void MLayerCommands::removeLayer()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->removeLayer();
+        m_edits->removeLayer(m_layers->currentRow());
 }
 
 void MLayerCommands::showLayer()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->showLayer();
+        m_edits->showLayer(m_layers->currentRow());
 }
 
 void MLayerCommands::lockLayer()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->lockLayer();
+        m_edits->lockLayer(m_layers->currentRow());
 }
 
 void MLayerCommands::mergeLayerWithLower()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->mergeLayerWithLower();
+        m_edits->mergeLayers(m_layers->currentRow() - 1, m_layers->currentRow());
 }
 
 void MLayerCommands::mergeLayerWithUpper()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->mergeLayerWithUpper();
+        m_edits->mergeLayers(m_layers->currentRow(), m_layers->currentRow() + 1);
 }
 
 void MLayerCommands::moveLayerUp()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->moveUpLayer();
+        m_edits->moveUpLayer(m_layers->currentRow());
 }
 
 void MLayerCommands::moveLayerDown()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->moveDownLayer();
+        m_edits->moveDownLayer(m_layers->currentRow());
 }
 
 void MLayerCommands::hideLayersExcept()
 {
     if (checkCurrentLayer())
-        m_view->canvas()->hideAllLayersExcept(m_view->canvas()->currentRow());
+        m_edits->hideAllLayersExcept(m_layers->currentRow());
 }
 
-void MLayerCommands::showAllLayers() { m_view->canvas()->showAllLayers(); }
-void MLayerCommands::hideAllLayers() { m_view->canvas()->hideAllLayers(); }
-void MLayerCommands::lockAllLayers() { m_view->canvas()->lockAllLayers(); }
-void MLayerCommands::unlockAllLayers() { m_view->canvas()->unlockAllLayers(); }
-void MLayerCommands::nextLayer() { m_view->canvas()->nextLayer(); }
-void MLayerCommands::previousLayer() { m_view->canvas()->previousLayer(); }
-void MLayerCommands::removeEmptyLayers() { m_view->canvas()->removeEmptyLayers(); }
+void MLayerCommands::showAllLayers() { m_edits->showAllLayers(); }
+void MLayerCommands::hideAllLayers() { m_edits->hideAllLayers(); }
+void MLayerCommands::lockAllLayers() { m_edits->lockAllLayers(); }
+void MLayerCommands::unlockAllLayers() { m_edits->unlockAllLayers(); }
+void MLayerCommands::nextLayer() { m_edits->nextLayer(); }
+void MLayerCommands::previousLayer() { m_edits->previousLayer(); }
+void MLayerCommands::removeEmptyLayers() { m_edits->removeEmptyLayers(); }

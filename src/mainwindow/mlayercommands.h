@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-class MWidget;
+class MLayerEdits;
+class MLayerStack;
 class QAction;
 class QMainWindow;
 
@@ -36,7 +37,7 @@ public:
         QAction *actionRemoveEmptyLayers = nullptr;
     };
 
-    MLayerCommands(QMainWindow *window, const Form &form, MWidget *view);
+    MLayerCommands(QMainWindow *window, const Form &form, MLayerStack *layers, MLayerEdits *edits);
 
     // True with a current layer; otherwise tells the painter to select one.
     bool checkCurrentLayer();
@@ -62,6 +63,7 @@ private:
     void previousLayer();
     void removeEmptyLayers();
 
-    MWidget *m_view;
+    MLayerStack *m_layers;
+    MLayerEdits *m_edits;
     const Form ui;
 };

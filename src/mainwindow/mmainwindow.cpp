@@ -42,6 +42,7 @@
 #include "mtools.h"
 #include "mundolistview.h"
 #include "mundostack.h"
+#include "mundostream.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
@@ -263,7 +264,8 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_messageLabel = new QLabel(this);
 
     m_document.reset(new MCanvas(nullptr, MCanvas::UserDocument, MDocumentPreferences::current()));
-    new MDocumentPreferences(m_document.get());
+    auto *preferences = new MDocumentPreferences(m_document.get(), m_document->undoStream()->memory());
+    connect(preferences, &MDocumentPreferences::changed, m_document.get(), &MCanvas::setSettings);
     m_document->setBrushes(libraries->brushes());
     m_document->setEffects(libraries->shaders());
     m_view = new MWidget(m_document.get(), this);
@@ -326,7 +328,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     statusBar()->addWidget(m_zoomBar);
 
     m_viewCommands = new MViewCommands(this, viewForm(ui), m_view, m_zoomBar);
-    m_layers = new MLayerCommands(this, layerForm(ui), m_view);
+    m_layers = new MLayerCommands(this, layerForm(ui), m_document->layers(), m_document->layerEdits());
     m_brushes = new MBrushCommands(this, brushForm(ui), m_view, *m_layers,
                                    {m_brushWidget, m_brushSettingsWidget, m_colorWidget, m_colorPaletteWidget},
                                    libraries->brushes());
@@ -474,7 +476,7 @@ void MMainWindow::setupThumbnail(QWidget *contents)
 {
     m_thumbnailWidget = new MThumbnailWidget(contents);
     contents->layout()->addWidget(m_thumbnailWidget);
-    m_thumbnailWidget->setWidget(m_view);
+    m_thumbnailWidget->setWidget(m_view, m_document->parts(), m_document->shaderProgramList());
     MCanvas *canvas = m_view->canvas();
     connect(canvas, &MCanvas::currentRowChanged, m_thumbnailWidget, &MThumbnailWidget::setLayerIndex);
     connect(canvas, &MCanvas::updateThumbnail, m_thumbnailWidget, QOverload<>::of(&QWidget::update));
@@ -484,7 +486,7 @@ void MMainWindow::setupThumbnail(QWidget *contents)
 void MMainWindow::setupConnections()
 {
     connect(ui->actionFileExit, &QAction::triggered, this, &QWidget::close);
-    new MCommandStates(m_view->canvas(),
+    new MCommandStates(m_document->parts(), m_document->layerModel(),
                        {ui->actionUndo, ui->actionRedo, ui->actionMoveLayerUp, ui->actionMoveLayerDown,
                         ui->actionMergeLayerWithUpper, ui->actionMergeLayerWithLower},
                        this);

@@ -378,7 +378,7 @@ private slots:
     void zoomOneLayerIsKeptWhenAStrokeBegins()
     {
         QFETCH(QPoint, pan);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->setCurrentRow(1);
         const QRect document = canvas->paintedRect().toRect();
         canvas->makeCurrent();
@@ -443,8 +443,8 @@ private slots:
         QFETCH(bool, hideMiddle);
         QFETCH(double, middleOpacity);
         QFETCH(Drawn, drawn);
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         const QRect bands[3] = {QRect(-100, -60, 120, 120), QRect(-40, -60, 120, 120), QRect(20, -60, 80, 120)};
         const QRgb colours[3] = {qRgba(200, 0, 0, 255), premultiplied(QColor(0, 200, 0, 160)), qRgba(0, 0, 200, 255)};
         canvas->makeCurrent();
@@ -732,7 +732,7 @@ private slots:
     void appendUndoRedoAndReset()
     {
         QSignalSpy modified(canvas.get(), &MCanvas::modifiedChanged);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QCOMPARE(canvas->count(), 2);
         QCOMPARE(canvas->currentRow(), 1);
         QCOMPARE(canvas->at(1)->name(), QStringLiteral("Layer 2"));

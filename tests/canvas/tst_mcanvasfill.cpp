@@ -52,7 +52,7 @@ private slots:
     {
         canvas->reset();
         canvas->setPaintedRect(QRectF(area));
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
         paintRect(canvas->at(0), square, red);
         canvas->undoStack()->clear();
@@ -88,7 +88,7 @@ private slots:
         QFETCH(QRect, path);
         QFETCH(QPoint, inside);
         QFETCH(QPoint, outside);
-        QVERIFY(canvas->fillPath(path.isEmpty() ? QPainterPath() : rectPath(path), Qt::green, -1));
+        QVERIFY(canvas->layerEdits()->fillPath(path.isEmpty() ? QPainterPath() : rectPath(path), Qt::green, -1));
         QCOMPARE(canvas->undoStack()->count(), 1);
         QCOMPARE(canvas->undoStack()->text(0), QStringLiteral("Fill path"));
         canvas->makeCurrent();
@@ -108,7 +108,7 @@ private slots:
     void fillPathRefusesAHiddenLayer()
     {
         canvas->at(1)->setVisible(false);
-        QVERIFY(!canvas->fillPath(QPainterPath(), Qt::green, -1));
+        QVERIFY(!canvas->layerEdits()->fillPath(QPainterPath(), Qt::green, -1));
         QCOMPARE(canvas->undoStack()->count(), 0);
     }
 
@@ -176,7 +176,7 @@ private slots:
     // painting is allowed.
     void documentFillAndErase()
     {
-        canvas->fill(Qt::green);
+        canvas->layerEdits()->fill(Qt::green);
         canvas->setCurrentRow(0);
         canvas->erase();
         QCOMPARE(canvas->undoStack()->count(), 2);

@@ -64,7 +64,7 @@ QImage layerPixels(MTextureLayer *layer)
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int i = 0; i < layer->tileCount(); ++i) {
-        MTextureTile *tile = layer->tileAt(i);
+        MTextureTile *tile = layer->tile(i);
         const QRect cell = tile->rect();
         painter.drawImage(cell.topLeft() - area.topLeft(), tileImage(tile),
                           QRect(cell.topLeft() - tile->rectWithBorder().topLeft(), cell.size()));
@@ -127,8 +127,8 @@ private slots:
         canvas->setEffects(effects.get());
         canvas->reset();
         canvas->setPaintedRect(QRectF(area));
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
         paintRect(canvas->at(0), leftHalf, red);
         paintRect(canvas->at(1), band, blue);
@@ -203,29 +203,29 @@ private slots:
         const DocumentState before = state();
         bool result = true;
         switch (Operation(operation)) {
-        case Append: canvas->appendLayer(); break;
-        case Prepend: canvas->prependLayer(); break;
-        case Duplicate: canvas->duplicateLayer(0); break;
-        case MergeWithUpper: canvas->mergeLayerWithUpper(0); break;
-        case MergeWithLower: canvas->mergeLayerWithLower(); break;
-        case Remove: canvas->removeLayer(0); break;
-        case RemoveAll: canvas->removeLayers(); break;
-        case RemoveEmpty: canvas->removeEmptyLayers(); break;
-        case MoveUp: canvas->moveUpLayer(0); break;
-        case MoveDown: canvas->moveDownLayer(1); break;
-        case Show: canvas->showLayer(1); QVERIFY(!canvas->at(1)->visible()); break;
-        case Lock: canvas->lockLayer(1); QVERIFY(canvas->at(1)->locked()); break;
-        case HideAllExcept: canvas->hideAllLayersExcept(1); break;
-        case LockAll: canvas->lockAllLayers(); break;
+        case Append: canvas->layerEdits()->appendLayer(); break;
+        case Prepend: canvas->layerEdits()->prependLayer(); break;
+        case Duplicate: canvas->layerEdits()->duplicateLayer(0); break;
+        case MergeWithUpper: canvas->layerEdits()->mergeLayers(0, 1); break;
+        case MergeWithLower: canvas->layerEdits()->mergeLayers(canvas->currentRow() - 1, canvas->currentRow()); break;
+        case Remove: canvas->layerEdits()->removeLayer(0); break;
+        case RemoveAll: canvas->layerEdits()->removeLayers(); break;
+        case RemoveEmpty: canvas->layerEdits()->removeEmptyLayers(); break;
+        case MoveUp: canvas->layerEdits()->moveUpLayer(0); break;
+        case MoveDown: canvas->layerEdits()->moveDownLayer(1); break;
+        case Show: canvas->layerEdits()->showLayer(1); QVERIFY(!canvas->at(1)->visible()); break;
+        case Lock: canvas->layerEdits()->lockLayer(1); QVERIFY(canvas->at(1)->locked()); break;
+        case HideAllExcept: canvas->layerEdits()->hideAllLayersExcept(1); break;
+        case LockAll: canvas->layerEdits()->lockAllLayers(); break;
         case Erase: canvas->erase(); break;
-        case Fill: canvas->fill(Qt::green); break;
+        case Fill: canvas->layerEdits()->fill(Qt::green); break;
         case PasteImage:
-            result = canvas->pasteImage(QPointF(-200, 0), image(QSize(10, 10), red), false, QString(), 1, QRectF(), 0);
+            result = canvas->layerEdits()->pasteImage(QPointF(-200, 0), image(QSize(10, 10), red), false, QString(), 1, QRectF(), 0);
             QVERIFY(!canvas->clipStroke());
             break;
-        case AppendImage: result = canvas->appendImage(QPointF(-200, 0.4), image(QSize(21, 20), red)); break;
+        case AppendImage: result = canvas->layerEdits()->appendImage(QPointF(-200, 0.4), image(QSize(21, 20), red)); break;
         case ApplyEffect: {
-            result = canvas->applyEffect();
+            result = canvas->layerEdits()->applyEffect();
             QVERIFY(!canvas->at(1)->hasShader());
             break;
         }
@@ -250,7 +250,7 @@ private slots:
     // leaves the lower layer as it was, not with the upper one baked in.
     void undoneMergeShowsTheUpperLayerOnce()
     {
-        canvas->mergeLayers(0, 1);
+        canvas->layerEdits()->mergeLayers(0, 1);
         canvas->undo();
         canvas->makeCurrent();
         QCOMPARE(pixelAt(canvas->at(0), QPoint(-150, 0)), red);
@@ -283,7 +283,7 @@ private slots:
         QFETCH(bool, lowerVisible);
         QFETCH(bool, upperVisible);
         QFETCH(bool, withLower);
-        canvas->removeLayer(2);
+        canvas->layerEdits()->removeLayer(2);
         canvas->undoStack()->clear();
         canvas->at(0)->setOpacity(lowerOpacity);
         canvas->at(1)->setOpacity(upperOpacity);
@@ -293,9 +293,9 @@ private slots:
         const QImage shown = canvas->flattenedImage(QStringLiteral("basic"));
         QVERIFY(!shown.isNull());
         if (withLower)
-            canvas->mergeLayerWithLower(1);
+            canvas->layerEdits()->mergeLayers(0, 1);
         else
-            canvas->mergeLayerWithUpper(0);
+            canvas->layerEdits()->mergeLayers(0, 1);
         QCOMPARE(canvas->count(), 1);
         QCOMPARE(canvas->undoStack()->count(), 1);
         QCOMPARE(canvas->at(0)->visible(), lowerVisible || upperVisible);
@@ -348,12 +348,12 @@ private slots:
         QFETCH(int, operation);
         const QImage red10 = image(QSize(10, 10), red);
         switch (operation) {
-        case 0: canvas->moveUpLayer(2); break;
-        case 1: canvas->moveDownLayer(0); break;
+        case 0: canvas->layerEdits()->moveUpLayer(2); break;
+        case 1: canvas->layerEdits()->moveDownLayer(0); break;
         case 2: canvas->at(1)->setVisible(false); break;
         case 3: canvas->at(1)->setLocked(true); break;
-        case 5: canvas->mergeLayers(2, 3); break;
-        case 6: canvas->removeLayer(2); canvas->undoStack()->clear(); break;
+        case 5: canvas->layerEdits()->mergeLayers(2, 3); break;
+        case 6: canvas->layerEdits()->removeLayer(2); canvas->undoStack()->clear(); break;
         case 7: canvas->at(1)->set_shaderId(effectId, effects.get()); canvas->setCurrentRow(1); break;
         case 8: canvas->at(2)->setLocked(true); break;
         case 9:
@@ -373,12 +373,12 @@ private slots:
         path.lineTo(100, 0);
         switch (operation) {
         case 2:
-        case 3: QVERIFY(!canvas->pasteImage(QPointF(), red10, false, QString(), 1, QRectF(), 0)); break;
-        case 4: QVERIFY(!canvas->pasteImage(QPointF(), QImage(), false, QString(), 1, QRectF(), 0)); break;
-        case 6: canvas->removeEmptyLayers(); break;
-        case 7: QVERIFY(!canvas->applyEffect()); break;
+        case 3: QVERIFY(!canvas->layerEdits()->pasteImage(QPointF(), red10, false, QString(), 1, QRectF(), 0)); break;
+        case 4: QVERIFY(!canvas->layerEdits()->pasteImage(QPointF(), QImage(), false, QString(), 1, QRectF(), 0)); break;
+        case 6: canvas->layerEdits()->removeEmptyLayers(); break;
+        case 7: QVERIFY(!canvas->layerEdits()->applyEffect()); break;
         case 8: canvas->erase(); break;
-        case 9: QVERIFY(!canvas->applyEffect()); break;
+        case 9: QVERIFY(!canvas->layerEdits()->applyEffect()); break;
         case 10: QVERIFY(!bucket.fillAt(QPointF(0, 0), Qt::green, 1)); break;
         case 11: canvas->drawLine(QPointF(-100, 0), QPointF(100, 0), MStrokePaint()); break;
         case 12: QCOMPARE(canvas->brushStroke(path, true, MStrokePaint()), 0); break;
@@ -390,11 +390,11 @@ private slots:
     // Empty rows are removed from the last to the first, so both go.
     void removeEmptyLayersFromTheLast()
     {
-        canvas->appendLayer();
-        canvas->moveDownLayer(2); // red, empty, band, empty
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->moveDownLayer(2); // red, empty, band, empty
         canvas->undoStack()->clear();
         const DocumentState before = state();
-        canvas->removeEmptyLayers();
+        canvas->layerEdits()->removeEmptyLayers();
         QCOMPARE(canvas->count(), 2);
         canvas->makeCurrent();
         QCOMPARE(pixelAt(canvas->at(0), QPoint(-250, 0)), red);
@@ -412,7 +412,7 @@ private slots:
         proxy.setSourceModel(canvas->layerModel());
         QSignalSpy reset(canvas->layerModel(), &QAbstractItemModel::modelReset);
         QCOMPARE(proxy.rowCount(), 3);
-        canvas->removeLayers();
+        canvas->layerEdits()->removeLayers();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(proxy.rowCount(), 0);
         canvas->undo();
@@ -421,9 +421,9 @@ private slots:
 
     void nextAndPreviousWrapAround()
     {
-        canvas->nextLayer();
+        canvas->layerEdits()->nextLayer();
         QCOMPARE(canvas->currentRow(), 0);
-        canvas->previousLayer();
+        canvas->layerEdits()->previousLayer();
         QCOMPARE(canvas->currentRow(), 2);
     }
 
@@ -431,7 +431,7 @@ private slots:
     void hideAllExceptKeepsTheRowsOwnVisibility()
     {
         canvas->at(1)->setVisible(false);
-        canvas->hideAllLayersExcept(1);
+        canvas->layerEdits()->hideAllLayersExcept(1);
         for (int row = 0; row < 3; ++row)
             QVERIFY(!canvas->at(row)->visible());
     }

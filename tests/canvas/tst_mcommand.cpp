@@ -206,7 +206,7 @@ private:
 
     static MTextureTile *tileOf(MTextureLayer *layer, const QPointF &at)
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *tile = layer->addTile(at);
         if (tile)
             tile->ensureTexture();
         return tile;
@@ -280,7 +280,7 @@ private:
                          .arg(values.join(QLatin1Char(' ')));
             QStringList tiles;
             for (int i = 0; i < layer->tileCount(); ++i) {
-                MTextureTile *tile = layer->tileAt(i);
+                MTextureTile *tile = layer->tile(i);
                 const QByteArray bytes = tile->isValid() ? tileBytes(tile) : QByteArray();
                 if (bytes.isEmpty() || bytes == transparent)
                     continue;
@@ -309,8 +309,8 @@ private:
     // included. The stack is empty and row 0 current.
     void threeLayers()
     {
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->undoStack()->clear();
         canvas->makeCurrent();
         const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
@@ -684,7 +684,7 @@ private slots:
                 moments[f] << withRect(moments[f - 1][i], tiles[i], area, colour);
                 std::memcpy(pixels->data(), moments[f][i].constData(), size_t(moments[f][i].size()));
             }
-            QVERIFY(canvas->pasteBuffer(&buffer, 0, QStringLiteral("Fill")));
+            QVERIFY(canvas->layerEdits()->pasteBuffer(&buffer, 0, QStringLiteral("Fill")));
             QCOMPARE(canvas->undoStack()->count(), f);
             // The copy went into the history tile by tile.
             QCOMPARE(buffer.tileCount(), 0);
@@ -751,13 +751,13 @@ private slots:
         QCOMPARE(layer->tileCount(), 0);
 
         canvas->undo();
-        auto *again = static_cast<MTextureTile *>(layer->tileAt(cells[1]));
+        auto *again = layer->tileAt(cells[1]);
         QVERIFY(again);
         QCOMPARE(again->rect(), cell);
         QVERIFY(tileBytes(again) == before);
         layer->clear();
         canvas->redo();
-        again = static_cast<MTextureTile *>(layer->tileAt(cells[1]));
+        again = layer->tileAt(cells[1]);
         QVERIFY(again);
         QVERIFY(tileBytes(again) == after);
     }
@@ -1091,7 +1091,7 @@ private slots:
     void strokeTileThatCannotBeBackedUp()
     {
         const QPointF outside(750, 250);
-        auto *waiting = static_cast<MTextureTile *>(canvas->at(0)->addTile(outside));
+        auto *waiting = canvas->at(0)->addTile(outside);
         waiting->awaitPixels();
         const QVector<QPointF> at{cells[0], outside, cells[1]};
         QVector<MTextureTile *> targets;

@@ -69,7 +69,7 @@ QByteArray imageHash(const QImage &image)
 // Fills a tile at a canvas point with pixels of a seed, every byte value possible.
 void fillTile(MTextureLayer *layer, const QPointF &at, quint32 seed)
 {
-    auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+    auto *tile = layer->addTile(at);
     QVERIFY(tile->ensureTexture());
     QRandomGenerator random(seed);
     QByteArray pixels(tile->byteSize(), Qt::Uninitialized);
@@ -133,8 +133,8 @@ private:
     void buildDocument(int paperType)
     {
         canvas->reset();
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
         MTextureLayer *sky = canvas->at(0);
         sky->setName(QStringLiteral("Sky"));
@@ -192,7 +192,7 @@ private:
                          .arg(layer->shaderId())
                          .arg(layer->tileCount());
             for (int i = 0; i < layer->tileCount(); ++i) {
-                MTextureTile *tile = layer->tileAt(i);
+                MTextureTile *tile = layer->tile(i);
                 QByteArray pixels(tile->byteSize(), '\0');
                 const bool read = tile->readPixels(pixels.data());
                 const QRect cell = tile->rect();
@@ -224,7 +224,7 @@ private:
         canvas->reset();
         canvas->makeCurrent();
         fillTile(canvas->at(0), QPointF(30, 30), 9);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QPainterPath selection;
         selection.addRect(-20, -20, 40, 40);
         canvas->setClipPath(selection);
@@ -332,8 +332,8 @@ private slots:
         canvas->setAutoExtent(false);
         canvas->setPaintMargin(0);
         fillTile(layer, QPointF(10, 10), 5);
-        QByteArray pixels(layer->tileAt(0)->byteSize(), '\0');
-        QVERIFY(layer->tileAt(0)->readPixels(pixels.data()));
+        QByteArray pixels(layer->tile(0)->byteSize(), '\0');
+        QVERIFY(layer->tile(0)->readPixels(pixels.data()));
 
         const QString path = folder->filePath(QStringLiteral("tiny.kxd"));
         QCOMPARE(writeDocumentFile(path, canvas->parts()).code, 0);
@@ -391,9 +391,9 @@ private slots:
             stream << layer->name() << layer->opacity() << layer->locked() << layer->visible() << layer->shaderId()
                    << qint32(512) << qint32(6) << qint32(4) << qint32(layer->tileCount()) << qint32(1048576);
             for (int i = 0; i < layer->tileCount(); ++i) {
-                QByteArray pixels(layer->tileAt(i)->byteSize(), '\0');
-                QVERIFY(layer->tileAt(i)->readPixels(pixels.data()));
-                stream << layer->tileAt(i)->rect();
+                QByteArray pixels(layer->tile(i)->byteSize(), '\0');
+                QVERIFY(layer->tile(i)->readPixels(pixels.data()));
+                stream << layer->tile(i)->rect();
                 stream.writeRawData(pixels.constData(), pixels.size());
             }
         }
@@ -788,7 +788,7 @@ private slots:
         // Something to save that differs from the file.
         canvas->makeCurrent();
         fillTile(canvas->at(2), QPointF(700, 700), 6);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         const QStringList before = describe(true);
         const QStringList entries = QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -841,7 +841,7 @@ private slots:
         QVERIFY(canvas->isModified());
         canvas->redo();
         QVERIFY(!canvas->isModified());
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QVERIFY(canvas->isModified());
         folder->writeFile(QStringLiteral("named.kxd.kalmisave"), "half of a killed save");
         QVERIFY(canvas->saveToFile(path));
@@ -869,8 +869,8 @@ private slots:
         QFETCH(bool, background);
         QFETCH(QVector<int>, rowOfNumber);
         canvas->reset();
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->setPaintedRect(QRectF(-100, -60, 200, 120));
         canvas->makeCurrent();
         const QRect bands[3] = {QRect(-100, -60, 120, 120), QRect(-40, -60, 120, 60), QRect(20, 0, 80, 60)};
@@ -922,7 +922,7 @@ private slots:
             QCOMPARE(log.count(refusal.reason), 1);
         }
         // A frame that cannot be written is reported, the others are still written.
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QVERIFY(QDir().mkpath(folder->filePath(QStringLiteral("f0001.png"))));
         const MFileResult frameMissing =
             canvas->renderer()->exportLayersAsPng(folder->path(), QStringLiteral("f"), false, false);

@@ -39,7 +39,7 @@ constexpr int layerCount = 3;
 // A tile of noise at a canvas point, every byte value possible.
 void addNoiseTile(MTextureLayer *layer, const QPointF &at, quint32 seed)
 {
-    auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+    auto *tile = layer->addTile(at);
     QVector<quint32> noise(tile->byteSize() / 4);
     QRandomGenerator(seed).fillRange(noise.data(), noise.size());
     QVERIFY(tile->ensureTexture() && tile->setData(noise.constData()));
@@ -89,7 +89,7 @@ private:
         canvas->reset();
         canvas->makeCurrent();
         while (canvas->count() < layerCount)
-            canvas->appendLayer();
+            canvas->layerEdits()->appendLayer();
         canvas->setPaintedRect(painted);
         for (int row = 0; row < layerCount; ++row) {
             for (int y = 0; y < 4; ++y)
@@ -135,7 +135,7 @@ private:
         int tiles = 0;
         for (int row = 0; row < canvas->count(); ++row) {
             for (int i = 0; i < canvas->at(row)->tileCount(); ++i)
-                tiles += canvas->at(row)->tileAt(i)->isValid() ? 1 : 0;
+                tiles += canvas->at(row)->tile(i)->isValid() ? 1 : 0;
         }
         return tiles;
     }
@@ -187,8 +187,8 @@ private slots:
         for (int row = 0; row < canvas->count(); ++row) {
             MTextureLayer *layer = canvas->at(row);
             for (int i = 0; i < layer->tileCount(); ++i) {
-                const auto key = need(layer->tileAt(i)->rect(), row);
-                if (layer->tileAt(i)->isValid())
+                const auto key = need(layer->tile(i)->rect(), row);
+                if (layer->tile(i)->isValid())
                     latestIn = std::max(latestIn, key);
                 else
                     earliestOut = std::min(earliestOut, key);
@@ -211,9 +211,9 @@ private slots:
 
         // The smaller levels made on the way equal the driver's own.
         canvas->makeCurrent();
-        MTextureTile *loaded = canvas->at(2)->tileAt(3);
+        MTextureTile *loaded = canvas->at(2)->tile(3);
         QVERIFY(!loaded->mipmapsDirty());
-        auto *rebuilt = static_cast<MTextureTile *>(canvas->at(0)->addTile(QPointF(-700, -700)));
+        auto *rebuilt = canvas->at(0)->addTile(QPointF(-700, -700));
         QVERIFY(rebuilt->ensureTexture());
         QByteArray pixels(loaded->byteSize(), '\0');
         QVERIFY(loaded->readPixels(pixels.data()));
@@ -271,17 +271,17 @@ private slots:
         const QMap<QString, std::function<void()>> actions{
             {"save", [&] { QVERIFY(canvas->saveToFile(copy)); }},
             {"export", [&] { exported = QString::fromLatin1(hashOf(canvas->grabLayer(canvas->at(1), "basic"))); }},
-            {"merge", [&] { canvas->mergeLayers(0, 1); }},
+            {"merge", [&] { canvas->layerEdits()->mergeLayers(0, 1); }},
             {"remove",
              [&] {
-                 canvas->removeLayer(1);
+                 canvas->layerEdits()->removeLayer(1);
                  canvas->undo();
              }},
-            {"duplicate", [&] { canvas->duplicateLayer(2); }},
+            {"duplicate", [&] { canvas->layerEdits()->duplicateLayer(2); }},
             {"fill",
              [&] {
                  canvas->setCurrentRow(1);
-                 canvas->fill(QColor(200, 10, 10, 128));
+                 canvas->layerEdits()->fill(QColor(200, 10, 10, 128));
              }},
             {"crop", [&] { canvas->setPaperSize(QSize(1200, 900), true); }},
         };

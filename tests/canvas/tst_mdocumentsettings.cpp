@@ -32,7 +32,7 @@ class TestMDocumentSettings : public QObject
     {
         canvas->makeCurrent();
         MTestCanvas::paintRect(canvas->at(0), QRect(0, 0, 40, 40), qRgba(200, 0, 0, 255));
-        return static_cast<MTextureTile *>(canvas->at(0)->tileAt(QPointF(10, 10)));
+        return canvas->at(0)->tileAt(QPointF(10, 10));
     }
 
     static void waitForWorkers(MUndoStream *stream)

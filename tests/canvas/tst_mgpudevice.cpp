@@ -57,7 +57,7 @@ private:
 
     MTextureTile *tile(MTextureLayer *layer, const QPointF &at = QPointF(10, 10))
     {
-        auto *t = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *t = layer->addTile(at);
         t->ensureTexture();
         return t;
     }
@@ -94,7 +94,7 @@ private slots:
         effects = std::make_unique<MShaderList>();
         canvas->setEffects(effects.get());
         canvas->reset();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
     }
 

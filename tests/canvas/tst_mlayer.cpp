@@ -55,7 +55,7 @@ private:
     {
         QRandomGenerator random(seed);
         for (const QPointF &at : {QPointF(10, 10), QPointF(-700, 1200), QPointF(5000, -3)}) {
-            auto *tile = static_cast<MTextureTile *>(layer.addTile(at));
+            auto *tile = layer.addTile(at);
             QVERIFY(tile->ensureTexture());
             QByteArray pixels(tile->byteSize(), Qt::Uninitialized);
             for (char &byte : pixels)
@@ -64,7 +64,7 @@ private:
         }
     }
 
-    static QByteArray pixelsOf(MTextureLayer &layer, int i) { return MTestPixels::tileBytes(layer.tileAt(i)); }
+    static QByteArray pixelsOf(MTextureLayer &layer, int i) { return MTestPixels::tileBytes(layer.tile(i)); }
 
 private slots:
     void initTestCase()

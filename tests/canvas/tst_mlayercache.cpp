@@ -89,7 +89,7 @@ private slots:
         canvas->setPaperType(MEnum::Colored);
         canvas->setPaperColor(QColor(250, 245, 235));
         while (canvas->count() < 6)
-            canvas->appendLayer();
+            canvas->layerEdits()->appendLayer();
         // Overlapping half-transparent bands, a different colour on each.
         const QRect painted = canvas->paintedRect().toRect();
         for (int row = 0; row < canvas->count(); ++row) {
@@ -157,18 +157,18 @@ private slots:
             paintRect(c->at(3), QRect(100, 0, 250, 150), qRgba(200, 0, 200, 200));
         }) << 0 << 1;
         QTest::newRow("two upper layers swapped") << Change([](MCanvas *c, MTransform *) {
-            c->moveUpLayer(4);
+            c->layerEdits()->moveUpLayer(4);
             c->setCurrentRow(2);
         }) << 0 << 1;
         QTest::newRow("a layer added on top") << Change([](MCanvas *c, MTransform *) {
             const int current = c->currentRow();
-            c->appendLayer();
+            c->layerEdits()->appendLayer();
             paintRect(c->at(c->count() - 1), QRect(-500, -400, 400, 300), qRgba(0, 0, 0, 160));
             c->setCurrentRow(current);
         }) << 0 << 1;
         // The same layers over the stroke's, one row lower.
         QTest::newRow("a lower layer removed") << Change([](MCanvas *c, MTransform *) {
-            c->removeLayer(0);
+            c->layerEdits()->removeLayer(0);
             c->setCurrentRow(1);
         }) << 1 << 0;
         QTest::newRow("another current layer")

@@ -118,13 +118,13 @@ private slots:
             << Edit([](MCanvas *c) { c->insertAt(1, c->createLayer()); })
             << QStringList{"rowsAboutToBeInserted 1 1", "rowsInserted 1 1", "currentRowChanged 1", "countChanged 4"};
         QTest::newRow("append layer")
-            << Edit([](MCanvas *c) { c->appendLayer(); })
+            << Edit([](MCanvas *c) { c->layerEdits()->appendLayer(); })
             << QStringList{"rowsAboutToBeInserted 3 3", "rowsInserted 3 3", "currentRowChanged 3", "countChanged 4", "dataChanged 3 0 name"};
         QTest::newRow("prepend layer")
-            << Edit([](MCanvas *c) { c->prependLayer(); })
+            << Edit([](MCanvas *c) { c->layerEdits()->prependLayer(); })
             << QStringList{"rowsAboutToBeInserted 0 0", "rowsInserted 0 0", "currentRowChanged 0", "countChanged 4", "dataChanged 0 0 name"};
         QTest::newRow("remove the current row")
-            << Edit([](MCanvas *c) { c->removeLayer(2); })
+            << Edit([](MCanvas *c) { c->layerEdits()->removeLayer(2); })
             << QStringList{"rowsAboutToBeRemoved 2 2", "rowsRemoved 2 2", "currentRowChanged -1", "currentRowChanged 1", "countChanged 2"};
         QTest::newRow("remove below the current row")
             << Edit([](MCanvas *c) { c->removeAt(0); })
@@ -133,17 +133,17 @@ private slots:
             << Edit([](MCanvas *c) { delete c->takeAt(1); })
             << QStringList{"rowsAboutToBeRemoved 1 1", "rowsRemoved 1 1", "currentRowChanged -1", "currentRowChanged 1", "countChanged 2"};
         QTest::newRow("move up")
-            << Edit([](MCanvas *c) { c->moveUpLayer(0); })
+            << Edit([](MCanvas *c) { c->layerEdits()->moveUpLayer(0); })
             << QStringList{"rowsMoved 1 0", "currentRowChanged 0", "currentRowChanged 1"};
         QTest::newRow("move down")
-            << Edit([](MCanvas *c) { c->moveDownLayer(2); })
+            << Edit([](MCanvas *c) { c->layerEdits()->moveDownLayer(2); })
             << QStringList{"rowsMoved 2 1", "currentRowChanged 1"};
         QTest::newRow("move past the top")
             << Edit([](MCanvas *c) { c->moveUp(0); })
             << QStringList{};
         QTest::newRow("move undone")
             << Edit([](MCanvas *c) {
-                   c->moveUpLayer(1);
+                   c->layerEdits()->moveUpLayer(1);
                    c->undo();
                })
             << QStringList{"rowsMoved 2 1", "currentRowChanged 1", "currentRowChanged 2", "rowsMoved 2 1", "currentRowChanged 1"};
@@ -151,7 +151,7 @@ private slots:
             << Edit([](MCanvas *c) { c->clear(); })
             << QStringList{"rowsAboutToBeRemoved 0 2", "rowsRemoved 0 2", "currentRowChanged -1", "countChanged 0"};
         QTest::newRow("remove every layer")
-            << Edit([](MCanvas *c) { c->removeLayers(); })
+            << Edit([](MCanvas *c) { c->layerEdits()->removeLayers(); })
             << QStringList{"modelAboutToBeReset", "modelReset", "currentRowChanged -1"};
         QTest::newRow("visibility")
             << Edit([](MCanvas *c) { c->at(1)->setVisible(false); })
@@ -176,7 +176,7 @@ private slots:
             << Edit([](MCanvas *c) { c->setCurrentRow(7); })
             << QStringList{"currentRowChanged -1"};
         QTest::newRow("next layer wraps")
-            << Edit([](MCanvas *c) { c->nextLayer(); })
+            << Edit([](MCanvas *c) { c->layerEdits()->nextLayer(); })
             << QStringList{"currentRowChanged 0"};
     }
 
@@ -185,8 +185,8 @@ private slots:
         QFETCH(Edit, edit);
         QFETCH(QStringList, expected);
         canvas->reset();
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->undoStack()->clear();
         QCOMPARE(canvas->count(), 3);
         QCOMPARE(canvas->currentRow(), 2);

@@ -44,7 +44,7 @@ private:
 
     MTextureTile *tile(MTextureLayer *layer, const QPointF &at = QPointF(10, 10))
     {
-        auto *t = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *t = layer->addTile(at);
         t->ensureTexture();
         return t;
     }
@@ -61,7 +61,7 @@ private slots:
     void init()
     {
         canvas->reset();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
     }
 
@@ -199,7 +199,7 @@ private slots:
         QFETCH(int, edge);
         const QRect painted(-1000, -1000, 2000, 2000);
         canvas->setPaintedRect(painted);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         // An opaque ground of soft gradients, and a half-transparent layer
         // of soft-edged strokes over it, as a brush leaves them.
         paintPixels(canvas->at(0), painted, [](const QPoint &p) {

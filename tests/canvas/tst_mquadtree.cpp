@@ -2,7 +2,7 @@
 #include "mquadtree.h"
 #include "mtexturelayer.h"
 #include "mtile.h"
-#include "mtiledlayer.h"
+#include "mtiledlayerof.h"
 #include "mtilegeometry.h"
 #include "mundolayer.h"
 
@@ -15,11 +15,7 @@
 namespace {
 
 // A document-sized grid (512 with a border of 6) of tiles without pixels.
-class PlainLayer : public MTiledLayer
-{
-public:
-    MTile *createTile() override { return new MTile(this); }
-};
+using PlainLayer = MTiledLayerOf<MTile>;
 
 using Cell = QPair<int, int>;
 

@@ -139,7 +139,7 @@ private:
         canvas->reset();
         canvas->setPaintedRect(document);
         paintRect(canvas->current(), QRect(-600, -300, 500, 600), qRgba(90, 90, 90, 255));
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         MBrush brush;
         brush.setRadius(14);
         brush.setInheritAlphaUnder(true);
@@ -205,7 +205,7 @@ private slots:
         });
         QTest::newRow("masked by the layer below") << Setup([](MCanvas *c, MBrush *b) {
             paintRect(c->current(), QRect(-500, -300, 200, 600), qRgba(90, 90, 90, 255));
-            c->appendLayer();
+            c->layerEdits()->appendLayer();
             b->setInheritAlphaUnder(true);
         });
         QTest::newRow("colour picked up from the layer") << Setup([](MCanvas *c, MBrush *b) {
@@ -238,7 +238,7 @@ private slots:
         QPainterPath path;
         path.addRect(QRectF(-200, -200, 400, 400));
         canvas->setClipPath(path);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         MBrush brush;
         brush.setShape(1);
         brush.setUseBorderColor(true);
@@ -269,17 +269,17 @@ private slots:
     {
         QTest::addColumn<Change>("change");
         QTest::newRow("undo takes the stroke's layer away") << Change([](MCanvas *c, const QString &) { c->undo(); });
-        QTest::newRow("the layer below removed") << Change([](MCanvas *c, const QString &) { c->removeLayer(0); });
+        QTest::newRow("the layer below removed") << Change([](MCanvas *c, const QString &) { c->layerEdits()->removeLayer(0); });
         QTest::newRow("merged into the layer below")
-            << Change([](MCanvas *c, const QString &) { c->mergeLayerWithLower(); });
+            << Change([](MCanvas *c, const QString &) { c->layerEdits()->mergeLayers(c->currentRow() - 1, c->currentRow()); });
         QTest::newRow("the layer below filled") << Change([](MCanvas *c, const QString &) {
             c->setCurrentRow(0);
-            c->fill(QColor(20, 200, 90));
+            c->layerEdits()->fill(QColor(20, 200, 90));
         });
         QTest::newRow("an image pasted below") << Change([](MCanvas *c, const QString &) {
             QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor(200, 30, 160));
-            c->pasteImage(QPointF(-450, -200), image, false, QString(), 0, QRectF(), 0);
+            c->layerEdits()->pasteImage(QPointF(-450, -200), image, false, QString(), 0, QRectF(), 0);
         });
         QTest::newRow("a region of the layer below selected")
             << Change([](MCanvas *c, const QString &) { c->fillSelection(QPoint(-300, 0), true, 0, 0); });

@@ -390,7 +390,7 @@ private slots:
     void brushAndLayers()
     {
         MCanvas canvas;
-        canvas.appendLayer();
+        canvas.layerEdits()->appendLayer();
         MStrokes *data = canvas.strokes();
         QCOMPARE(data->state()->layerIndex, -1);
         QCOMPARE(data->currentLayer(), nullptr);

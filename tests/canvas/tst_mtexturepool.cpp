@@ -60,7 +60,7 @@ private:
     // A tile at a cell of its own, painted with noise at every level.
     MTextureTile *noiseTile(int cell, quint32 seed)
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF(cell * 500 + 250, 250)));
+        auto *tile = layer->addTile(QPointF(cell * 500 + 250, 250));
         const QByteArray levels = randomBytes(seed, int(MTextureTile::levelsBytes(tile->tileSize(), 4)));
         return tile->createTextureWithLevels(levels.constData()) ? tile : nullptr;
     }
@@ -117,7 +117,7 @@ private slots:
             const QByteArray levels = randomBytes(6, int(MTextureTile::levelsBytes(tile->tileSize(), 4)));
             return tile->createTextureWithLevels(levels.constData());
         };
-        auto *fresh = static_cast<MTextureTile *>(layer->addTile(QPointF(250, 250)));
+        auto *fresh = layer->addTile(QPointF(250, 250));
         QVERIFY(make(fresh));
         const QVector<QByteArray> expected = allLevels(fresh);
 
@@ -126,7 +126,7 @@ private slots:
         const GLuint oldTexture = old->textureId();
         old->releaseTexture();
         QCOMPARE(pool->count(), 1);
-        auto *reused = static_cast<MTextureTile *>(layer->addTile(QPointF(2 * 500 + 250, 250)));
+        auto *reused = layer->addTile(QPointF(2 * 500 + 250, 250));
         QVERIFY(make(reused));
         QCOMPARE(pool->count(), 0);
         QCOMPARE(reused->textureId(), oldTexture);
@@ -168,7 +168,7 @@ private slots:
         MTexturePool *own = MTexturePool::current();
         QVERIFY(own && own != pool);
         MTextureLayer documentLayer;
-        auto *tile = static_cast<MTextureTile *>(documentLayer.addTile(QPointF(250, 250)));
+        auto *tile = documentLayer.addTile(QPointF(250, 250));
         QVERIFY(tile->ensureTexture());
         const GLuint texture = tile->textureId();
         documentLayer.clear();
@@ -202,7 +202,7 @@ private slots:
 
         QSet<GLuint> replaced;
         for (int i = 0; i < tiles; ++i)
-            replaced << canvas->at(0)->tileAt(i)->textureId();
+            replaced << canvas->at(0)->tile(i)->textureId();
         // Every texture the document holds, whatever layer made it.
         const auto heldTextures = [&canvas]() {
             QSet<GLuint> held;
@@ -211,7 +211,7 @@ private slots:
                 layers << canvas->at(row);
             for (MTextureLayer *layer : layers) {
                 for (int i = 0; i < layer->tileCount(); ++i)
-                    held << layer->tileAt(i)->textureId();
+                    held << layer->tile(i)->textureId();
             }
             held.remove(0);
             return held;

@@ -28,7 +28,7 @@ private:
 
     MTextureTile *newTile(const QPointF &at = QPointF(10, 10))
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *tile = layer->addTile(at);
         return tile;
     }
 

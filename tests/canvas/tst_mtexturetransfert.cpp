@@ -26,7 +26,7 @@ private:
     // A tile whose texture holds random bytes, and those bytes.
     MTextureTile *randomTile(quint32 seed, QByteArray &pixels)
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF(10 + 500 * layer->tileCount(), 10)));
+        auto *tile = layer->addTile(QPointF(10 + 500 * layer->tileCount(), 10));
         if (!tile->ensureTexture())
             return nullptr;
         pixels = MTestPixels::randomBytes(seed, tile->byteSize());

@@ -208,7 +208,7 @@ private slots:
         QImage green(512, 512, QImage::Format_RGBA8888_Premultiplied);
         green.fill(qRgba(0, 200, 0, 255));
         MTextureLayer layer;
-        auto *tile = static_cast<MTextureTile *>(layer.addTile(QPointF(10, 10)));
+        auto *tile = layer.addTile(QPointF(10, 10));
         QVERIFY(tile->ensureTexture());
         QVERIFY(tile->setImage(red));
         // The context of a document that keeps the smaller levels or not.

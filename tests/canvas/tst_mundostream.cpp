@@ -113,7 +113,7 @@ private:
 
     MTextureTile *paintedTile(quint32 seed, const QPointF &at = QPointF(10, 10))
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(at));
+        auto *tile = layer->addTile(at);
         if (tile->ensureTexture())
             tile->setData(randomBytes(seed, tile->byteSize()).constData());
         return tile;
@@ -825,7 +825,7 @@ private slots:
 
     void saveWithoutTextureFails()
     {
-        auto *tile = static_cast<MTextureTile *>(layer->addTile(QPointF(10, 10)));
+        auto *tile = layer->addTile(QPointF(10, 10));
         tile->setBackupId(QStringLiteral("previous"));
         MUndoStream stream(&memory);
         const MTestLogWatch log;

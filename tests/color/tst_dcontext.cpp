@@ -84,7 +84,7 @@ private slots:
             QVERIFY(!part<QToolButton>(panel, "previousLayerButton")->isEnabled());
             QVERIFY(!part<QToolButton>(panel, "nextLayerButton")->isEnabled());
         }
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         {
             DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
                            palettes.get());

@@ -67,7 +67,7 @@ private slots:
 
     void documentFittedAndCentred()
     {
-        thumbnail->setWidget(view.get());
+        thumbnail->setWidget(view.get(), view->canvas()->parts(), view->canvas()->shaderProgramList());
         QCOMPARE(thumbnail->layerIndex(), view->canvas()->currentRow());
         const QRectF painted = view->canvas()->paintedRect();
         QCOMPARE(painted.size(), QSizeF(1000, 500));
@@ -87,7 +87,7 @@ private slots:
         // The left half of the bottom layer red, at half its opacity.
         MTestCanvas::paintRect(canvas->at(0), QRect(all.topLeft(), QSize(500, 500)), qRgba(255, 0, 0, 255));
         canvas->at(0)->setOpacity(0.5);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QCOMPARE(canvas->count(), 2);
 
         thumbnail->setLayerIndex(0);
@@ -110,7 +110,7 @@ private slots:
         }
         QVERIFY2(seen.size() >= 2, "the transparency pattern has two shades");
 
-        canvas->removeLayer(1);
+        canvas->layerEdits()->removeLayer(1);
         thumbnail->setLayerIndex(5);
         image = thumbnail->grabFramebuffer();
         QCOMPARE(image.pixel(102, 102), qRgb(255, 255, 255));

@@ -169,7 +169,7 @@ private slots:
         canvas->makeCurrent();
         const QPoint corner = painted.topLeft().toPoint();
         paintRect(canvas->at(0), QRect(corner, QSize(100, H)), red);
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QCOMPARE(canvas->count(), 2);
         QCOMPARE(canvas->currentRow(), 1);
         paintRect(canvas->at(1), QRect(corner + QPoint(150, 0), QSize(50, H)), blue);

@@ -121,7 +121,7 @@ private:
         QVERIFY(c->makeCurrent());
         const QRect area = c->paintedRect().toRect();
         paintRect(c->at(0), QRect(area.left(), area.top(), W / 3, H), red);
-        c->appendLayer();
+        c->layerEdits()->appendLayer();
         QCOMPARE(c->count(), 2);
         paintRect(c->at(1), QRect(area.right() - 49, area.bottom() - 39, 50, 40), blue);
         // Painted straight into the tiles: only the added layer made a step.

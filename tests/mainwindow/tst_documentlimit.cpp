@@ -123,7 +123,7 @@ private slots:
             QVERIFY(m_window);
             MCanvas *canvas = m_window->view()->canvas();
             while (canvas->count() < MDocumentDescription::MaximumLayers)
-                canvas->appendLayer();
+                canvas->layerEdits()->appendLayer();
             canvas->undoStack()->clear();
         }
         MWidget *view = m_window->view();
@@ -152,7 +152,7 @@ private slots:
 
         MTestFolder folder;
         QVERIFY(saveAndOpen(m_window.get(), folder.filePath(QStringLiteral("full.kxd")), [canvas]() {
-            canvas->removeLayer();
+            canvas->layerEdits()->removeLayer(canvas->currentRow());
             canvas->undoStack()->setClean();
         }));
         QCOMPARE(canvas->count(), int(MDocumentDescription::MaximumLayers));

@@ -160,14 +160,14 @@ private:
         MCanvas *document = canvas();
         document->makeCurrent();
         while (document->count() < layerCount)
-            document->appendLayer();
+            document->layerEdits()->appendLayer();
         document->setPaintedRect(painted);
         document->setPaperType(MEnum::Colored);
         document->setPaperColor(QColor(paper));
         for (int row = 0; row < layerCount; ++row) {
             for (int y = -2; y < 2; ++y) {
                 for (int x = -3; x < 3; ++x) {
-                    auto *tile = static_cast<MTextureTile *>(document->at(row)->addTile(QPointF(x * 500 + 250, y * 500 + 250)));
+                    auto *tile = document->at(row)->addTile(QPointF(x * 500 + 250, y * 500 + 250));
                     const QRgb colour = cellColour(row, QPoint(x, y));
                     const uchar rgba[4] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)),
                                            uchar(qAlpha(colour))};

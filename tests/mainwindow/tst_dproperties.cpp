@@ -50,7 +50,7 @@ private slots:
         const QRect area = canvas->paintedRect().toRect();
         paintRect(canvas->at(0), QRect(area.topLeft(), QSize(4, 10)), qRgba(240, 0, 0, 255));
         paintRect(canvas->at(0), QRect(area.topLeft() + QPoint(4, 0), QSize(4, 10)), qRgba(0, 240, 0, 255));
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         paintRect(canvas->at(1), QRect(area.topLeft() + QPoint(8, 0), QSize(4, 10)), qRgba(0, 0, 240, 255));
     }
 

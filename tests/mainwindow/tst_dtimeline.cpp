@@ -47,7 +47,7 @@ private:
         c->reset();
         for (int row = 0; row < count; ++row) {
             if (row > 0)
-                c->appendLayer();
+                c->layerEdits()->appendLayer();
             paintRect(c->at(row), QRect(c->paintedRect().center().toPoint(), QSize(6, 6)), colours[row]);
         }
     }
@@ -161,13 +161,13 @@ private slots:
         auto *slider = child<QSlider>("layerSlider");
         QVERIFY(!slider->isEnabled());
         for (int maximum : {1, 2}) {
-            QVERIFY(canvas()->appendLayer());
+            QVERIFY(canvas()->layerEdits()->appendLayer());
             QVERIFY(slider->isEnabled());
             QCOMPARE(slider->maximum(), maximum);
         }
-        canvas()->removeLayer(2);
+        canvas()->layerEdits()->removeLayer(2);
         QCOMPARE(slider->maximum(), 1);
-        canvas()->removeLayer(1);
+        canvas()->layerEdits()->removeLayer(1);
         QVERIFY(!slider->isEnabled());
     }
 

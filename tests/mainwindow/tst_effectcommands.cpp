@@ -301,8 +301,8 @@ private slots:
         QFETCH(bool, layersCleared);
         MShader *effect = addShader(MShader::EffectShader, QStringLiteral("in use %1").arg(QTest::currentDataTag()));
         const QString id = effect->id();
-        canvas()->appendLayer();
-        canvas()->appendLayer();
+        canvas()->layerEdits()->appendLayer();
+        canvas()->layerEdits()->appendLayer();
         const int count = canvas()->count();
         for (int row : {count - 1, count - 3})
             canvas()->at(row)->set_shaderId(id, effects());

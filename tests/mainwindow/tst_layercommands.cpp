@@ -77,7 +77,7 @@ private:
         QVERIFY(c->makeCurrent());
         c->reset();
         paintRect(c->at(0), QRect(redPoint() - QPoint(5, 5), QSize(20, 20)), red);
-        c->appendLayer();
+        c->layerEdits()->appendLayer();
         paintRect(c->at(1), QRect(bluePoint() - QPoint(5, 5), QSize(20, 20)), blue);
         c->undoStack()->clear();
         QCOMPARE(layers(), QStringLiteral("r b*"));

@@ -144,7 +144,7 @@ private slots:
     {
         QFETCH(bool, doubleClick);
         MCanvas *canvas = window->view()->canvas();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->setCurrentRow(1);
         MLayerListControl *list = layerList();
         QVERIFY(list);
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(canvas->undoStack()->text(steps), QStringLiteral("Layer property change"));
         action("actionUndo")->trigger();
         QVERIFY(canvas->at(row)->name() != name);
-        canvas->removeLayer(canvas->count() - 1);
+        canvas->layerEdits()->removeLayer(canvas->count() - 1);
     }
 
     // Ctrl and the right button bring the context panel up where they were

@@ -156,7 +156,7 @@ private slots:
         brushes->currentBrush()->setRadius(6);
 
         // The second layer, then the bottom one chosen in the strip.
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QCOMPARE(canvas->count(), 2);
         QCOMPARE(canvas->currentRow(), 1);
         click(view, list->squareRect(0).center());

@@ -103,7 +103,7 @@ private:
         c->reset();
         c->at(0)->setName(QStringLiteral("Ink"));
         paintRect(c->at(0), inkPatch, ink);
-        c->appendLayer();
+        c->layerEdits()->appendLayer();
         paintRect(c->at(1), bluePatch, blue);
         c->undoStack()->clear();
         c->undoStack()->setClean();

@@ -234,7 +234,7 @@ private slots:
         runApplication({folder.filePath("missing.kxd")}, [&](int, MMainWindow *window) {
             // The missing command-line file is reported once the window is up.
             reported = QTest::qWaitFor([&script]() { return !script.requests().isEmpty(); }, 10000);
-            window->view()->canvas()->appendLayer();
+            window->view()->canvas()->layerEdits()->appendLayer();
             QProcess second;
             second.setWorkingDirectory(folder.path());
             second.start(program, {QStringLiteral("handed over.png")});
@@ -403,7 +403,7 @@ private slots:
         FirstFailure check;
         runApplication({}, [&](int, MMainWindow *window) {
             MCanvas *canvas = window->view()->canvas();
-            canvas->appendLayer();
+            canvas->layerEdits()->appendLayer();
             for (const QString &file : files)
                 check(MSingleInstance::sendMessage(key, {QStringLiteral("hello"), file}, 5000), "handed over");
             check(QTest::qWaitFor([&]() {
@@ -430,7 +430,7 @@ private slots:
             check(QTest::qWaitFor([&]() { return questions().isEmpty(); }, 5000), "no question left");
 
             // Changes again, a file handed over, and then the changes are undone.
-            canvas->appendLayer();
+            canvas->layerEdits()->appendLayer();
             check(MSingleInstance::sendMessage(key, {QStringLiteral("hello"), files.first()}, 5000), "handed over again");
             check(QTest::qWaitFor([&]() { return questions().size() == 1; }, 20000), "asked again");
             // As a save that was under way when the file came.

@@ -97,7 +97,7 @@ private slots:
         canvas = MTestCanvas::createDocument(QSize(3000, 2000));
         QVERIFY(canvas);
         canvas->makeCurrent();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         // Two full layers: more tiles than load at once.
         for (int row = 0; row < 2; ++row)
             MTestCanvas::paintRect(canvas->at(row), canvas->paintedRect().toRect(), qRgba(20, 40 * row, 60, 255));

@@ -40,7 +40,7 @@ void paintDocument(MCanvas *document, int seed)
 {
     document->makeCurrent();
     while (document->count() < layerCount)
-        document->appendLayer();
+        document->layerEdits()->appendLayer();
     document->setPaintedRect(painted);
     document->setPaperType(MEnum::Colored);
     document->setPaperColor(QColor(230, 220, 200));

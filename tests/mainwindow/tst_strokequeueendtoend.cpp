@@ -53,7 +53,7 @@ private:
         double values[MEnum::bsCount];
         for (int setting = 0; setting < MEnum::bsCount; ++setting)
             values[setting] = brush->value(setting);
-        return MStampFeatures::fromValues(values, false, canvas()->clipToSelection(), false).defines();
+        return MStampFeatures::fromValues(values, false, canvas()->selection()->clipToSelection(), false).defines();
     }
 
 public:
@@ -138,7 +138,7 @@ private slots:
         MListPanel *list = m_painting.window()->brushWidget()->brushListWidget()->panel();
         for (bool emptyLayer : {false, true}) {
             if (emptyLayer)
-                canvas()->appendLayer();
+                canvas()->layerEdits()->appendLayer();
             MTextureLayer *layer = canvas()->current();
             const int tiles = layer->tileCount();
             QVERIFY(emptyLayer ? tiles == 0 : tiles > 0);

@@ -100,7 +100,7 @@ private slots:
     void init()
     {
         canvas->reset();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->undoStack()->clear();
         MTextureLayer *layer = canvas->at(0);
         layer->setName(QStringLiteral("Ground"));

@@ -53,10 +53,9 @@ void paintRect(MTextureLayer *layer, const QRect &rect, QRgb pixel)
 
 void paintPixels(MTextureLayer *layer, const QRect &rect, const std::function<QRgb(const QPoint &)> &pixel)
 {
-    QSet<MTile *> tiles;
+    QSet<MTextureTile *> tiles;
     layer->tilesInRect(QRectF(rect), tiles);
-    for (MTile *t : qAsConst(tiles)) {
-        auto *tile = static_cast<MTextureTile *>(t);
+    for (MTextureTile *tile : qAsConst(tiles)) {
         tile->ensureTexture();
         QByteArray bytes(tile->byteSize(), '\0');
         tile->readPixels(bytes.data());
@@ -74,7 +73,7 @@ void paintPixels(MTextureLayer *layer, const QRect &rect, const std::function<QR
 
 QRgb pixelAt(MTextureLayer *layer, const QPoint &canvas)
 {
-    auto *tile = static_cast<MTextureTile *>(layer->tileAt(QPointF(canvas) + QPointF(0.5, 0.5)));
+    auto *tile = layer->tileAt(QPointF(canvas) + QPointF(0.5, 0.5));
     if (!tile || !tile->isValid())
         return 0;
     QByteArray bytes(tile->byteSize(), '\0');
@@ -89,7 +88,7 @@ QImage layerImage(MTextureLayer *layer, const QRect &rect)
     QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     for (int i = 0; i < layer->tileCount(); ++i) {
-        MTextureTile *tile = layer->tileAt(i);
+        MTextureTile *tile = layer->tile(i);
         const QRect cell = tile->rect().intersected(rect);
         if (cell.isEmpty() || !tile->isValid())
             continue;

@@ -81,8 +81,8 @@ private slots:
         openView(QSize(700, 500));
         tool()->set_threshold(10);
         tool()->set_selectionLayer(MFillSelectionTool::CurrentLayer);
-        canvas()->appendLayer();
-        canvas()->appendLayer();
+        canvas()->layerEdits()->appendLayer();
+        canvas()->layerEdits()->appendLayer();
         QCOMPARE(canvas()->count(), 3);
         canvas()->makeCurrent();
         for (int row = 0; row < 3; ++row)
@@ -117,7 +117,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, row);
         while (canvas()->count() > count)
-            canvas()->removeLayer(canvas()->count() - 1);
+            canvas()->layerEdits()->removeLayer(canvas()->count() - 1);
         if (current >= 0)
             canvas()->setCurrentRow(current);
         QCOMPARE(MFillSelectionTool::sampledRow(canvas(), mode), row);
@@ -216,7 +216,7 @@ private slots:
     void withoutLayersAClickDoesNothing()
     {
         while (canvas()->count() > 0)
-            canvas()->removeLayer(0);
+            canvas()->layerEdits()->removeLayer(0);
         QVERIFY(press(QPoint(0, 0)));
         QVERIFY(!canvas()->hasSelection());
         QVERIFY(!QApplication::overrideCursor());

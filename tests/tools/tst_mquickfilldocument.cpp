@@ -72,7 +72,7 @@ private slots:
     {
         canvas->reset();
         canvas->setPaintedRect(QRectF(-300, -60, 600, 120));
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
         paintRect(canvas->at(0), leftHalf, red);
         paintRect(canvas->at(0), rightHalf, blue);

@@ -54,8 +54,8 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->current());
         MCanvas *canvas = view->canvas();
-        canvas->appendLayer();
-        canvas->appendLayer();
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer();
         QCOMPARE(canvas->count(), 3);
         control = nullptr;
         for (MControl *c : view->controls())
@@ -227,8 +227,8 @@ private slots:
         MSettings::instance()->set_thumbnailSize(128);
         makeView();
         MCanvas *canvas = view->canvas();
-        canvas->appendLayer();
-        canvas->appendLayer(); // five squares of 128 along a 400 view
+        canvas->layerEdits()->appendLayer();
+        canvas->layerEdits()->appendLayer(); // five squares of 128 along a 400 view
         QCOMPARE(control->maximumOffset(), 4 * 133 + 128 + 10 - 400 + 10);
         canvas->setCurrentRow(4);
         const QPointF start = control->squareRect(4).center();

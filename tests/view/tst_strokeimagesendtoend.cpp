@@ -62,7 +62,7 @@ private slots:
         // Crossing half-transparent bands, one pair per layer.
         QVERIFY(canvas()->makeCurrent());
         while (canvas()->count() < layers)
-            canvas()->appendLayer();
+            canvas()->layerEdits()->appendLayer();
         const QRect painted = canvas()->paintedRect().toRect();
         for (int row = 0; row < layers; ++row) {
             const QRgb colour = qRgba(25 * row * 120 / 255, 120 * 120 / 255, (220 - 20 * row) * 120 / 255, 120);

@@ -29,7 +29,7 @@ constexpr int H = 1000;
 void markAllMipmapsDirty(MTextureLayer *layer)
 {
     for (int i = 0; layer && i < layer->tileCount(); ++i)
-        static_cast<MTextureTile *>(layer->tileAt(i))->markMipmapsDirty();
+        layer->tile(i)->markMipmapsDirty();
 }
 
 QString firstDifference(const QImage &a, const QImage &b)
