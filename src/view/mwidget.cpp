@@ -3,19 +3,19 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mcanvas.h"
+#include "mframepacer.h"
 #include "mframetarget.h"
 #include "mgeometry.h"
 #include "mlayercache.h"
 #include "mlayerlistcontrol.h"
 #include "mlogger.h"
-#include "mlowpassfilter.h"
+#include "minputsampler.h"
 #include "mmousefunctions.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "msettings.h"
 #include "mshader.h"
 #include "mshaderlist.h"
-#include "msmoothfilter.h"
 #include "mtablet.h"
 #include "mtexturelayer.h"
 #include "mtextureutility.h"
@@ -25,13 +25,13 @@
 #include "mtransform.h"
 #include "mutility.h"
 #include "mvertexbuffer.h"
+#include "mviewnavigator.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -40,26 +40,13 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
-#include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QTimer>
-#include <QVector2D>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
-QPointF canvasPosition(const MEvent &e)
-{
-    return QPointF(e.inputs[MEnum::biPositionX], e.inputs[MEnum::biPositionY]);
-}
-
-void setCanvasPosition(MEvent &e, const QPointF &p)
-{
-    e.inputs[MEnum::biPositionX] = p.x();
-    e.inputs[MEnum::biPositionY] = p.y();
-}
-
 // Halves go up, as for pixel steps of a pan.
 double roundHalfUp(double v)
 {
@@ -102,24 +89,31 @@ void MWidget::setTablet(MTablet *tablet)
     removeEventFilter(this->tablet());
     m_handedTablet = tablet;
     installEventFilter(this->tablet());
+    m_sampler->setTablet(this->tablet());
 }
 
 MWidget::MWidget(MCanvas *document, QWidget *parent)
     : QOpenGLWidget(parent)
     , m_transform(new MTransform(this))
-    , m_frameTimer(new QTimer(this))
+    , m_pacer(new MFramePacer(
+          [this](const QRect &area) {
+              if (area.isEmpty())
+                  update();
+              else
+                  update(area);
+          },
+          this))
     , m_restTimer(new QTimer(this))
     , m_canvas(document)
-    , m_speedFilter(new MSmoothFilter(1.0, 0.007, 1.0))
-    , m_distanceFilter(new MSmoothFilter(1.0, 0.007, 1.0))
+    , m_sampler(new MInputSampler([this](MEvent *sample) { preDispatch(sample); }))
     , m_vao(nullptr)
 {
-    m_event.init();
-    m_inputFilters.insert(MEnum::biPositionX, new MLowPassFilter(m_alphaFilter));
-    m_inputFilters.insert(MEnum::biPositionY, new MLowPassFilter(m_alphaFilter));
-    m_inputFilters.insert(MEnum::biDirectionX, new MLowPassFilter(0.15));
-    m_inputFilters.insert(MEnum::biDirectionY, new MLowPassFilter(0.15));
-    m_inputFilters.insert(MEnum::biPressure, new MLowPassFilter(0.15));
+    m_navigator = new MViewNavigator(m_transform, this, [this] { return m_canvas->paintedRect(); });
+    connect(m_navigator, &MViewNavigator::settled, this, [this] {
+        if (m_rehearsalPending)
+            update();
+    });
+    m_sampler->setPositionSmoothing(m_alphaFilter);
     m_toolValues = new MToolValues(this);
     m_vao = new QOpenGLVertexArrayObject(this);
     m_frameTarget.reset(new MFrameTarget(4));
@@ -153,13 +147,10 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     // The frame buffer keeps the last frame, so that a stroke's frame can
     // redraw only what the stroke changed.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    m_frameTimer->setSingleShot(true);
-    m_frameTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_frameTimer, &QTimer::timeout, this, &MWidget::paintWaitingFrame);
     m_restTimer->setSingleShot(true);
     m_restTimer->setTimerType(Qt::PreciseTimer);
     m_restTimer->setInterval(int(std::ceil(repaintInterval)));
-    connect(m_restTimer, &QTimer::timeout, this, &MWidget::reachRestingPointer);
+    connect(m_restTimer, &QTimer::timeout, this, [this] { m_sampler->reachRestingPointer(); });
     connect(m_canvas, &MCanvas::refreshNow, this, &MWidget::repaintAll);
     connect(m_canvas, QOverload<bool, const QRectF &>::of(&MCanvas::refresh), this, &MWidget::refresh);
     connect(m_canvas, &MCanvas::paintedRectChanged, this, &MWidget::onPaintedRectChanged);
@@ -169,9 +160,6 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
 
 MWidget::~MWidget()
 {
-    qDeleteAll(m_inputFilters);
-    delete m_speedFilter;
-    delete m_distanceFilter;
     delete m_vertexBuffer;
     delete m_composite;
 }
@@ -241,9 +229,7 @@ void MWidget::paintGL()
     m_strokeEdgeFrame = false;
     // This frame draws what throttled requests were waiting for: asking
     // again later would find nothing dirty and redraw the whole view.
-    m_frameTimer->stop();
-    m_waitingArea = QRect();
-    m_waitingWhole = false;
+    m_pacer->framePainted();
     m_paintedMatrix = m_transform->matrix();
     m_dirtyRect = QRect();
     const double ratio = devicePixelRatioF();
@@ -527,7 +513,7 @@ void MWidget::drawText(QPainter *p, const QString &text, int position, double op
 void MWidget::repaintAll()
 {
     m_fullRepaint = true;
-    requestFrame(QRect());
+    m_pacer->request(QRect());
 }
 
 void MWidget::updateNow()
@@ -550,34 +536,12 @@ bool MWidget::refresh(bool throttle, const QRectF &r)
             m_fullRepaint = true;
         }
     }
-    // A request exactly one interval after the last repaint waits too. What
-    // it asked for is kept for the next frame: a dropped area would leave
-    // its stamps off the screen until something repaints them.
-    if (throttle && m_repaintClock.isValid() && double(m_repaintClock.elapsed()) <= 1000.0 / m_frameRate) {
-        if (area.isEmpty())
-            m_waitingWhole = true;
-        else
-            m_waitingArea |= area;
-        if (!m_frameTimer->isActive())
-            m_frameTimer->start(qMax(0, int(std::ceil(1000.0 / m_frameRate - double(m_repaintClock.elapsed())))));
-        return false;
-    }
-    requestFrame(area);
+    // What a waiting request asked for is kept for the next frame: a dropped
+    // area would leave its stamps off the screen until something repaints them.
+    if (throttle)
+        return m_pacer->throttle(area);
+    m_pacer->request(area);
     return true;
-}
-
-// Asks the framework for a frame of the area (all of the view when empty),
-// together with whatever throttled requests were waiting for.
-void MWidget::requestFrame(const QRect &area)
-{
-    m_frameTimer->stop();
-    if (area.isEmpty() || m_waitingWhole)
-        update();
-    else
-        update(area | m_waitingArea);
-    m_waitingArea = QRect();
-    m_waitingWhole = false;
-    m_repaintClock.restart();
 }
 
 // The press that starts a stroke and the release that ends it change the
@@ -599,7 +563,7 @@ void MWidget::requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const Q
     m_fullRepaint = false;
     m_dirtyRect = frame;
     m_strokeEdgeFrame = true;
-    requestFrame(frame);
+    m_pacer->request(frame);
 }
 
 // The pen lifted: its last segment is shown at once, the stroke still drawn
@@ -608,7 +572,7 @@ void MWidget::requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const Q
 // the merge (the stroke's edge frame) shows the merged layer.
 void MWidget::presentStrokeEnd()
 {
-    if (m_fullRepaint || m_waitingWhole || !m_canvas->strokeInProgress() || !isVisible())
+    if (m_fullRepaint || m_pacer->waitingWhole() || !m_canvas->strokeInProgress() || !isVisible())
         return;
     // The controls a stroke hides come back with it.
     QRect frame = m_dirtyRect;
@@ -623,12 +587,6 @@ void MWidget::presentStrokeEnd()
     m_penLifted = true;
     repaint(frame);
     m_penLifted = false;
-}
-
-void MWidget::paintWaitingFrame()
-{
-    if (m_waitingWhole || !m_waitingArea.isEmpty())
-        requestFrame(m_waitingWhole ? QRect() : m_waitingArea);
 }
 
 void MWidget::onPaintedRectChanged(const QRectF &r)
@@ -658,39 +616,24 @@ void MWidget::setTextOpacity(double opacity)
 
 void MWidget::setScale(double s)
 {
-    if (s == m_transform->scale())
+    if (!m_navigator->setScale(s))
         return;
-    {
-        const QSignalBlocker blocker(m_transform);
-        const QPointF viewCentre(width() / 2.0, height() / 2.0);
-        m_transform->reset();
-        m_transform->translate(viewCentre - m_canvas->paintedRect().center());
-        m_transform->setScale(s, viewCentre);
-    }
     emit scaleChanged(s);
     updateNow();
 }
 
 void MWidget::setRotation(double r)
 {
-    if (r == m_transform->rotation())
+    if (!m_navigator->setRotation(r))
         return;
-    {
-        const QSignalBlocker blocker(m_transform);
-        m_transform->setRotation(r);
-    }
     emit rotationChanged(r);
     updateNow();
 }
 
 void MWidget::setTranslation(const QPointF &p)
 {
-    if (p == m_transform->translation())
+    if (!m_navigator->setTranslation(p))
         return;
-    {
-        const QSignalBlocker blocker(m_transform);
-        m_transform->setTranslation(p);
-    }
     emit translationChanged(p);
     updateNow();
 }
@@ -751,10 +694,7 @@ void MWidget::setAlphaFilter(double alpha)
     if (m_alphaFilter == alpha)
         return;
     m_alphaFilter = alpha;
-    if (alpha > 0.0 && alpha <= 1.0) {
-        m_inputFilters.value(MEnum::biPositionX)->setAlpha(alpha);
-        m_inputFilters.value(MEnum::biPositionY)->setAlpha(alpha);
-    }
+    m_sampler->setPositionSmoothing(alpha);
     emit alphaFilterChanged(alpha);
 }
 
@@ -775,52 +715,22 @@ void MWidget::resetView(bool fit)
 
 void MWidget::adjustToWidth()
 {
-    const double w = width() - 60;
-    const double canvasWidth = m_canvas->paintedRect().width();
-    if (w < 1 || canvasWidth == 0)
-        return;
-    animateView(false, w / canvasWidth);
+    m_navigator->adjustToWidth();
 }
 
 void MWidget::adjustToHeight()
 {
-    const double h = height() - 60;
-    const double canvasHeight = m_canvas->paintedRect().height();
-    if (h < 1 || canvasHeight == 0)
-        return;
-    animateView(false, h / canvasHeight);
+    m_navigator->adjustToHeight();
 }
 
 void MWidget::animateView(bool fit, double target)
 {
-    const double start = m_transform->scale();
-    if (fit) {
-        const QRectF bounds = QRectF(rect()).adjusted(30, 30, -30, -30);
-        MGeometry::fitRect(m_canvas->paintedRect(), bounds, target);
-    }
-    auto *group = new QParallelAnimationGroup(this);
-    auto *animation = new QPropertyAnimation(this, "scale", group);
-    animation->setStartValue(start);
-    animation->setEndValue(target);
-    animation->setDuration(animationDuration);
-    animation->setEasingCurve(target > start ? QEasingCurve::OutBack : QEasingCurve::Linear);
-    group->addAnimation(animation);
-    m_animation = group;
-    // Only the zoom's end is followed, never its destruction: the view's own
-    // teardown destroys it once the view is no longer whole.
-    connect(group, &QAbstractAnimation::finished, this, [this, group] {
-        if (m_animation != group)
-            return;
-        m_animation.clear();
-        if (m_rehearsalPending)
-            update();
-    });
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    m_navigator->animate(fit, target);
 }
 
 bool MWidget::readyToRehearse() const
 {
-    return m_glReady && !m_firstShow && isVisible() && !m_animation && !m_buttonDown && !m_canvas->strokeInProgress();
+    return m_glReady && !m_firstShow && isVisible() && !m_navigator->animating() && !m_sampler->buttonDown() && !m_canvas->strokeInProgress();
 }
 
 void MWidget::rehearseStroke()
@@ -857,6 +767,11 @@ void MWidget::paintRehearsal()
     ++m_rehearsalCount;
 }
 
+void MWidget::setFrameRate(double rate)
+{
+    m_pacer->setFrameRate(rate);
+}
+
 bool MWidget::isPartlyVisible(const QRectF &r) const
 {
     const QRect area = r.toRect();
@@ -870,9 +785,8 @@ bool MWidget::isPartlyVisible(const QRectF &r) const
 void MWidget::mousePressEvent(QMouseEvent *e)
 {
     setFocus(Qt::OtherFocusReason);
-    m_repaintClock.restart();
-    m_pressedButton = int(e->button());
-    m_buttonDown = true;
+    m_pacer->restartClock();
+    m_sampler->pressButton(int(e->button()));
     m_lastViewPosition = m_pressViewPosition = e->localPos();
     m_pressPending = true;
     m_panDelta = QPointF();
@@ -884,16 +798,12 @@ void MWidget::mousePressEvent(QMouseEvent *e)
     }
     if (m_spaceDown && e->button() == Qt::LeftButton)
         return;
-    if (!fillEvent(e))
-        return;
-    m_gesture.resize(0);
-    m_gesture.append(m_event);
-    resetInputFilters();
+    MEvent *press = m_sampler->press(e, m_transform->mapFromView(e->localPos()));
     const bool stroking = m_canvas->strokeInProgress();
     const bool fullBefore = m_fullRepaint;
     const QRectF paintedBefore = m_canvas->paintedRect();
     m_strokeArea = QRect();
-    preDispatch(&m_event);
+    preDispatch(press);
     if (!stroking && m_canvas->strokeInProgress())
         requestStrokeEdgeFrame(m_dirtyRect, fullBefore, paintedBefore);
     else
@@ -903,11 +813,8 @@ void MWidget::mousePressEvent(QMouseEvent *e)
 void MWidget::clearGesture()
 {
     m_restTimer->stop();
-    m_buttonDown = false;
     m_pressPending = false;
-    m_pressedButton = 0;
-    m_gesture.resize(0);
-    m_eventClock.invalidate();
+    m_sampler->clear();
 }
 
 void MWidget::mouseMoveEvent(QMouseEvent *e)
@@ -915,242 +822,61 @@ void MWidget::mouseMoveEvent(QMouseEvent *e)
     m_mouseInside = true;
     updateCursor(e->localPos());
     m_altDown = e->modifiers().testFlag(Qt::AltModifier);
-    if (!m_buttonDown) {
-        if (fillEvent(e))
-            dispatchEvent(&m_event);
+    const QPointF canvasPosition = m_transform->mapFromView(e->localPos());
+    if (!m_sampler->buttonDown()) {
+        if (m_sampler->fill(e, canvasPosition, currentToolSize()))
+            dispatchEvent(&m_sampler->sample());
         return;
     }
     const QPointF step = e->localPos() - m_lastViewPosition;
     m_panDelta = QPointF(roundHalfUp(step.x()), roundHalfUp(step.y()));
     if (m_panDelta.x() != 0.0 || m_panDelta.y() != 0.0)
         m_lastViewPosition = e->localPos();
-    const int function = m_mouseFunctions->function(-1, m_pressedButton, int(e->modifiers()));
-    if (function == MMouseFunctions::CanvasDrag || (m_spaceDown && m_pressedButton == Qt::LeftButton)) {
+    const int button = m_sampler->pressedButton();
+    const int function = m_mouseFunctions->function(-1, button, int(e->modifiers()));
+    if (function == MMouseFunctions::CanvasDrag || (m_spaceDown && button == Qt::LeftButton)) {
         m_transform->translate(m_panDelta);
         updateNow();
         return;
     }
-    if (!fillEvent(e))
-        return;
-    filterInputs(&m_event);
-    appendToGesture(m_event);
-    m_restTimer->start();
-}
-
-// The spline runs one event behind the pointer: each event paints the
-// segment that ends at the event before it.
-void MWidget::appendToGesture(const MEvent &e)
-{
-    if (m_gesture.size() == 1) {
-        MEvent phantom = m_gesture.first();
-        setCanvasPosition(phantom, 2.0 * canvasPosition(phantom) - canvasPosition(e));
-        m_gesture.first().type = MEvent::Move;
-        m_gesture.prepend(phantom);
-    }
-    m_gesture.append(e);
-    const QVector<MEvent> segment = splineSegment();
-    for (MEvent sample : segment)
-        preDispatch(&sample);
-}
-
-// The pen lifted: the segment still held back and the way from the filtered
-// pointer to the release point itself are painted before the release.
-void MWidget::finishGesture(const MEvent &release)
-{
-    if (m_gesture.size() < 3)
-        return;
-    // The pen's last pressure and tilt, not the lifted pen's.
-    MEvent end = m_gesture.last();
-    setCanvasPosition(end, canvasPosition(release));
-    end.type = MEvent::Move;
-    appendToGesture(end);
-    appendToGesture(end);
-    m_gesture.resize(0);
-}
-
-// The pointer held still for a frame: the segment the spline holds back and
-// the way from the smoothed position to the pointer itself are drawn, as at
-// a release, and the smoothing starts again from the pointer.
-void MWidget::reachRestingPointer()
-{
-    if (!m_buttonDown || m_gesture.size() < 3)
-        return;
-    MLowPassFilter *x = m_inputFilters.value(MEnum::biPositionX);
-    MLowPassFilter *y = m_inputFilters.value(MEnum::biPositionY);
-    if (!x->hasSample() || !y->hasSample())
-        return;
-    const QPointF pointer(x->lastRawValue(), y->lastRawValue());
-    MEvent end = m_gesture.last();
-    setCanvasPosition(end, pointer);
-    end.type = MEvent::Move;
-    appendToGesture(end);
-    appendToGesture(end);
-    x->reset();
-    y->reset();
-    x->filter(pointer.x());
-    y->filter(pointer.y());
+    if (m_sampler->drag(e, canvasPosition, currentToolSize()))
+        m_restTimer->start();
 }
 
 void MWidget::mouseReleaseEvent(QMouseEvent *e)
 {
     m_restTimer->stop();
-    if (!(m_spaceDown && m_pressedButton == Qt::LeftButton)) {
-        if (fillEvent(e)) {
-            const bool stroking = m_canvas->strokeInProgress();
-            const bool fullBefore = m_fullRepaint;
-            const QRectF paintedBefore = m_canvas->paintedRect();
-            const MEvent release = m_event;
-            finishGesture(release);
-            // The stroke ends with the last button up.
-            if (stroking && e->buttons() == Qt::NoButton)
-                presentStrokeEnd();
-            m_event = release;
-            preDispatch(&m_event);
-            if (stroking && !m_canvas->strokeInProgress())
-                requestStrokeEdgeFrame(m_strokeArea | m_dirtyRect, fullBefore, paintedBefore);
-            else
-                updateNow();
-        }
+    if (!(m_spaceDown && m_sampler->pressedButton() == Qt::LeftButton)) {
+        const bool stroking = m_canvas->strokeInProgress();
+        const bool fullBefore = m_fullRepaint;
+        const QRectF paintedBefore = m_canvas->paintedRect();
+        MEvent *release = m_sampler->release(e, m_transform->mapFromView(e->localPos()), currentToolSize());
+        // The stroke ends with the last button up.
+        if (stroking && e->buttons() == Qt::NoButton)
+            presentStrokeEnd();
+        preDispatch(release);
+        if (stroking && !m_canvas->strokeInProgress())
+            requestStrokeEdgeFrame(m_strokeArea | m_dirtyRect, fullBefore, paintedBefore);
+        else
+            updateNow();
     }
-    m_buttonDown = false;
+    m_sampler->releaseButton();
 }
 
 void MWidget::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (!fillEvent(e))
+    if (!m_sampler->fill(e, m_transform->mapFromView(e->localPos()), currentToolSize()))
         return;
+    MEvent *event = &m_sampler->sample();
     for (MControl *control : qAsConst(m_controls)) {
-        if (control->mouseDoubleClickEvent(&m_event)) {
+        if (control->mouseDoubleClickEvent(event)) {
             updateNow();
             return;
         }
     }
     if (m_tools)
-        m_tools->mouseDoubleClickEvent(&m_event);
+        m_tools->mouseDoubleClickEvent(event);
     repaintAll();
-}
-
-bool MWidget::fillEvent(QMouseEvent *e)
-{
-    m_event.init();
-    m_event.button = m_pressedButton;
-    m_event.inputSource = 1;
-    m_event.viewPosition = e->localPos();
-    setCanvasPosition(m_event, m_transform->mapFromView(e->localPos()));
-    m_event.modifiers = e->modifiers();
-    const double size = currentToolSize();
-    double *in = m_event.inputs;
-    const QPointF position = canvasPosition(m_event);
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-        m_buttonDown = true;
-        m_event.type = MEvent::Press;
-        m_lastCanvasPosition = position;
-        m_totalTime = 0.0;
-        m_totalDistance = 0.0;
-        m_pressPending = true;
-        in[MEnum::biTimeToPrevious] = in[MEnum::biTotalTime] = 0.0;
-        in[MEnum::biDistanceToPrevious] = in[MEnum::biTotalDistance] = 0.0;
-        in[MEnum::biDirectionX] = in[MEnum::biDirectionY] = 0.0;
-        in[MEnum::biSpeed] = 2.0;
-        m_speedFilter->reset();
-        m_eventClock.start();
-        break;
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        const bool release = e->type() == QEvent::MouseButtonRelease;
-        if (release) {
-            m_buttonDown = false;
-            m_event.type = MEvent::Release;
-        } else {
-            m_event.type = m_buttonDown ? MEvent::Move : MEvent::Hover;
-        }
-        const QVector2D d(position - m_lastCanvasPosition);
-        const double dist = double(d.length());
-        const QVector2D direction = d.normalized();
-        in[MEnum::biDirectionX] = double(direction.x());
-        in[MEnum::biDirectionY] = double(direction.y());
-        if (!release && (dist < m_minimumMove || (size != 0.0 && dist < size)))
-            return false;
-        double t = 0.0;
-        if (m_eventClock.isValid())
-            t = double(m_eventClock.nsecsElapsed()) / 1000000.0;
-        // A gesture whose clock was dropped (the context panel took the
-        // release) starts again from no elapsed time.
-        if (!release && t <= 0.0)
-            t = 0.0;
-        in[MEnum::biTimeToPrevious] = t;
-        m_totalTime += t;
-        const double f = m_distanceFilter->filter(dist, m_totalTime / 1000.0);
-        in[MEnum::biDistanceToPrevious] = f;
-        if (t != 0.0)
-            in[MEnum::biSpeed] = m_speedFilter->filter(f / t, m_totalTime / 1000.0);
-        m_totalDistance += f;
-        in[MEnum::biTotalTime] = m_totalTime;
-        in[MEnum::biTotalDistance] = m_totalDistance;
-        if (release) {
-            m_totalTime = 0.0;
-        } else {
-            m_lastCanvasPosition = position;
-            m_eventClock.restart();
-        }
-        break;
-    }
-    case QEvent::MouseButtonDblClick:
-        m_event.type = MEvent::DoubleClick;
-        break;
-    default:
-        break;
-    }
-    const MTablet *tablet = this->tablet();
-    if (tablet->on()) {
-        m_event.inputSource = 2;
-        m_event.pointerType = tablet->pointerType();
-        m_event.device = tablet->device();
-        in[MEnum::biPressure] = tablet->pressure();
-        in[MEnum::biTangentialPressure] = tablet->tangentialPressure();
-        in[MEnum::biXTilt] = double(tablet->xTilt());
-        in[MEnum::biYTilt] = double(tablet->yTilt());
-    }
-    return true;
-}
-
-void MWidget::filterInputs(MEvent *e)
-{
-    for (auto it = m_inputFilters.cbegin(); it != m_inputFilters.cend(); ++it)
-        e->inputs[it.key()] = it.value()->filter(e->inputs[it.key()]);
-}
-
-void MWidget::resetInputFilters()
-{
-    for (MLowPassFilter *filter : qAsConst(m_inputFilters))
-        filter->reset();
-}
-
-QVector<MEvent> MWidget::splineSegment() const
-{
-    QVector<MEvent> result;
-    const int n = m_gesture.size();
-    if (n < 4)
-        return result;
-    const MEvent &p0 = m_gesture.at(n - 4);
-    const MEvent &p1 = m_gesture.at(n - 3);
-    const MEvent &p2 = m_gesture.at(n - 2);
-    const MEvent &p3 = m_gesture.at(n - 1);
-    const QPointF a = canvasPosition(p0), b = canvasPosition(p1), c = canvasPosition(p2), d = canvasPosition(p3);
-    if (QVector2D(c - b).length() < 10.0f) {
-        result << p1 << p2;
-        return result;
-    }
-    for (int i = 0; i <= 3; ++i) {
-        const double t = i / 3.0;
-        const double t2 = t * t, t3 = t2 * t;
-        const double h00 = 2 * t3 - 3 * t2 + 1, h01 = 3 * t2 - 2 * t3, h10 = t3 - 2 * t2 + t, h11 = t3 - t2;
-        MEvent sample(p1, p2, t);
-        setCanvasPosition(sample, h00 * b + h01 * c + h10 * (c - a) / 2.0 + h11 * (d - b) / 2.0);
-        result << sample;
-    }
-    return result;
 }
 
 void MWidget::preDispatch(MEvent *e)
@@ -1179,7 +905,7 @@ void MWidget::preDispatch(MEvent *e)
 
 void MWidget::dispatchEvent(MEvent *e)
 {
-    m_cursorCanvasPosition = canvasPosition(*e);
+    m_cursorCanvasPosition = e->canvasPosition();
     for (MControl *control : qAsConst(m_controls)) {
         if (control->dispatch(e)) {
             repaintAll();
@@ -1233,16 +959,18 @@ void MWidget::wheelEvent(QWheelEvent *e)
         updateCursor(position);
         break;
     case MMouseFunctions::CanvasRotate:
-        wheelRotate(delta);
+        m_navigator->wheelRotate(delta);
+        updateNow();
         break;
     case MMouseFunctions::CanvasScale:
-        wheelZoom(delta, position);
+        m_navigator->wheelZoom(delta, position);
+        updateCursor(position);
         break;
     case MMouseFunctions::CanvasTranslateVertical:
-        wheelTranslateVertical(delta);
+        m_navigator->wheelTranslateVertical(delta);
         break;
     case MMouseFunctions::CanvasTranslateHorizontal:
-        wheelTranslateHorizontal(delta);
+        m_navigator->wheelTranslateHorizontal(delta);
         break;
     default:
         if (modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ShiftModifier)
@@ -1254,38 +982,6 @@ void MWidget::wheelEvent(QWheelEvent *e)
         break;
     }
     repaintAll();
-}
-
-void MWidget::wheelRotate(int delta)
-{
-    const double rotation = m_transform->rotation() + (delta > 0 ? -10.0 : 10.0);
-    m_transform->setCentre(m_canvas->paintedRect().center());
-    // Truncated, then reduced keeping the sign: -370 gives -10.
-    m_transform->setRotation(double(int(rotation) % 360));
-    updateNow();
-}
-
-void MWidget::wheelZoom(int delta, const QPointF &viewPosition)
-{
-    const double s = m_transform->scale() * (delta > 0 ? 1.2 : 0.8);
-    const QRectF canvasRect = m_canvas->paintedRect();
-    if (canvasRect.width() * s <= width() && canvasRect.height() * s <= height())
-        setScale(s);
-    else
-        m_transform->setScale(s, viewPosition);
-    updateCursor(viewPosition);
-}
-
-void MWidget::wheelTranslateVertical(int delta)
-{
-    const QPointF t = m_transform->translation();
-    m_transform->setTranslation(QPointF(t.x(), t.y() + (delta <= 0 ? 30.0 : -30.0)));
-}
-
-void MWidget::wheelTranslateHorizontal(int delta)
-{
-    const QPointF t = m_transform->translation();
-    m_transform->setTranslation(QPointF(t.x() + (delta <= 0 ? 30.0 : -30.0), t.y()));
 }
 
 bool MWidget::event(QEvent *e)
@@ -1311,39 +1007,14 @@ void MWidget::keyPressEvent(QKeyEvent *e)
         QOpenGLWidget::keyPressEvent(e);
         return;
     }
-    const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
-    switch (e->key()) {
-    case Qt::Key_Delete:
-        if (e->modifiers() == Qt::NoModifier) {
-            MUtility::setBusyCursor();
-            m_canvas->erase();
-            MUtility::restoreCursor();
-        } else if (m_tools) {
-            m_tools->keyPressEvent(e);
-        }
-        break;
-    case Qt::Key_Left:
-        m_transform->translate(QPointF(ctrl ? 200 : 10, 0));
-        break;
-    case Qt::Key_Right:
-        m_transform->translate(QPointF(ctrl ? -200 : -10, 0));
-        break;
-    case Qt::Key_Up:
-        m_transform->translate(QPointF(0, 10));
-        break;
-    case Qt::Key_Down:
-        m_transform->translate(QPointF(0, -10));
-        break;
-    case Qt::Key_PageUp:
-        m_transform->translate(QPointF(0, 200));
-        break;
-    case Qt::Key_PageDown:
-        m_transform->translate(QPointF(0, -200));
-        break;
-    default:
-        if (m_tools)
-            m_tools->keyPressEvent(e);
-        break;
+    if (m_navigator->keyStep(e->key(), e->modifiers().testFlag(Qt::ControlModifier))) {
+        // The arrows and page keys moved the view.
+    } else if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+        MUtility::setBusyCursor();
+        m_canvas->erase();
+        MUtility::restoreCursor();
+    } else if (m_tools) {
+        m_tools->keyPressEvent(e);
     }
     updateNow();
     QOpenGLWidget::keyPressEvent(e);
@@ -1366,7 +1037,7 @@ void MWidget::enterEvent(QEvent *e)
 void MWidget::leaveEvent(QEvent *e)
 {
     m_mouseInside = false;
-    m_buttonDown = false;
+    m_sampler->releaseButton();
     update();
     QOpenGLWidget::leaveEvent(e);
 }

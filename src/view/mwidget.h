@@ -2,7 +2,6 @@
 
 #include "mevent.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QOpenGLWidget>
 #include <QTransform>
@@ -16,20 +15,20 @@
 class MCanvas;
 struct MDocumentParts;
 class MControl;
+class MFramePacer;
 class MFrameTarget;
+class MInputSampler;
 class MLayerCache;
 class MLayerStack;
-class MLowPassFilter;
 class MMouseFunctions;
 class MPaintParams;
 class MShaderList;
-class MSmoothFilter;
 class MTablet;
 class MTools;
 class MToolValues;
 class MTransform;
 class MVertexBuffer;
-class QAbstractAnimation;
+class MViewNavigator;
 class QOpenGLFramebufferObject;
 class QOpenGLVertexArrayObject;
 class QPainter;
@@ -54,7 +53,6 @@ class MWidget : public QOpenGLWidget
     Q_PROPERTY(bool showPreviousFrame READ showPreviousFrame WRITE setShowPreviousFrame NOTIFY showPreviousFrameChanged)
 public:
     static constexpr double repaintInterval = 1000.0 / 50.0; // ms between throttled repaints
-    static constexpr int animationDuration = 500;             // ms of the zoom animations
 
     explicit MWidget(MCanvas *document, QWidget *parent = nullptr);
     ~MWidget() override;
@@ -178,7 +176,7 @@ public:
     // Frames drawn with a rehearsed stroke so far.
     int rehearsalCount() const { return m_rehearsalCount; }
     // Frames a second that throttled requests may bring.
-    void setFrameRate(double rate) { m_frameRate = qMax(rate, 1.0); }
+    void setFrameRate(double rate);
 
 private:
     double currentToolSize() const;
@@ -188,19 +186,9 @@ private:
     void rehearseStroke();
     void paintRehearsal();
     bool readyToRehearse() const;
-    bool fillEvent(QMouseEvent *e);
-    void filterInputs(MEvent *e);
-    QVector<MEvent> splineSegment() const;
-    void appendToGesture(const MEvent &e);
-    void finishGesture(const MEvent &release);
     void preDispatch(MEvent *e);
     void dispatchEvent(MEvent *e);
-    void resetInputFilters();
     void clearGesture();
-    void wheelRotate(int delta);
-    void wheelZoom(int delta, const QPointF &viewPosition);
-    void wheelTranslateHorizontal(int delta);
-    void wheelTranslateVertical(int delta);
     bool smoothing() const;
     void paintCanvasGL();
     void makeFrameCurrent();
@@ -214,20 +202,13 @@ private:
     void drawText(QPainter *p, const QString &text, int position, double opacity, const QColor &textColor,
                   const QColor &fillColor, const QColor &borderColor, int pixelSize, int inset, int margin);
     void repaintAll();
-    void requestFrame(const QRect &area);
     void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);
     void presentStrokeEnd();
-    void paintWaitingFrame();
-    void reachRestingPointer();
 
     bool m_firstLayerAsBackground = true;
     MTransform *m_transform;
-    QElapsedTimer m_repaintClock;
-    // What throttled requests asked for since the last frame; the frame
-    // timer paints it when the interval is over, so that no stamp is missed.
-    QRect m_waitingArea;
-    bool m_waitingWhole = false;
-    QTimer *m_frameTimer;
+    MViewNavigator *m_navigator;
+    MFramePacer *m_pacer;
     // Fires when the pointer held still for a frame with the button down: the
     // stroke is then drawn up to the pointer itself.
     QTimer *m_restTimer;
@@ -251,25 +232,14 @@ private:
     // The frame being painted is the one of a stroke's press or release.
     bool m_paintingEdgeFrame = false;
     QTransform m_paintedMatrix;
-    QElapsedTimer m_eventClock;
     MCanvas *const m_canvas;
     QPointer<MTools> m_tools;
     QPointF m_lastViewPosition;
     QPointF m_pressViewPosition;
-    QPointF m_lastCanvasPosition;
-    int m_pressedButton = 0;
-    bool m_buttonDown = false;
-    QVector<MEvent> m_gesture;
-    MEvent m_event;
+    std::unique_ptr<MInputSampler> m_sampler;
     // The press a sized tool has not been given yet.
     MEvent m_heldPress;
-    double m_totalTime = 0.0;
-    double m_totalDistance = 0.0;
-    double m_frameRate = 50.0;
-    MSmoothFilter *m_speedFilter;
-    MSmoothFilter *m_distanceFilter;
     bool m_altDown = false;
-    double m_minimumMove = 0.2;
     double m_alphaFilter = 0.5;
     GLuint m_filterMode = 0x2600;
     bool m_dropAccepted = false;
@@ -278,7 +248,6 @@ private:
     QPointer<MTablet> m_handedTablet;
     std::unique_ptr<MMouseFunctions> m_mouseFunctions;
     QPointF m_panDelta;
-    QHash<int, MLowPassFilter *> m_inputFilters;
     QPointF m_cursorCanvasPosition;
     QList<MControl *> m_controls;
     MToolValues *m_toolValues = nullptr;
@@ -294,8 +263,6 @@ private:
     bool m_firstShow = true;
     bool m_rehearsalPending = false;
     int m_rehearsalCount = 0;
-    // Null once the zoom under way ended or was destroyed with the view.
-    QPointer<QAbstractAnimation> m_animation;
     MVertexBuffer *m_vertexBuffer = nullptr;
     QOpenGLVertexArrayObject *m_vao;
     // Where frames of whole pixels are composited before they are copied into
