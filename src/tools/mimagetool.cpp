@@ -14,7 +14,7 @@
 #include "mtransform.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -234,7 +234,7 @@ void MImageTool::flipVertical()
 
 QRectF MImageTool::frame() const
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     return view->transform()->mapRect(m_outline.boundingRect().translated(m_imagePoint));
 }
 
@@ -272,7 +272,7 @@ void MImageTool::cursorFor(int code)
 
 bool MImageTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return false;
     cursorFor(hitTest(view->transform()->mapFromView(viewPosition)));
@@ -349,7 +349,7 @@ bool MImageTool::dropForEscape()
 
 void MImageTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if ((!m_pinned && !visible()) || !view || m_outline.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -420,7 +420,7 @@ QImage MImageTool::renderImage()
 
 void MImageTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || displayedImage().isNull())
         return;
     m_animation->stop();

@@ -52,3 +52,34 @@ void MFramePacer::paintWaiting()
     if (m_waitingWhole || !m_waitingArea.isEmpty())
         request(m_waitingWhole ? QRect() : m_waitingArea);
 }
+
+void MFramePacer::changed(const QRect &area, bool stroke)
+{
+    if (area.isEmpty() || !stroke) {
+        m_whole = true;
+        return;
+    }
+    m_dirtyArea |= area;
+    m_strokeArea |= area;
+}
+
+void MFramePacer::requestEdgeFrame(const QRect &area)
+{
+    m_whole = false;
+    m_dirtyArea = area;
+    m_edgeFrame = true;
+    request(area);
+}
+
+QRect MFramePacer::beginFrame(const QRect &view, bool stroking, bool tiling, const QTransform &matrix)
+{
+    const QRect dirty = m_dirtyArea & view;
+    const bool alone = !m_whole && !dirty.isEmpty() && (stroking || m_edgeFrame) && !tiling && matrix == m_paintedMatrix;
+    m_whole = false;
+    m_paintingEdgeFrame = m_edgeFrame;
+    m_edgeFrame = false;
+    framePainted();
+    m_paintedMatrix = matrix;
+    m_dirtyArea = QRect();
+    return alone ? dirty : QRect();
+}

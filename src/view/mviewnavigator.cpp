@@ -76,7 +76,8 @@ void MViewNavigator::animate(bool fit, double target)
         const QRectF bounds = QRectF(m_view->rect()).adjusted(30, 30, -30, -30);
         MGeometry::fitRect(m_paintedRect(), bounds, target);
     }
-    auto *group = new QParallelAnimationGroup(this);
+    // A child of the view itself: the zoom goes with the view.
+    auto *group = new QParallelAnimationGroup(m_view);
     auto *animation = new QPropertyAnimation(m_view, "scale", group);
     animation->setStartValue(start);
     animation->setEndValue(target);

@@ -3,6 +3,7 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mcanvas.h"
+#include "meffectdrop.h"
 #include "mframepacer.h"
 #include "mframetarget.h"
 #include "mgeometry.h"
@@ -15,38 +16,45 @@
 #include "mpaintparams.h"
 #include "msettings.h"
 #include "mshader.h"
+#include "msamplerouter.h"
 #include "mshaderlist.h"
 #include "mtablet.h"
 #include "mtexturelayer.h"
-#include "mtextureutility.h"
-#include "mtool.h"
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mutility.h"
 #include "mvertexbuffer.h"
+#include "mviewcaption.h"
 #include "mviewnavigator.h"
+#include "mwheelandkeys.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
+// Takes the value; false when the member had it already.
+template <class T>
+bool assign(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
 // Halves go up, as for pixel steps of a pan.
 double roundHalfUp(double v)
 {
@@ -55,26 +63,18 @@ double roundHalfUp(double v)
 
 } // namespace
 
-// Without a registry, or before any tool is built, there is no current tool:
-// nothing holds samples back.
-double MWidget::currentToolSize() const
-{
-    MTool *tool = m_tools ? m_tools->currentTool() : nullptr;
-    return tool ? tool->size() : 0.0;
-}
-
 MTools *MWidget::tools() const
 {
-    return m_tools;
+    return m_router->tools();
 }
 
 void MWidget::setTools(MTools *tools)
 {
-    if (tools == m_tools)
+    if (tools == this->tools())
         return;
-    if (m_tools)
-        disconnect(m_tools, nullptr, this, nullptr);
-    m_tools = tools;
+    if (this->tools())
+        disconnect(this->tools(), nullptr, this, nullptr);
+    m_router->setTools(tools);
     if (tools)
         connect(tools, &MTools::showText, this, &MWidget::setText);
 }
@@ -105,7 +105,8 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
           this))
     , m_restTimer(new QTimer(this))
     , m_canvas(document)
-    , m_sampler(new MInputSampler([this](MEvent *sample) { preDispatch(sample); }))
+    , m_router(new MSampleRouter(m_controls, [this] { repaintAll(); }))
+    , m_sampler(new MInputSampler([this](MEvent *sample) { route(sample); }))
     , m_vao(nullptr)
 {
     m_navigator = new MViewNavigator(m_transform, this, [this] { return m_canvas->paintedRect(); });
@@ -137,6 +138,12 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     m_ownTablet = std::make_unique<MTablet>();
     setTablet(nullptr);
     m_mouseFunctions = std::make_unique<MMouseFunctions>();
+    MWheelAndKeys::View view;
+    view.updateCursor = [this](const QPointF &position) { updateCursor(position); };
+    view.repaint = [this] { updateNow(); };
+    view.erase = [this] { m_canvas->erase(); };
+    m_keys = std::make_unique<MWheelAndKeys>(m_controls, m_router.get(), m_mouseFunctions.get(), m_navigator,
+                                             std::move(view));
     // A stroke goes through every sample the pointer gave: the samples that
     // queue up while the program is busy must not be merged into the last.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -161,7 +168,11 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
 MWidget::~MWidget()
 {
     delete m_vertexBuffer;
-    delete m_composite;
+}
+
+QPointF MWidget::cursorCanvasPosition() const
+{
+    return m_router->lastPosition();
 }
 
 MLayerStack *MWidget::layers() const
@@ -211,7 +222,7 @@ void MWidget::initializeGL()
 
 void MWidget::resizeGL(int, int)
 {
-    m_fullRepaint = true;
+    m_pacer->wantWhole();
     animateView(true, 1.0);
 }
 
@@ -221,17 +232,9 @@ void MWidget::paintGL()
     if (!m_glReady)
         return;
     makeCurrent();
-    const QRect dirty = m_dirtyRect & rect();
-    bool partial = !m_fullRepaint && !dirty.isEmpty() && (m_canvas->strokeInProgress() || m_strokeEdgeFrame)
-        && !MSettings::instance()->showTiling() && m_transform->matrix() == m_paintedMatrix;
-    m_fullRepaint = false;
-    m_paintingEdgeFrame = m_strokeEdgeFrame;
-    m_strokeEdgeFrame = false;
-    // This frame draws what throttled requests were waiting for: asking
-    // again later would find nothing dirty and redraw the whole view.
-    m_pacer->framePainted();
-    m_paintedMatrix = m_transform->matrix();
-    m_dirtyRect = QRect();
+    const QRect dirty = m_pacer->beginFrame(rect(), m_canvas->strokeInProgress(), MSettings::instance()->showTiling(),
+                                            m_transform->matrix());
+    bool partial = !dirty.isEmpty();
     const double ratio = devicePixelRatioF();
     const QSize deviceSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     // A new target holds nothing of the frames before: all of it is drawn.
@@ -280,8 +283,6 @@ void MWidget::shutDown()
     makeCurrent();
     if (m_vertexBuffer && m_vertexBuffer->buffer().isCreated())
         m_vertexBuffer->buffer().destroy();
-    delete m_composite;
-    m_composite = nullptr;
     m_frameTarget->release();
     if (m_layerCache)
         m_layerCache->release();
@@ -347,7 +348,7 @@ void MWidget::paintCanvasGL()
     // single-sampled target gives the same frame, and there a software
     // driver draws a plain layer as a blended copy, several times faster.
     QOpenGLFramebufferObject *composite =
-        usesTargets() && MPaintEngine::drawsWholePixels(&params) ? compositeTarget() : nullptr;
+        usesTargets() && MPaintEngine::drawsWholePixels(&params) ? m_frameTarget->composite(size(), devicePixelRatioF()) : nullptr;
     if (composite)
         composite->bind();
     const QColor background = MSettings::instance()->widgetBackgroundColor();
@@ -361,7 +362,7 @@ void MWidget::paintCanvasGL()
     // frames after it.
     if (!m_layerCache)
         m_layerCache.reset(new MLayerCache());
-    if (!m_layerCache->draw(&params, background, !m_paintingEdgeFrame))
+    if (!m_layerCache->draw(&params, background, !m_pacer->paintingEdgeFrame()))
         m_canvas->draw(&params);
     makeFrameCurrent();
     if (composite)
@@ -375,29 +376,6 @@ void MWidget::paintCanvasGL()
             control->paintGL();
     }
     makeFrameCurrent();
-}
-
-QOpenGLFramebufferObject *MWidget::compositeTarget()
-{
-    // Whole canvas pixels are whole device pixels only at a ratio of one.
-    if (devicePixelRatioF() != 1.0)
-        return nullptr;
-    const QSize size(width(), height());
-    if (!m_composite || m_composite->size() != size) {
-        delete m_composite;
-        m_composite = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
-                                                   GL_RGBA8);
-        if (!m_composite->isValid()) {
-            delete m_composite;
-            m_composite = nullptr;
-            return nullptr;
-        }
-        // Outside a partial frame's scissor it is never copied: nothing of
-        // an earlier frame is needed in it.
-        m_composite->bind();
-        matchTileStorage(context()->extraFunctions());
-    }
-    return m_composite;
 }
 
 void MWidget::paintTilingCopies(MPaintParams *params)
@@ -439,8 +417,8 @@ void MWidget::paintOverlay(QPainter *p)
             p->drawLine(QLine(left, y, right + 1, y));
         p->restore();
     }
-    if (m_tools)
-        m_tools->paint(p);
+    if (tools())
+        tools()->paint(p);
     if (!m_canvas->strokeInProgress() || m_penLifted) {
         // A control may remove itself while painting.
         const QList<MControl *> controls = m_controls;
@@ -452,67 +430,30 @@ void MWidget::paintOverlay(QPainter *p)
 
 QString MWidget::statusLine() const
 {
-    QString line;
+    MViewCaption::State state;
     MTextureLayer *layer = m_canvas->current();
-    if (layer && !layer->visible())
-        line = tr("the current layer is hidden");
-    else if (m_canvas->count() == 0)
-        line = tr("the canvas is empty");
-    else if (!m_canvas->currentLayerEditable())
-        line = tr("the current layer is locked");
-    if (m_canvas->hasSelection()) {
-        if (!line.isEmpty())
-            line += QStringLiteral(" - ");
-        line += tr("selection is active");
-    }
+    state.layerHidden = layer && !layer->visible();
+    state.documentEmpty = m_canvas->count() == 0;
+    state.layerLocked = !state.layerHidden && !state.documentEmpty && !m_canvas->currentLayerEditable();
+    state.selection = m_canvas->hasSelection();
     // Without a current brush there is no eraser to speak of.
-    const MBrushList *brushes = m_tools ? m_tools->brushes() : nullptr;
+    const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;
     MBrush *brush = brushes ? brushes->currentBrush() : nullptr;
-    if (brush && brush->eraser()) {
-        if (!line.isEmpty())
-            line += QStringLiteral(" - ");
-        line += tr("brush is in eraser mode");
-    }
-    return line;
+    state.eraser = brush && brush->eraser();
+    return MViewCaption::statusLine(state);
 }
 
 void MWidget::paintStatusText(QPainter *p)
 {
     p->resetTransform();
-    const QString line = statusLine();
-    if (!line.isEmpty())
-        drawText(p, line, MGeometry::TopCenter, 0.5, Qt::white, Qt::darkGray, Qt::black, 25, 10, 10);
+    MViewCaption::draw(p, QRectF(rect()), statusLine(), MGeometry::TopCenter, 0.5);
     if (m_textOpacity != 0.0 && !m_text.isEmpty())
-        drawText(p, m_text, MGeometry::BottomCenter, m_textOpacity, Qt::white, Qt::darkGray, Qt::black, 25, 10, 10);
-}
-
-void MWidget::drawText(QPainter *p, const QString &text, int position, double opacity, const QColor &textColor,
-                       const QColor &fillColor, const QColor &borderColor, int pixelSize, int inset, int margin)
-{
-    if (opacity == 0.0 || text.isEmpty())
-        return;
-    QFont font(QStringLiteral("Lucida"));
-    font.setPixelSize(pixelSize);
-    const double w = QFontMetricsF(font).horizontalAdvance(text);
-    const QRectF box = MGeometry::placeRect(QRectF(rect()), QRectF(0, 0, w + 2 * inset, pixelSize + 2 * inset),
-                                            position, margin);
-    auto withAlpha = [opacity](QColor c) {
-        c.setAlphaF(opacity);
-        return c;
-    };
-    p->save();
-    p->setFont(font);
-    p->setPen(withAlpha(borderColor));
-    p->setBrush(withAlpha(fillColor));
-    p->drawRect(box);
-    p->setPen(withAlpha(textColor));
-    p->drawText(box, Qt::AlignCenter, text);
-    p->restore();
+        MViewCaption::draw(p, QRectF(rect()), m_text, MGeometry::BottomCenter, m_textOpacity);
 }
 
 void MWidget::repaintAll()
 {
-    m_fullRepaint = true;
+    m_pacer->wantWhole();
     m_pacer->request(QRect());
 }
 
@@ -523,19 +464,9 @@ void MWidget::updateNow()
 
 bool MWidget::refresh(bool throttle, const QRectF &r)
 {
-    QRect area;
-    if (r.isEmpty()) {
-        m_fullRepaint = true;
-    } else {
-        // A pixel more on each side for the smoothing of the zoomed view.
-        area = m_transform->mapRect(r).toAlignedRect().adjusted(-2, -2, 2, 2);
-        if (m_canvas->strokeInProgress()) {
-            m_dirtyRect |= area;
-            m_strokeArea |= area;
-        } else {
-            m_fullRepaint = true;
-        }
-    }
+    // A pixel more on each side for the smoothing of the zoomed view.
+    const QRect area = r.isEmpty() ? QRect() : m_transform->mapRect(r).toAlignedRect().adjusted(-2, -2, 2, 2);
+    m_pacer->changed(area, m_canvas->strokeInProgress());
     // What a waiting request asked for is kept for the next frame: a dropped
     // area would leave its stamps off the screen until something repaints them.
     if (throttle)
@@ -555,15 +486,18 @@ void MWidget::requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const Q
         repaintAll();
         return;
     }
-    QRect frame = area;
+    m_pacer->requestEdgeFrame(area | controlsArea());
+}
+
+// Where the controls that hide during a stroke are.
+QRect MWidget::controlsArea() const
+{
+    QRect area;
     for (MControl *control : qAsConst(m_controls)) {
         if (control->visible())
-            frame |= control->rect().toAlignedRect().adjusted(-2, -2, 2, 2);
+            area |= control->rect().toAlignedRect().adjusted(-2, -2, 2, 2);
     }
-    m_fullRepaint = false;
-    m_dirtyRect = frame;
-    m_strokeEdgeFrame = true;
-    m_pacer->request(frame);
+    return area;
 }
 
 // The pen lifted: its last segment is shown at once, the stroke still drawn
@@ -572,18 +506,13 @@ void MWidget::requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const Q
 // the merge (the stroke's edge frame) shows the merged layer.
 void MWidget::presentStrokeEnd()
 {
-    if (m_fullRepaint || m_pacer->waitingWhole() || !m_canvas->strokeInProgress() || !isVisible())
+    if (m_pacer->wholeWanted() || m_pacer->waitingWhole() || !m_canvas->strokeInProgress() || !isVisible())
         return;
     // The controls a stroke hides come back with it.
-    QRect frame = m_dirtyRect;
-    for (MControl *control : qAsConst(m_controls)) {
-        if (control->visible())
-            frame |= control->rect().toAlignedRect().adjusted(-2, -2, 2, 2);
-    }
-    frame &= rect();
+    const QRect frame = (m_pacer->dirtyArea() | controlsArea()) & rect();
     if (frame.isEmpty())
         return;
-    m_dirtyRect = frame;
+    m_pacer->setDirtyArea(frame);
     m_penLifted = true;
     repaint(frame);
     m_penLifted = false;
@@ -607,9 +536,8 @@ void MWidget::setText(const QString &text)
 
 void MWidget::setTextOpacity(double opacity)
 {
-    if (m_textOpacity == opacity)
+    if (!assign(m_textOpacity, opacity))
         return;
-    m_textOpacity = opacity;
     emit textOpacityChanged(opacity);
     updateNow();
 }
@@ -640,60 +568,50 @@ void MWidget::setTranslation(const QPointF &p)
 
 void MWidget::setFilterMode(GLuint mode)
 {
-    if (m_filterMode == mode)
+    if (!assign(m_filterMode, mode))
         return;
-    m_filterMode = mode;
     emit filterModeChanged(mode);
     updateNow();
 }
 
 void MWidget::setReadOnly(bool value)
 {
-    if (m_readOnly == value)
-        return;
-    m_readOnly = value;
-    emit readOnlyChanged(value);
+    if (assign(m_readOnly, value))
+        emit readOnlyChanged(value);
 }
 
 void MWidget::setInteractive(bool value)
 {
-    if (m_interactive == value)
-        return;
-    m_interactive = value;
-    emit interactiveChanged(value);
+    if (assign(m_interactive, value))
+        emit interactiveChanged(value);
 }
 
 void MWidget::set_firstLayerAsBackground(bool value)
 {
-    if (m_firstLayerAsBackground == value)
-        return;
-    m_firstLayerAsBackground = value;
-    emit firstLayerAsBackgroundChanged(value);
+    if (assign(m_firstLayerAsBackground, value))
+        emit firstLayerAsBackgroundChanged(value);
 }
 
 void MWidget::setTimeLineMode(bool value)
 {
-    if (m_timeLineMode == value)
+    if (!assign(m_timeLineMode, value))
         return;
-    m_timeLineMode = value;
     emit timeLineModeChanged(value);
     update();
 }
 
 void MWidget::setShowPreviousFrame(bool value)
 {
-    if (m_showPreviousFrame == value)
+    if (!assign(m_showPreviousFrame, value))
         return;
-    m_showPreviousFrame = value;
     emit showPreviousFrameChanged(value);
     update();
 }
 
 void MWidget::setAlphaFilter(double alpha)
 {
-    if (m_alphaFilter == alpha)
+    if (!assign(m_alphaFilter, alpha))
         return;
-    m_alphaFilter = alpha;
     m_sampler->setPositionSmoothing(alpha);
     emit alphaFilterChanged(alpha);
 }
@@ -743,7 +661,7 @@ void MWidget::rehearseStroke()
 void MWidget::paintRehearsal()
 {
     m_rehearsalPending = false;
-    const MBrushList *brushes = m_tools ? m_tools->brushes() : nullptr;
+    const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;
     const QRectF painted = m_canvas->paintedRect();
     if (!brushes || painted.isEmpty())
         return;
@@ -788,7 +706,7 @@ void MWidget::mousePressEvent(QMouseEvent *e)
     m_pacer->restartClock();
     m_sampler->pressButton(int(e->button()));
     m_lastViewPosition = m_pressViewPosition = e->localPos();
-    m_pressPending = true;
+    m_router->expectPress();
     m_panDelta = QPointF();
     if (e->button() == Qt::RightButton && e->modifiers().testFlag(Qt::ControlModifier)) {
         emit contextPanelRequested(e->localPos());
@@ -796,16 +714,16 @@ void MWidget::mousePressEvent(QMouseEvent *e)
         clearGesture();
         return;
     }
-    if (m_spaceDown && e->button() == Qt::LeftButton)
+    if (m_keys->spaceDown() && e->button() == Qt::LeftButton)
         return;
     MEvent *press = m_sampler->press(e, m_transform->mapFromView(e->localPos()));
     const bool stroking = m_canvas->strokeInProgress();
-    const bool fullBefore = m_fullRepaint;
+    const bool fullBefore = m_pacer->wholeWanted();
     const QRectF paintedBefore = m_canvas->paintedRect();
-    m_strokeArea = QRect();
-    preDispatch(press);
+    m_pacer->beginStroke();
+    route(press);
     if (!stroking && m_canvas->strokeInProgress())
-        requestStrokeEdgeFrame(m_dirtyRect, fullBefore, paintedBefore);
+        requestStrokeEdgeFrame(m_pacer->dirtyArea(), fullBefore, paintedBefore);
     else
         updateNow();
 }
@@ -813,7 +731,7 @@ void MWidget::mousePressEvent(QMouseEvent *e)
 void MWidget::clearGesture()
 {
     m_restTimer->stop();
-    m_pressPending = false;
+    m_router->forgetPress();
     m_sampler->clear();
 }
 
@@ -824,8 +742,8 @@ void MWidget::mouseMoveEvent(QMouseEvent *e)
     m_altDown = e->modifiers().testFlag(Qt::AltModifier);
     const QPointF canvasPosition = m_transform->mapFromView(e->localPos());
     if (!m_sampler->buttonDown()) {
-        if (m_sampler->fill(e, canvasPosition, currentToolSize()))
-            dispatchEvent(&m_sampler->sample());
+        if (m_sampler->fill(e, canvasPosition, m_router->toolSize()))
+            m_router->deliver(&m_sampler->sample());
         return;
     }
     const QPointF step = e->localPos() - m_lastViewPosition;
@@ -834,29 +752,29 @@ void MWidget::mouseMoveEvent(QMouseEvent *e)
         m_lastViewPosition = e->localPos();
     const int button = m_sampler->pressedButton();
     const int function = m_mouseFunctions->function(-1, button, int(e->modifiers()));
-    if (function == MMouseFunctions::CanvasDrag || (m_spaceDown && button == Qt::LeftButton)) {
+    if (function == MMouseFunctions::CanvasDrag || (m_keys->spaceDown() && button == Qt::LeftButton)) {
         m_transform->translate(m_panDelta);
         updateNow();
         return;
     }
-    if (m_sampler->drag(e, canvasPosition, currentToolSize()))
+    if (m_sampler->drag(e, canvasPosition, m_router->toolSize()))
         m_restTimer->start();
 }
 
 void MWidget::mouseReleaseEvent(QMouseEvent *e)
 {
     m_restTimer->stop();
-    if (!(m_spaceDown && m_sampler->pressedButton() == Qt::LeftButton)) {
+    if (!(m_keys->spaceDown() && m_sampler->pressedButton() == Qt::LeftButton)) {
         const bool stroking = m_canvas->strokeInProgress();
-        const bool fullBefore = m_fullRepaint;
+        const bool fullBefore = m_pacer->wholeWanted();
         const QRectF paintedBefore = m_canvas->paintedRect();
-        MEvent *release = m_sampler->release(e, m_transform->mapFromView(e->localPos()), currentToolSize());
+        MEvent *release = m_sampler->release(e, m_transform->mapFromView(e->localPos()), m_router->toolSize());
         // The stroke ends with the last button up.
         if (stroking && e->buttons() == Qt::NoButton)
             presentStrokeEnd();
-        preDispatch(release);
+        route(release);
         if (stroking && !m_canvas->strokeInProgress())
-            requestStrokeEdgeFrame(m_strokeArea | m_dirtyRect, fullBefore, paintedBefore);
+            requestStrokeEdgeFrame(m_pacer->strokeArea() | m_pacer->dirtyArea(), fullBefore, paintedBefore);
         else
             updateNow();
     }
@@ -865,7 +783,7 @@ void MWidget::mouseReleaseEvent(QMouseEvent *e)
 
 void MWidget::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (!m_sampler->fill(e, m_transform->mapFromView(e->localPos()), currentToolSize()))
+    if (!m_sampler->fill(e, m_transform->mapFromView(e->localPos()), m_router->toolSize()))
         return;
     MEvent *event = &m_sampler->sample();
     for (MControl *control : qAsConst(m_controls)) {
@@ -874,124 +792,27 @@ void MWidget::mouseDoubleClickEvent(QMouseEvent *e)
             return;
         }
     }
-    if (m_tools)
-        m_tools->mouseDoubleClickEvent(event);
+    if (tools())
+        tools()->mouseDoubleClickEvent(event);
     repaintAll();
 }
 
-void MWidget::preDispatch(MEvent *e)
+void MWidget::route(MEvent *e)
 {
     m_altDown = e->hasAltModifier();
-    if (currentToolSize() != 0.0) {
-        if (e->type == MEvent::Press) {
-            m_heldPress = *e;
-            return;
-        }
-        if (m_pressPending && e->type == MEvent::Release) {
-            // A click that never travelled the tool's size: the tool gets the
-            // press it was waiting for, then the release, so its gesture ends.
-            m_pressPending = false;
-            dispatchEvent(&m_heldPress);
-            dispatchEvent(e);
-            return;
-        }
-    }
-    if (m_pressPending) {
-        e->type = MEvent::Press;
-        m_pressPending = false;
-    }
-    dispatchEvent(e);
-}
-
-void MWidget::dispatchEvent(MEvent *e)
-{
-    m_cursorCanvasPosition = e->canvasPosition();
-    for (MControl *control : qAsConst(m_controls)) {
-        if (control->dispatch(e)) {
-            repaintAll();
-            return;
-        }
-    }
-    MTools *tools = m_tools;
-    if (!tools) {
-        m_pressDelivered = false;
-        return;
-    }
-    switch (e->type) {
-    case MEvent::Press:
-        tools->mousePressEvent(e);
-        m_pressDelivered = true;
-        break;
-    case MEvent::Hover:
-        tools->mouseHoverEvent(e);
-        break;
-    case MEvent::Move:
-        tools->mouseMoveEvent(e);
-        break;
-    case MEvent::Release:
-        if (m_pressDelivered) {
-            tools->mouseReleaseEvent(e);
-            m_pressDelivered = false;
-        }
-        break;
-    default:
-        break;
-    }
+    m_router->route(e);
 }
 
 void MWidget::wheelEvent(QWheelEvent *e)
 {
-    const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-    if (delta == 0) {
-        e->ignore();
-        return;
-    }
-    for (MControl *control : qAsConst(m_controls)) {
-        if (control->wheelEvent(e))
-            return;
-    }
-    const Qt::KeyboardModifiers modifiers = e->modifiers();
-    const QPointF position = e->position();
-    switch (m_mouseFunctions->function(-1, -1, int(modifiers))) {
-    case MMouseFunctions::NoFunction:
-        if (m_tools)
-            m_tools->wheelEvent(e);
-        updateCursor(position);
-        break;
-    case MMouseFunctions::CanvasRotate:
-        m_navigator->wheelRotate(delta);
-        updateNow();
-        break;
-    case MMouseFunctions::CanvasScale:
-        m_navigator->wheelZoom(delta, position);
-        updateCursor(position);
-        break;
-    case MMouseFunctions::CanvasTranslateVertical:
-        m_navigator->wheelTranslateVertical(delta);
-        break;
-    case MMouseFunctions::CanvasTranslateHorizontal:
-        m_navigator->wheelTranslateHorizontal(delta);
-        break;
-    default:
-        if (modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ShiftModifier)
-            && !modifiers.testFlag(Qt::ControlModifier)) {
-            if (m_tools)
-            m_tools->wheelEvent(e);
-            updateCursor(position);
-        }
-        break;
-    }
-    repaintAll();
+    m_keys->wheel(e);
 }
 
 bool MWidget::event(QEvent *e)
 {
-    if (e->type() == QEvent::ShortcutOverride) {
-        MTool *tool = m_tools ? m_tools->currentTool() : nullptr;
-        if (tool && tool->takesKey(static_cast<QKeyEvent *>(e))) {
-            e->accept();
-            return true;
-        }
+    if (e->type() == QEvent::ShortcutOverride && m_keys->takesShortcut(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
     }
     return QOpenGLWidget::event(e);
 }
@@ -1000,30 +821,19 @@ void MWidget::keyPressEvent(QKeyEvent *e)
 {
     if (!hasFocus())
         return;
-    if (e->key() == Qt::Key_Space)
-        m_spaceDown = true;
     if (e->key() == Qt::Key_F12) {
         showNormal();
         QOpenGLWidget::keyPressEvent(e);
         return;
     }
-    if (m_navigator->keyStep(e->key(), e->modifiers().testFlag(Qt::ControlModifier))) {
-        // The arrows and page keys moved the view.
-    } else if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
-        MUtility::setBusyCursor();
-        m_canvas->erase();
-        MUtility::restoreCursor();
-    } else if (m_tools) {
-        m_tools->keyPressEvent(e);
-    }
+    m_keys->keyPress(e);
     updateNow();
     QOpenGLWidget::keyPressEvent(e);
 }
 
 void MWidget::keyReleaseEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat())
-        m_spaceDown = false;
+    m_keys->keyRelease(e);
 }
 
 void MWidget::enterEvent(QEvent *e)
@@ -1051,7 +861,7 @@ void MWidget::updateCursor(const QPointF &viewPosition)
     MTextureLayer *layer = m_canvas->current();
     if (!layer || (layer->visible() && !layer->locked())) {
         // Without a tool (or a brush) that sets one, the arrow.
-        if (!m_tools || !m_tools->updateCursor(viewPosition, m_transform->scale()))
+        if (!tools() || !tools()->updateCursor(viewPosition, m_transform->scale()))
             setCursor(Qt::ArrowCursor);
         return;
     }
@@ -1086,27 +896,9 @@ QPointF MWidget::snapToGrid(const QPointF &point) const
     return QPointF(snapCoordinate(point.x()), snapCoordinate(point.y()));
 }
 
-// The effect that drag data names by its row in the effect library; null
-// when the data carries none.
-static MShader *droppedShader(const MShaderList *list, const QMimeData *data)
-{
-    if (!list)
-        return nullptr;
-    const QByteArray bytes = data ? data->data(list->mimeType()) : QByteArray();
-    if (bytes.isEmpty())
-        return nullptr;
-    QDataStream stream(bytes);
-    int row = -1;
-    stream >> row;
-    if (stream.status() != QDataStream::Ok)
-        return nullptr;
-    return list->shaderAt(row);
-}
-
 void MWidget::dragEnterEvent(QDragEnterEvent *e)
 {
-    m_dropAccepted = m_canvas->current() && droppedShader(m_effects, e->mimeData());
-    if (m_dropAccepted)
+    if (m_drop.enter(m_canvas->current(), e->mimeData()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -1114,7 +906,7 @@ void MWidget::dragEnterEvent(QDragEnterEvent *e)
 
 void MWidget::dragMoveEvent(QDragMoveEvent *e)
 {
-    if (m_dropAccepted)
+    if (m_drop.accepted())
         e->acceptProposedAction();
     else
         e->ignore();
@@ -1123,15 +915,13 @@ void MWidget::dragMoveEvent(QDragMoveEvent *e)
 void MWidget::dropEvent(QDropEvent *e)
 {
     MTextureLayer *layer = m_canvas->current();
-    if (layer && m_dropAccepted) {
-        if (MShader *shader = droppedShader(m_effects, e->mimeData())) {
-            const MShaderObject::ShaderState before = layer->shaderState();
-            layer->set_shaderId(shader->id(), m_effects);
-            layer->set_isShaderActive(true);
-            // Putting an effect on a layer is undone like any layer change.
-            m_canvas->updateLayerShader(m_canvas->currentRow(), before, layer->shaderState());
-            m_canvas->refresh();
-        }
-    }
-    m_dropAccepted = false;
+    MShader *shader = m_drop.drop(e->mimeData());
+    if (!layer || !shader)
+        return;
+    const MShaderObject::ShaderState before = layer->shaderState();
+    layer->set_shaderId(shader->id(), m_drop.effects());
+    layer->set_isShaderActive(true);
+    // Putting an effect on a layer is undone like any layer change.
+    m_canvas->updateLayerShader(m_canvas->currentRow(), before, layer->shaderState());
+    m_canvas->refresh();
 }

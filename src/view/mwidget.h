@@ -1,6 +1,8 @@
 #pragma once
 
+#include "meffectdrop.h"
 #include "mevent.h"
+#include "mviewport.h"
 
 #include <QHash>
 #include <QOpenGLWidget>
@@ -22,6 +24,7 @@ class MLayerCache;
 class MLayerStack;
 class MMouseFunctions;
 class MPaintParams;
+class MSampleRouter;
 class MShaderList;
 class MTablet;
 class MTools;
@@ -29,6 +32,7 @@ class MToolValues;
 class MTransform;
 class MVertexBuffer;
 class MViewNavigator;
+class MWheelAndKeys;
 class QOpenGLFramebufferObject;
 class QOpenGLVertexArrayObject;
 class QPainter;
@@ -39,7 +43,7 @@ class QTimer;
 // context), turns pointer, wheel and key input into samples in canvas
 // coordinates, pans, zooms and rotates itself, and hands every other gesture
 // to the on-canvas controls and the tools.
-class MWidget : public QOpenGLWidget
+class MWidget : public QOpenGLWidget, public MViewPort
 {
     Q_OBJECT
     Q_PROPERTY(bool firstLayerAsBackground READ firstLayerAsBackground WRITE set_firstLayerAsBackground NOTIFY firstLayerAsBackgroundChanged)
@@ -57,34 +61,34 @@ public:
     explicit MWidget(MCanvas *document, QWidget *parent = nullptr);
     ~MWidget() override;
 
-    MCanvas *canvas() const { return m_canvas; }
+    MCanvas *canvas() const override { return m_canvas; }
     // The registry whose tools take this view's input; none leaves the input
     // to the view and its controls alone. The registry sets itself here when
     // it is given the view.
     MTools *tools() const;
-    void setTools(MTools *tools);
+    void setTools(MTools *tools) override;
     // The library whose effects can be dropped onto the view; without one the
     // view takes no drop.
-    void setEffects(MShaderList *effects) { m_effects = effects; }
+    void setEffects(MShaderList *effects) { m_drop.setEffects(effects); }
     // The pen's state, read into every sample. A view keeps its own until it
     // is handed the one its window shares with the application.
     MTablet *tablet() const;
     void setTablet(MTablet *tablet);
     // Which button, wheel and modifiers do what, read from the settings
     // when the view is made.
-    const MMouseFunctions *mouseFunctions() const { return m_mouseFunctions.get(); }
+    const MMouseFunctions *mouseFunctions() const override { return m_mouseFunctions.get(); }
     // The document's layers and parts, for whatever reads or steps through
     // them and needs nothing of the document itself.
     MLayerStack *layers() const;
     const MDocumentParts &parts() const;
-    MTransform *transform() const { return m_transform; }
-    MToolValues *toolValues() const { return m_toolValues; }
+    MTransform *transform() const override { return m_transform; }
+    MToolValues *toolValues() const override { return m_toolValues; }
     QList<MControl *> controls() const { return m_controls; }
     // The images of the layers under and over a stroke's (null before the first frame).
     MLayerCache *layerCache() const { return m_layerCache.get(); }
-    bool mouseInside() const { return m_mouseInside; }
-    QPointF cursorCanvasPosition() const { return m_cursorCanvasPosition; }
-    bool currentLayerEditable() const;
+    bool mouseInside() const override { return m_mouseInside; }
+    QPointF cursorCanvasPosition() const override;
+    bool currentLayerEditable() const override;
     bool isGlReady() const { return m_glReady; }
 
     bool firstLayerAsBackground() const { return m_firstLayerAsBackground; }
@@ -106,7 +110,13 @@ public:
     bool isPartlyVisible(const QRectF &rect) const;
     bool isGridAlignmentActive() const;
     double snapCoordinate(double value) const;
-    QPointF snapToGrid(const QPointF &point) const;
+    QPointF snapToGrid(const QPointF &point) const override;
+    QRect viewRect() const override { return rect(); }
+    void setViewCursor(const QCursor &cursor) override { setCursor(cursor); }
+    void focusView() override { setFocus(Qt::OtherFocusReason); }
+    void repaintView() override { update(); }
+    QOpenGLContext *viewContext() const override { return context(); }
+    QObject *viewObject() override { return this; }
     void shutDown();
     void updateNow();
 
@@ -179,31 +189,27 @@ public:
     void setFrameRate(double rate);
 
 private:
-    double currentToolSize() const;
     // Draws, unseen, the frame a press of the tools' current brush would bring, so
     // that the press finds the driver's code for it built; again once the
     // view has settled when it is not ready yet.
     void rehearseStroke();
     void paintRehearsal();
     bool readyToRehearse() const;
-    void preDispatch(MEvent *e);
-    void dispatchEvent(MEvent *e);
+    // Hands a sample on to the controls and the tools.
+    void route(MEvent *e);
     void clearGesture();
     bool smoothing() const;
     void paintCanvasGL();
     void makeFrameCurrent();
     void paintTilingCopies(MPaintParams *params);
-    // The single-sampled target of the view's size, made when missing.
-    QOpenGLFramebufferObject *compositeTarget();
     // Hidden views (grabbed) draw through them at once.
     bool usesTargets() const { return m_targetsWanted || !window()->isVisible(); }
     void paintOverlay(QPainter *p);
     void paintStatusText(QPainter *p);
-    void drawText(QPainter *p, const QString &text, int position, double opacity, const QColor &textColor,
-                  const QColor &fillColor, const QColor &borderColor, int pixelSize, int inset, int margin);
     void repaintAll();
     void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);
     void presentStrokeEnd();
+    QRect controlsArea() const;
 
     bool m_firstLayerAsBackground = true;
     MTransform *m_transform;
@@ -212,10 +218,6 @@ private:
     // Fires when the pointer held still for a frame with the button down: the
     // stroke is then drawn up to the pointer itself.
     QTimer *m_restTimer;
-    // During a stroke a frame recomposites only what the stroke changed,
-    // unless something asked for the whole view since the last frame.
-    QRect m_dirtyRect;
-    bool m_fullRepaint = true;
     // The multisampled frame, resolved into the widget's only where a frame drew.
     std::unique_ptr<MFrameTarget> m_frameTarget;
     // Until its first frame is on the screen, a shown view draws straight
@@ -223,41 +225,27 @@ private:
     // hundreds of milliseconds to make, which the window's first showing
     // need not wait for. The frame after it is drawn whole with them.
     bool m_targetsWanted = false;
-    // All the stroke changed since its press, in view coordinates.
-    QRect m_strokeArea;
     // While the frame of a lifted pen is painted, before its stroke is merged.
     bool m_penLifted = false;
-    // The frame that starts or ends a stroke, recomposited over its area.
-    bool m_strokeEdgeFrame = false;
-    // The frame being painted is the one of a stroke's press or release.
-    bool m_paintingEdgeFrame = false;
-    QTransform m_paintedMatrix;
     MCanvas *const m_canvas;
-    QPointer<MTools> m_tools;
     QPointF m_lastViewPosition;
     QPointF m_pressViewPosition;
+    QList<MControl *> m_controls;
+    std::unique_ptr<MSampleRouter> m_router;
     std::unique_ptr<MInputSampler> m_sampler;
-    // The press a sized tool has not been given yet.
-    MEvent m_heldPress;
     bool m_altDown = false;
     double m_alphaFilter = 0.5;
     GLuint m_filterMode = 0x2600;
-    bool m_dropAccepted = false;
-    MShaderList *m_effects = nullptr;
+    MEffectDrop m_drop;
     std::unique_ptr<MTablet> m_ownTablet;
     QPointer<MTablet> m_handedTablet;
     std::unique_ptr<MMouseFunctions> m_mouseFunctions;
     QPointF m_panDelta;
-    QPointF m_cursorCanvasPosition;
-    QList<MControl *> m_controls;
     MToolValues *m_toolValues = nullptr;
     bool m_mouseInside = false;
-    bool m_pressPending = false;
-    // A press reached the tools and its release has not.
-    bool m_pressDelivered = false;
     bool m_readOnly = false;
     bool m_interactive = true;
-    bool m_spaceDown = false;
+    std::unique_ptr<MWheelAndKeys> m_keys;
     QPixmap m_forbiddenCursor;
 
     bool m_firstShow = true;
@@ -265,9 +253,6 @@ private:
     int m_rehearsalCount = 0;
     MVertexBuffer *m_vertexBuffer = nullptr;
     QOpenGLVertexArrayObject *m_vao;
-    // Where frames of whole pixels are composited before they are copied into
-    // the view's multisampled target.
-    QOpenGLFramebufferObject *m_composite = nullptr;
     std::unique_ptr<MLayerCache> m_layerCache;
     bool m_glReady = true;
     QString m_text;

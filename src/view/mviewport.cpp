@@ -1,0 +1,3 @@
+#include "mviewport.h"
+
+MViewPort::~MViewPort() = default;
