@@ -637,6 +637,9 @@ void MCanvas::discardStroke()
 
 void MCanvas::drawLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint)
 {
+    // A refused line leaves no empty undo step either.
+    if (!isStrokeAllowed())
+        return;
     beginMacro(tr("Draw line"));
     MEvent event;
     event.type = MEvent::Press;
@@ -656,7 +659,7 @@ int MCanvas::brushStroke(const QPainterPath &path, bool clip, const MStrokePaint
 {
     if (!finishLoading())
         return 0;
-    if (!current())
+    if (!isStrokeAllowed())
         return 0;
     const QVector<MEvent> events = MPathEvents::fromPath(path);
     beginMacro(tr("Brush stroke"));

@@ -203,7 +203,8 @@ public:
     void erase() { m_layerEdits->erase(); }
     void fill(const QColor &color) { m_layerEdits->fill(color); }
     void drawLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint);
-    // Strokes every sub-path with the paint; 0 without a current layer.
+    // Strokes every sub-path with the paint; 0 (and no undo step) where a
+    // stroke is refused.
     int brushStroke(const QPainterPath &path, bool clip, const MStrokePaint &paint);
     void beginMacro(const QString &text);
     void endMacro();

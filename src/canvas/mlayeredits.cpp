@@ -395,7 +395,7 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
     if (row == -1)
         row = m_parts.layers->currentRow();
     MTextureLayer *layer = at(row);
-    if (!layer || !layer->visible() || layer->locked() || image.isNull())
+    if (!m_parts.layers->layerEditable(row) || image.isNull())
         return false;
     const QRect target(qRound(centre.x() - image.width() / 2), qRound(centre.y() - image.height() / 2),
                        image.width(), image.height());
@@ -442,7 +442,7 @@ bool MLayerEdits::pasteBuffer(MBufferLayer *buffer, int row, const QString &text
     if (!m_parts.finishLoading())
         return false;
     MTextureLayer *layer = at(row);
-    if (!buffer || !layer)
+    if (!buffer || !m_parts.layers->layerEditable(row))
         return false;
     if (!flushStrokesAndMakeCurrent()) {
         MLogger::systemError(QStringLiteral("Unable to make current context"));
@@ -475,7 +475,7 @@ bool MLayerEdits::applyEffect()
     if (!m_parts.finishLoading())
         return false;
     MTextureLayer *layer = m_parts.layers->current();
-    if (!layer || !layer->hasShader())
+    if (!layer || !layer->hasShader() || !m_parts.layers->currentLayerEditable())
         return false;
     const int row = m_parts.layers->currentRow();
     flushStrokesAndMakeCurrent();
@@ -516,7 +516,7 @@ void MLayerEdits::fill(const QColor &color)
 {
     if (!m_parts.finishLoading())
         return;
-    if (!m_parts.device->isGlReady() || count() == 0 || !m_parts.layers->currentLayerEditable())
+    if (!m_parts.device->isGlReady())
         return;
     fillLayer(m_parts.layers->currentRow(), color);
 }
@@ -527,7 +527,7 @@ void MLayerEdits::fillLayer(int row, const QColor &color)
     if (!m_parts.device->isReady())
         return;
     MTextureLayer *layer = at(row);
-    if (!layer)
+    if (!m_parts.layers->layerEditable(row))
         return;
     if (color.alpha() > 0) {
         flushStrokesAndMakeCurrent();

@@ -23,7 +23,8 @@ class QString;
 // history: adding, removing, showing, locking, moving, duplicating and
 // merging layers, their properties and effects, images and buffers pasted
 // into them, and fills. Each waits for a load in progress first and does
-// nothing when it failed.
+// nothing when it failed. Whatever writes pixels refuses a layer that is
+// hidden or locked (MLayerStack::layerEditable) and records nothing.
 class MLayerEdits
 {
 public:

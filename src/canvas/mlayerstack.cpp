@@ -119,9 +119,9 @@ bool MLayerStack::roomForLayer()
     return false;
 }
 
-bool MLayerStack::currentLayerEditable() const
+bool MLayerStack::layerEditable(int row) const
 {
-    const MTextureLayer *layer = current();
+    const MTextureLayer *layer = at(row);
     return layer && layer->visible() && !layer->locked();
 }
 

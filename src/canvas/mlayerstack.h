@@ -47,7 +47,10 @@ public:
     QString newLayerName() const;
     // Whether one more layer fits; emits layerLimitReached when not.
     bool roomForLayer();
-    bool currentLayerEditable() const;
+    // A layer takes pixels only when it is shown and not locked: a hidden
+    // one would change unseen.
+    bool layerEditable(int row) const;
+    bool currentLayerEditable() const { return layerEditable(m_currentRow); }
 
 public slots:
     // Told even when it does not change; a row out of range makes none current.

@@ -81,7 +81,7 @@ void MEditCommands::copy()
 void MEditCommands::cut()
 {
     MCanvas *canvas = m_view->canvas();
-    if (canvas->selectionPath().isEmpty())
+    if (canvas->selectionPath().isEmpty() || !m_view->canDraw(true))
         return;
     // Nothing is erased that did not reach the clipboard.
     QString why;

@@ -157,6 +157,9 @@ void MEffectCommands::openShaderParams(MShader *shader)
     };
     connect(&dialog, &DShaderParams::shaderValuesChanged, canvas, qOverload<>(&MCanvas::refresh));
     connect(&dialog, &DShaderParams::applyShader, this, [&]() {
+        // Refused, the effect stays on the layer as "Ok" leaves it.
+        if (!m_view->canDraw(true))
+            return;
         record();
         rasterizeShader();
     });
@@ -215,6 +218,8 @@ void MEffectCommands::removeShaderPreview()
 
 void MEffectCommands::rasterizeShader()
 {
+    if (!m_view->canDraw(true))
+        return;
     m_view->canvas()->applyEffect();
     validateShaderActions();
 }

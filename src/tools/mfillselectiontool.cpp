@@ -92,6 +92,8 @@ bool MFillSelectionTool::updateCursor(const QPointF &, double)
 
 void MFillSelectionTool::fill(const QColor &color)
 {
+    if (!canDraw(true))
+        return;
     if (MLayerEdits *documentEdits = edits())
         documentEdits->fill(color);
     refresh();

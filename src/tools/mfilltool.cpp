@@ -131,6 +131,8 @@ bool MFillTool::mousePressEvent(MEvent *event)
 {
     if (event->button != Qt::LeftButton)
         return false;
+    if (!canDraw(true))
+        return true;
     MUtility::setBusyCursor();
     m_engine->setEdits(edits());
     m_engine->set_threshold(uchar(clampedThreshold(m_threshold)));

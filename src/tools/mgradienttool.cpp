@@ -379,8 +379,11 @@ void MGradientTool::paint(QPainter *painter)
 
 void MGradientTool::apply(Qt::KeyboardModifiers modifiers)
 {
+    // Refused, the tool still hands over: its stops stay for its next use.
+    const bool refused = view() && !canDraw(true);
     MUtility::setBusyCursor();
-    if (MLayerEdits *documentEdits = edits()) {
+    MLayerEdits *documentEdits = edits();
+    if (documentEdits && !refused) {
         // Before the first overlay there are no stops yet: rasterize what it would show.
         if (m_stops.size() < 2)
             resetPoints();

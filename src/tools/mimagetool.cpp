@@ -3,6 +3,7 @@
 #include "manimframe.h"
 #include "mcanvas.h"
 #include "mlayeredits.h"
+#include "mlayerstack.h"
 #include "mdocumentdescription.h"
 #include "mevent.h"
 #include "mlogger.h"
@@ -12,6 +13,7 @@
 #include "mtextureutility.h"
 #include "mtools.h"
 #include "mtransform.h"
+#include "mundohistory.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mviewport.h"
@@ -423,10 +425,21 @@ void MImageTool::apply(Qt::KeyboardModifiers modifiers)
     MViewPort *view = this->view();
     if (!view || displayedImage().isNull())
         return;
+    // A document without layers gets one for the picture, which would
+    // otherwise be lost; a refusal keeps it on the tool.
+    const bool newLayer = layers()->count() == 0;
+    if (!newLayer && !canDraw(true))
+        return;
     m_animation->stop();
     const bool clip = m_clipToSelection || modifiers.testFlag(Qt::ShiftModifier);
     MUtility::setBusyCursor();
+    if (newLayer) {
+        history()->beginMacro(tr("Paste an image"));
+        edits()->appendLayer();
+    }
     edits()->pasteImage(m_imagePoint, renderImage(), clip, tr("Paste an image"), -1, QRectF(), 0);
+    if (newLayer)
+        history()->endMacro();
     if (modifiers.testFlag(Qt::ControlModifier)) {
         setImagePoint(m_imagePoint + QPointF(10, 10));
         m_animation->start(100);

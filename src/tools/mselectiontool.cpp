@@ -270,7 +270,7 @@ void MSelectionTool::setSelectionPath(const QPainterPath &path)
 void MSelectionTool::fillSelection()
 {
     MLayerEdits *documentEdits = edits();
-    if (!documentEdits)
+    if (!documentEdits || !canDraw(true))
         return;
     apply();
     // An empty outline with a selection fills the magic wand's pixels.
@@ -280,7 +280,7 @@ void MSelectionTool::fillSelection()
 void MSelectionTool::strokeSelection()
 {
     MCanvas *canvas = document();
-    if (!canvas)
+    if (!canvas || !canDraw(true))
         return;
     apply();
     // Nothing to stroke would still leave an empty undo step.

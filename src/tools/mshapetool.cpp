@@ -404,7 +404,7 @@ QImage MShapeTool::renderImage() const
 void MShapeTool::apply(Qt::KeyboardModifiers modifiers)
 {
     MViewPort *view = this->view();
-    if (!view)
+    if (!view || !canDraw(true))
         return;
     m_animation->stop();
     const QImage image = renderImage();

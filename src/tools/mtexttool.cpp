@@ -259,7 +259,7 @@ QImage MTextTool::renderImage() const
 void MTextTool::apply(Qt::KeyboardModifiers modifiers)
 {
     MViewPort *view = this->view();
-    if (!view || m_path.isEmpty())
+    if (!view || m_path.isEmpty() || !canDraw(true))
         return;
     m_animation->stop();
     const QImage image = renderImage();

@@ -378,10 +378,10 @@ void MTool::mouseDoubleClickEvent(MEvent *)
 
 bool MTool::canDraw(bool showMessage)
 {
-    if (m_view && m_view->currentLayerEditable())
-        return true;
+    if (m_view)
+        return m_view->canDraw(showMessage);
     if (showMessage)
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Layer"), tr("Can't draw: layer is locked or canvas is empty"));
+        MViewPort::refuseDrawing(QString());
     return false;
 }
 

@@ -8,13 +8,7 @@
 
 QString MViewCaption::statusLine(const State &state)
 {
-    QString line;
-    if (state.layerHidden)
-        line = tr("the current layer is hidden");
-    else if (state.documentEmpty)
-        line = tr("the canvas is empty");
-    else if (state.layerLocked)
-        line = tr("the current layer is locked");
+    QString line = state.refusal;
     if (state.selection) {
         if (!line.isEmpty())
             line += QStringLiteral(" - ");

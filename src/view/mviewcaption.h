@@ -15,9 +15,8 @@ class MViewCaption
 public:
     struct State
     {
-        bool layerHidden = false;
-        bool documentEmpty = false;
-        bool layerLocked = false;
+        // Why the current layer takes no paint; empty when it does.
+        QString refusal;
         bool selection = false;
         bool eraser = false;
     };

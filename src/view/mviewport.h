@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPointF>
 #include <QRect>
+#include <QString>
 
 class MCanvas;
 class MMouseFunctions;
@@ -26,6 +27,14 @@ public:
     virtual MToolValues *toolValues() const = 0;
     virtual const MMouseFunctions *mouseFunctions() const = 0;
     virtual bool currentLayerEditable() const = 0;
+    // Why the current layer takes no paint, in the words of the status line;
+    // empty when it does.
+    virtual QString drawingRefusal() const = 0;
+    // True when the current layer takes paint; otherwise, when showMessage,
+    // the painter is told in a box.
+    virtual bool canDraw(bool showMessage) const = 0;
+    // The box that tells the painter nothing was drawn, and why.
+    static void refuseDrawing(const QString &why);
     // On the grid when the view aligns to it.
     virtual QPointF snapToGrid(const QPointF &point) const = 0;
     virtual bool mouseInside() const = 0;

@@ -82,6 +82,8 @@ void MWheelAndKeys::keyPress(QKeyEvent *e)
     if (m_navigator->keyStep(e->key(), e->modifiers().testFlag(Qt::ControlModifier))) {
         // The arrows and page keys moved the view.
     } else if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier) {
+        if (!m_view.canDraw())
+            return;
         MUtility::setBusyCursor();
         m_view.erase();
         MUtility::restoreCursor();

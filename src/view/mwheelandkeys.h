@@ -15,7 +15,7 @@ class QWheelEvent;
 // The view's wheel and keys. The wheel goes to the on-canvas controls first,
 // then zooms, turns or moves the view as the mouse functions say, or goes to
 // the current tool; the arrow and page keys move the view, Delete alone
-// erases, Space held makes the left button pan, and every other key goes to
+// erases a layer that takes paint, Space held makes the left button pan, and every other key goes to
 // the tools.
 class MWheelAndKeys
 {
@@ -24,6 +24,8 @@ public:
     {
         std::function<void(const QPointF &viewPosition)> updateCursor;
         std::function<void()> repaint;
+        // False, having told the painter, when the current layer takes no paint.
+        std::function<bool()> canDraw;
         std::function<void()> erase;
     };
 

@@ -141,6 +141,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     MWheelAndKeys::View view;
     view.updateCursor = [this](const QPointF &position) { updateCursor(position); };
     view.repaint = [this] { updateNow(); };
+    view.canDraw = [this] { return canDraw(true); };
     view.erase = [this] { m_canvas->erase(); };
     m_keys = std::make_unique<MWheelAndKeys>(m_controls, m_router.get(), m_mouseFunctions.get(), m_navigator,
                                              std::move(view));
@@ -428,13 +429,32 @@ void MWidget::paintOverlay(QPainter *p)
     paintStatusText(p);
 }
 
+QString MWidget::drawingRefusal() const
+{
+    const MTextureLayer *layer = m_canvas->current();
+    if (layer && !layer->visible())
+        return tr("the current layer is hidden");
+    if (m_canvas->count() == 0)
+        return tr("the canvas is empty");
+    if (!m_canvas->currentLayerEditable())
+        return tr("the current layer is locked");
+    return QString();
+}
+
+bool MWidget::canDraw(bool showMessage) const
+{
+    const QString why = drawingRefusal();
+    if (why.isEmpty())
+        return true;
+    if (showMessage)
+        refuseDrawing(why);
+    return false;
+}
+
 QString MWidget::statusLine() const
 {
     MViewCaption::State state;
-    MTextureLayer *layer = m_canvas->current();
-    state.layerHidden = layer && !layer->visible();
-    state.documentEmpty = m_canvas->count() == 0;
-    state.layerLocked = !state.layerHidden && !state.documentEmpty && !m_canvas->currentLayerEditable();
+    state.refusal = drawingRefusal();
     state.selection = m_canvas->hasSelection();
     // Without a current brush there is no eraser to speak of.
     const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;

@@ -89,6 +89,8 @@ public:
     bool mouseInside() const override { return m_mouseInside; }
     QPointF cursorCanvasPosition() const override;
     bool currentLayerEditable() const override;
+    QString drawingRefusal() const override;
+    bool canDraw(bool showMessage) const override;
     bool isGlReady() const { return m_glReady; }
 
     bool firstLayerAsBackground() const { return m_firstLayerAsBackground; }

@@ -2,6 +2,7 @@
 #include "mlayerlistmodel.h"
 #include "mlogger.h"
 #include "mopengl.h"
+#include "mquickfill.h"
 #include "msettings.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
@@ -335,6 +336,10 @@ private slots:
         QTest::newRow("remove empty layers when none is empty") << 6;
         QTest::newRow("apply an effect the library lacks") << 7;
         QTest::newRow("erase a locked layer") << 8;
+        QTest::newRow("apply an effect to a locked layer") << 9;
+        QTest::newRow("fill a hidden layer with the bucket") << 10;
+        QTest::newRow("draw a line on a locked layer") << 11;
+        QTest::newRow("stroke a path on a hidden layer") << 12;
     }
 
     // Refused operations record nothing and change nothing.
@@ -351,8 +356,21 @@ private slots:
         case 6: canvas->removeLayer(2); canvas->undoStack()->clear(); break;
         case 7: canvas->at(1)->set_shaderId(effectId, effects.get()); canvas->setCurrentRow(1); break;
         case 8: canvas->at(2)->setLocked(true); break;
+        case 9:
+            effects->append(new MTestEffect(effectId, QStringLiteral("f_color = vec4(0.0, 1.0, 0.0, 1.0);")));
+            canvas->at(1)->set_shaderId(effectId, effects.get());
+            canvas->at(1)->setLocked(true);
+            canvas->setCurrentRow(1);
+            break;
+        case 10: canvas->at(1)->setVisible(false); break;
+        case 11: canvas->at(2)->setLocked(true); break;
+        case 12: canvas->at(2)->setVisible(false); break;
         }
         const DocumentState before = state();
+        MQuickFill bucket;
+        bucket.setEdits(canvas->layerEdits());
+        QPainterPath path(QPointF(-100, 0));
+        path.lineTo(100, 0);
         switch (operation) {
         case 2:
         case 3: QVERIFY(!canvas->pasteImage(QPointF(), red10, false, QString(), 1, QRectF(), 0)); break;
@@ -360,6 +378,10 @@ private slots:
         case 6: canvas->removeEmptyLayers(); break;
         case 7: QVERIFY(!canvas->applyEffect()); break;
         case 8: canvas->erase(); break;
+        case 9: QVERIFY(!canvas->applyEffect()); break;
+        case 10: QVERIFY(!bucket.fillAt(QPointF(0, 0), Qt::green, 1)); break;
+        case 11: canvas->drawLine(QPointF(-100, 0), QPointF(100, 0), MStrokePaint()); break;
+        case 12: QCOMPARE(canvas->brushStroke(path, true, MStrokePaint()), 0); break;
         }
         QCOMPARE(canvas->undoStack()->count(), 0);
         QVERIFY(state() == before);

@@ -5,6 +5,7 @@
 #include "mgradienttool.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
+#include "mtestdialogscript.h"
 #include "mtestpixels.h"
 #include "mtesttool.h"
 #include "mtesttoolrig.h"
@@ -424,14 +425,18 @@ private slots:
         QCOMPARE(qAlpha(pixel(QPointF(500, 400))), 0);
     }
 
-    // A layer that cannot be painted is left alone; the tool still hands over.
+    // A layer that cannot be painted is left alone, and the painter told;
+    // the tool still hands over.
     void lockedLayerIsLeftAlone()
     {
         canvas()->current()->setLocked(true);
+        MTestDialogScript script;
         tool()->apply();
         canvas()->current()->setLocked(false);
         QCOMPARE(canvas()->undoStack()->count(), 0);
         QCOMPARE(tools()->currentToolId(), int(MTool::BrushTool));
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().informativeText, QStringLiteral("the current layer is locked"));
     }
 };
 
