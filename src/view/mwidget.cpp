@@ -3,17 +3,16 @@
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mcanvas.h"
+#include "mdocumentcomposer.h"
 #include "meffectdrop.h"
 #include "mframepacer.h"
 #include "mframetarget.h"
 #include "mgeometry.h"
-#include "mlayercache.h"
 #include "mlayerlistcontrol.h"
 #include "mlogger.h"
 #include "minputsampler.h"
+#include "mmouseinput.h"
 #include "mmousefunctions.h"
-#include "mpaintengine.h"
-#include "mpaintparams.h"
 #include "msettings.h"
 #include "mshader.h"
 #include "msamplerouter.h"
@@ -35,12 +34,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QTimer>
 
 #include <cmath>
 
@@ -53,12 +50,6 @@ bool assign(T &member, const T &value)
         return false;
     member = value;
     return true;
-}
-
-// Halves go up, as for pixel steps of a pan.
-double roundHalfUp(double v)
-{
-    return std::floor(v + 0.5);
 }
 
 } // namespace
@@ -103,7 +94,6 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
                   update(area);
           },
           this))
-    , m_restTimer(new QTimer(this))
     , m_canvas(document)
     , m_router(new MSampleRouter(m_controls, [this] { repaintAll(); }))
     , m_sampler(new MInputSampler([this](MEvent *sample) { route(sample); }))
@@ -118,6 +108,8 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     m_toolValues = new MToolValues(this);
     m_vao = new QOpenGLVertexArrayObject(this);
     m_frameTarget.reset(new MFrameTarget(4));
+    m_composer = std::make_unique<MDocumentComposer>(m_canvas, m_transform, m_frameTarget.get(), m_vao,
+                                                     [this] { makeFrameCurrent(); });
     // The four samples are the frame target's: the widget's own frame buffer
     // takes only the areas a frame drew.
     QSurfaceFormat surface = format();
@@ -145,6 +137,28 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     view.erase = [this] { m_canvas->erase(); };
     m_keys = std::make_unique<MWheelAndKeys>(m_controls, m_router.get(), m_mouseFunctions.get(), m_navigator,
                                              std::move(view));
+    MMouseInput::Parts parts;
+    parts.transform = m_transform;
+    parts.sampler = m_sampler.get();
+    parts.router = m_router.get();
+    parts.pacer = m_pacer;
+    parts.functions = m_mouseFunctions.get();
+    parts.keys = m_keys.get();
+    parts.controls = &m_controls;
+    MMouseInput::View mouseView;
+    mouseView.focus = [this] { setFocus(Qt::OtherFocusReason); };
+    mouseView.stroking = [this] { return m_canvas->strokeInProgress(); };
+    mouseView.paintedRect = [this] { return m_canvas->paintedRect(); };
+    mouseView.repaint = [this] { updateNow(); };
+    mouseView.route = [this](MEvent *sample) { route(sample); };
+    mouseView.contextPanel = [this](const QPointF &position) { emit contextPanelRequested(position); };
+    mouseView.shownArea = [this] { return isVisible() ? rect() : QRect(); };
+    mouseView.paintPenLifted = [this](const QRect &frame) {
+        m_penLifted = true;
+        repaint(frame);
+        m_penLifted = false;
+    };
+    m_mouse = std::make_unique<MMouseInput>(parts, std::move(mouseView), int(std::ceil(repaintInterval)));
     // A stroke goes through every sample the pointer gave: the samples that
     // queue up while the program is busy must not be merged into the last.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -155,10 +169,6 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     // The frame buffer keeps the last frame, so that a stroke's frame can
     // redraw only what the stroke changed.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    m_restTimer->setSingleShot(true);
-    m_restTimer->setTimerType(Qt::PreciseTimer);
-    m_restTimer->setInterval(int(std::ceil(repaintInterval)));
-    connect(m_restTimer, &QTimer::timeout, this, [this] { m_sampler->reachRestingPointer(); });
     connect(m_canvas, &MCanvas::refreshNow, this, &MWidget::repaintAll);
     connect(m_canvas, QOverload<bool, const QRectF &>::of(&MCanvas::refresh), this, &MWidget::refresh);
     connect(m_canvas, &MCanvas::paintedRectChanged, this, &MWidget::onPaintedRectChanged);
@@ -184,6 +194,11 @@ MLayerStack *MWidget::layers() const
 const MDocumentParts &MWidget::parts() const
 {
     return m_canvas->parts();
+}
+
+MLayerCache *MWidget::layerCache() const
+{
+    return m_composer->layerCache();
 }
 
 bool MWidget::currentLayerEditable() const
@@ -285,8 +300,7 @@ void MWidget::shutDown()
     if (m_vertexBuffer && m_vertexBuffer->buffer().isCreated())
         m_vertexBuffer->buffer().destroy();
     m_frameTarget->release();
-    if (m_layerCache)
-        m_layerCache->release();
+    m_composer->release();
     if (QOpenGLContext *c = context())
         c->functions()->glFinish();
     m_canvas->shutDown();
@@ -303,12 +317,6 @@ void MWidget::makeFrameCurrent()
     m_frameTarget->bind();
 }
 
-bool MWidget::smoothing() const
-{
-    MSettings *settings = MSettings::instance();
-    return settings->smoothPixels() && m_transform->scale() < float(settings->smoothMaxScale());
-}
-
 void MWidget::paintCanvasGL()
 {
     makeFrameCurrent();
@@ -317,61 +325,16 @@ void MWidget::paintCanvasGL()
         animateView(true, 1.0);
         m_firstShow = false;
     }
-    // The stamps queued since the last frame are drawn once, before anything
-    // of the frame samples the stroke layer. The document draws in a context
-    // of its own: a flush alone lets a software driver still be rasterizing
-    // the tiles while this context samples them, and a frame that shows a
-    // tile half drawn keeps the missing part, as later frames recomposite
-    // only what changed since. The frame waits for the document's work.
-    if (m_canvas->makeCurrent()) {
-        m_canvas->flushStrokes();
-        m_canvas->context()->functions()->glFinish();
-    }
-    makeFrameCurrent();
-    QOpenGLFunctions *f = context()->functions();
-    MPaintParams params;
-    params.context = context();
-    params.parts = m_canvas->parts();
-    params.rect = m_canvas->paintedRect();
-    params.clipToPaintedRect = true;
-    params.programList = m_canvas->shaderProgramList();
-    params.smoothPixels = smoothing();
-    params.viewport = QRectF(rect());
-    params.transform = m_transform;
-    params.timeLineMode = m_timeLineMode;
-    params.showPreviousFrame = m_showPreviousFrame;
-    params.firstLayerAsBackground = m_firstLayerAsBackground;
-    params.vertexArray = m_vao;
-    params.matchLevel = true;
-    params.showEmptyPaper = MSettings::instance()->showEmptyPaper();
-    params.showTiling = MSettings::instance()->showTiling();
-    // Over whole pixels every sample of a pixel gets the same colour, so a
-    // single-sampled target gives the same frame, and there a software
-    // driver draws a plain layer as a blended copy, several times faster.
-    QOpenGLFramebufferObject *composite =
-        usesTargets() && MPaintEngine::drawsWholePixels(&params) ? m_frameTarget->composite(size(), devicePixelRatioF()) : nullptr;
-    if (composite)
-        composite->bind();
-    const QColor background = MSettings::instance()->widgetBackgroundColor();
-    f->glClearColor(float(background.redF()), float(background.greenF()), float(background.blueF()), 1.0f);
-    f->glClear(GL_COLOR_BUFFER_BIT);
-    f->glClear(GL_DEPTH_BUFFER_BIT);
-    f->glDisable(GL_DEPTH_TEST);
-    f->glDisable(GL_CULL_FACE);
-    // The images of the layers under and over a stroke's are not made for
-    // the press's frame, kept small for the first stamp's sake, but for the
-    // frames after it.
-    if (!m_layerCache)
-        m_layerCache.reset(new MLayerCache());
-    if (!m_layerCache->draw(&params, background, !m_pacer->paintingEdgeFrame()))
-        m_canvas->draw(&params);
-    makeFrameCurrent();
-    if (composite)
-        composite->bind();
-    paintTilingCopies(&params);
-    makeFrameCurrent();
-    if (composite)
-        m_canvas->paintEngine()->renderViewTexture(&params, composite->texture());
+    MDocumentComposer::Frame frame;
+    frame.context = context();
+    frame.size = size();
+    frame.ratio = devicePixelRatioF();
+    frame.throughTarget = usesTargets();
+    frame.edgeFrame = m_pacer->paintingEdgeFrame();
+    frame.timeLineMode = m_timeLineMode;
+    frame.showPreviousFrame = m_showPreviousFrame;
+    frame.firstLayerAsBackground = m_firstLayerAsBackground;
+    m_composer->compose(frame);
     if (!m_canvas->strokeInProgress() || m_penLifted) {
         for (MControl *control : qAsConst(m_controls))
             control->paintGL();
@@ -379,30 +342,12 @@ void MWidget::paintCanvasGL()
     makeFrameCurrent();
 }
 
-void MWidget::paintTilingCopies(MPaintParams *params)
-{
-    if (!MSettings::instance()->showTiling())
-        return;
-    const QRectF r = m_transform->mapRect(m_canvas->paintedRect());
-    const QPointF steps[] = {QPointF(r.width(), 0), QPointF(-r.width(), 0), QPointF(0, r.height()),
-                             QPointF(0, -r.height())};
-    MTransform shifted;
-    for (const QPointF &step : steps) {
-        shifted.assign(*m_transform);
-        shifted.translate(step);
-        params->transform = &shifted;
-        m_canvas->draw(params);
-        makeFrameCurrent();
-    }
-    params->transform = m_transform;
-}
-
 void MWidget::paintOverlay(QPainter *p)
 {
     p->setRenderHint(QPainter::Antialiasing, true);
     p->setOpacity(1.0);
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!smoothing()) {
+    if (!m_composer->smoothing()) {
         const QRectF viewRect(rect());
         const QRectF v = m_transform->mapRectFromView(m_transform->mapRect(m_canvas->paintedRect()).intersected(viewRect));
         p->save();
@@ -493,49 +438,6 @@ bool MWidget::refresh(bool throttle, const QRectF &r)
         return m_pacer->throttle(area);
     m_pacer->request(area);
     return true;
-}
-
-// The press that starts a stroke and the release that ends it change the
-// view only where the stroke drew and where the controls that hide during a
-// stroke are: that frame is composited over those areas alone, unless
-// something asked for the whole view or the document grew. A whole frame of
-// a large view costs a software driver several times more.
-void MWidget::requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore)
-{
-    if (fullBefore || area.isEmpty() || m_canvas->paintedRect() != paintedBefore) {
-        repaintAll();
-        return;
-    }
-    m_pacer->requestEdgeFrame(area | controlsArea());
-}
-
-// Where the controls that hide during a stroke are.
-QRect MWidget::controlsArea() const
-{
-    QRect area;
-    for (MControl *control : qAsConst(m_controls)) {
-        if (control->visible())
-            area |= control->rect().toAlignedRect().adjusted(-2, -2, 2, 2);
-    }
-    return area;
-}
-
-// The pen lifted: its last segment is shown at once, the stroke still drawn
-// over its layer as while the pen was down. Merging it into the layer, with
-// its undo records, costs a software driver a pass per tile; the frame after
-// the merge (the stroke's edge frame) shows the merged layer.
-void MWidget::presentStrokeEnd()
-{
-    if (m_pacer->wholeWanted() || m_pacer->waitingWhole() || !m_canvas->strokeInProgress() || !isVisible())
-        return;
-    // The controls a stroke hides come back with it.
-    const QRect frame = (m_pacer->dirtyArea() | controlsArea()) & rect();
-    if (frame.isEmpty())
-        return;
-    m_pacer->setDirtyArea(frame);
-    m_penLifted = true;
-    repaint(frame);
-    m_penLifted = false;
 }
 
 void MWidget::onPaintedRectChanged(const QRectF &r)
@@ -722,37 +624,7 @@ bool MWidget::isPartlyVisible(const QRectF &r) const
 
 void MWidget::mousePressEvent(QMouseEvent *e)
 {
-    setFocus(Qt::OtherFocusReason);
-    m_pacer->restartClock();
-    m_sampler->pressButton(int(e->button()));
-    m_lastViewPosition = m_pressViewPosition = e->localPos();
-    m_router->expectPress();
-    m_panDelta = QPointF();
-    if (e->button() == Qt::RightButton && e->modifiers().testFlag(Qt::ControlModifier)) {
-        emit contextPanelRequested(e->localPos());
-        // The panel swallowed the release: no button is held and no gesture runs.
-        clearGesture();
-        return;
-    }
-    if (m_keys->spaceDown() && e->button() == Qt::LeftButton)
-        return;
-    MEvent *press = m_sampler->press(e, m_transform->mapFromView(e->localPos()));
-    const bool stroking = m_canvas->strokeInProgress();
-    const bool fullBefore = m_pacer->wholeWanted();
-    const QRectF paintedBefore = m_canvas->paintedRect();
-    m_pacer->beginStroke();
-    route(press);
-    if (!stroking && m_canvas->strokeInProgress())
-        requestStrokeEdgeFrame(m_pacer->dirtyArea(), fullBefore, paintedBefore);
-    else
-        updateNow();
-}
-
-void MWidget::clearGesture()
-{
-    m_restTimer->stop();
-    m_router->forgetPress();
-    m_sampler->clear();
+    m_mouse->press(e);
 }
 
 void MWidget::mouseMoveEvent(QMouseEvent *e)
@@ -760,61 +632,17 @@ void MWidget::mouseMoveEvent(QMouseEvent *e)
     m_mouseInside = true;
     updateCursor(e->localPos());
     m_altDown = e->modifiers().testFlag(Qt::AltModifier);
-    const QPointF canvasPosition = m_transform->mapFromView(e->localPos());
-    if (!m_sampler->buttonDown()) {
-        if (m_sampler->fill(e, canvasPosition, m_router->toolSize()))
-            m_router->deliver(&m_sampler->sample());
-        return;
-    }
-    const QPointF step = e->localPos() - m_lastViewPosition;
-    m_panDelta = QPointF(roundHalfUp(step.x()), roundHalfUp(step.y()));
-    if (m_panDelta.x() != 0.0 || m_panDelta.y() != 0.0)
-        m_lastViewPosition = e->localPos();
-    const int button = m_sampler->pressedButton();
-    const int function = m_mouseFunctions->function(-1, button, int(e->modifiers()));
-    if (function == MMouseFunctions::CanvasDrag || (m_keys->spaceDown() && button == Qt::LeftButton)) {
-        m_transform->translate(m_panDelta);
-        updateNow();
-        return;
-    }
-    if (m_sampler->drag(e, canvasPosition, m_router->toolSize()))
-        m_restTimer->start();
+    m_mouse->move(e);
 }
 
 void MWidget::mouseReleaseEvent(QMouseEvent *e)
 {
-    m_restTimer->stop();
-    if (!(m_keys->spaceDown() && m_sampler->pressedButton() == Qt::LeftButton)) {
-        const bool stroking = m_canvas->strokeInProgress();
-        const bool fullBefore = m_pacer->wholeWanted();
-        const QRectF paintedBefore = m_canvas->paintedRect();
-        MEvent *release = m_sampler->release(e, m_transform->mapFromView(e->localPos()), m_router->toolSize());
-        // The stroke ends with the last button up.
-        if (stroking && e->buttons() == Qt::NoButton)
-            presentStrokeEnd();
-        route(release);
-        if (stroking && !m_canvas->strokeInProgress())
-            requestStrokeEdgeFrame(m_pacer->strokeArea() | m_pacer->dirtyArea(), fullBefore, paintedBefore);
-        else
-            updateNow();
-    }
-    m_sampler->releaseButton();
+    m_mouse->release(e);
 }
 
 void MWidget::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (!m_sampler->fill(e, m_transform->mapFromView(e->localPos()), m_router->toolSize()))
-        return;
-    MEvent *event = &m_sampler->sample();
-    for (MControl *control : qAsConst(m_controls)) {
-        if (control->mouseDoubleClickEvent(event)) {
-            updateNow();
-            return;
-        }
-    }
-    if (tools())
-        tools()->mouseDoubleClickEvent(event);
-    repaintAll();
+    m_mouse->doubleClick(e);
 }
 
 void MWidget::route(MEvent *e)

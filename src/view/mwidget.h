@@ -15,6 +15,7 @@
 #include <memory>
 
 class MCanvas;
+class MDocumentComposer;
 struct MDocumentParts;
 class MControl;
 class MFramePacer;
@@ -23,7 +24,7 @@ class MInputSampler;
 class MLayerCache;
 class MLayerStack;
 class MMouseFunctions;
-class MPaintParams;
+class MMouseInput;
 class MSampleRouter;
 class MShaderList;
 class MTablet;
@@ -33,10 +34,8 @@ class MTransform;
 class MVertexBuffer;
 class MViewNavigator;
 class MWheelAndKeys;
-class QOpenGLFramebufferObject;
 class QOpenGLVertexArrayObject;
 class QPainter;
-class QTimer;
 
 // The canvas view: shows the document it is handed, which its owner keeps
 // until the view is gone (the view's teardown still reaches the document's
@@ -85,7 +84,7 @@ public:
     MToolValues *toolValues() const override { return m_toolValues; }
     QList<MControl *> controls() const { return m_controls; }
     // The images of the layers under and over a stroke's (null before the first frame).
-    MLayerCache *layerCache() const { return m_layerCache.get(); }
+    MLayerCache *layerCache() const;
     bool mouseInside() const override { return m_mouseInside; }
     QPointF cursorCanvasPosition() const override;
     bool currentLayerEditable() const override;
@@ -199,29 +198,21 @@ private:
     bool readyToRehearse() const;
     // Hands a sample on to the controls and the tools.
     void route(MEvent *e);
-    void clearGesture();
-    bool smoothing() const;
     void paintCanvasGL();
     void makeFrameCurrent();
-    void paintTilingCopies(MPaintParams *params);
     // Hidden views (grabbed) draw through them at once.
     bool usesTargets() const { return m_targetsWanted || !window()->isVisible(); }
     void paintOverlay(QPainter *p);
     void paintStatusText(QPainter *p);
     void repaintAll();
-    void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);
-    void presentStrokeEnd();
-    QRect controlsArea() const;
 
     bool m_firstLayerAsBackground = true;
     MTransform *m_transform;
     MViewNavigator *m_navigator;
     MFramePacer *m_pacer;
-    // Fires when the pointer held still for a frame with the button down: the
-    // stroke is then drawn up to the pointer itself.
-    QTimer *m_restTimer;
     // The multisampled frame, resolved into the widget's only where a frame drew.
     std::unique_ptr<MFrameTarget> m_frameTarget;
+    std::unique_ptr<MDocumentComposer> m_composer;
     // Until its first frame is on the screen, a shown view draws straight
     // into the widget's own frame buffer: the targets cost a software driver
     // hundreds of milliseconds to make, which the window's first showing
@@ -230,8 +221,6 @@ private:
     // While the frame of a lifted pen is painted, before its stroke is merged.
     bool m_penLifted = false;
     MCanvas *const m_canvas;
-    QPointF m_lastViewPosition;
-    QPointF m_pressViewPosition;
     QList<MControl *> m_controls;
     std::unique_ptr<MSampleRouter> m_router;
     std::unique_ptr<MInputSampler> m_sampler;
@@ -242,12 +231,12 @@ private:
     std::unique_ptr<MTablet> m_ownTablet;
     QPointer<MTablet> m_handedTablet;
     std::unique_ptr<MMouseFunctions> m_mouseFunctions;
-    QPointF m_panDelta;
     MToolValues *m_toolValues = nullptr;
     bool m_mouseInside = false;
     bool m_readOnly = false;
     bool m_interactive = true;
     std::unique_ptr<MWheelAndKeys> m_keys;
+    std::unique_ptr<MMouseInput> m_mouse;
     QPixmap m_forbiddenCursor;
 
     bool m_firstShow = true;
@@ -255,7 +244,6 @@ private:
     int m_rehearsalCount = 0;
     MVertexBuffer *m_vertexBuffer = nullptr;
     QOpenGLVertexArrayObject *m_vao;
-    std::unique_ptr<MLayerCache> m_layerCache;
     bool m_glReady = true;
     QString m_text;
     double m_textOpacity = 0.0;
