@@ -12,7 +12,7 @@
 #include "msymmetrytool.h"
 #include "mtools.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -83,7 +83,7 @@ double MBrushTool::size() const
 
 void MBrushTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (m_mode != LineStarted || !visible() || !view || !view->mouseInside())
         return;
     painter->resetTransform();
@@ -96,7 +96,7 @@ void MBrushTool::paint(QPainter *painter)
 
 bool MBrushTool::mousePressEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return true;
     MCanvas *canvas = view->canvas();

@@ -12,7 +12,7 @@
 #include "mtransform.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -237,7 +237,7 @@ QPointF MComicStripTool::snapped(const QPointF &point) const
 int MComicStripTool::hitTest(const QPointF &viewPosition, int &code)
 {
     code = 0;
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return -1;
     MTransform *transform = view->transform();
@@ -318,7 +318,7 @@ void toggleGuide(QVector<double> &guides, double value, double reach, bool pair,
 
 bool MComicStripTool::mousePressEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || m_printing)
         return false;
     m_pressPoint = QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
@@ -381,7 +381,7 @@ void MComicStripTool::activate(bool on)
 
 void MComicStripTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || !visible())
         return;
     painter->save();

@@ -13,7 +13,7 @@
 #include "mtoolvalues.h"
 #include "mtransform.h"
 #include "mutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -266,7 +266,7 @@ void MGradientTool::resetColor()
 
 int MGradientTool::pointIndex(const QPointF &viewPosition)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (locked() || !visible() || !view)
         return -1;
     for (int i = 0; i < m_stops.size(); ++i) {
@@ -337,7 +337,7 @@ void MGradientTool::drawPoints(QPainter *painter, bool mapped)
 
 void MGradientTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view)
         return;
     if (m_stops.size() < 2)
@@ -349,7 +349,7 @@ void MGradientTool::paint(QPainter *painter)
     if (!outline.isEmpty())
         painter->setClipPath(transform->mapPath(outline), Qt::ReplaceClip);
     else
-        painter->setClipRect(view->rect(), Qt::ReplaceClip);
+        painter->setClipRect(view->viewRect(), Qt::ReplaceClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     QVector<QPointF> points;
     QVector<QColor> colors;
@@ -367,7 +367,7 @@ void MGradientTool::paint(QPainter *painter)
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     const QLineF segment = MGeometry::clipLine(points.at(0).x(), points.at(0).y(), points.at(1).x(), points.at(1).y(),
-                                               QRectF(view->rect()));
+                                               QRectF(view->viewRect()));
     if (!segment.isNull())
         painter->drawLine(segment);
     painter->setTransform(transform->matrix());

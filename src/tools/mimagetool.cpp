@@ -16,7 +16,7 @@
 #include "mundohistory.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -236,7 +236,7 @@ void MImageTool::flipVertical()
 
 QRectF MImageTool::frame() const
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     return view->transform()->mapRect(m_outline.boundingRect().translated(m_imagePoint));
 }
 
@@ -274,7 +274,7 @@ void MImageTool::cursorFor(int code)
 
 bool MImageTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return false;
     cursorFor(hitTest(view->transform()->mapFromView(viewPosition)));
@@ -351,7 +351,7 @@ bool MImageTool::dropForEscape()
 
 void MImageTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if ((!m_pinned && !visible()) || !view || m_outline.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -422,7 +422,7 @@ QImage MImageTool::renderImage()
 
 void MImageTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || displayedImage().isNull())
         return;
     // A document without layers gets one for the picture, which would

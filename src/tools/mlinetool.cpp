@@ -9,7 +9,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -202,7 +202,7 @@ void MLineTool::apply(Qt::KeyboardModifiers)
 
 void MLineTool::apply()
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return;
     computeBuildPath();
@@ -284,12 +284,12 @@ bool MLineTool::keyPressEvent(QKeyEvent *event)
 
 void MLineTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || !visible() || m_buildPath.isEmpty())
         return;
     painter->resetTransform();
     painter->setClipping(true);
-    painter->setClipRect(view->rect());
+    painter->setClipRect(view->viewRect());
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(lineStyle()->pen());
     painter->setBrush(Qt::NoBrush);

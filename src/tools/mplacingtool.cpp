@@ -5,7 +5,7 @@
 #include "mselection.h"
 #include "mselectiontool.h"
 #include "mtools.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 
@@ -45,7 +45,7 @@ void MPlacingTool::set_selectionMode(int mode)
 
 void MPlacingTool::applyInNewLayer()
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return;
     // A full document keeps the image on the tool rather than put it on a

@@ -14,7 +14,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -610,7 +610,7 @@ void MSelectionTool::rebuild()
 
 void MSelectionTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return;
     MTransform *transform = view->transform();
@@ -636,7 +636,7 @@ void MSelectionTool::paint(QPainter *painter)
     if (!selection.isEmpty()) {
         const QRect bounds = transform->mapRect(selection.boundingRect()).toRect();
         // A selection around the whole view has no edge to show.
-        if (bounds.intersects(view->rect()) && !bounds.contains(view->rect()))
+        if (bounds.intersects(view->viewRect()) && !bounds.contains(view->viewRect()))
             painter->drawPath(transform->mapPath(selection));
     }
     painter->restore();

@@ -16,7 +16,7 @@
 #include "mtoolvalues.h"
 #include "mtransform.h"
 #include "mutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 #include <QLineF>
@@ -270,7 +270,7 @@ QImage MShapeTool::renderPath(const QPainterPath &path, const QRectF &rect, cons
 
 int MShapeTool::hitTest(const QPointF &canvasPoint) const
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return NoGrab;
     const QRectF frame = view->transform()->mapRect(itemRect());
@@ -354,7 +354,7 @@ void MShapeTool::mouseHoverEvent(MEvent *event)
 
 bool MShapeTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return false;
     cursorFor(m_path.isEmpty() ? NoGrab : hitTest(view->transform()->mapFromView(viewPosition)));
@@ -370,7 +370,7 @@ bool MShapeTool::dropForEscape()
 
 void MShapeTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view || m_path.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -403,7 +403,7 @@ QImage MShapeTool::renderImage() const
 
 void MShapeTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || !canDraw(true))
         return;
     m_animation->stop();

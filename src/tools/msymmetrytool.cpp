@@ -6,7 +6,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QPainter>
 
@@ -53,7 +53,7 @@ void MSymmetryTool::setSymmetryNumber(int n)
 
 void MSymmetryTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view)
         return;
     painter->resetTransform();

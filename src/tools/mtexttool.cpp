@@ -11,7 +11,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 #include <QLineF>
@@ -132,7 +132,7 @@ QRectF MTextTool::itemRect() const
 
 int MTextTool::hitTest(const QPointF &canvasPoint) const
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || m_path.isEmpty())
         return NoGrab;
     const QRectF frame = view->transform()->mapRect(itemRect());
@@ -205,7 +205,7 @@ void MTextTool::mouseHoverEvent(MEvent *event)
 
 bool MTextTool::updateCursor(const QPointF &viewPosition, double)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return false;
     cursorFor(hitTest(view->transform()->mapFromView(viewPosition)));
@@ -231,7 +231,7 @@ bool MTextTool::dropForEscape()
 
 void MTextTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view || m_path.isEmpty())
         return;
     const QTransform matrix = view->transform()->matrix();
@@ -258,7 +258,7 @@ QImage MTextTool::renderImage() const
 
 void MTextTool::apply(Qt::KeyboardModifiers modifiers)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || m_path.isEmpty() || !canDraw(true))
         return;
     m_animation->stop();

@@ -36,7 +36,7 @@
 #include "msymmetrytool.h"
 #include "mtexttool.h"
 #include "mtools.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -339,9 +339,9 @@ void MToolBars::createTextToolBar(MTools *tools, QMainWindow *window)
     // with its tool, the field must not keep the keyboard: the tools' keys
     // are for the canvas again.
     const auto giveKeyboardBack = [text, edit] {
-        MWidget *view = text->view();
+        MViewPort *view = text->view();
         if (view && edit->hasFocus())
-            view->setFocus(Qt::OtherFocusReason);
+            view->focusView();
     };
     QObject::connect(text, &MTextTool::textEntryDone, edit, giveKeyboardBack);
     QObject::connect(bar, &QToolBar::visibilityChanged, edit, [giveKeyboardBack](bool visible) {
@@ -351,8 +351,8 @@ void MToolBars::createTextToolBar(MTools *tools, QMainWindow *window)
     // Enter and Escape in the field do what they do on the canvas (place or
     // drop the item) and give the keyboard back to the canvas.
     const auto likeOnTheCanvas = [text](Qt::Key key) {
-        if (MWidget *view = text->view())
-            view->setFocus(Qt::OtherFocusReason);
+        if (MViewPort *view = text->view())
+            view->focusView();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         text->keyPressEvent(&press);
     };

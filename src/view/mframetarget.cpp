@@ -1,5 +1,7 @@
 #include "mframetarget.h"
 
+#include "mtextureutility.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
@@ -92,6 +94,26 @@ void MFrameTarget::resolve(const QRect &area, unsigned int into)
 
 void MFrameTarget::release()
 {
+    m_composite.reset();
     m_device.reset();
     m_target.reset();
+}
+
+QOpenGLFramebufferObject *MFrameTarget::composite(const QSize &size, double devicePixelRatio)
+{
+    if (devicePixelRatio != 1.0)
+        return nullptr;
+    if (!m_composite || m_composite->size() != size) {
+        m_composite.reset(new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                                       GL_RGBA8));
+        if (!m_composite->isValid()) {
+            m_composite.reset();
+            return nullptr;
+        }
+        // Outside a partial frame's scissor it is never copied: nothing of
+        // an earlier frame is needed in it.
+        m_composite->bind();
+        matchTileStorage(QOpenGLContext::currentContext()->extraFunctions());
+    }
+    return m_composite.get();
 }

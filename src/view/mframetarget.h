@@ -31,6 +31,11 @@ public:
     // Copies the area (device pixels, rows from the bottom, as a scissor box)
     // into the frame buffer given, leaving that one bound.
     void resolve(const QRect &area, unsigned int into);
+    // The single-sampled target of the view's size where frames of whole
+    // pixels are composited before they are copied into the multisampled
+    // one; made when missing, null at another ratio than one (whole canvas
+    // pixels are whole device pixels only there) or when none can be made.
+    QOpenGLFramebufferObject *composite(const QSize &size, double devicePixelRatio);
     // Gives the GL objects back, with their context current.
     void release();
 
@@ -38,4 +43,5 @@ private:
     int m_samples;
     std::unique_ptr<QOpenGLFramebufferObject> m_target;
     std::unique_ptr<QOpenGLPaintDevice> m_device;
+    std::unique_ptr<QOpenGLFramebufferObject> m_composite;
 };

@@ -5,7 +5,7 @@
 #include "mtools.h"
 #include "mtransform.h"
 #include "mwidgetutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QPainter>
 
@@ -20,7 +20,7 @@ MGridTool::MGridTool(ToolId toolId, QObject *parent)
 
 void MGridTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view)
         return;
     const QRectF r = paper()->paintedRect();

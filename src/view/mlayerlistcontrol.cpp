@@ -8,7 +8,7 @@
 #include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QFontMetrics>
 #include <QOpenGLContext>
@@ -24,9 +24,10 @@ QFont nameFont()
 }
 } // namespace
 
-MLayerListControl::MLayerListControl(MWidget *view)
-    : MControl(view)
+MLayerListControl::MLayerListControl(MViewPort *view)
+    : MControl(view ? view->viewObject() : nullptr)
     , m_view(view)
+    , m_viewObject(view ? view->viewObject() : nullptr)
     , m_position(MSettings::instance()->thumbnailPosition())
     , m_fit(new MTransform(this))
     , m_vao(new QOpenGLVertexArrayObject(this))
@@ -38,7 +39,7 @@ MLayerListControl::MLayerListControl(MWidget *view)
 
 MCanvas *MLayerListControl::canvas() const
 {
-    return m_view ? m_view->canvas() : nullptr;
+    return view() ? view()->canvas() : nullptr;
 }
 
 int MLayerListControl::size() const
@@ -56,8 +57,8 @@ QRectF MLayerListControl::squareRect(int row) const
 {
     const double s = size();
     const double d = place(row) - m_offset;
-    const double width = m_view ? m_view->width() : 0;
-    const double height = m_view ? m_view->height() : 0;
+    const double width = view() ? view()->viewRect().width() : 0;
+    const double height = view() ? view()->viewRect().height() : 0;
     switch (m_position) {
     case 1: return QRectF(d, 10, s, s);
     case 2: return QRectF(width - 10 - s, d, s, s);
@@ -97,16 +98,16 @@ QRectF MLayerListControl::opacityBarRect(const QRectF &square, double opacity) c
 
 bool MLayerListControl::isOnScreen(const QRectF &square) const
 {
-    if (!m_view)
+    if (!view())
         return false;
-    const QRectF view(m_view->rect());
-    return square.intersects(view) && !square.contains(view);
+    const QRectF area(view()->viewRect());
+    return square.intersects(area) && !square.contains(area);
 }
 
 int MLayerListControl::maximumOffset() const
 {
     MCanvas *document = canvas();
-    if (!document || !m_view || document->count() == 0)
+    if (!document || !view() || document->count() == 0)
         return 0;
     const int saved = m_offset;
     auto *self = const_cast<MLayerListControl *>(this);
@@ -117,7 +118,7 @@ int MLayerListControl::maximumOffset() const
     self->m_offset = saved;
     const bool horizontal = m_position == 1 || m_position == 3;
     const double extent = horizontal ? all.width() : all.height();
-    const double viewExtent = horizontal ? m_view->width() : m_view->height();
+    const double viewExtent = horizontal ? view()->viewRect().width() : view()->viewRect().height();
     return qMax(0, int(extent + 10 - viewExtent + 10));
 }
 
@@ -158,7 +159,7 @@ void MLayerListControl::paintGL()
 {
     MCanvas *document = canvas();
     MSettings *settings = MSettings::instance();
-    if (!document || !m_view || !settings->showThumbnails() || !m_view->context())
+    if (!document || !view() || !settings->showThumbnails() || !view()->viewContext())
         return;
     clampOffset();
     if (!m_vao->isCreated())
@@ -177,12 +178,12 @@ void MLayerListControl::paintGL()
         MGeometry::fitRect(painted, square, scale);
         m_fit->fit(painted, scale, square.center());
         MPaintParams params;
-        params.context = m_view->context();
+        params.context = view()->viewContext();
         params.parts = document->parts();
         params.rect = painted;
         params.clipToPaintedRect = true;
         params.programList = document->shaderProgramList();
-        params.viewport = QRectF(m_view->rect());
+        params.viewport = QRectF(view()->viewRect());
         params.transform = m_fit;
         params.vertexArray = m_vao;
         engine->renderColorRect(&params, square, color, opacity);
@@ -259,19 +260,19 @@ int MLayerListControl::layerAt(const QPointF &viewPosition) const
 bool MLayerListControl::updateCursor(const QPointF &viewPosition)
 {
     MCanvas *document = canvas();
-    if (!m_view || !document || !enabled() || !visible() || !MSettings::instance()->showThumbnails())
+    if (!view() || !document || !enabled() || !visible() || !MSettings::instance()->showThumbnails())
         return false;
     if (document->current()) {
         const QRectF square = squareRect(document->currentRow());
         for (int k = 0; k < 3; ++k) {
             if (iconRect(square, k).contains(viewPosition)) {
-                m_view->setCursor(Qt::ArrowCursor);
+                view()->setViewCursor(Qt::ArrowCursor);
                 return true;
             }
         }
     }
     if (layerAt(viewPosition) >= 0) {
-        m_view->setCursor(Qt::PointingHandCursor);
+        view()->setViewCursor(Qt::PointingHandCursor);
         return true;
     }
     return false;
@@ -285,7 +286,7 @@ double MLayerListControl::along(const QPointF &point) const
 bool MLayerListControl::mousePressEvent(MEvent *e)
 {
     MCanvas *document = canvas();
-    if (!enabled() || !visible() || !document || !m_view || !MSettings::instance()->showThumbnails())
+    if (!enabled() || !visible() || !document || !view() || !MSettings::instance()->showThumbnails())
         return false;
     const QPointF point = e->viewPosition;
     m_lastPosition = point;
@@ -295,22 +296,22 @@ bool MLayerListControl::mousePressEvent(MEvent *e)
         if (isOnScreen(square)) {
             if (iconRect(square, VisibilityIcon).contains(point)) {
                 document->showLayer(row);
-                m_view->update();
+                view()->repaintView();
                 return true;
             }
             if (iconRect(square, LockIcon).contains(point)) {
                 document->lockLayer(row);
-                m_view->update();
+                view()->repaintView();
                 return true;
             }
             if (iconRect(square, EditIcon).contains(point)) {
                 emit editLayer(row);
-                m_view->update();
+                view()->repaintView();
                 return true;
             }
             if (layer->hasShader() && badgeRect(square).contains(point)) {
                 emit editShaderParams();
-                m_view->update();
+                view()->repaintView();
                 return true;
             }
         }
@@ -320,7 +321,7 @@ bool MLayerListControl::mousePressEvent(MEvent *e)
         return false;
     emit layerSelected(row);
     document->setCurrentRow(row);
-    m_view->update();
+    view()->repaintView();
     m_dragging = true;
     return true;
 }
@@ -331,8 +332,8 @@ bool MLayerListControl::mouseMoveEvent(MEvent *e)
         return false;
     m_offset += int(along(m_lastPosition) - along(e->viewPosition));
     m_lastPosition = e->viewPosition;
-    if (m_view)
-        m_view->update();
+    if (view())
+        view()->repaintView();
     return true;
 }
 
@@ -359,8 +360,8 @@ void MLayerListControl::setPosition(int value)
     if (value == m_position)
         return;
     m_position = value;
-    if (m_view)
-        m_view->update();
+    if (view())
+        view()->repaintView();
 }
 
 void MLayerListControl::ensureVisible(int row)

@@ -6,7 +6,7 @@
 
 class MCanvas;
 class MTransform;
-class MWidget;
+class MViewPort;
 class QOpenGLVertexArrayObject;
 
 // The strip of layer thumbnails along one edge of the canvas view, the
@@ -19,7 +19,7 @@ class MLayerListControl : public MControl
 public:
     enum Icon { VisibilityIcon, LockIcon, EditIcon };
 
-    explicit MLayerListControl(MWidget *view);
+    explicit MLayerListControl(MViewPort *view);
 
     int offset() const { return m_offset; }
     int position() const { return m_position; }
@@ -61,7 +61,11 @@ private:
     void clampOffset();
     double along(const QPointF &point) const;
 
-    QPointer<MWidget> m_view;
+    // The view, none once it is going.
+    MViewPort *view() const { return m_viewObject ? m_view : nullptr; }
+
+    MViewPort *m_view;
+    QPointer<QObject> m_viewObject;
     int m_offset = 0;
     int m_position = 0;
     bool m_dragging = false;

@@ -3,7 +3,7 @@
 #include "mevent.h"
 #include "mtools.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <cmath>
 
@@ -14,7 +14,7 @@ MPanTool::MPanTool(ToolId toolId, QObject *parent)
 
 void MPanTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return;
     const QPointF d = event->viewPosition - m_lastPosition;

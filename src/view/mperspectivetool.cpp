@@ -9,7 +9,7 @@
 #include "mtransform.h"
 #include "mundohistory.h"
 #include "mutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QPainter>
 #include <QVector2D>
@@ -375,7 +375,7 @@ QLineF MPerspectiveTool::alignToPerspective(const QLineF &l) const
 int MPerspectiveTool::figureHandleAt(const QPointF &viewPosition, int &handle)
 {
     handle = 0;
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return -1;
     const MTransform *transform = view->transform();
@@ -420,7 +420,7 @@ bool MPerspectiveTool::mousePressEvent(MEvent *event)
 
 void MPerspectiveTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return;
     const QPointF raw(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]);
@@ -485,14 +485,14 @@ bool MPerspectiveTool::updateCursor(const QPointF &viewPosition, double)
 
 void MPerspectiveTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view || pointCount() == 0)
         return;
     const MTransform *transform = view->transform();
-    const QRectF clip(view->rect());
+    const QRectF clip(view->viewRect());
     painter->resetTransform();
     painter->setClipping(true);
-    painter->setClipRect(view->rect());
+    painter->setClipRect(view->viewRect());
     painter->setRenderHint(QPainter::Antialiasing, true);
     auto map = [transform](const QPointF &p) { return transform->map(p); };
     auto clipped = [&](const QPointF &a, const QPointF &b) {

@@ -4,7 +4,7 @@
 #include "mpaper.h"
 #include "mtools.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace {
-QPointF shownCentre(MWidget *view, const MPaper *paper)
+QPointF shownCentre(MViewPort *view, const MPaper *paper)
 {
     return view->transform()->map(paper->paintedRect().center());
 }
@@ -25,7 +25,7 @@ MRotateTool::MRotateTool(ToolId toolId, QObject *parent)
 
 void MRotateTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view)
         return;
     const QPointF c = shownCentre(view, paper());
@@ -53,7 +53,7 @@ void MRotateTool::paint(QPainter *painter)
 
 void MRotateTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view)
         return;
     const QPointF c = shownCentre(view, paper());

@@ -6,7 +6,7 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -126,7 +126,7 @@ void MRullerTool::dragEnd(const QPointF &p)
 
 void MRullerTool::paint(QPainter *painter)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!visible() || !view)
         return;
     const MTransform *transform = view->transform();
@@ -140,7 +140,7 @@ void MRullerTool::paint(QPainter *painter)
     // Horizontal and vertical rulers show in green.
     pen.setColor(int(QLineF(p0, p1).angle()) % 90 == 0 ? Qt::darkGreen : Qt::red);
     painter->setPen(pen);
-    drawInfiniteLine(painter, transform->map(p0), transform->map(p1), QRectF(view->rect()));
+    drawInfiniteLine(painter, transform->map(p0), transform->map(p1), QRectF(view->viewRect()));
 
     painter->setTransform(transform->matrix());
     const QLineF ruler(p0, p1);
@@ -177,7 +177,7 @@ bool MRullerTool::mousePressEvent(MEvent *event)
 
 void MRullerTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || locked())
         return;
     const QPointF p = view->snapToGrid(QPointF(event->inputs[MEnum::biPositionX], event->inputs[MEnum::biPositionY]));

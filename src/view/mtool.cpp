@@ -10,7 +10,8 @@
 #include "mtools.h"
 #include "mtoolvalues.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mwidgetutility.h"
+#include "mviewport.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -41,7 +42,7 @@ MTool::MTool(ToolId toolId, QObject *parent)
     connect(settings, &MSettings::pointSizeChanged, this, &MTool::set_pointSize);
 }
 
-void MTool::setContext(MTools *tools, MWidget *view)
+void MTool::setContext(MTools *tools, MViewPort *view)
 {
     m_tools = tools;
     m_view = view;
@@ -329,7 +330,7 @@ void MTool::drawPoint(QPainter *painter, const QPointF &point, const QPen &pen, 
     const QPointF p = mapped ? m_view->transform()->map(point) : point;
     painter->resetTransform();
     painter->setClipping(true);
-    painter->setClipRect(m_view->rect());
+    painter->setClipRect(m_view->viewRect());
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(pen);
     painter->setBrush(brush);
@@ -380,7 +381,7 @@ bool MTool::canDraw(bool showMessage)
     if (m_view)
         return m_view->canDraw(showMessage);
     if (showMessage)
-        MWidget::refuseDrawing(QString());
+        MViewPort::refuseDrawing(QString());
     return false;
 }
 
@@ -528,7 +529,7 @@ void MTool::showText(const QString &text)
 void MTool::refresh()
 {
     if (m_view)
-        m_view->update();
+        m_view->repaintView();
 }
 
 bool MTool::isConfirmKey(const QKeyEvent *event)

@@ -27,7 +27,7 @@ class MSelection;
 class MTools;
 class MToolValues;
 class MUndoHistory;
-class MWidget;
+class MViewPort;
 class QKeyEvent;
 class QPainter;
 class QPainterPath;
@@ -86,9 +86,9 @@ public:
     // Set by the registry: the registry, its view and the view's document,
     // each null when there is none. A tool built with a registry as its
     // parent starts with the registry's; one without has none until given.
-    void setContext(MTools *tools, MWidget *view);
+    void setContext(MTools *tools, MViewPort *view);
     MTools *tools() const { return m_tools; }
-    MWidget *view() const { return m_view; }
+    MViewPort *view() const { return m_view; }
     MCanvas *document() const { return m_document; }
     // On the view's grid when it aligns to it; as it is without a view.
     QPointF onGrid(const QPointF &point) const;
@@ -242,7 +242,7 @@ protected:
 
 private:
     MTools *m_tools = nullptr;
-    MWidget *m_view = nullptr;
+    MViewPort *m_view = nullptr;
     MCanvas *m_document = nullptr;
     int m_toolId;
     int m_pointId = -1;

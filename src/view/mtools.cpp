@@ -5,7 +5,7 @@
 #include "minterfaceitem.h"
 #include "mtool.h"
 #include "mutility.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -395,17 +395,17 @@ void MTools::paint(QPainter *painter)
         tool->paint(painter);
 }
 
-void MTools::set_widget(MWidget *widget)
+void MTools::set_widget(MViewPort *widget)
 {
     if (widget == m_widget)
         return;
     if (m_widget)
-        disconnect(m_widget, &QObject::destroyed, this, nullptr);
+        disconnect(m_widget->viewObject(), &QObject::destroyed, this, nullptr);
     m_widget = widget;
     // A view deleted while current must not be handed to the tools.
     if (widget) {
         widget->setTools(this);
-        connect(widget, &QObject::destroyed, this, [this]() {
+        connect(widget->viewObject(), &QObject::destroyed, this, [this]() {
             m_widget = nullptr;
             handContext(nullptr);
             emit widgetChanged(nullptr);
@@ -415,7 +415,12 @@ void MTools::set_widget(MWidget *widget)
     emit widgetChanged(widget);
 }
 
-void MTools::handContext(MWidget *view)
+QObject *MTools::viewObject() const
+{
+    return m_widget ? m_widget->viewObject() : nullptr;
+}
+
+void MTools::handContext(MViewPort *view)
 {
     for (MTool *tool : qAsConst(m_tools))
         tool->setContext(this, view);
@@ -424,7 +429,7 @@ void MTools::handContext(MWidget *view)
 void MTools::refresh()
 {
     if (m_widget)
-        m_widget->update();
+        m_widget->repaintView();
 }
 
 void MTools::activate(int toolId, bool on)
@@ -462,7 +467,7 @@ bool MTools::updateCursor(const QPointF &viewPosition, double scale)
     const QMap<int, MTool *> tools = m_tools;
     for (MTool *tool : tools) {
         if (isVisibleGuide(tool) && tool->updateCursor(viewPosition, scale)) {
-            m_widget->setCursor(tool->cursor());
+            m_widget->setViewCursor(tool->cursor());
             return true;
         }
     }
@@ -470,7 +475,7 @@ bool MTools::updateCursor(const QPointF &viewPosition, double scale)
         MInterfaceItem *item = m_items.value(tool->toolId());
         if (item && item->group() == 0 && tool->visible()) {
             tool->updateCursor(viewPosition, scale);
-            m_widget->setCursor(tool->cursor());
+            m_widget->setViewCursor(tool->cursor());
             return true;
         }
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "mwidget.h"
-
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -15,6 +13,7 @@ class MColorList;
 class MEvent;
 class MInterfaceItem;
 class MTool;
+class MViewPort;
 class QAction;
 class QActionGroup;
 class QDockWidget;
@@ -36,7 +35,8 @@ class MTools : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int currentToolId READ currentToolId NOTIFY currentToolIdChanged)
-    Q_PROPERTY(MWidget *widget READ view WRITE set_widget NOTIFY widgetChanged)
+    // The view as an object, for whatever reads the registry's properties.
+    Q_PROPERTY(QObject *widget READ viewObject NOTIFY widgetChanged)
 public:
     using ToolFactory = MTool *(*)(int toolId, QObject *parent);
     // Fills the tool's option bar (found with toolBar()) once the window is bound.
@@ -56,7 +56,8 @@ public:
     MColorList *colors() const { return m_colors; }
     void setColors(MColorList *colors) { m_colors = colors; }
     // The view the tools act on, null when none.
-    MWidget *view() const { return m_widget; }
+    MViewPort *view() const { return m_widget; }
+    QObject *viewObject() const;
     // The brush library the tools paint with, null when none.
     MBrushList *brushes() const;
     void setBrushes(MBrushList *brushes);
@@ -106,14 +107,14 @@ public:
     void paint(QPainter *painter);
 
 public slots:
-    void set_widget(MWidget *widget);
+    void set_widget(MViewPort *widget);
     void refresh();
     void activate(int toolId, bool on);
     bool updateCursor(const QPointF &viewPosition, double scale);
 
 signals:
     void currentToolIdChanged(int value);
-    void widgetChanged(MWidget *widget);
+    void widgetChanged(MViewPort *widget);
     void showPanel(QDockWidget *dock);
     void showText(const QString &text);
     void toolChanged(MTool *tool);
@@ -125,10 +126,10 @@ private:
     void createTools();
     bool isVisibleGuide(MTool *tool) const;
     void forgetTool(MTool *tool);
-    void handContext(MWidget *view);
+    void handContext(MViewPort *view);
 
     int m_currentToolId = 0;
-    MWidget *m_widget = nullptr;
+    MViewPort *m_widget = nullptr;
     MColorList *m_colors = nullptr;
     // By ascending id, so guides are always asked in the same order.
     QMap<int, MTool *> m_tools;

@@ -2,22 +2,22 @@
 
 #include "mevent.h"
 #include "mtools.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 bool MViewTool::mousePressEvent(MEvent *event)
 {
     m_lastPosition = event->viewPosition;
     m_dragging = true;
-    if (MWidget *view = this->view())
-        view->setCursor(Qt::ClosedHandCursor);
+    if (MViewPort *view = this->view())
+        view->setViewCursor(Qt::ClosedHandCursor);
     return true;
 }
 
 void MViewTool::mouseReleaseEvent(MEvent *)
 {
     m_dragging = false;
-    if (MWidget *view = this->view())
-        view->setCursor(Qt::OpenHandCursor);
+    if (MViewPort *view = this->view())
+        view->setViewCursor(Qt::OpenHandCursor);
 }
 
 bool MViewTool::updateCursor(const QPointF &, double)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "meffectdrop.h"
 #include "mevent.h"
+#include "mviewport.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QOpenGLWidget>
 #include <QTransform>
@@ -14,33 +15,34 @@
 #include <memory>
 
 class MCanvas;
+class MDocumentComposer;
 struct MDocumentParts;
 class MControl;
+class MFramePacer;
 class MFrameTarget;
+class MInputSampler;
 class MLayerCache;
 class MLayerStack;
-class MLowPassFilter;
 class MMouseFunctions;
-class MPaintParams;
+class MMouseInput;
+class MSampleRouter;
 class MShaderList;
-class MSmoothFilter;
 class MTablet;
 class MTools;
 class MToolValues;
 class MTransform;
 class MVertexBuffer;
-class QAbstractAnimation;
-class QOpenGLFramebufferObject;
+class MViewNavigator;
+class MWheelAndKeys;
 class QOpenGLVertexArrayObject;
 class QPainter;
-class QTimer;
 
 // The canvas view: shows the document it is handed, which its owner keeps
 // until the view is gone (the view's teardown still reaches the document's
 // context), turns pointer, wheel and key input into samples in canvas
 // coordinates, pans, zooms and rotates itself, and hands every other gesture
 // to the on-canvas controls and the tools.
-class MWidget : public QOpenGLWidget
+class MWidget : public QOpenGLWidget, public MViewPort
 {
     Q_OBJECT
     Q_PROPERTY(bool firstLayerAsBackground READ firstLayerAsBackground WRITE set_firstLayerAsBackground NOTIFY firstLayerAsBackgroundChanged)
@@ -54,47 +56,40 @@ class MWidget : public QOpenGLWidget
     Q_PROPERTY(bool showPreviousFrame READ showPreviousFrame WRITE setShowPreviousFrame NOTIFY showPreviousFrameChanged)
 public:
     static constexpr double repaintInterval = 1000.0 / 50.0; // ms between throttled repaints
-    static constexpr int animationDuration = 500;             // ms of the zoom animations
 
     explicit MWidget(MCanvas *document, QWidget *parent = nullptr);
     ~MWidget() override;
 
-    MCanvas *canvas() const { return m_canvas; }
+    MCanvas *canvas() const override { return m_canvas; }
     // The registry whose tools take this view's input; none leaves the input
     // to the view and its controls alone. The registry sets itself here when
     // it is given the view.
     MTools *tools() const;
-    void setTools(MTools *tools);
+    void setTools(MTools *tools) override;
     // The library whose effects can be dropped onto the view; without one the
     // view takes no drop.
-    void setEffects(MShaderList *effects) { m_effects = effects; }
+    void setEffects(MShaderList *effects) { m_drop.setEffects(effects); }
     // The pen's state, read into every sample. A view keeps its own until it
     // is handed the one its window shares with the application.
     MTablet *tablet() const;
     void setTablet(MTablet *tablet);
     // Which button, wheel and modifiers do what, read from the settings
     // when the view is made.
-    const MMouseFunctions *mouseFunctions() const { return m_mouseFunctions.get(); }
+    const MMouseFunctions *mouseFunctions() const override { return m_mouseFunctions.get(); }
     // The document's layers and parts, for whatever reads or steps through
     // them and needs nothing of the document itself.
     MLayerStack *layers() const;
     const MDocumentParts &parts() const;
-    MTransform *transform() const { return m_transform; }
-    MToolValues *toolValues() const { return m_toolValues; }
+    MTransform *transform() const override { return m_transform; }
+    MToolValues *toolValues() const override { return m_toolValues; }
     QList<MControl *> controls() const { return m_controls; }
     // The images of the layers under and over a stroke's (null before the first frame).
-    MLayerCache *layerCache() const { return m_layerCache.get(); }
-    bool mouseInside() const { return m_mouseInside; }
-    QPointF cursorCanvasPosition() const { return m_cursorCanvasPosition; }
-    bool currentLayerEditable() const;
-    // Why the current layer takes no paint, in the words of the status line;
-    // empty when it does.
-    QString drawingRefusal() const;
-    // True when the current layer takes paint; otherwise, when showMessage,
-    // the painter is told in a box.
-    bool canDraw(bool showMessage) const;
-    // The box that tells the painter nothing was drawn, and why.
-    static void refuseDrawing(const QString &why);
+    MLayerCache *layerCache() const;
+    bool mouseInside() const override { return m_mouseInside; }
+    QPointF cursorCanvasPosition() const override;
+    bool currentLayerEditable() const override;
+    QString drawingRefusal() const override;
+    bool canDraw(bool showMessage) const override;
     bool isGlReady() const { return m_glReady; }
 
     bool firstLayerAsBackground() const { return m_firstLayerAsBackground; }
@@ -116,7 +111,13 @@ public:
     bool isPartlyVisible(const QRectF &rect) const;
     bool isGridAlignmentActive() const;
     double snapCoordinate(double value) const;
-    QPointF snapToGrid(const QPointF &point) const;
+    QPointF snapToGrid(const QPointF &point) const override;
+    QRect viewRect() const override { return rect(); }
+    void setViewCursor(const QCursor &cursor) override { setCursor(cursor); }
+    void focusView() override { setFocus(Qt::OtherFocusReason); }
+    void repaintView() override { update(); }
+    QOpenGLContext *viewContext() const override { return context(); }
+    QObject *viewObject() override { return this; }
     void shutDown();
     void updateNow();
 
@@ -186,130 +187,63 @@ public:
     // Frames drawn with a rehearsed stroke so far.
     int rehearsalCount() const { return m_rehearsalCount; }
     // Frames a second that throttled requests may bring.
-    void setFrameRate(double rate) { m_frameRate = qMax(rate, 1.0); }
+    void setFrameRate(double rate);
 
 private:
-    double currentToolSize() const;
     // Draws, unseen, the frame a press of the tools' current brush would bring, so
     // that the press finds the driver's code for it built; again once the
     // view has settled when it is not ready yet.
     void rehearseStroke();
     void paintRehearsal();
     bool readyToRehearse() const;
-    bool fillEvent(QMouseEvent *e);
-    void filterInputs(MEvent *e);
-    QVector<MEvent> splineSegment() const;
-    void appendToGesture(const MEvent &e);
-    void finishGesture(const MEvent &release);
-    void preDispatch(MEvent *e);
-    void dispatchEvent(MEvent *e);
-    void resetInputFilters();
-    void clearGesture();
-    void wheelRotate(int delta);
-    void wheelZoom(int delta, const QPointF &viewPosition);
-    void wheelTranslateHorizontal(int delta);
-    void wheelTranslateVertical(int delta);
-    bool smoothing() const;
+    // Hands a sample on to the controls and the tools.
+    void route(MEvent *e);
     void paintCanvasGL();
     void makeFrameCurrent();
-    void paintTilingCopies(MPaintParams *params);
-    // The single-sampled target of the view's size, made when missing.
-    QOpenGLFramebufferObject *compositeTarget();
     // Hidden views (grabbed) draw through them at once.
     bool usesTargets() const { return m_targetsWanted || !window()->isVisible(); }
     void paintOverlay(QPainter *p);
     void paintStatusText(QPainter *p);
-    void drawText(QPainter *p, const QString &text, int position, double opacity, const QColor &textColor,
-                  const QColor &fillColor, const QColor &borderColor, int pixelSize, int inset, int margin);
     void repaintAll();
-    void requestFrame(const QRect &area);
-    void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);
-    void presentStrokeEnd();
-    void paintWaitingFrame();
-    void reachRestingPointer();
 
     bool m_firstLayerAsBackground = true;
     MTransform *m_transform;
-    QElapsedTimer m_repaintClock;
-    // What throttled requests asked for since the last frame; the frame
-    // timer paints it when the interval is over, so that no stamp is missed.
-    QRect m_waitingArea;
-    bool m_waitingWhole = false;
-    QTimer *m_frameTimer;
-    // Fires when the pointer held still for a frame with the button down: the
-    // stroke is then drawn up to the pointer itself.
-    QTimer *m_restTimer;
-    // During a stroke a frame recomposites only what the stroke changed,
-    // unless something asked for the whole view since the last frame.
-    QRect m_dirtyRect;
-    bool m_fullRepaint = true;
+    MViewNavigator *m_navigator;
+    MFramePacer *m_pacer;
     // The multisampled frame, resolved into the widget's only where a frame drew.
     std::unique_ptr<MFrameTarget> m_frameTarget;
+    std::unique_ptr<MDocumentComposer> m_composer;
     // Until its first frame is on the screen, a shown view draws straight
     // into the widget's own frame buffer: the targets cost a software driver
     // hundreds of milliseconds to make, which the window's first showing
     // need not wait for. The frame after it is drawn whole with them.
     bool m_targetsWanted = false;
-    // All the stroke changed since its press, in view coordinates.
-    QRect m_strokeArea;
     // While the frame of a lifted pen is painted, before its stroke is merged.
     bool m_penLifted = false;
-    // The frame that starts or ends a stroke, recomposited over its area.
-    bool m_strokeEdgeFrame = false;
-    // The frame being painted is the one of a stroke's press or release.
-    bool m_paintingEdgeFrame = false;
-    QTransform m_paintedMatrix;
-    QElapsedTimer m_eventClock;
     MCanvas *const m_canvas;
-    QPointer<MTools> m_tools;
-    QPointF m_lastViewPosition;
-    QPointF m_pressViewPosition;
-    QPointF m_lastCanvasPosition;
-    int m_pressedButton = 0;
-    bool m_buttonDown = false;
-    QVector<MEvent> m_gesture;
-    MEvent m_event;
-    // The press a sized tool has not been given yet.
-    MEvent m_heldPress;
-    double m_totalTime = 0.0;
-    double m_totalDistance = 0.0;
-    double m_frameRate = 50.0;
-    MSmoothFilter *m_speedFilter;
-    MSmoothFilter *m_distanceFilter;
+    QList<MControl *> m_controls;
+    std::unique_ptr<MSampleRouter> m_router;
+    std::unique_ptr<MInputSampler> m_sampler;
     bool m_altDown = false;
-    double m_minimumMove = 0.2;
     double m_alphaFilter = 0.5;
     GLuint m_filterMode = 0x2600;
-    bool m_dropAccepted = false;
-    MShaderList *m_effects = nullptr;
+    MEffectDrop m_drop;
     std::unique_ptr<MTablet> m_ownTablet;
     QPointer<MTablet> m_handedTablet;
     std::unique_ptr<MMouseFunctions> m_mouseFunctions;
-    QPointF m_panDelta;
-    QHash<int, MLowPassFilter *> m_inputFilters;
-    QPointF m_cursorCanvasPosition;
-    QList<MControl *> m_controls;
     MToolValues *m_toolValues = nullptr;
     bool m_mouseInside = false;
-    bool m_pressPending = false;
-    // A press reached the tools and its release has not.
-    bool m_pressDelivered = false;
     bool m_readOnly = false;
     bool m_interactive = true;
-    bool m_spaceDown = false;
+    std::unique_ptr<MWheelAndKeys> m_keys;
+    std::unique_ptr<MMouseInput> m_mouse;
     QPixmap m_forbiddenCursor;
 
     bool m_firstShow = true;
     bool m_rehearsalPending = false;
     int m_rehearsalCount = 0;
-    // Null once the zoom under way ended or was destroyed with the view.
-    QPointer<QAbstractAnimation> m_animation;
     MVertexBuffer *m_vertexBuffer = nullptr;
     QOpenGLVertexArrayObject *m_vao;
-    // Where frames of whole pixels are composited before they are copied into
-    // the view's multisampled target.
-    QOpenGLFramebufferObject *m_composite = nullptr;
-    std::unique_ptr<MLayerCache> m_layerCache;
     bool m_glReady = true;
     QString m_text;
     double m_textOpacity = 0.0;

@@ -4,7 +4,7 @@
 #include "mpaper.h"
 #include "mtools.h"
 #include "mtransform.h"
-#include "mwidget.h"
+#include "mviewport.h"
 
 #include <QVector2D>
 
@@ -17,14 +17,14 @@ MZoomTool::MZoomTool(ToolId toolId, QObject *parent)
 
 bool MZoomTool::mousePressEvent(MEvent *event)
 {
-    if (MWidget *view = this->view())
+    if (MViewPort *view = this->view())
         m_startScale = view->transform()->scale();
     return MViewTool::mousePressEvent(event);
 }
 
 void MZoomTool::mouseMoveEvent(MEvent *event)
 {
-    MWidget *view = this->view();
+    MViewPort *view = this->view();
     if (!view || !dragging())
         return;
     const QPointF p = event->viewPosition;

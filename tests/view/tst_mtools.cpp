@@ -563,7 +563,7 @@ private slots:
         QPointer<MTool> pan = tools->tool(MTool::PanTool);
         MTestDocumentView view;
         tools->set_widget(&view);
-        MWidget *seen = nullptr;
+        MViewPort *seen = nullptr;
         MTools *goingRegistry = tools;
         connect(pan, &QObject::destroyed, this, [&seen, goingRegistry]() { seen = goingRegistry->view(); });
         registry.reset();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QTimer>
+
+#include <functional>
+
+class MControl;
+class MEvent;
+class MFramePacer;
+class MInputSampler;
+class MMouseFunctions;
+class MSampleRouter;
+class MTransform;
+class MWheelAndKeys;
+class QMouseEvent;
+
+// The view's mouse buttons and moves. A press, drag and release become
+// samples for the controls and tools, a drag with the pan function or Space
+// held moves the view, Ctrl and the right button ask for the context panel,
+// and a pointer that rests with the button down brings the stroke up to it.
+// The press that starts a stroke and the release that ends it ask for a
+// stroke's edge frame, and a lifted pen's last segment is shown at once.
+class MMouseInput
+{
+public:
+    // The view's own parts.
+    struct Parts
+    {
+        MTransform *transform = nullptr;
+        MInputSampler *sampler = nullptr;
+        MSampleRouter *router = nullptr;
+        MFramePacer *pacer = nullptr;
+        const MMouseFunctions *functions = nullptr;
+        const MWheelAndKeys *keys = nullptr;
+        const QList<MControl *> *controls = nullptr;
+    };
+    struct View
+    {
+        std::function<void()> focus;
+        // A stroke of the document is in progress.
+        std::function<bool()> stroking;
+        // The document's painted area, which a stroke may grow.
+        std::function<QRectF()> paintedRect;
+        std::function<void()> repaint;
+        // Hands a sample on to the controls and the tools.
+        std::function<void(MEvent *sample)> route;
+        std::function<void(const QPointF &viewPosition)> contextPanel;
+        // The view's area while it is shown; empty when it is not.
+        std::function<QRect()> shownArea;
+        // Draws the frame of a lifted pen over that area at once.
+        std::function<void(const QRect &frame)> paintPenLifted;
+    };
+
+    MMouseInput(const Parts &parts, View view, int restInterval);
+
+    void press(QMouseEvent *e);
+    void move(QMouseEvent *e);
+    void release(QMouseEvent *e);
+    void doubleClick(QMouseEvent *e);
+
+private:
+    // Forgets the press, the resting pointer and the held button.
+    void clearGesture();
+    void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);
+    void presentStrokeEnd();
+    QRect controlsArea() const;
+
+    Parts m_parts;
+    View m_view;
+    // Fires when the pointer held still for a frame with the button down.
+    QTimer m_restTimer;
+    QPointF m_lastViewPosition;
+};

@@ -1,0 +1,153 @@
+#include "mviewnavigator.h"
+
+#include "mgeometry.h"
+#include "mtransform.h"
+
+#include <QEasingCurve>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+MViewNavigator::MViewNavigator(MTransform *transform, QWidget *view, std::function<QRectF()> paintedRect)
+    : QObject(view)
+    , m_transform(transform)
+    , m_view(view)
+    , m_paintedRect(std::move(paintedRect))
+{
+}
+
+bool MViewNavigator::setScale(double s)
+{
+    if (s == m_transform->scale())
+        return false;
+    const QSignalBlocker blocker(m_transform);
+    const QPointF viewCentre(m_view->width() / 2.0, m_view->height() / 2.0);
+    m_transform->reset();
+    m_transform->translate(viewCentre - m_paintedRect().center());
+    m_transform->setScale(s, viewCentre);
+    return true;
+}
+
+bool MViewNavigator::setRotation(double r)
+{
+    if (r == m_transform->rotation())
+        return false;
+    const QSignalBlocker blocker(m_transform);
+    m_transform->setRotation(r);
+    return true;
+}
+
+bool MViewNavigator::setTranslation(const QPointF &p)
+{
+    if (p == m_transform->translation())
+        return false;
+    const QSignalBlocker blocker(m_transform);
+    m_transform->setTranslation(p);
+    return true;
+}
+
+bool MViewNavigator::animating() const
+{
+    return !m_animation.isNull();
+}
+
+void MViewNavigator::adjustToWidth()
+{
+    const double w = m_view->width() - 60;
+    const double canvasWidth = m_paintedRect().width();
+    if (w < 1 || canvasWidth == 0)
+        return;
+    animate(false, w / canvasWidth);
+}
+
+void MViewNavigator::adjustToHeight()
+{
+    const double h = m_view->height() - 60;
+    const double canvasHeight = m_paintedRect().height();
+    if (h < 1 || canvasHeight == 0)
+        return;
+    animate(false, h / canvasHeight);
+}
+
+void MViewNavigator::animate(bool fit, double target)
+{
+    const double start = m_transform->scale();
+    if (fit) {
+        const QRectF bounds = QRectF(m_view->rect()).adjusted(30, 30, -30, -30);
+        MGeometry::fitRect(m_paintedRect(), bounds, target);
+    }
+    // A child of the view itself: the zoom goes with the view.
+    auto *group = new QParallelAnimationGroup(m_view);
+    auto *animation = new QPropertyAnimation(m_view, "scale", group);
+    animation->setStartValue(start);
+    animation->setEndValue(target);
+    animation->setDuration(animationDuration);
+    animation->setEasingCurve(target > start ? QEasingCurve::OutBack : QEasingCurve::Linear);
+    group->addAnimation(animation);
+    m_animation = group;
+    // Only the zoom's end is followed, never its destruction: the view's own
+    // teardown destroys it once the view is no longer whole.
+    connect(group, &QAbstractAnimation::finished, this, [this, group] {
+        if (m_animation != group)
+            return;
+        m_animation.clear();
+        emit settled();
+    });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MViewNavigator::wheelRotate(int delta)
+{
+    const double rotation = m_transform->rotation() + (delta > 0 ? -10.0 : 10.0);
+    m_transform->setCentre(m_paintedRect().center());
+    // Truncated, then reduced keeping the sign: -370 gives -10.
+    m_transform->setRotation(double(int(rotation) % 360));
+}
+
+void MViewNavigator::wheelZoom(int delta, const QPointF &viewPosition)
+{
+    const double s = m_transform->scale() * (delta > 0 ? 1.2 : 0.8);
+    const QRectF canvasRect = m_paintedRect();
+    if (canvasRect.width() * s <= m_view->width() && canvasRect.height() * s <= m_view->height())
+        m_view->setProperty("scale", s);
+    else
+        m_transform->setScale(s, viewPosition);
+}
+
+void MViewNavigator::wheelTranslateVertical(int delta)
+{
+    const QPointF t = m_transform->translation();
+    m_transform->setTranslation(QPointF(t.x(), t.y() + (delta <= 0 ? 30.0 : -30.0)));
+}
+
+void MViewNavigator::wheelTranslateHorizontal(int delta)
+{
+    const QPointF t = m_transform->translation();
+    m_transform->setTranslation(QPointF(t.x() + (delta <= 0 ? 30.0 : -30.0), t.y()));
+}
+
+bool MViewNavigator::keyStep(int key, bool control)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        m_transform->translate(QPointF(control ? 200 : 10, 0));
+        return true;
+    case Qt::Key_Right:
+        m_transform->translate(QPointF(control ? -200 : -10, 0));
+        return true;
+    case Qt::Key_Up:
+        m_transform->translate(QPointF(0, 10));
+        return true;
+    case Qt::Key_Down:
+        m_transform->translate(QPointF(0, -10));
+        return true;
+    case Qt::Key_PageUp:
+        m_transform->translate(QPointF(0, 200));
+        return true;
+    case Qt::Key_PageDown:
+        m_transform->translate(QPointF(0, -200));
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+
+class MTransform;
+class QAbstractAnimation;
+class QWidget;
+
+// Moves the view's transform as the painter asks: zooms about the view's
+// centre, animated zooms to fit the document or to a scale, and the steps
+// of the wheel and of the arrow keys. The animations drive the view's own
+// "scale" property, so that the view tells of each step.
+class MViewNavigator : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int animationDuration = 500; // ms of the zoom animations
+
+    // The painted rectangle is the document's, read when needed.
+    MViewNavigator(MTransform *transform, QWidget *view, std::function<QRectF()> paintedRect);
+
+    // Each false when the transform already has the value.
+    // The document's middle is put in the view's and the scale taken about it.
+    bool setScale(double scale);
+    bool setRotation(double rotation);
+    bool setTranslation(const QPointF &translation);
+
+    // Zooms to the scale, or with fit to the scale that fits the document in
+    // the view with a margin.
+    void animate(bool fit, double scale);
+    void adjustToWidth();
+    void adjustToHeight();
+    // A zoom is under way.
+    bool animating() const;
+
+    // A wheel step: ten degrees about the document's middle; a fifth in or
+    // out about the pointer (about the centre while the document fits in
+    // the view); thirty pixels across or down.
+    void wheelRotate(int delta);
+    void wheelZoom(int delta, const QPointF &viewPosition);
+    void wheelTranslateHorizontal(int delta);
+    void wheelTranslateVertical(int delta);
+    // The arrow and page keys move the view; false for any other key.
+    bool keyStep(int key, bool control);
+
+signals:
+    // The zoom under way ended.
+    void settled();
+
+private:
+    MTransform *m_transform;
+    QWidget *m_view;
+    std::function<QRectF()> m_paintedRect;
+    // Null once the zoom under way ended or was destroyed with the view.
+    QPointer<QAbstractAnimation> m_animation;
+};

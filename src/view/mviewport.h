@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCursor>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+class MCanvas;
+class MMouseFunctions;
+class MToolValues;
+class MTools;
+class MTransform;
+class QObject;
+class QOpenGLContext;
+
+// What the tools, their registry and the on-canvas controls see of the
+// canvas view they act on: its document and transform, the pointer, and
+// the few things they ask of the view itself.
+class MViewPort
+{
+public:
+    virtual ~MViewPort();
+
+    virtual MCanvas *canvas() const = 0;
+    virtual MTransform *transform() const = 0;
+    // Where tools keep their control points and values for this view.
+    virtual MToolValues *toolValues() const = 0;
+    virtual const MMouseFunctions *mouseFunctions() const = 0;
+    virtual bool currentLayerEditable() const = 0;
+    // Why the current layer takes no paint, in the words of the status line;
+    // empty when it does.
+    virtual QString drawingRefusal() const = 0;
+    // True when the current layer takes paint; otherwise, when showMessage,
+    // the painter is told in a box.
+    virtual bool canDraw(bool showMessage) const = 0;
+    // The box that tells the painter nothing was drawn, and why.
+    static void refuseDrawing(const QString &why);
+    // On the grid when the view aligns to it.
+    virtual QPointF snapToGrid(const QPointF &point) const = 0;
+    virtual bool mouseInside() const = 0;
+    virtual QPointF cursorCanvasPosition() const = 0;
+
+    // The view's area in its own coordinates.
+    virtual QRect viewRect() const = 0;
+    virtual void setViewCursor(const QCursor &cursor) = 0;
+    virtual void focusView() = 0;
+    // Asks for a frame of the whole view.
+    virtual void repaintView() = 0;
+    // The view's context, null before it has one.
+    virtual QOpenGLContext *viewContext() const = 0;
+
+    // The registry whose tools take the view's input.
+    virtual void setTools(MTools *tools) = 0;
+    // The view as an object, whose destruction ends it.
+    virtual QObject *viewObject() = 0;
+};
