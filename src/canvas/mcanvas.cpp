@@ -68,6 +68,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
     m_parts.paper = m_paper;
     m_parts.selection = m_selection;
     m_parts.paintEngine = m_paintEngine;
+    m_parts.programs = m_programs;
     m_parts.device = m_device;
     m_parts.history = m_history;
     m_parts.events = m_events;
@@ -236,9 +237,9 @@ void MCanvas::connectSignals()
 {
     disconnectSignals();
     m_connections << connect(this, &MCanvas::currentRowChanged, this, qOverload<>(&MCanvas::refresh))
-                  << connect(m_history->stack(), &MUndoStack::canRedoChanged, this, &MCanvas::modifiedChanged)
-                  << connect(m_history->stack(), &MUndoStack::canUndoChanged, this, &MCanvas::modifiedChanged)
-                  << connect(m_history->stack(), &MUndoStack::cleanChanged, this, &MCanvas::modifiedChanged);
+                  << connect(m_history->stack(), &MUndoStack::canRedoChanged, m_events, &MDocumentEvents::modifiedChanged)
+                  << connect(m_history->stack(), &MUndoStack::canUndoChanged, m_events, &MDocumentEvents::modifiedChanged)
+                  << connect(m_history->stack(), &MUndoStack::cleanChanged, m_events, &MDocumentEvents::modifiedChanged);
     // The brush's programs are compiled once the choice is shown, off the press.
     if (m_brushes) {
         auto prepareCurrent = [this] {
@@ -473,7 +474,7 @@ bool MCanvas::startLoading(const QString &path)
     setIsNew(false);
     m_history->clear();
     // The reader emptied the stack while the document's signals were off.
-    emit modifiedChanged();
+    emit m_events->modifiedChanged();
     setCurrentRow(count() - 1);
     emit m_events->layerListReset();
     m_storage->startTiles();
@@ -776,19 +777,20 @@ void MCanvas::adjustPaperToSelection()
     pushPaintedRect(selectionPath().boundingRect());
 }
 
-void MCanvas::fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row)
+bool MCanvas::fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row)
 {
     if (!finishLoading())
-        return;
+        return false;
     MQuickFill fill;
     fill.setEdits(m_layerEdits.get());
     fill.set_threshold(threshold);
     fill.set_clearSelection(clearSelection);
     fill.selectAt(point, row);
     if (fill.resultRect().isEmpty())
-        return;
+        return false;
     m_selection->setHasSelection(true);
     emit selectionChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------- image file

@@ -234,8 +234,8 @@ public:
     void selectLayerBoundingRect(MTextureLayer *layer);
     void adjustPaperToSelection();
     // The magic wand: the region around point in the layer at row marked in
-    // the selection layer.
-    void fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row);
+    // the selection layer; false when nothing was marked.
+    bool fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row);
 
     // The document file, read and written by the document's storage.
     MDocumentStorage *storage() const { return m_storage; }

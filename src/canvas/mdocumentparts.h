@@ -8,6 +8,7 @@ class MLayerStack;
 class MPaintEngine;
 class MPaper;
 class MSelection;
+class MShaderProgramList;
 class MTextureLayer;
 class MUndoHistory;
 
@@ -20,6 +21,8 @@ struct MDocumentParts
     MPaper *paper = nullptr;
     MSelection *selection = nullptr;
     MPaintEngine *paintEngine = nullptr;
+    // The programs the layers are drawn with.
+    MShaderProgramList *programs = nullptr;
     // The context and tile passes, and the undo history commands go on.
     MGpuDevice *device = nullptr;
     MUndoHistory *history = nullptr;

@@ -1,8 +1,10 @@
 #include "mhandedfiles.h"
 
-#include "mcanvas.h"
+#include "mdocumentevents.h"
+#include "mdocumentparts.h"
 #include "mmainwindow.h"
 #include "msettings.h"
+#include "mundohistory.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
 
@@ -19,7 +21,7 @@ MHandedFiles::MHandedFiles(MMainWindow *window)
         m_ready = true;
         next();
     });
-    connect(window->view()->canvas(), &MCanvas::modifiedChanged, this, &MHandedFiles::canvasModifiedChanged);
+    connect(window->view()->parts().events, &MDocumentEvents::modifiedChanged, this, &MHandedFiles::canvasModifiedChanged);
 }
 
 void MHandedFiles::open(const QString &path)
@@ -43,7 +45,7 @@ QString MHandedFiles::questionText() const
 void MHandedFiles::next()
 {
     while (m_ready && !m_answering && !m_question && !m_waiting.isEmpty()) {
-        if (m_window->view()->canvas()->isModified()) {
+        if (documentModified()) {
             m_waiting = QStringList{m_waiting.last()};
             ask();
             return;
@@ -105,9 +107,14 @@ void MHandedFiles::answered(int choice)
     next();
 }
 
+bool MHandedFiles::documentModified() const
+{
+    return !m_window->view()->parts().history->isClean();
+}
+
 void MHandedFiles::canvasModifiedChanged()
 {
-    if (!m_question || m_window->view()->canvas()->isModified())
+    if (!m_question || documentModified())
         return;
     // Nothing left to save: the question has no reason any more.
     QMessageBox *question = m_question;

@@ -32,6 +32,7 @@ private:
     void ask();
     void answered(int choice);
     void canvasModifiedChanged();
+    bool documentModified() const;
     QString questionText() const;
 
     MMainWindow *m_window;

@@ -1,10 +1,10 @@
 #include "mfillselectiontool.h"
 
 #include "manimframe.h"
-#include "mcanvas.h"
 #include "mevent.h"
 #include "mfilltool.h"
 #include "mlayeredits.h"
+#include "mlayerstack.h"
 #include "msettings.h"
 #include "mtools.h"
 #include "mutility.h"
@@ -60,12 +60,12 @@ void MFillSelectionTool::set_selectionLayer(int value)
     emit selectionLayerChanged(value);
 }
 
-int MFillSelectionTool::sampledRow(const MCanvas *canvas, int selectionLayer)
+int MFillSelectionTool::sampledRow(const MLayerStack *layers, int selectionLayer)
 {
-    const int count = canvas ? canvas->count() : 0;
+    const int count = layers ? layers->count() : 0;
     if (count == 0)
         return -1;
-    const int current = canvas->currentRow();
+    const int current = layers->currentRow();
     if (selectionLayer == TopMostLayer)
         return count - 1;
     if (current < 0 || current >= count)
@@ -101,21 +101,16 @@ void MFillSelectionTool::fill(const QColor &color)
 
 int MFillSelectionTool::selectAt(MEvent *event)
 {
-    MCanvas *canvas = document();
-    const int row = sampledRow(canvas, m_selectionLayer);
+    const int row = sampledRow(layers(), m_selectionLayer);
     if (row < 0)
         return -1;
     MUtility::setBusyCursor();
     const bool replace = !event->hasControlModifier();
-    bool changed = false;
-    const QMetaObject::Connection watch =
-        connect(canvas, &MCanvas::selectionChanged, this, [&changed]() { changed = true; });
-    canvas->fillSelection(event->canvasPosition().toPoint(), replace, uchar(m_threshold), row);
-    disconnect(watch);
+    const bool changed = selectPixels(event->canvasPosition().toPoint(), replace, uchar(m_threshold), row);
     // The document shows the pixel selection only without an outline: a
     // replacing click must not leave the old outline standing for it.
     if (changed && replace)
-        canvas->resetSelectionPath();
+        dropSelectionOutline();
     MUtility::restoreCursor();
     return row;
 }

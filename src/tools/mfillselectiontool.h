@@ -3,7 +3,7 @@
 #include "mtool.h"
 
 class MAnimFrame;
-class MCanvas;
+class MLayerStack;
 
 // The magic wand: a left click marks the region around the clicked pixel of
 // the chosen layer in the document's pixel selection (Ctrl adds to it);
@@ -27,7 +27,7 @@ public:
     MAnimFrame *animFrame() const { return m_animFrame; }
 
     // The row of the layer to sample in the document, -1 when it has none.
-    static int sampledRow(const MCanvas *canvas, int selectionLayer);
+    static int sampledRow(const MLayerStack *layers, int selectionLayer);
     // The magic-wand click at the event's position; -1 when there is no
     // layer to sample.
     int selectAt(MEvent *event);

@@ -1,10 +1,13 @@
 #include "mlayerlistcontrol.h"
 
-#include "mcanvas.h"
+#include "mdocumentparts.h"
 #include "mevent.h"
 #include "mgeometry.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
+#include "mpaper.h"
 #include "msettings.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
@@ -32,14 +35,19 @@ MLayerListControl::MLayerListControl(MViewPort *view)
     , m_fit(new MTransform(this))
     , m_vao(new QOpenGLVertexArrayObject(this))
 {
-    if (MCanvas *document = canvas())
-        connect(document, &MCanvas::currentRowChanged, this, &MLayerListControl::ensureVisible);
+    if (MLayerStack *stack = layers())
+        connect(stack, &MLayerStack::currentRowChanged, this, &MLayerListControl::ensureVisible);
     connect(MSettings::instance(), &MSettings::thumbnailPositionChanged, this, &MLayerListControl::setPosition);
 }
 
-MCanvas *MLayerListControl::canvas() const
+const MDocumentParts *MLayerListControl::parts() const
 {
-    return view() ? view()->canvas() : nullptr;
+    return view() ? &view()->parts() : nullptr;
+}
+
+MLayerStack *MLayerListControl::layers() const
+{
+    return view() ? view()->parts().layers : nullptr;
 }
 
 int MLayerListControl::size() const
@@ -49,7 +57,7 @@ int MLayerListControl::size() const
 
 int MLayerListControl::place(int row) const
 {
-    const int n = canvas() ? canvas()->count() : 0;
+    const int n = layers() ? layers()->count() : 0;
     return (n - row - 1) * (size() + 5) + 10;
 }
 
@@ -106,14 +114,14 @@ bool MLayerListControl::isOnScreen(const QRectF &square) const
 
 int MLayerListControl::maximumOffset() const
 {
-    MCanvas *document = canvas();
-    if (!document || !view() || document->count() == 0)
+    MLayerStack *stack = layers();
+    if (!stack || !view() || stack->count() == 0)
         return 0;
     const int saved = m_offset;
     auto *self = const_cast<MLayerListControl *>(this);
     self->m_offset = 0;
     QRectF all;
-    for (int i = 0; i < document->count(); ++i)
+    for (int i = 0; i < stack->count(); ++i)
         all = all.united(squareRect(i));
     self->m_offset = saved;
     const bool horizontal = m_position == 1 || m_position == 3;
@@ -130,14 +138,14 @@ void MLayerListControl::clampOffset()
 QColor MLayerListControl::squareColor(int row, double *opacity) const
 {
     MSettings *settings = MSettings::instance();
-    MCanvas *document = canvas();
+    MLayerStack *stack = layers();
     QColor color = settings->thumbnailColor();
     *opacity = settings->thumbnailOpacity();
-    if (document && row == document->currentRow()) {
+    if (stack && row == stack->currentRow()) {
         color = settings->thumbnailSelectionColor();
         *opacity = 1.0;
     }
-    const MTextureLayer *layer = document ? document->at(row) : nullptr;
+    const MTextureLayer *layer = stack ? stack->at(row) : nullptr;
     if (layer && (layer->locked() || !layer->visible()))
         color = QColor(255, 200, 200);
     return color;
@@ -146,8 +154,8 @@ QColor MLayerListControl::squareColor(int row, double *opacity) const
 QRectF MLayerListControl::rect()
 {
     QRectF bounds;
-    MCanvas *document = canvas();
-    for (int i = 0; document && i < document->count(); ++i) {
+    MLayerStack *stack = layers();
+    for (int i = 0; stack && i < stack->count(); ++i) {
         const QRectF square = squareRect(i);
         if (isOnScreen(square))
             bounds = bounds.united(square);
@@ -157,20 +165,21 @@ QRectF MLayerListControl::rect()
 
 void MLayerListControl::paintGL()
 {
-    MCanvas *document = canvas();
+    MLayerStack *stack = layers();
     MSettings *settings = MSettings::instance();
-    if (!document || !view() || !settings->showThumbnails() || !view()->viewContext())
+    if (!stack || !view() || !settings->showThumbnails() || !view()->viewContext())
         return;
     clampOffset();
     if (!m_vao->isCreated())
         m_vao->create();
-    MPaintEngine *engine = document->paintEngine();
-    const QRectF painted = document->paintedRect();
-    for (int i = document->count() - 1; i >= 0; --i) {
+    const MDocumentParts &documentParts = *parts();
+    MPaintEngine *engine = documentParts.paintEngine;
+    const QRectF painted = documentParts.paper->paintedRect();
+    for (int i = stack->count() - 1; i >= 0; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;
-        if (settings->showThumbnailsNamesOnly() && i != document->currentRow())
+        if (settings->showThumbnailsNamesOnly() && i != stack->currentRow())
             continue;
         double opacity = 1.0;
         const QColor color = squareColor(i, &opacity);
@@ -179,16 +188,16 @@ void MLayerListControl::paintGL()
         m_fit->fit(painted, scale, square.center());
         MPaintParams params;
         params.context = view()->viewContext();
-        params.parts = document->parts();
+        params.parts = documentParts;
         params.rect = painted;
         params.clipToPaintedRect = true;
-        params.programList = document->shaderProgramList();
+        params.programList = documentParts.programs;
         params.viewport = QRectF(view()->viewRect());
         params.transform = m_fit;
         params.vertexArray = m_vao;
         engine->renderColorRect(&params, square, color, opacity);
-        params.layer = document->at(i);
-        params.underLayer = document->at(i - 1);
+        params.layer = stack->at(i);
+        params.underLayer = stack->at(i - 1);
         params.setProgramName(QStringLiteral("basic"));
         params.opacity = 1.0;
         engine->applyProgram(&params);
@@ -197,9 +206,9 @@ void MLayerListControl::paintGL()
 
 void MLayerListControl::paint(QPainter *painter)
 {
-    MCanvas *document = canvas();
+    MLayerStack *stack = layers();
     MSettings *settings = MSettings::instance();
-    if (!document || !settings->showThumbnails())
+    if (!stack || !settings->showThumbnails())
         return;
     painter->save();
     // The tools paint before the controls and may leave a clip behind.
@@ -208,12 +217,12 @@ void MLayerListControl::paint(QPainter *painter)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const bool namesOnly = settings->showThumbnailsNamesOnly();
     const double frameOpacity = settings->thumbnailOpacity();
-    for (int i = document->count() - 1; i >= 0; --i) {
+    for (int i = stack->count() - 1; i >= 0; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;
-        const MTextureLayer *layer = document->at(i);
-        const bool current = i == document->currentRow();
+        const MTextureLayer *layer = stack->at(i);
+        const bool current = i == stack->currentRow();
         if (square.width() >= 100) {
             painter->setOpacity(1.0);
             painter->setFont(nameFont());
@@ -249,8 +258,8 @@ void MLayerListControl::paint(QPainter *painter)
 
 int MLayerListControl::layerAt(const QPointF &viewPosition) const
 {
-    MCanvas *document = canvas();
-    for (int i = document ? document->count() - 1 : -1; i >= 0; --i) {
+    MLayerStack *stack = layers();
+    for (int i = stack ? stack->count() - 1 : -1; i >= 0; --i) {
         if (squareRect(i).contains(viewPosition))
             return i;
     }
@@ -259,11 +268,11 @@ int MLayerListControl::layerAt(const QPointF &viewPosition) const
 
 bool MLayerListControl::updateCursor(const QPointF &viewPosition)
 {
-    MCanvas *document = canvas();
-    if (!view() || !document || !enabled() || !visible() || !MSettings::instance()->showThumbnails())
+    MLayerStack *stack = layers();
+    if (!view() || !stack || !enabled() || !visible() || !MSettings::instance()->showThumbnails())
         return false;
-    if (document->current()) {
-        const QRectF square = squareRect(document->currentRow());
+    if (stack->current()) {
+        const QRectF square = squareRect(stack->currentRow());
         for (int k = 0; k < 3; ++k) {
             if (iconRect(square, k).contains(viewPosition)) {
                 view()->setViewCursor(Qt::ArrowCursor);
@@ -285,22 +294,22 @@ double MLayerListControl::along(const QPointF &point) const
 
 bool MLayerListControl::mousePressEvent(MEvent *e)
 {
-    MCanvas *document = canvas();
-    if (!enabled() || !visible() || !document || !view() || !MSettings::instance()->showThumbnails())
+    MLayerStack *stack = layers();
+    if (!enabled() || !visible() || !stack || !view() || !MSettings::instance()->showThumbnails())
         return false;
     const QPointF point = e->viewPosition;
     m_lastPosition = point;
-    if (MTextureLayer *layer = document->current()) {
-        const int row = document->currentRow();
+    if (MTextureLayer *layer = stack->current()) {
+        const int row = stack->currentRow();
         const QRectF square = squareRect(row);
         if (isOnScreen(square)) {
             if (iconRect(square, VisibilityIcon).contains(point)) {
-                document->showLayer(row);
+                view()->layerEdits()->showLayer(row);
                 view()->repaintView();
                 return true;
             }
             if (iconRect(square, LockIcon).contains(point)) {
-                document->lockLayer(row);
+                view()->layerEdits()->lockLayer(row);
                 view()->repaintView();
                 return true;
             }
@@ -320,7 +329,7 @@ bool MLayerListControl::mousePressEvent(MEvent *e)
     if (row < 0)
         return false;
     emit layerSelected(row);
-    document->setCurrentRow(row);
+    stack->setCurrentRow(row);
     view()->repaintView();
     m_dragging = true;
     return true;
@@ -345,8 +354,8 @@ bool MLayerListControl::mouseReleaseEvent(MEvent *)
 
 bool MLayerListControl::mouseDoubleClickEvent(MEvent *e)
 {
-    MCanvas *document = canvas();
-    if (!enabled() || !visible() || !document)
+    MLayerStack *stack = layers();
+    if (!enabled() || !visible() || !stack)
         return false;
     const int row = layerAt(e->viewPosition);
     if (row < 0)
@@ -366,7 +375,7 @@ void MLayerListControl::setPosition(int value)
 
 void MLayerListControl::ensureVisible(int row)
 {
-    if (!canvas() || !canvas()->at(row) || isOnScreen(squareRect(row)))
+    if (!layers() || !layers()->at(row) || isOnScreen(squareRect(row)))
         return;
     m_offset = qBound(0, place(row), maximumOffset());
 }

@@ -4,7 +4,8 @@
 
 #include <QPointer>
 
-class MCanvas;
+struct MDocumentParts;
+class MLayerStack;
 class MTransform;
 class MViewPort;
 class QOpenGLVertexArrayObject;
@@ -56,7 +57,9 @@ signals:
     void editLayer(int row);
 
 private:
-    MCanvas *canvas() const;
+    // The view's document, null once the view is going.
+    const MDocumentParts *parts() const;
+    MLayerStack *layers() const;
     int size() const;
     void clampOffset();
     double along(const QPointF &point) const;

@@ -109,6 +109,18 @@ void MTool::setDocumentSelection(const QPainterPath &outline) const
         canvas->setClipPath(outline);
 }
 
+bool MTool::selectPixels(const QPoint &point, bool replace, uchar threshold, int row) const
+{
+    MCanvas *canvas = document();
+    return canvas && canvas->fillSelection(point, replace, threshold, row);
+}
+
+void MTool::dropSelectionOutline() const
+{
+    if (MCanvas *canvas = document())
+        canvas->resetSelectionPath();
+}
+
 int MTool::strokePath(const QPainterPath &path, bool clip, const MStrokePaint &paint) const
 {
     MCanvas *canvas = document();

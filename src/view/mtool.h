@@ -226,6 +226,11 @@ protected:
     // view. The outline becomes the selection (an empty one clears it), with
     // its mask redrawn.
     void setDocumentSelection(const QPainterPath &outline) const;
+    // The magic wand's region around point in the layer at row marked in
+    // the selection's pixels, replacing them when replace; false when
+    // nothing was marked. The outline stays until dropped.
+    bool selectPixels(const QPoint &point, bool replace, uchar threshold, int row) const;
+    void dropSelectionOutline() const;
     // Strokes with the paint as the brush would, each call one undo step:
     // every sub-path of the path (0 when nothing was painted), or a line.
     int strokePath(const QPainterPath &path, bool clip, const MStrokePaint &paint) const;

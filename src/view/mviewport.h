@@ -6,6 +6,8 @@
 #include <QString>
 
 class MCanvas;
+class MLayerEdits;
+struct MDocumentParts;
 class MMouseFunctions;
 class MToolValues;
 class MTools;
@@ -22,6 +24,9 @@ public:
     virtual ~MViewPort();
 
     virtual MCanvas *canvas() const = 0;
+    // The document's parts, and its layer edits, for what needs no more of it.
+    virtual const MDocumentParts &parts() const = 0;
+    virtual MLayerEdits *layerEdits() const = 0;
     virtual MTransform *transform() const = 0;
     // Where tools keep their control points and values for this view.
     virtual MToolValues *toolValues() const = 0;

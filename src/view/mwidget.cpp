@@ -196,6 +196,11 @@ const MDocumentParts &MWidget::parts() const
     return m_canvas->parts();
 }
 
+MLayerEdits *MWidget::layerEdits() const
+{
+    return m_canvas->layerEdits();
+}
+
 MLayerCache *MWidget::layerCache() const
 {
     return m_composer->layerCache();

@@ -79,7 +79,8 @@ public:
     // The document's layers and parts, for whatever reads or steps through
     // them and needs nothing of the document itself.
     MLayerStack *layers() const;
-    const MDocumentParts &parts() const;
+    const MDocumentParts &parts() const override;
+    MLayerEdits *layerEdits() const override;
     MTransform *transform() const override { return m_transform; }
     MToolValues *toolValues() const override { return m_toolValues; }
     QList<MControl *> controls() const { return m_controls; }

@@ -120,7 +120,7 @@ private slots:
             canvas()->layerEdits()->removeLayer(canvas()->count() - 1);
         if (current >= 0)
             canvas()->setCurrentRow(current);
-        QCOMPARE(MFillSelectionTool::sampledRow(canvas(), mode), row);
+        QCOMPARE(MFillSelectionTool::sampledRow(canvas()->layers(), mode), row);
     }
 
     // The click lands in each layer's square in turn: only the sampled
