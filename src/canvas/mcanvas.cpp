@@ -165,11 +165,11 @@ void MCanvas::prepareBrush(const MBrush *brush)
 
 bool MCanvas::beginRehearsal(const MBrush *brush, const QPointF &point)
 {
-    MTextureLayer *layer = current();
+    MTextureLayer *layer = m_layers->current();
     if (!brush || m_strokeInProgress || m_rehearsalTile || !layer || !isStrokeAllowed()
         || !flushStrokesAndMakeCurrent())
         return false;
-    m_strokes->state()->layerIndex = currentRow();
+    m_strokes->state()->layerIndex = m_layers->currentRow();
     m_strokes->state()->setBrush(brush);
     auto *tile = m_strokeLayer->addTile(point);
     if (!tile || !tile->ensureTexture())
@@ -396,7 +396,7 @@ void MCanvas::setPaperSize(const QSize &size, bool crop)
         setClipPath(inside);
         invertClipPath();
         if (isStrokeAllowed())
-            m_layerEdits->fillLayer(currentRow(), Qt::transparent);
+            m_layerEdits->fillLayer(m_layers->currentRow(), Qt::transparent);
         setClipPath(remembered);
     }
     pushPaintedRect(resized);
@@ -418,7 +418,7 @@ void MCanvas::undo()
     if (!m_history->stack()->canUndo() || !finishLoading())
         return;
     m_history->undo();
-    emit updateThumbnail(this, currentRow());
+    emit updateThumbnail(this, m_layers->currentRow());
 }
 
 void MCanvas::redo()
@@ -427,7 +427,7 @@ void MCanvas::redo()
     if (!m_history->stack()->canRedo() || !finishLoading())
         return;
     m_history->redo();
-    emit updateThumbnail(this, currentRow());
+    emit updateThumbnail(this, m_layers->currentRow());
 }
 
 // ---------------------------------------------------------------- file
@@ -475,7 +475,7 @@ bool MCanvas::startLoading(const QString &path)
     m_history->clear();
     // The reader emptied the stack while the document's signals were off.
     emit m_events->modifiedChanged();
-    setCurrentRow(count() - 1);
+    m_layers->setCurrentRow(m_layers->count() - 1);
     emit m_events->layerListReset();
     m_storage->startTiles();
     return true;
@@ -497,7 +497,7 @@ bool MCanvas::loadImage(const QString &path)
     setFileName(QString());
     setIsNew(true);
     m_history->clear();
-    setCurrentRow(count() - 1);
+    m_layers->setCurrentRow(m_layers->count() - 1);
     emit m_events->layerListReset();
     return true;
 }
@@ -527,23 +527,9 @@ void MCanvas::connectParts()
         refresh();
     });
     connect(m_layers, &MLayerStack::layerMovedDownward, this, [this] {
-        if (current())
+        if (m_layers->current())
             refresh();
     });
-}
-
-MTextureLayer *MCanvas::appendNew()
-{
-    auto *layer = new MTextureLayer;
-    m_layers->insertAt(count(), layer);
-    return layer;
-}
-
-MTextureLayer *MCanvas::prependNew()
-{
-    auto *layer = new MTextureLayer;
-    m_layers->insertAt(0, layer);
-    return layer;
 }
 
 // ---------------------------------------------------------------- layers
@@ -560,7 +546,7 @@ QString MCanvas::newLayerName() const
 
 bool MCanvas::isStrokeAllowed() const
 {
-    return isGlReady() && count() > 0 && currentLayerEditable();
+    return isGlReady() && m_layers->count() > 0 && currentLayerEditable();
 }
 
 // ---------------------------------------------------------------- stroke entry
@@ -603,7 +589,7 @@ void MCanvas::startStroke(MEvent *event, const MStrokePaint &paint, int slot)
     emit strokeStarted(paint.color);
     m_strokeInProgress = true;
     m_strokeSlots |= slotBit(slot);
-    m_strokes->begin(slot, currentRow(), *event, paint);
+    m_strokes->begin(slot, m_layers->currentRow(), *event, paint);
 }
 
 void MCanvas::endStroke(MEvent *event, int slot)

@@ -69,19 +69,9 @@ public:
     MLayerStack *layers() const { return m_layers; }
     MLayerListModel *layerModel() const { return m_layerModel; }
     int count() const { return m_layers->count(); }
-    bool isEmpty() const { return m_layers->isEmpty(); }
     MTextureLayer *at(int row) const { return m_layers->at(row); }
     MTextureLayer *current() const { return m_layers->current(); }
     int currentRow() const { return m_layers->currentRow(); }
-    int indexOf(MTextureLayer *layer) const { return m_layers->indexOf(layer); }
-    void insertAt(int row, MTextureLayer *layer) { m_layers->insertAt(row, layer); }
-    void appendItem(MTextureLayer *layer) { m_layers->insertAt(m_layers->count(), layer); }
-    MTextureLayer *appendNew();
-    MTextureLayer *prependNew();
-    void removeAt(int row) { m_layers->removeAt(row); }
-    MTextureLayer *takeAt(int row) { return m_layers->takeAt(row); }
-    void moveUp(int row) { m_layers->moveUp(row); }
-    void moveDown(int row) { m_layers->moveDown(row); }
 
     void initializeGL();
     void shutDown();
@@ -174,10 +164,6 @@ public:
     QString newLayerName() const;
     // The layer edits, each one undo step.
     MLayerEdits *layerEdits() const { return m_layerEdits.get(); }
-    void updateLayerShader(int row, const MShaderObject::ShaderState &before, const MShaderObject::ShaderState &after)
-    {
-        m_layerEdits->updateLayerShader(row, before, after);
-    }
     bool currentLayerEditable() const { return m_layers->currentLayerEditable(); }
     bool isStrokeAllowed() const;
 
@@ -188,7 +174,6 @@ public:
     // Ends a stroke in progress: its stamps are merged into the layer, or
     // thrown away when the layer can no longer be painted.
     void endStroke(MEvent *event, int slot);
-    void erase() { m_layerEdits->erase(); }
     void drawLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint);
     // Strokes every sub-path with the paint; 0 (and no undo step) where a
     // stroke is refused.
@@ -265,10 +250,6 @@ public slots:
     void set_hasSelection(bool value) { m_selection->setHasSelection(value); }
     void clear();
     void refresh();
-    // The layer list's buttons ask these of the document; every other layer
-    // edit is asked of layerEdits().
-    void showLayer(int row) { m_layerEdits->showLayer(row); }
-    void lockLayer(int row) { m_layerEdits->lockLayer(row); }
     void setPaperSize(const QSize &size, bool crop);
     void setPaperSize(const QSize &size);
     void setPaperName(const QString &name) { m_paper->setPaperName(name); }

@@ -320,7 +320,7 @@ void MBrushCommands::saveSelectionAsTexturedBrush()
             return;
         if (!m_layers.checkCurrentLayer())
             return;
-        canvas->selectLayerBoundingRect(canvas->current());
+        canvas->selectLayerBoundingRect(canvas->layers()->current());
     }
     DSelectionToBrush dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_library, m_window);
     if (dialog.exec() != QDialog::Accepted)

@@ -168,6 +168,6 @@ M_SELECTION_COMMAND(strokeSelection)
 void MEditCommands::selectLayerBoundingRect()
 {
     MCanvas *canvas = m_view->canvas();
-    if (canvas->current())
-        canvas->selectLayerBoundingRect(canvas->current());
+    if (canvas->layers()->current())
+        canvas->selectLayerBoundingRect(canvas->layers()->current());
 }

@@ -117,7 +117,7 @@ MShader *MEffectCommands::currentEffect(bool tell) const
 
 void MEffectCommands::validateShaderActions()
 {
-    MTextureLayer *layer = m_view->canvas()->current();
+    MTextureLayer *layer = m_view->layers()->current();
     ui.thumbnailDockWidget->setWindowTitle(layer ? tr("Thumbnail: %1").arg(layer->name())
                                                   : tr("Thumbnail (no current layer)"));
     const bool hasEffect = layer && layer->hasShader();
@@ -133,17 +133,17 @@ void MEffectCommands::setShaderPreviewText()
 {
     if (!m_layers.checkCurrentLayer())
         return;
-    ui.actionShowHideShaderPreview->setText(m_view->canvas()->current()->isShaderActive() ? tr("Hide effect")
+    ui.actionShowHideShaderPreview->setText(m_view->layers()->current()->isShaderActive() ? tr("Hide effect")
                                                                                           : tr("Show effect"));
 }
 
 void MEffectCommands::openShaderParams(MShader *shader)
 {
     MCanvas *canvas = m_view->canvas();
-    MTextureLayer *layer = canvas->current();
+    MTextureLayer *layer = canvas->layers()->current();
     if (!layer || !shader)
         return;
-    const int row = canvas->currentRow();
+    const int row = canvas->layers()->currentRow();
     // The dialog puts the effect on the layer as it opens.
     DShaderParams dialog(m_effects, shader, layer, m_window);
     canvas->refresh();
@@ -151,7 +151,7 @@ void MEffectCommands::openShaderParams(MShader *shader)
     // Attaching or changing the effect is one step, taken before the effect
     // goes into the pixels, so that undo steps back through both.
     const auto record = [&]() {
-        if (!recorded && canvas->at(row) == layer)
+        if (!recorded && canvas->layers()->at(row) == layer)
             canvas->layerEdits()->updateLayerShader(row, dialog.entryState(), layer->shaderState());
         recorded = true;
     };
@@ -170,7 +170,7 @@ void MEffectCommands::openShaderParams(MShader *shader)
 
 void MEffectCommands::editLayerShaderParams()
 {
-    MTextureLayer *layer = m_view->canvas()->current();
+    MTextureLayer *layer = m_view->layers()->current();
     if (!layer || !layer->hasShader())
         return;
     if (MShader *shader = m_effects->find(layer->shaderId()))
@@ -197,7 +197,7 @@ void MEffectCommands::showHideShaderPreview()
 {
     if (!m_layers.checkCurrentLayer())
         return;
-    MTextureLayer *layer = m_view->canvas()->current();
+    MTextureLayer *layer = m_view->layers()->current();
     layer->set_isShaderActive(!layer->isShaderActive());
     m_view->canvas()->refresh();
     setShaderPreviewText();
@@ -208,10 +208,10 @@ void MEffectCommands::removeShaderPreview()
     if (!m_layers.checkCurrentLayer())
         return;
     MCanvas *canvas = m_view->canvas();
-    MTextureLayer *layer = canvas->current();
+    MTextureLayer *layer = canvas->layers()->current();
     const MShaderObject::ShaderState before = layer->shaderState();
     layer->set_shaderId(QString(), m_effects);
-    canvas->layerEdits()->updateLayerShader(canvas->currentRow(), before, layer->shaderState());
+    canvas->layerEdits()->updateLayerShader(canvas->layers()->currentRow(), before, layer->shaderState());
     canvas->refresh();
     validateShaderActions();
 }
@@ -228,8 +228,8 @@ bool MEffectCommands::checkEffectNotInUse(MShader *shader)
 {
     MCanvas *canvas = m_view->canvas();
     QList<MTextureLayer *> users;
-    for (int row = 0; row < canvas->count(); ++row) {
-        MTextureLayer *layer = canvas->at(row);
+    for (int row = 0; row < canvas->layers()->count(); ++row) {
+        MTextureLayer *layer = canvas->layers()->at(row);
         if (layer && shader && layer->hasShader() && layer->shaderId().compare(shader->id(), Qt::CaseInsensitive) == 0)
             users << layer;
     }

@@ -134,7 +134,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     view.updateCursor = [this](const QPointF &position) { updateCursor(position); };
     view.repaint = [this] { updateNow(); };
     view.canDraw = [this] { return canDraw(true); };
-    view.erase = [this] { m_canvas->erase(); };
+    view.erase = [this] { m_canvas->layerEdits()->erase(); };
     m_keys = std::make_unique<MWheelAndKeys>(m_controls, m_router.get(), m_mouseFunctions.get(), m_navigator,
                                              std::move(view));
     MMouseInput::Parts parts;
@@ -381,10 +381,10 @@ void MWidget::paintOverlay(QPainter *p)
 
 QString MWidget::drawingRefusal() const
 {
-    const MTextureLayer *layer = m_canvas->current();
+    const MTextureLayer *layer = m_canvas->layers()->current();
     if (layer && !layer->visible())
         return tr("the current layer is hidden");
-    if (m_canvas->count() == 0)
+    if (m_canvas->layers()->count() == 0)
         return tr("the canvas is empty");
     if (!m_canvas->currentLayerEditable())
         return tr("the current layer is locked");
@@ -711,7 +711,7 @@ void MWidget::updateCursor(const QPointF &viewPosition)
         if (control->updateCursor(viewPosition))
             return;
     }
-    MTextureLayer *layer = m_canvas->current();
+    MTextureLayer *layer = m_canvas->layers()->current();
     if (!layer || (layer->visible() && !layer->locked())) {
         // Without a tool (or a brush) that sets one, the arrow.
         if (!tools() || !tools()->updateCursor(viewPosition, m_transform->scale()))
@@ -751,7 +751,7 @@ QPointF MWidget::snapToGrid(const QPointF &point) const
 
 void MWidget::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (m_drop.enter(m_canvas->current(), e->mimeData()))
+    if (m_drop.enter(m_canvas->layers()->current(), e->mimeData()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -767,7 +767,7 @@ void MWidget::dragMoveEvent(QDragMoveEvent *e)
 
 void MWidget::dropEvent(QDropEvent *e)
 {
-    MTextureLayer *layer = m_canvas->current();
+    MTextureLayer *layer = m_canvas->layers()->current();
     MShader *shader = m_drop.drop(e->mimeData());
     if (!layer || !shader)
         return;
@@ -775,6 +775,6 @@ void MWidget::dropEvent(QDropEvent *e)
     layer->set_shaderId(shader->id(), m_drop.effects());
     layer->set_isShaderActive(true);
     // Putting an effect on a layer is undone like any layer change.
-    m_canvas->updateLayerShader(m_canvas->currentRow(), before, layer->shaderState());
+    m_canvas->layerEdits()->updateLayerShader(m_canvas->layers()->currentRow(), before, layer->shaderState());
     m_canvas->refresh();
 }

@@ -329,7 +329,7 @@ private slots:
             QCOMPARE(pixelAt(layer(), p), premultiplied(paint));
         QCOMPARE(qAlpha(pixelAt(layer(), QPoint(0, 0))), 0);
 
-        canvas->removeAt(0);
+        canvas->layers()->removeAt(0);
         QCOMPARE(canvas->brushStroke(path, false, chosenPaint()), 0);
     }
 

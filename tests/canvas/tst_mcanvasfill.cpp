@@ -178,11 +178,11 @@ private slots:
     {
         canvas->layerEdits()->fill(Qt::green);
         canvas->setCurrentRow(0);
-        canvas->erase();
+        canvas->layerEdits()->erase();
         QCOMPARE(canvas->undoStack()->count(), 2);
         QCOMPARE(canvas->undoStack()->text(1), QStringLiteral("Clear"));
         canvas->at(0)->setLocked(true);
-        canvas->erase();
+        canvas->layerEdits()->erase();
         QCOMPARE(canvas->undoStack()->count(), 2);
     }
 };

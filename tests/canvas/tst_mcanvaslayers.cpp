@@ -217,7 +217,7 @@ private slots:
         case Lock: canvas->layerEdits()->lockLayer(1); QVERIFY(canvas->at(1)->locked()); break;
         case HideAllExcept: canvas->layerEdits()->hideAllLayersExcept(1); break;
         case LockAll: canvas->layerEdits()->lockAllLayers(); break;
-        case Erase: canvas->erase(); break;
+        case Erase: canvas->layerEdits()->erase(); break;
         case Fill: canvas->layerEdits()->fill(Qt::green); break;
         case PasteImage:
             result = canvas->layerEdits()->pasteImage(QPointF(-200, 0), image(QSize(10, 10), red), false, QString(), 1, QRectF(), 0);
@@ -377,7 +377,7 @@ private slots:
         case 4: QVERIFY(!canvas->layerEdits()->pasteImage(QPointF(), QImage(), false, QString(), 1, QRectF(), 0)); break;
         case 6: canvas->layerEdits()->removeEmptyLayers(); break;
         case 7: QVERIFY(!canvas->layerEdits()->applyEffect()); break;
-        case 8: canvas->erase(); break;
+        case 8: canvas->layerEdits()->erase(); break;
         case 9: QVERIFY(!canvas->layerEdits()->applyEffect()); break;
         case 10: QVERIFY(!bucket.fillAt(QPointF(0, 0), Qt::green, 1)); break;
         case 11: canvas->drawLine(QPointF(-100, 0), QPointF(100, 0), MStrokePaint()); break;

@@ -495,7 +495,7 @@ private:
             const MCommandUpdateLayerProperties::Values after{{"opacity", random.bounded(11) / 10.0},
                                                                {"visible", random.bounded(2) == 1},
                                                                {"name", QStringLiteral("L%1").arg(random.bounded(100))}};
-            push(new MCommandUpdateLayerProperties(canvas->parts(), canvas->indexOf(layer), before, after));
+            push(new MCommandUpdateLayerProperties(canvas->parts(), canvas->layers()->indexOf(layer), before, after));
             break;
         }
         default:

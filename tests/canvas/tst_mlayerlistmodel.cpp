@@ -115,7 +115,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("insert in the middle")
-            << Edit([](MCanvas *c) { c->insertAt(1, c->createLayer()); })
+            << Edit([](MCanvas *c) { c->layers()->insertAt(1, c->createLayer()); })
             << QStringList{"rowsAboutToBeInserted 1 1", "rowsInserted 1 1", "currentRowChanged 1", "countChanged 4"};
         QTest::newRow("append layer")
             << Edit([](MCanvas *c) { c->layerEdits()->appendLayer(); })
@@ -127,10 +127,10 @@ private slots:
             << Edit([](MCanvas *c) { c->layerEdits()->removeLayer(2); })
             << QStringList{"rowsAboutToBeRemoved 2 2", "rowsRemoved 2 2", "currentRowChanged -1", "currentRowChanged 1", "countChanged 2"};
         QTest::newRow("remove below the current row")
-            << Edit([](MCanvas *c) { c->removeAt(0); })
+            << Edit([](MCanvas *c) { c->layers()->removeAt(0); })
             << QStringList{"rowsAboutToBeRemoved 0 0", "rowsRemoved 0 0", "currentRowChanged -1", "currentRowChanged 1", "countChanged 2"};
         QTest::newRow("take out")
-            << Edit([](MCanvas *c) { delete c->takeAt(1); })
+            << Edit([](MCanvas *c) { delete c->layers()->takeAt(1); })
             << QStringList{"rowsAboutToBeRemoved 1 1", "rowsRemoved 1 1", "currentRowChanged -1", "currentRowChanged 1", "countChanged 2"};
         QTest::newRow("move up")
             << Edit([](MCanvas *c) { c->layerEdits()->moveUpLayer(0); })
@@ -139,7 +139,7 @@ private slots:
             << Edit([](MCanvas *c) { c->layerEdits()->moveDownLayer(2); })
             << QStringList{"rowsMoved 2 1", "currentRowChanged 1"};
         QTest::newRow("move past the top")
-            << Edit([](MCanvas *c) { c->moveUp(0); })
+            << Edit([](MCanvas *c) { c->layers()->moveUp(0); })
             << QStringList{};
         QTest::newRow("move undone")
             << Edit([](MCanvas *c) {

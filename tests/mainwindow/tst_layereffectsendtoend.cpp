@@ -120,10 +120,10 @@ private:
     // The layer shows the effect, as chosen in the effect list.
     void showEffect(MTextureLayer *layer, MShader *effect)
     {
-        const int row = canvas()->indexOf(layer);
+        const int row = canvas()->layers()->indexOf(layer);
         const MShaderObject::ShaderState before = layer->shaderState();
         layer->set_shaderId(effect->id(), canvas()->effects());
-        canvas()->updateLayerShader(row, before, layer->shaderState());
+        canvas()->layerEdits()->updateLayerShader(row, before, layer->shaderState());
         canvas()->refresh();
     }
 

@@ -241,7 +241,7 @@ private:
             return false;
         const MShaderObject::ShaderState before = layer->shaderState();
         layer->set_shaderId(invert->id(), canvas()->effects());
-        canvas()->updateLayerShader(canvas()->currentRow(), before, layer->shaderState());
+        canvas()->layerEdits()->updateLayerShader(canvas()->currentRow(), before, layer->shaderState());
         canvas()->refresh();
         return layer->hasShader();
     }
