@@ -88,13 +88,13 @@ int childMake(int argc, char **argv)
     if (!canvas)
         return 1;
     canvas->makeCurrent();
-    while (canvas->count() < layerCount)
+    while (canvas->layers()->count() < layerCount)
         canvas->layerEdits()->appendLayer();
     quint64 state = 0x9E3779B97F4A7C15ULL;
     std::vector<uchar> pixels(size_t(512 * 512 * 4));
-    for (int row = 0; row < canvas->count(); ++row) {
+    for (int row = 0; row < canvas->layers()->count(); ++row) {
         QSet<MTextureTile *> tiles;
-        canvas->at(row)->tilesInRect(canvas->paintedRect(), tiles);
+        canvas->layers()->at(row)->tilesInRect(canvas->paper()->paintedRect(), tiles);
         for (MTextureTile *tile : qAsConst(tiles)) {
             for (size_t p = 0; p < pixels.size(); p += 4) {
                 state ^= state << 13;
@@ -117,8 +117,8 @@ int childMake(int argc, char **argv)
 int validTiles(MCanvas *canvas)
 {
     int tiles = 0;
-    for (int row = 0; row < canvas->count(); ++row) {
-        MTextureLayer *layer = canvas->at(row);
+    for (int row = 0; row < canvas->layers()->count(); ++row) {
+        MTextureLayer *layer = canvas->layers()->at(row);
         for (int i = 0; i < layer->tileCount(); ++i) {
             auto *tile = layer->tile(i);
             tiles += tile && tile->isValid() ? 1 : 0;
@@ -160,7 +160,7 @@ public:
 private:
     bool documentShown() const
     {
-        return m_expectedTiles == 0 || m_window->view()->canvas()->count() == layerCount;
+        return m_expectedTiles == 0 || m_window->view()->canvas()->layers()->count() == layerCount;
     }
 
     void updateReady()

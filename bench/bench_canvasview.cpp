@@ -69,11 +69,11 @@ int main(int argc, char **argv)
 
     MCanvas *canvas = view.canvas();
     canvas->makeCurrent();
-    while (canvas->count() < layerCount)
+    while (canvas->layers()->count() < layerCount)
         canvas->layerEdits()->appendLayer();
     for (int i = 0; i < layerCount; ++i) {
         canvas->makeCurrent();
-        MTestCanvas::paintRect(canvas->at(i), canvas->paintedRect().toRect(),
+        MTestCanvas::paintRect(canvas->layers()->at(i), canvas->paper()->paintedRect().toRect(),
                                qRgba(20 * i, 100, 60, 128));
     }
     canvas->makeCurrent();
@@ -91,15 +91,15 @@ int main(int argc, char **argv)
                 documentSize);
     for (const Case &c : cases) {
         view.setScale(c.scale);
-        view.transform()->setCentre(canvas->paintedRect().center());
+        view.transform()->setCentre(canvas->paper()->paintedRect().center());
         view.transform()->setRotation(c.rotation);
         const int frames = 5;
         const double full = view.frameMs(frames);
         for (int i = 0; i < layerCount; ++i)
-            canvas->at(i)->setVisible(false);
+            canvas->layers()->at(i)->setVisible(false);
         const double empty = view.frameMs(frames);
         for (int i = 0; i < layerCount; ++i)
-            canvas->at(i)->setVisible(true);
+            canvas->layers()->at(i)->setVisible(true);
         std::printf("%-22s %8.1f ms per frame | baseline, layers hidden: %6.1f ms | ratio %.1fx\n", c.name, full,
                     empty, full / empty);
         std::fflush(stdout);

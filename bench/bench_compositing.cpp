@@ -73,7 +73,7 @@ void paintLayer(MCanvas *canvas, MTextureLayer *layer, int index)
 {
     const std::vector<unsigned char> pixels = layerTexels(index);
     QSet<MTextureTile *> tiles;
-    layer->tilesInRect(canvas->paintedRect(), tiles);
+    layer->tilesInRect(canvas->paper()->paintedRect(), tiles);
     for (MTextureTile *texture : qAsConst(tiles)) {
         texture->ensureTexture();
         texture->setData(pixels.data());
@@ -198,9 +198,9 @@ int main(int argc, char **argv)
 
     auto placement = [&](bool fitted, MTransform &transform) {
         double scale = 1.0;
-        MGeometry::fitRect(canvas.paintedRect(), viewport, scale);
+        MGeometry::fitRect(canvas.paper()->paintedRect(), viewport, scale);
         transform.reset();
-        transform.setTranslation(viewport.center() - canvas.paintedRect().center());
+        transform.setTranslation(viewport.center() - canvas.paper()->paintedRect().center());
         if (fitted)
             transform.setScale(scale, viewport.center());
         return fitted ? scale : 1.0;
@@ -215,7 +215,7 @@ int main(int argc, char **argv)
         MPaintParams params;
         params.context = view.context();
         params.parts = canvas.parts();
-        params.rect = canvas.paintedRect();
+        params.rect = canvas.paper()->paintedRect();
         params.programList = canvas.shaderProgramList();
         params.vertexArray = &vertexArray;
         params.viewport = viewport;
@@ -223,14 +223,14 @@ int main(int argc, char **argv)
         params.useDevicePixelRatio = false;
         params.matchLevel = true;
         if (!images.draw(&params, background, true))
-            canvas.draw(&params);
+            canvas.renderer()->draw(&params);
         view.makeCurrent();
         f->glFinish();
     };
 
     canvas.makeCurrent();
     canvas.reset();
-    canvas.setPaintedRect(QRectF(-documentSize / 2, -documentSize / 2, documentSize, documentSize));
+    canvas.paper()->setPaintedRect(QRectF(-documentSize / 2, -documentSize / 2, documentSize, documentSize));
 #ifdef KALMI_BENCH_PIXMAN
     PixmanDocument cpu(20);
 #endif
@@ -244,10 +244,10 @@ int main(int argc, char **argv)
     int painted = 0;
     for (int layers : {1, 5, 20}) {
         canvas.makeCurrent();
-        while (canvas.count() < layers)
+        while (canvas.layers()->count() < layers)
             canvas.layerEdits()->appendLayer();
         for (; painted < layers; ++painted)
-            paintLayer(&canvas, canvas.at(painted), painted);
+            paintLayer(&canvas, canvas.layers()->at(painted), painted);
         canvas.makeCurrent();
         canvas.context()->functions()->glFinish();
         for (bool fitted : {true, false}) {
@@ -314,9 +314,9 @@ int main(int argc, char **argv)
         placement(true, transform);
         auto withLayers = [&](int layers) {
             canvas.makeCurrent();
-            for (int row = 0; row < canvas.count(); ++row)
-                canvas.at(row)->setVisible(row < layers);
-            canvas.setCurrentRow(layers / 2);
+            for (int row = 0; row < canvas.layers()->count(); ++row)
+                canvas.layers()->at(row)->setVisible(row < layers);
+            canvas.layers()->setCurrentRow(layers / 2);
         };
         // Each count with its images made once, as the first frame of a
         // stroke after a change makes them; the frames after only draw.

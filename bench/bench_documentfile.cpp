@@ -33,7 +33,7 @@ void paint(MCanvas &canvas, int tiles)
 {
     canvas.reset();
     canvas.makeCurrent();
-    MTextureLayer *layer = canvas.at(0);
+    MTextureLayer *layer = canvas.layers()->at(0);
     std::vector<unsigned char> pixels(size_t(512 * 512 * 4));
     for (int i = 0; i < tiles; ++i) {
         for (size_t p = 0; p < pixels.size(); ++p)

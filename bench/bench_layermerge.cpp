@@ -74,13 +74,13 @@ int main(int argc, char **argv)
             canvas.reset();
             canvas.makeCurrent();
             canvas.layerEdits()->appendLayer();
-            paint(canvas.at(0), tiles, 1);
-            paint(canvas.at(1), tiles, 2);
-            canvas.at(0)->setOpacity(opacity);
+            paint(canvas.layers()->at(0), tiles, 1);
+            paint(canvas.layers()->at(1), tiles, 2);
+            canvas.layers()->at(0)->setOpacity(opacity);
             canvas.undoStack()->clear();
             const double mergeMs = median(canvas, 7, [&]() { canvas.layerEdits()->mergeLayers(0, 1); });
             const double duplicateMs = median(canvas, 7, [&]() { canvas.layerEdits()->duplicateLayer(0); });
-            if (canvas.count() != 2) {
+            if (canvas.layers()->count() != 2) {
                 std::fprintf(stderr, "undo did not bring both layers back\n");
                 return 1;
             }

@@ -131,7 +131,7 @@ void press(MCanvas *canvas, MBrush *brush, const QPointF &p, qint64 &total)
 void newDocument(MCanvas *canvas)
 {
     canvas->reset();
-    canvas->setPaintedRect(QRectF(-documentSize / 2, -documentSize / 2, documentSize, documentSize));
+    canvas->paper()->setPaintedRect(QRectF(-documentSize / 2, -documentSize / 2, documentSize, documentSize));
 }
 
 // Dab area drawn in a timed run, with the wall and CPU time it took.
@@ -682,7 +682,7 @@ void measureEndStroke(MCanvas *canvas, MBrush *brush, int n)
 
         // The same tiles blended into the layer with nothing kept for undo.
         paintCells(canvas, brush, n);
-        MTextureLayer *layer = canvas->current();
+        MTextureLayer *layer = canvas->layers()->current();
         timer.start();
         const QSet<MTextureTile *> tiles = canvas->strokeLayer()->touchedTiles();
         for (MTextureTile *tile : tiles) {
@@ -723,7 +723,7 @@ void measureFillPaste(MCanvas *canvas, int n)
     for (int round = 0; round < 2 * rounds; ++round) {
         const bool withUndo = round % 2 == 0;
         canvas->makeCurrent();
-        MTextureLayer *layer = canvas->current();
+        MTextureLayer *layer = canvas->layers()->current();
         MBufferLayer buffer;
         buffer.configure(layer);
         for (int i = 0; i < n; ++i) {
@@ -740,7 +740,7 @@ void measureFillPaste(MCanvas *canvas, int n)
         whole.start();
         timer.start();
         if (withUndo) {
-            canvas->layerEdits()->pasteBuffer(&buffer, canvas->currentRow(), QStringLiteral("Fill"));
+            canvas->layerEdits()->pasteBuffer(&buffer, canvas->layers()->currentRow(), QStringLiteral("Fill"));
             pasteMs += timer.nsecsElapsed() / 1e6;
             timer.start();
             canvas->undoStream()->completeReads();

@@ -71,8 +71,8 @@ double heldMb(MCanvas &canvas, int *tiles)
 {
     double bytes = 0;
     *tiles = 0;
-    for (int row = 0; row < canvas.count(); ++row) {
-        MTextureLayer *layer = canvas.at(row);
+    for (int row = 0; row < canvas.layers()->count(); ++row) {
+        MTextureLayer *layer = canvas.layers()->at(row);
         for (int i = 0; i < layer->tileCount(); ++i) {
             if (layer->tile(i)->isValid()) {
                 bytes += layer->tile(i)->byteSize() * 4.0 / 3.0;
@@ -157,11 +157,11 @@ int runOne(int side)
     for (int i = 1; i < kLayers; ++i)
         canvas.layerEdits()->appendLayer();
     canvas.undoStack()->clear();
-    const QRectF rect = canvas.paintedRect();
+    const QRectF rect = canvas.paper()->paintedRect();
     std::printf("  painted rectangle %g, %g, %g x %g\n", rect.x(), rect.y(), rect.width(), rect.height());
     // Strokes keep a brush radius inside, so that only the painted
     // rectangle's tiles are painted.
-    const QRectF painted = canvas.paintedRect().adjusted(80, 80, -80, -80);
+    const QRectF painted = canvas.paper()->paintedRect().adjusted(80, 80, -80, -80);
     report("layers", canvas, start, 0);
 
     QElapsedTimer timer;
@@ -172,7 +172,7 @@ int runOne(int side)
     MQuickFill bucket;
     bucket.setEdits(canvas.layerEdits());
     for (int row = 0; row < kLayers; ++row) {
-        canvas.setCurrentRow(row);
+        canvas.layers()->setCurrentRow(row);
         canvas.layerEdits()->fill(QColor::fromHsv(row * 36, 200, 220));
         if (row == kLayers - 1)
             bucket.fillAt(painted.center(), QColor(20, 120, 60), row);
@@ -184,9 +184,9 @@ int runOne(int side)
     }
     report("painted", canvas, start, timer.nsecsElapsed() / 1e9);
     QRect bounds;
-    for (int row = 0; row < canvas.count(); ++row)
-        for (int i = 0; i < canvas.at(row)->tileCount(); ++i)
-            bounds |= canvas.at(row)->tile(i)->rect();
+    for (int row = 0; row < canvas.layers()->count(); ++row)
+        for (int i = 0; i < canvas.layers()->at(row)->tileCount(); ++i)
+            bounds |= canvas.layers()->at(row)->tile(i)->rect();
     std::printf("  the tiles cover %d, %d, %d x %d\n", bounds.x(), bounds.y(), bounds.width(), bounds.height());
 
     const QString first = folder.filePath(QStringLiteral("first.kxd"));

@@ -67,7 +67,7 @@ void settle(MCanvas *canvas)
 Round burst(MCanvas *canvas, MBrush *brush, int strokes, quint32 seed)
 {
     canvas->reset();
-    canvas->setPaintedRect(QRectF(-documentSize / 2, -documentSize / 2, documentSize, documentSize));
+    canvas->paper()->setPaintedRect(QRectF(-documentSize / 2, -documentSize / 2, documentSize, documentSize));
     canvas->undoStack()->clear();
     canvas->undoStack()->setUndoLimit(0);
     QRandomGenerator random(seed);

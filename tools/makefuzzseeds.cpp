@@ -90,31 +90,31 @@ bool writeDocuments(const QString &documents, const QString &layers)
     bool ok = true;
 
     // Layers without tiles: the header and the records alone.
-    canvas.setPaperType(MEnum::Colored);
-    canvas.setPaperColor(QColor(250, 240, 220));
-    canvas.at(0)->setName(QStringLiteral("Background"));
+    canvas.paper()->setPaperType(MEnum::Colored);
+    canvas.paper()->setPaperColor(QColor(250, 240, 220));
+    canvas.layers()->at(0)->setName(QStringLiteral("Background"));
     canvas.layerEdits()->appendLayer();
-    canvas.at(1)->setName(QStringLiteral("Ink \u00e9t\u00e9"));
-    canvas.at(1)->setOpacity(0.5);
-    canvas.at(1)->setLocked(true);
+    canvas.layers()->at(1)->setName(QStringLiteral("Ink \u00e9t\u00e9"));
+    canvas.layers()->at(1)->setOpacity(0.5);
+    canvas.layers()->at(1)->setLocked(true);
     canvas.layerEdits()->appendLayer();
-    canvas.at(2)->setVisible(false);
+    canvas.layers()->at(2)->setVisible(false);
     ok &= writeDocumentFile(documents + QStringLiteral("seed-layers.kxd"), canvas.parts()).isDone();
-    ok &= MLayerFile::writeLayerFile(layers + QStringLiteral("seed-empty.data"), canvas.at(1)).isDone();
+    ok &= MLayerFile::writeLayerFile(layers + QStringLiteral("seed-empty.data"), canvas.layers()->at(1)).isDone();
 
     // A paper image, named, before the layers.
     QImage paper(6, 4, QImage::Format_ARGB32);
     paper.fill(QColor(200, 190, 170));
-    canvas.setPaperType(MEnum::Paper);
-    canvas.setPaperName(QStringLiteral("paper.png"));
-    canvas.setPaperTile(paper);
+    canvas.paper()->setPaperType(MEnum::Paper);
+    canvas.paper()->setPaperName(QStringLiteral("paper.png"));
+    canvas.paper()->setPaperTile(paper);
     ok &= writeDocumentFile(documents + QStringLiteral("seed-paper.kxd"), canvas.parts()).isDone();
 
     // One tile of pixels.
-    canvas.setPaperType(MEnum::Transparent);
-    paintTile(canvas.at(0), QPointF(10, 10), 40);
+    canvas.paper()->setPaperType(MEnum::Transparent);
+    paintTile(canvas.layers()->at(0), QPointF(10, 10), 40);
     ok &= writeDocumentFile(documents + QStringLiteral("seed-tile.kxd"), canvas.parts()).isDone();
-    ok &= MLayerFile::writeLayerFile(layers + QStringLiteral("seed-tile.data"), canvas.at(0)).isDone();
+    ok &= MLayerFile::writeLayerFile(layers + QStringLiteral("seed-tile.data"), canvas.layers()->at(0)).isDone();
     canvas.shutDown();
     return ok;
 }

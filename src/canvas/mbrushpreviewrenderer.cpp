@@ -88,16 +88,16 @@ QImage MBrushPreviewRenderer::render(const MBrush *brush, const QSize &size, con
     canvas.initializeGL();
     if (!canvas.makeCurrent())
         return QImage();
-    canvas.setPaintedRect(QRectF());
-    canvas.setAutoExtentSilently(true);
-    canvas.setPaintMargin(10.0);
-    canvas.setPaperType(MEnum::Colored);
-    canvas.setPaperColor(Qt::transparent);
+    canvas.paper()->setPaintedRect(QRectF());
+    canvas.paper()->setAutoExtentSilently(true);
+    canvas.paper()->setPaintMargin(10.0);
+    canvas.paper()->setPaperType(MEnum::Colored);
+    canvas.paper()->setPaperColor(Qt::transparent);
     strokeTheSample(&canvas, &sample, size, first, second);
 
-    const QRectF painted = canvas.paintedRect();
-    const QImage rendered = canvas.renderToImage(QStringLiteral("basic"), int(painted.width()), int(painted.height()),
-                                                 QPainterPath(), true, true, {});
+    const QRectF painted = canvas.paper()->paintedRect();
+    const QImage rendered = canvas.renderer()->renderToImage(QStringLiteral("basic"), int(painted.width()),
+                                                             int(painted.height()), QPainterPath(), true, true, {});
 
     QImage result(size, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);

@@ -92,7 +92,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
     if (purpose == UserDocument)
         m_fileName = tr("new document %1.%2").arg(++documentCounter).arg(QStringLiteral("kxd"));
     connectParts();
-    setPaperName(settings.paperName);
+    m_paper->setPaperName(settings.paperName);
     applySettings();
     initializeGL();
     connectSignals();
@@ -291,7 +291,7 @@ void MCanvas::refresh()
 void MCanvas::clear()
 {
     // Tiles still to come would land in layers that are gone.
-    cancelLoading();
+    m_storage->cancelLoading();
     if (!isGlReady())
         return;
     // The stroke layer's tiles go: no stamp may still name one, and no
@@ -300,7 +300,7 @@ void MCanvas::clear()
     m_strokeInProgress = false;
     m_strokeSlots = 0;
     m_strokeLayer->clear();
-    selectionLayer()->clear();
+    m_selection->layer()->clear();
     m_layers->clear();
     emit m_events->layerListReset();
 }
@@ -319,12 +319,12 @@ void MCanvas::applySettings()
 
 void MCanvas::reset()
 {
-    cancelLoading();
+    m_storage->cancelLoading();
     m_paper->setPaperType(m_settings.paperType);
     m_paper->setPaperColor(m_settings.paperColor);
-    setPaperName(m_settings.paperName);
+    m_paper->setPaperName(m_settings.paperName);
     setPaperSize(m_settings.size, false);
-    setAutoExtent(m_settings.autoExtent);
+    m_paper->setAutoExtent(m_settings.autoExtent);
     m_paper->setPaintMargin(m_settings.paintMargin);
     clear();
     setClipPath(QPainterPath());
@@ -351,7 +351,7 @@ void MCanvas::setIsReadOnly(bool value)
 bool MCanvas::pushPaintedRect(const QRectF &rect)
 {
     bool limited = false;
-    QRectF bounded = boundedPaintedRect(rect, &limited);
+    QRectF bounded = MPaper::boundedPaintedRect(rect, &limited);
     if (limited)
         emit paintedRectLimited();
     if (bounded.isEmpty())
@@ -359,15 +359,15 @@ bool MCanvas::pushPaintedRect(const QRectF &rect)
     // Aligned only once within the limit, where the coordinates fit an int.
     bounded = QRectF(bounded.toAlignedRect());
     // A resize that changes nothing is no step to undo.
-    if (MPaper::samePaintedRect(bounded, paintedRect()))
+    if (MPaper::samePaintedRect(bounded, m_paper->paintedRect()))
         return false;
-    m_history->push(new MCommandSetPaintedRect(m_parts, paintedRect(), bounded));
+    m_history->push(new MCommandSetPaintedRect(m_parts, m_paper->paintedRect(), bounded));
     return true;
 }
 
 void MCanvas::updatePaintedRect(const QRectF &rect)
 {
-    if (!finishLoading())
+    if (!m_storage->finishLoading())
         return;
     if (rect.isEmpty())
         return;
@@ -381,16 +381,16 @@ void MCanvas::setPaperSize(const QSize &size)
 
 void MCanvas::setPaperSize(const QSize &size, bool crop)
 {
-    if (!finishLoading())
+    if (!m_storage->finishLoading())
         return;
     beginMacro(tr("Set canvas size: %1, %2").arg(size.width()).arg(size.height()));
     const double width = size.width() > 1 ? size.width() : 1;
     const double height = size.height() > 1 ? size.height() : 1;
-    const QPointF centre = paintedRect().center();
+    const QPointF centre = m_paper->paintedRect().center();
     const QRectF resized(QRect(int(centre.x() - width * 0.5), int(centre.y() - height * 0.5), int(width),
                                int(height)));
     if (crop) {
-        const QPainterPath remembered = selectionPath();
+        const QPainterPath remembered = m_selection->path();
         QPainterPath inside;
         inside.addRect(resized);
         setClipPath(inside);
@@ -415,7 +415,7 @@ void MCanvas::setFileName(const QString &name)
 void MCanvas::undo()
 {
     // A load empties the history: with nothing to undo there is nothing to wait for.
-    if (!m_history->stack()->canUndo() || !finishLoading())
+    if (!m_history->stack()->canUndo() || !m_storage->finishLoading())
         return;
     m_history->undo();
     emit updateThumbnail(this, m_layers->currentRow());
@@ -424,7 +424,7 @@ void MCanvas::undo()
 void MCanvas::redo()
 {
     // A load empties the history: with nothing to redo there is nothing to wait for.
-    if (!m_history->stack()->canRedo() || !finishLoading())
+    if (!m_history->stack()->canRedo() || !m_storage->finishLoading())
         return;
     m_history->redo();
     emit updateThumbnail(this, m_layers->currentRow());
@@ -546,7 +546,7 @@ QString MCanvas::newLayerName() const
 
 bool MCanvas::isStrokeAllowed() const
 {
-    return isGlReady() && m_layers->count() > 0 && currentLayerEditable();
+    return isGlReady() && m_layers->count() > 0 && m_layers->currentLayerEditable();
 }
 
 // ---------------------------------------------------------------- stroke entry
@@ -582,7 +582,7 @@ void MCanvas::stroke(MEvent *event, int slot, const MStrokePaint &paint)
 
 void MCanvas::startStroke(MEvent *event, const MStrokePaint &paint, int slot)
 {
-    if (!finishLoading())
+    if (!m_storage->finishLoading())
         return;
     if (!event || !paint.brush || !slotBit(slot) || !isStrokeAllowed())
         return;
@@ -639,7 +639,7 @@ void MCanvas::drawLine(const QPointF &from, const QPointF &to, const MStrokePain
 
 int MCanvas::brushStroke(const QPainterPath &path, bool clip, const MStrokePaint &paint)
 {
-    if (!finishLoading())
+    if (!m_storage->finishLoading())
         return 0;
     if (!isStrokeAllowed())
         return 0;
@@ -668,7 +668,7 @@ void MCanvas::endMacro()
 void MCanvas::setClipPath(const QPainterPath &path)
 {
     m_selection->setPath(path);
-    blitImage(path.boundingRect().center(), MCanvasFill::renderPath(path, Qt::black), selectionLayer(), true);
+    blitImage(path.boundingRect().center(), MCanvasFill::renderPath(path, Qt::black), m_selection->layer(), true);
     emit selectionChanged();
 }
 
@@ -686,15 +686,15 @@ void MCanvas::resetSelectionPath()
 void MCanvas::invertClipPath()
 {
     if (!m_selection->isPixelSelection()) {
-        setClipPath(m_selection->invertedPath(paintedRect()));
+        setClipPath(m_selection->invertedPath(m_paper->paintedRect()));
         return;
     }
-    const QImage mask = grabLayer(selectionLayer(), QStringLiteral("basic"));
+    const QImage mask = m_renderer->grabLayer(m_selection->layer(), QStringLiteral("basic"));
     if (mask.isNull())
         return;
     // Placed on the painted rectangle's own corner, whatever its size.
-    const QPointF centre = paintedRect().topLeft() + QPointF(mask.width() / 2, mask.height() / 2);
-    blitImage(centre, MSelection::invertedMask(mask), selectionLayer(), true);
+    const QPointF centre = m_paper->paintedRect().topLeft() + QPointF(mask.width() / 2, mask.height() / 2);
+    blitImage(centre, MSelection::invertedMask(mask), m_selection->layer(), true);
     emit selectionChanged();
 }
 
@@ -702,7 +702,8 @@ QPainterPath MCanvas::selectionOutline()
 {
     if (!m_selection->isPixelSelection())
         return m_selection->path();
-    return MSelection::outlineOf(grabLayer(selectionLayer(), QStringLiteral("basic")), paintedRect().topLeft());
+    return MSelection::outlineOf(m_renderer->grabLayer(m_selection->layer(), QStringLiteral("basic")),
+                                 m_paper->paintedRect().topLeft());
 }
 
 // ---------------------------------------------------------------- tile primitives
@@ -748,7 +749,7 @@ int MCanvas::maximumRenderSize()
 
 void MCanvas::selectLayerBoundingRect(MTextureLayer *layer)
 {
-    const QRectF bounds = layerBoundingRect(layer);
+    const QRectF bounds = m_renderer->layerBoundingRect(layer);
     if (bounds.isEmpty())
         return;
     QPainterPath path;
@@ -758,14 +759,14 @@ void MCanvas::selectLayerBoundingRect(MTextureLayer *layer)
 
 void MCanvas::adjustPaperToSelection()
 {
-    if (selectionPath().isEmpty())
+    if (m_selection->path().isEmpty())
         return;
-    pushPaintedRect(selectionPath().boundingRect());
+    pushPaintedRect(m_selection->path().boundingRect());
 }
 
 bool MCanvas::fillSelection(const QPoint &point, bool clearSelection, uchar threshold, int row)
 {
-    if (!finishLoading())
+    if (!m_storage->finishLoading())
         return false;
     MQuickFill fill;
     fill.setEdits(m_layerEdits.get());

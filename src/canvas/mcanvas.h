@@ -53,8 +53,6 @@ class MCanvas : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int thumbnailSize READ thumbnailSize NOTIFY thumbnailSizeChanged)
-    Q_PROPERTY(bool clipStroke READ clipStroke WRITE set_clipStroke NOTIFY clipStrokeChanged)
-    Q_PROPERTY(bool hasSelection READ hasSelection WRITE set_hasSelection NOTIFY hasSelectionChanged)
 public:
     // Scratch documents (brush previews) take no number from the counter of
     // new document names.
@@ -68,10 +66,6 @@ public:
     // The layers, which the stack owns, and the list model views read them through.
     MLayerStack *layers() const { return m_layers; }
     MLayerListModel *layerModel() const { return m_layerModel; }
-    int count() const { return m_layers->count(); }
-    MTextureLayer *at(int row) const { return m_layers->at(row); }
-    MTextureLayer *current() const { return m_layers->current(); }
-    int currentRow() const { return m_layers->currentRow(); }
 
     void initializeGL();
     void shutDown();
@@ -119,36 +113,16 @@ public:
     // The paper and painted rectangle, and the selection.
     MPaper *paper() const { return m_paper; }
     MSelection *selection() const { return m_selection; }
-    bool clipStroke() const { return m_selection->clipStroke(); }
-    bool hasSelection() const { return m_selection->hasSelection(); }
-    QRectF paintedRect() const { return m_paper->paintedRect(); }
-    static QRectF boundedPaintedRect(const QRectF &rect, bool *limited = nullptr)
-    {
-        return MPaper::boundedPaintedRect(rect, limited);
-    }
-    int paperType() const { return m_paper->paperType(); }
-    QColor paperColor() const { return m_paper->paperColor(); }
-    QString paperName() const { return m_paper->paperName(); }
-    QImage paperTile() const { return m_paper->paperTile(); }
-    QPainterPath selectionPath() const { return m_selection->path(); }
     // The selection's outline; for the magic wand's, which has none, the
     // edge of its pixels.
     QPainterPath selectionOutline();
-    double paintMargin() const { return m_paper->paintMargin(); }
-    bool autoExtent() const { return m_paper->autoExtent(); }
-    void setAutoExtentSilently(bool value) { m_paper->setAutoExtentSilently(value); }
     MTextureLayer *strokeLayer() const { return m_strokeLayer; }
-    MTextureLayer *selectionLayer() const { return m_selection->layer(); }
     QString fileName() const { return m_fileName; }
     bool isNew() const { return m_isNew; }
     bool isReadOnly() const { return m_isReadOnly; }
     bool isModified() const;
     bool strokeInProgress() const { return m_strokeInProgress; }
     void setStrokeInProgress(bool value) { m_strokeInProgress = value; }
-    // How the last load (document or image) and the last save ended, with
-    // the reason the reader or writer logged for a failure.
-    const MFileResult &lastReadResult() const { return m_storage->lastReadResult(); }
-    const MFileResult &lastWriteResult() const { return m_storage->lastWriteResult(); }
 
     // The preferences the document works with, from its owner: the ones
     // followed as they change take effect at once, the new-document ones at
@@ -164,7 +138,6 @@ public:
     QString newLayerName() const;
     // The layer edits, each one undo step.
     MLayerEdits *layerEdits() const { return m_layerEdits.get(); }
-    bool currentLayerEditable() const { return m_layers->currentLayerEditable(); }
     bool isStrokeAllowed() const;
 
     // One input event of a stroke in a slot (0 to 29; symmetric copies of a
@@ -190,30 +163,13 @@ public:
                   const QRect &area = QRect());
     bool blitImage(const QPointF &centre, const QImage &image, MTextureLayer *layer, bool clearFirst);
 
-    // Rendering, by the document's renderer.
-    // The parts the document is made of, for whatever draws it.
+    // The parts the document is made of, for whatever draws it, and the
+    // renderer that draws them offscreen.
     const MDocumentParts &parts() const { return m_parts; }
     MDocumentRenderer *renderer() const { return m_renderer.get(); }
-    void draw(MPaintParams *params) { m_renderer->draw(params); }
-    QImage renderToImage(const QString &programName, int width, int height, const QPainterPath &clipPath,
-                         bool drawBackground, bool drawAllLayers, const QList<MTextureLayer *> &layers)
-    {
-        return m_renderer->renderToImage(programName, width, height, clipPath, drawBackground, drawAllLayers, layers);
-    }
-    QImage flattenedImage(const QString &programName) { return m_renderer->flattenedImage(programName); }
     // The largest width or height an offscreen render may have; 0 when the
     // context cannot be made current.
     int maximumRenderSize();
-    QImage grabLayer(MTextureLayer *layer, const QString &programName)
-    {
-        return m_renderer->grabLayer(layer, programName);
-    }
-    QImage grabLayerSized(MTextureLayer *layer, const QString &programName, int width, int height)
-    {
-        return m_renderer->grabLayerSized(layer, programName, width, height);
-    }
-    QRectF layerBoundingRect(MTextureLayer *layer) { return m_renderer->layerBoundingRect(layer); }
-    QImage copyImage(bool selectionOnly, QString *why = nullptr) { return m_renderer->copyImage(selectionOnly, why); }
 
     // Selection.
     void selectLayerBoundingRect(MTextureLayer *layer);
@@ -224,7 +180,7 @@ public:
 
     // The document file, read and written by the document's storage.
     MDocumentStorage *storage() const { return m_storage; }
-    // A failed save or load changes nothing (the code is in
+    // A failed save or load changes nothing (the code is in the storage's
     // lastReadResult/lastWriteResult); a successful one sets the file name
     // and clears isNew; a save marks the undo history clean and keeps it, a
     // load empties it and makes the last layer current.
@@ -236,28 +192,16 @@ public:
     // loadingFinished tells the end. A file that is not whole fails at once
     // and changes nothing; a read that fails later leaves a new document.
     bool startLoading(const QString &path);
-    // A new document of one layer holding the image; false (lastReadResult ReadNotOpened)
-    // with the document unchanged when the file cannot be read.
+    // A new document of one layer holding the image; false (the storage's
+    // lastReadResult ReadNotOpened) with the document unchanged when the
+    // file cannot be read.
     bool loadImage(const QString &path);
-    bool isLoading() const { return m_storage->isLoading(); }
-    bool finishLoading() { return m_storage->finishLoading(); }
-    void cancelLoading() { m_storage->cancelLoading(); }
-    void setLoadingReadHold(const std::function<bool(int)> &mayRead) { m_storage->setLoadingReadHold(mayRead); }
 
 public slots:
-    void setCurrentRow(int row) { m_layers->setCurrentRow(row); }
-    void set_clipStroke(bool value) { m_selection->setClipStroke(value); }
-    void set_hasSelection(bool value) { m_selection->setHasSelection(value); }
     void clear();
     void refresh();
     void setPaperSize(const QSize &size, bool crop);
     void setPaperSize(const QSize &size);
-    void setPaperName(const QString &name) { m_paper->setPaperName(name); }
-    void setPaperType(MEnum::PaperType type) { m_paper->setPaperType(type); }
-    void setPaperTile(const QImage &image) { m_paper->setPaperTile(image); }
-    void setPaperColor(const QColor &color) { m_paper->setPaperColor(color); }
-    void setPaintMargin(double margin) { m_paper->setPaintMargin(margin); }
-    void setAutoExtent(bool value) { m_paper->setAutoExtent(value); }
     void setClipPath(const QPainterPath &path);
     void resetSelectionPath();
     void resetClipPath();
@@ -266,9 +210,6 @@ public slots:
     // Records a resize of the painted rectangle, kept within the document
     // limit; a resize that changes nothing records nothing.
     void updatePaintedRect(const QRectF &rect);
-    // Kept within the document limit too (paintedRectLimited tells when it
-    // had to be cut).
-    void setPaintedRect(const QRectF &rect) { m_paper->setPaintedRect(rect); }
     void setFileName(const QString &name);
     void setIsNew(bool value);
     void setIsReadOnly(bool value);

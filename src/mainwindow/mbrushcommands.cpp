@@ -311,7 +311,7 @@ void MBrushCommands::importBrushFile()
 void MBrushCommands::saveSelectionAsTexturedBrush()
 {
     MCanvas *canvas = m_view->canvas();
-    if (canvas->selectionPath().isEmpty()) {
+    if (canvas->selection()->path().isEmpty()) {
         if (MWidgetUtility::showMessage(QMessageBox::Question, QString(),
                                   tr("The selection area is empty. Do you want to select the current layer bounding "
                                      "rect?"),

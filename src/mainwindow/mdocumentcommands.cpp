@@ -123,7 +123,7 @@ bool MDocumentCommands::writeDocument(const QString &path)
     // last tiles come in, not under the busy cursor, which swallows input.
     // A load that failed or was given up meanwhile is not saved at all: the
     // document is no longer the one named path.
-    if (!m_view->canvas()->finishLoading())
+    if (!m_view->canvas()->storage()->finishLoading())
         return false;
     MUtility::setBusyCursor();
     const bool saved = m_view->canvas()->saveToFile(path);
@@ -131,7 +131,8 @@ bool MDocumentCommands::writeDocument(const QString &path)
     if (!saved) {
         // Left unsaid, the failure would only show as a close that refuses.
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
-                              QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastWriteResult().reason);
+                                    QMessageBox::Ok, QMessageBox::NoButton,
+                                    m_view->canvas()->storage()->lastWriteResult().reason);
     }
     return saved;
 }
@@ -224,7 +225,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     if (!loaded) {
         // The readers log why; the painter who asked is told the same.
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
-                              QMessageBox::Ok, QMessageBox::NoButton, canvas->lastReadResult().reason);
+                              QMessageBox::Ok, QMessageBox::NoButton, canvas->storage()->lastReadResult().reason);
         return false;
     }
     m_recentFiles->setCurrentFile(path);
@@ -233,7 +234,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     m_view->resetView(true);
     // Only the load in progress is told of: one given up never ends.
     disconnect(m_loadingEnd);
-    if (canvas->isLoading()) {
+    if (canvas->storage()->isLoading()) {
         m_loadingEnd = connect(canvas, &MCanvas::loadingFinished, this, [this, path](bool tilesLoaded) {
             disconnect(m_loadingEnd);
             if (tilesLoaded)
@@ -243,7 +244,8 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
             updateWindowTitle();
             m_view->resetView(true);
             MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
-                                  QMessageBox::Ok, QMessageBox::NoButton, m_view->canvas()->lastReadResult().reason);
+                                        QMessageBox::Ok, QMessageBox::NoButton,
+                                        m_view->canvas()->storage()->lastReadResult().reason);
         });
     }
     return true;
@@ -307,7 +309,7 @@ void MDocumentCommands::exportAsImage()
 
 void MDocumentCommands::print()
 {
-    m_printedImage = m_view->canvas()->flattenedImage(QStringLiteral("basic"));
+    m_printedImage = m_view->canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, m_window, Qt::Window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MDocumentCommands::printPreview);
@@ -372,23 +374,23 @@ void MDocumentCommands::changePaper()
 void MDocumentCommands::adjustPaperToSelection()
 {
     MCanvas *canvas = m_view->canvas();
-    if (!canvas->selectionPath().isEmpty())
+    if (!canvas->selection()->path().isEmpty())
         canvas->adjustPaperToSelection();
 }
 
 void MDocumentCommands::paperAutoExtension(bool)
 {
     MCanvas *canvas = m_view->canvas();
-    canvas->setAutoExtent(!canvas->autoExtent());
+    canvas->paper()->setAutoExtent(!canvas->paper()->autoExtent());
     // The check mark follows the document, also when it was out of step.
     const QSignalBlocker blocker(ui.actionPaper_auto_extension);
-    ui.actionPaper_auto_extension->setChecked(canvas->autoExtent());
+    ui.actionPaper_auto_extension->setChecked(canvas->paper()->autoExtent());
 }
 
 void MDocumentCommands::stepPaperSize(bool increase)
 {
     MCanvas *canvas = m_view->canvas();
-    QRectF rect = canvas->paintedRect();
+    QRectF rect = canvas->paper()->paintedRect();
     if (rect.width() <= 0)
         return;
     const double a = rect.height() * 20 / rect.width();

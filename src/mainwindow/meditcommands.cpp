@@ -74,18 +74,18 @@ void MEditCommands::copy()
 {
     MCanvas *canvas = m_view->canvas();
     QString why;
-    const QImage image = canvas->copyImage(!canvas->selectionPath().isEmpty(), &why);
+    const QImage image = canvas->renderer()->copyImage(!canvas->selection()->path().isEmpty(), &why);
     copyToClipboard(image, tr("Copy"), why);
 }
 
 void MEditCommands::cut()
 {
     MCanvas *canvas = m_view->canvas();
-    if (canvas->selectionPath().isEmpty() || !m_view->canDraw(true))
+    if (canvas->selection()->path().isEmpty() || !m_view->canDraw(true))
         return;
     // Nothing is erased that did not reach the clipboard.
     QString why;
-    const QImage image = canvas->copyImage(true, &why);
+    const QImage image = canvas->renderer()->copyImage(true, &why);
     if (!copyToClipboard(image, tr("Cut"), why))
         return;
     canvas->beginMacro(tr("Cut"));
@@ -131,12 +131,12 @@ void MEditCommands::pasteInNewLayer()
     if (image.isNull())
         return;
     MCanvas *canvas = m_view->canvas();
-    canvas->layerEdits()->appendImage(canvas->paintedRect().center(), image);
+    canvas->layerEdits()->appendImage(canvas->paper()->paintedRect().center(), image);
 }
 
 void MEditCommands::validateClipboardActions()
 {
-    const bool selected = !m_view->canvas()->selectionPath().isEmpty();
+    const bool selected = !m_view->canvas()->selection()->path().isEmpty();
     ui.actionCopy->setEnabled(selected);
     ui.actionCut->setEnabled(selected);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();

@@ -470,7 +470,7 @@ void MEffectCommands::setEffectThumbnail()
     MShader *shader = currentEffect(true);
     if (!shader)
         return;
-    const QImage image = m_view->canvas()->flattenedImage(QStringLiteral("basic"));
+    const QImage image = m_view->canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
     if (image.isNull())
         return;
     shader->set_preview(image.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));

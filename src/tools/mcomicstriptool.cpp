@@ -644,7 +644,7 @@ bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
     m_bottomMargin = bottomMargin;
     m_rightMargin = rightMargin;
     if (MCanvas *canvas = document()) {
-        if (paper.isValid() && paper != canvas->paintedRect())
+        if (paper.isValid() && paper != canvas->paper()->paintedRect())
             canvas->updatePaintedRect(paper);
     }
     m_cells = cells;

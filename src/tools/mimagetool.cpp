@@ -389,9 +389,9 @@ void MImageTool::paint(QPainter *painter)
 bool MImageTool::keptInside(QPainterPath &outline)
 {
     MCanvas *canvas = document();
-    if (!m_clipToSelection || !canvas || !canvas->hasSelection())
+    if (!m_clipToSelection || !canvas || !canvas->selection()->hasSelection())
         return false;
-    const quint64 revision = canvas->selectionLayer()->contentRevision();
+    const quint64 revision = canvas->selection()->layer()->contentRevision();
     if (revision != m_keptRevision) {
         m_keptOutline = canvas->selectionOutline();
         m_keptRevision = revision;

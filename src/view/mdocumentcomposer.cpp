@@ -53,7 +53,7 @@ void MDocumentComposer::compose(const Frame &frame)
     MPaintParams params;
     params.context = frame.context;
     params.parts = m_document->parts();
-    params.rect = m_document->paintedRect();
+    params.rect = m_document->paper()->paintedRect();
     params.clipToPaintedRect = true;
     params.programList = m_document->shaderProgramList();
     params.smoothPixels = smoothing();
@@ -86,7 +86,7 @@ void MDocumentComposer::compose(const Frame &frame)
     if (!m_layerCache)
         m_layerCache.reset(new MLayerCache());
     if (!m_layerCache->draw(&params, background, !frame.edgeFrame))
-        m_document->draw(&params);
+        m_document->renderer()->draw(&params);
     m_makeFrameCurrent();
     if (composite)
         composite->bind();
@@ -100,7 +100,7 @@ void MDocumentComposer::paintTilingCopies(MPaintParams *params)
 {
     if (!MSettings::instance()->showTiling())
         return;
-    const QRectF r = m_transform->mapRect(m_document->paintedRect());
+    const QRectF r = m_transform->mapRect(m_document->paper()->paintedRect());
     const QPointF steps[] = {QPointF(r.width(), 0), QPointF(-r.width(), 0), QPointF(0, r.height()),
                              QPointF(0, -r.height())};
     MTransform shifted;
@@ -108,7 +108,7 @@ void MDocumentComposer::paintTilingCopies(MPaintParams *params)
         shifted.assign(*m_transform);
         shifted.translate(step);
         params->transform = &shifted;
-        m_document->draw(params);
+        m_document->renderer()->draw(params);
         m_makeFrameCurrent();
     }
     params->transform = m_transform;

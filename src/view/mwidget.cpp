@@ -99,7 +99,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     , m_sampler(new MInputSampler([this](MEvent *sample) { route(sample); }))
     , m_vao(nullptr)
 {
-    m_navigator = new MViewNavigator(m_transform, this, [this] { return m_canvas->paintedRect(); });
+    m_navigator = new MViewNavigator(m_transform, this, [this] { return m_canvas->paper()->paintedRect(); });
     connect(m_navigator, &MViewNavigator::settled, this, [this] {
         if (m_rehearsalPending)
             update();
@@ -148,7 +148,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     MMouseInput::View mouseView;
     mouseView.focus = [this] { setFocus(Qt::OtherFocusReason); };
     mouseView.stroking = [this] { return m_canvas->strokeInProgress(); };
-    mouseView.paintedRect = [this] { return m_canvas->paintedRect(); };
+    mouseView.paintedRect = [this] { return m_canvas->paper()->paintedRect(); };
     mouseView.repaint = [this] { updateNow(); };
     mouseView.route = [this](MEvent *sample) { route(sample); };
     mouseView.contextPanel = [this](const QPointF &position) { emit contextPanelRequested(position); };
@@ -208,7 +208,7 @@ MLayerCache *MWidget::layerCache() const
 
 bool MWidget::currentLayerEditable() const
 {
-    return m_canvas->currentLayerEditable();
+    return m_canvas->layers()->currentLayerEditable();
 }
 
 QPointF MWidget::translation() const
@@ -354,7 +354,8 @@ void MWidget::paintOverlay(QPainter *p)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!m_composer->smoothing()) {
         const QRectF viewRect(rect());
-        const QRectF v = m_transform->mapRectFromView(m_transform->mapRect(m_canvas->paintedRect()).intersected(viewRect));
+        const QRectF painted = m_transform->mapRect(m_canvas->paper()->paintedRect());
+        const QRectF v = m_transform->mapRectFromView(painted.intersected(viewRect));
         p->save();
         p->setTransform(m_transform->matrix());
         QPen pen(QColor(200, 200, 200));
@@ -386,7 +387,7 @@ QString MWidget::drawingRefusal() const
         return tr("the current layer is hidden");
     if (m_canvas->layers()->count() == 0)
         return tr("the canvas is empty");
-    if (!m_canvas->currentLayerEditable())
+    if (!m_canvas->layers()->currentLayerEditable())
         return tr("the current layer is locked");
     return QString();
 }
@@ -405,7 +406,7 @@ QString MWidget::statusLine() const
 {
     MViewCaption::State state;
     state.refusal = drawingRefusal();
-    state.selection = m_canvas->hasSelection();
+    state.selection = m_canvas->selection()->hasSelection();
     // Without a current brush there is no eraser to speak of.
     const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;
     MBrush *brush = brushes ? brushes->currentBrush() : nullptr;
@@ -589,7 +590,7 @@ void MWidget::paintRehearsal()
 {
     m_rehearsalPending = false;
     const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;
-    const QRectF painted = m_canvas->paintedRect();
+    const QRectF painted = m_canvas->paper()->paintedRect();
     if (!brushes || painted.isEmpty())
         return;
     // Where the view shows the document, or its middle.

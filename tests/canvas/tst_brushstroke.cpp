@@ -47,7 +47,7 @@ private:
     {
         return MStrokePaint{brush(), colors->currentColor(), colors->secondColor()};
     }
-    MTextureLayer *layer() const { return canvas->at(0); }
+    MTextureLayer *layer() const { return canvas->layers()->at(0); }
 
     void send(int type, const QPointF &p, int pointerType = 1)
     {
@@ -106,8 +106,8 @@ private slots:
     void init()
     {
         canvas->reset();
-        canvas->setAutoExtent(false);
-        canvas->setPaintedRect(document);
+        canvas->paper()->setAutoExtent(false);
+        canvas->paper()->setPaintedRect(document);
         undo()->clear();
         brush()->resetValues();
         brush()->setDescription(QStringLiteral("Round"));
@@ -159,7 +159,7 @@ private slots:
     void strokeLayerKeepsAFewTiles()
     {
         useHardBrush(8.0);
-        canvas->setPaintedRect(QRectF(-4000, -300, 8000, 600));
+        canvas->paper()->setPaintedRect(QRectF(-4000, -300, 8000, 600));
         MTextureLayer *stroke = canvas->strokeLayer();
         strokeLine(QPointF(-3900.5, 0.5), QPointF(3900.5, 0.5));
         QCOMPARE(undo()->count(), 1);
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QRect, probe);
         canvas->clear();
         canvas->reset();
-        canvas->setPaintedRect(document);
+        canvas->paper()->setPaintedRect(document);
         brush()->setRadius(20.0);
         strokeLine(from, to);
         strokeLine(from + shift, to + shift);
@@ -318,9 +318,9 @@ private slots:
         path.lineTo(-100.5, -20.5);
         path.moveTo(100.5, 40.5);
         path.lineTo(100.5, 80.5);
-        canvas->set_clipStroke(true);
+        canvas->selection()->setClipStroke(true);
         QCOMPARE(canvas->brushStroke(path, false, chosenPaint()), 1);
-        QVERIFY(canvas->clipStroke());
+        QVERIFY(canvas->selection()->clipStroke());
         QCOMPARE(undo()->count(), 1);
         const MUndoCommand *macro = undo()->command(0);
         QCOMPARE(macro->text(), QStringLiteral("Brush stroke"));

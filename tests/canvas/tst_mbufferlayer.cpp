@@ -51,7 +51,7 @@ class TestMBufferLayer : public QObject
 private:
     std::unique_ptr<MCanvas> canvas;
 
-    MTextureLayer *layer() const { return canvas->at(0); }
+    MTextureLayer *layer() const { return canvas->layers()->at(0); }
 
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }

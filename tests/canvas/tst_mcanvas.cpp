@@ -76,8 +76,8 @@ private:
     void paintFirstLayer()
     {
         canvas->makeCurrent();
-        paintRect(canvas->at(0), red, redPixel);
-        paintRect(canvas->at(0), blue, premultiplied(blueColor));
+        paintRect(canvas->layers()->at(0), red, redPixel);
+        paintRect(canvas->layers()->at(0), blue, premultiplied(blueColor));
     }
 
     // The document drawn the way the canvas view draws it, in a context of
@@ -90,18 +90,18 @@ private:
         f->glClearColor(0, 0, 0, 0);
         f->glClear(GL_COLOR_BUFFER_BIT);
         MTransform transform;
-        transform.setTranslation(-canvas->paintedRect().topLeft());
+        transform.setTranslation(-canvas->paper()->paintedRect().topLeft());
         MPaintParams params;
         params.context = view->context();
         params.parts = canvas->parts();
-        params.rect = canvas->paintedRect();
+        params.rect = canvas->paper()->paintedRect();
         params.programList = canvas->shaderProgramList();
         params.vertexArray = viewArray.get();
         params.viewport = QRectF(0, 0, W, H);
         params.transform = &transform;
         if (tweak)
             tweak(params);
-        canvas->draw(&params);
+        canvas->renderer()->draw(&params);
         view->makeCurrent();
         return view->readTarget();
     }
@@ -129,9 +129,9 @@ private slots:
         effects = std::make_unique<MShaderList>();
         canvas->setEffects(effects.get());
         canvas->reset();
-        canvas->setPaintedRect(QRectF(-100, -60, W, H));
+        canvas->paper()->setPaintedRect(QRectF(-100, -60, W, H));
         canvas->undoStack()->clear();
-        canvas->setPaperType(MEnum::Transparent);
+        canvas->paper()->setPaperType(MEnum::Transparent);
         canvas->setStrokeInProgress(false);
         canvas->strokeLayer()->setEraserMode(false);
         canvas->strokeLayer()->setOpacity(1.0);
@@ -159,18 +159,18 @@ private slots:
         const MCanvas first(nullptr, MCanvas::UserDocument, settings);
         QCOMPARE(first.fileName(), QStringLiteral("new document 2.kxd"));
         QCOMPARE(MCanvas(nullptr, MCanvas::UserDocument, settings).fileName(), QStringLiteral("new document 3.kxd"));
-        QCOMPARE(first.count(), 1);
-        QCOMPARE(first.currentRow(), 0);
-        QCOMPARE(first.at(0)->name(), QStringLiteral("Layer 1"));
+        QCOMPARE(first.layers()->count(), 1);
+        QCOMPARE(first.layers()->currentRow(), 0);
+        QCOMPARE(first.layers()->at(0)->name(), QStringLiteral("Layer 1"));
         QCOMPARE(first.undoStack()->count(), 0);
         QVERIFY(!first.isModified());
         QVERIFY(first.isNew());
-        QCOMPARE(first.paintedRect(), QRectF(-100, -60, 200, 120));
-        QCOMPARE(first.paperType(), int(MEnum::Colored));
-        QCOMPARE(first.paperColor(), QColor(Qt::white));
-        QVERIFY(first.clipStroke());
-        QVERIFY(!first.hasSelection());
-        QCOMPARE(first.paintMargin(), 0.0);
+        QCOMPARE(first.paper()->paintedRect(), QRectF(-100, -60, 200, 120));
+        QCOMPARE(first.paper()->paperType(), int(MEnum::Colored));
+        QCOMPARE(first.paper()->paperColor(), QColor(Qt::white));
+        QVERIFY(first.selection()->clipStroke());
+        QVERIFY(!first.selection()->hasSelection());
+        QCOMPARE(first.paper()->paintMargin(), 0.0);
         QVERIFY(first.strokes()->isValid());
         QVERIFY(first.paintEngine()->isReady());
         QCOMPARE(first.undoStack()->undoLimit(), 32);
@@ -202,16 +202,16 @@ private slots:
                 paper.setPixel(x, y, qRgba(30 * x, 40 * y, 100, 255));
         if (!paperName.isEmpty()) {
             QVERIFY(paper.save(MFolders::papersDirectory(MFolders::UserPath) + paperName));
-            canvas->setPaperName(paperName);
-            QCOMPARE(canvas->paperName(), paperName);
+            canvas->paper()->setPaperName(paperName);
+            QCOMPARE(canvas->paper()->paperName(), paperName);
         }
-        canvas->setPaperColor(QColor(10, 200, 30));
-        canvas->setPaperType(MEnum::PaperType(paperType));
+        canvas->paper()->setPaperColor(QColor(10, 200, 30));
+        canvas->paper()->setPaperType(MEnum::PaperType(paperType));
         paintFirstLayer();
         // The view shows the document first, its checkerboard or not.
         drawAsView([&](MPaintParams &params) { params.showEmptyPaper = showEmptyPaper; });
         const MTestLogWatch log;
-        const QImage image = canvas->flattenedImage(QStringLiteral("basic"));
+        const QImage image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         QCOMPARE(image.size(), QSize(W, H));
         const QImage expected = expectedImage([&](const QPoint &p) {
             QRgb background = 0;
@@ -230,10 +230,10 @@ private slots:
     // A paper type that needs an image draws nothing without one, quietly.
     void paperWithoutImage()
     {
-        canvas->setPaperType(MEnum::Paper);
-        canvas->setPaperTile(QImage());
+        canvas->paper()->setPaperType(MEnum::Paper);
+        canvas->paper()->setPaperTile(QImage());
         const MTestLogWatch log;
-        const QImage image = canvas->flattenedImage(QStringLiteral("basic"));
+        const QImage image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         QCOMPARE_IMAGES(image, expectedImage([](const QPoint &) { return QRgb(0); }), 0);
         QCOMPARE(log.count(QStringLiteral("System error")), 0);
     }
@@ -260,15 +260,15 @@ private slots:
         QPainterPath path;
         if (!clip.isNull())
             path.addRect(clip);
-        const QRectF source = clip.isNull() ? canvas->paintedRect() : clip;
-        const QImage image = canvas->renderToImage(QStringLiteral("basic"), size.width(), size.height(), path, false,
+        const QRectF source = clip.isNull() ? canvas->paper()->paintedRect() : clip;
+        const QImage image = canvas->renderer()->renderToImage(QStringLiteral("basic"), size.width(), size.height(), path, false,
                                                    true, {});
         // Around the source the rest of the document shows, up to the painted rectangle.
         QImage expected(size, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QPoint c = QPoint(x, y) - sourceInOutput.topLeft() + source.topLeft().toPoint();
-                expected.setPixel(x, y, canvas->paintedRect().contains(c) ? layerOver(0, c) : 0);
+                expected.setPixel(x, y, canvas->paper()->paintedRect().contains(c) ? layerOver(0, c) : 0);
             }
         }
         QCOMPARE_IMAGES(image, expected, 1);
@@ -286,12 +286,12 @@ private slots:
     {
         QFETCH(QSize, size);
         const MTestLogWatch log;
-        QVERIFY(canvas->renderToImage(QStringLiteral("basic"), size.width(), size.height(), QPainterPath(), true, true,
+        QVERIFY(canvas->renderer()->renderToImage(QStringLiteral("basic"), size.width(), size.height(), QPainterPath(), true, true,
                                       {})
                     .isNull());
         QCOMPARE(log.count(QStringLiteral("System error: Unable to render an image of")), 1);
         canvas->setPaperSize(QSize(100000, 50));
-        QVERIFY(canvas->flattenedImage(QStringLiteral("basic")).isNull());
+        QVERIFY(canvas->renderer()->flattenedImage(QStringLiteral("basic")).isNull());
         QCOMPARE(log.count(QStringLiteral("System error: Unable to render an image of")), 2);
     }
 
@@ -312,11 +312,11 @@ private slots:
         QFETCH(QRectF, expected);
         canvas->makeCurrent();
         if (!painted.isEmpty())
-            paintRect(canvas->at(0), painted, qRgba(0, 0, 0, 1));
-        const QRectF bounds = canvas->layerBoundingRect(canvas->at(0));
+            paintRect(canvas->layers()->at(0), painted, qRgba(0, 0, 0, 1));
+        const QRectF bounds = canvas->renderer()->layerBoundingRect(canvas->layers()->at(0));
         QCOMPARE(bounds, expected);
         QCOMPARE(bounds.isNull(), expected.isNull());
-        QVERIFY(canvas->layerBoundingRect(nullptr).isNull());
+        QVERIFY(canvas->renderer()->layerBoundingRect(nullptr).isNull());
     }
 
     // Zoomed in, panned or rotated, every part of the document the view
@@ -340,8 +340,8 @@ private slots:
         QFETCH(QPointF, pan);
         const QRgb colour = qRgba(30, 160, 90, 255);
         canvas->makeCurrent();
-        const QRectF document = canvas->paintedRect();
-        paintRect(canvas->at(0), document.toRect(), colour);
+        const QRectF document = canvas->paper()->paintedRect();
+        paintRect(canvas->layers()->at(0), document.toRect(), colour);
         MTransform transform;
         transform.setTranslation(-document.topLeft());
         transform.setRotation(rotation);
@@ -379,20 +379,20 @@ private slots:
     {
         QFETCH(QPoint, pan);
         canvas->layerEdits()->appendLayer();
-        canvas->setCurrentRow(1);
-        const QRect document = canvas->paintedRect().toRect();
+        canvas->layers()->setCurrentRow(1);
+        const QRect document = canvas->paper()->paintedRect().toRect();
         canvas->makeCurrent();
-        paintPixels(canvas->at(0), document, [&](const QPoint &p) {
+        paintPixels(canvas->layers()->at(0), document, [&](const QPoint &p) {
             const QPoint d = p - document.topLeft();
             return qRgba(d.x() * 255 / W, d.y() * 2, (d.x() * 3 + d.y() * 5) % 256, 255);
         });
-        paintPixels(canvas->at(1), document.adjusted(-40, -40, 40, 40), [&](const QPoint &p) {
+        paintPixels(canvas->layers()->at(1), document.adjusted(-40, -40, 40, 40), [&](const QPoint &p) {
             const QPoint d = p - document.topLeft() + QPoint(40, 40);
             const int a = (d.x() + d.y() * 7) % 256;
             return qRgba(a * (d.x() % 256) / 255, a * ((d.y() * 9) % 256) / 255, a - a / 3, a);
         });
         MTransform transform;
-        transform.setTranslation(-canvas->paintedRect().topLeft() + QPointF(pan));
+        transform.setTranslation(-canvas->paper()->paintedRect().topLeft() + QPointF(pan));
         auto draw = [&](bool stroke) {
             canvas->setStrokeInProgress(stroke);
             return drawAsView([&](MPaintParams &params) { params.transform = &transform; });
@@ -449,11 +449,11 @@ private slots:
         const QRgb colours[3] = {qRgba(200, 0, 0, 255), premultiplied(QColor(0, 200, 0, 160)), qRgba(0, 0, 200, 255)};
         canvas->makeCurrent();
         for (int row = 0; row < 3; ++row)
-            paintRect(canvas->at(row), bands[row], colours[row]);
-        canvas->at(0)->setOpacity(0.5);
-        canvas->at(1)->setOpacity(middleOpacity);
-        canvas->at(1)->setVisible(!hideMiddle);
-        canvas->setCurrentRow(currentRow);
+            paintRect(canvas->layers()->at(row), bands[row], colours[row]);
+        canvas->layers()->at(0)->setOpacity(0.5);
+        canvas->layers()->at(1)->setOpacity(middleOpacity);
+        canvas->layers()->at(1)->setVisible(!hideMiddle);
+        canvas->layers()->setCurrentRow(currentRow);
 
         const QImage image = drawAsView([&](MPaintParams &params) {
             params.timeLineMode = timeLine;
@@ -491,7 +491,7 @@ private slots:
         auto *effect = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000001}"),
                                        QStringLiteral("f_color = vec4(0.0, 0.0, 0.0, 1.0);"));
         effects->append(effect);
-        canvas->at(0)->set_shaderId(effect->id(), effects.get());
+        canvas->layers()->at(0)->set_shaderId(effect->id(), effects.get());
         paintFirstLayer();
         const QRect stroke(-60, -40, 70, 60);
         const QRgb strokePixel = qRgba(0, 100, 0, 200);
@@ -518,10 +518,10 @@ private slots:
         auto *effect = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000002}"),
                                        QStringLiteral("f_color = vec4(0.0, 0.0, 0.0, 1.0);"));
         effects->append(effect);
-        canvas->at(0)->set_shaderId(effect->id(), effects.get());
+        canvas->layers()->at(0)->set_shaderId(effect->id(), effects.get());
         paintFirstLayer();
         QCOMPARE_IMAGES(drawAsView(), expectedImage([](const QPoint &) { return qRgba(0, 0, 0, 255); }), 0);
-        canvas->at(0)->set_isShaderActive(false);
+        canvas->layers()->at(0)->set_isShaderActive(false);
         QCOMPARE_IMAGES(drawAsView(), expectedImage([](const QPoint &p) { return layerOver(0, p + QPoint(-100, -60)); }),
                        1);
     }
@@ -538,9 +538,9 @@ private slots:
                                        QStringLiteral("f_color = texture(u_paint, vec2(0.5)) * texture(f_currentLayerTexture, v_texCoords0).a;"));
         effect->addTexture("u_paint", folder.filePath(QStringLiteral("red.png")));
         effects->append(effect);
-        canvas->at(0)->set_shaderId(effect->id(), effects.get());
+        canvas->layers()->at(0)->set_shaderId(effect->id(), effects.get());
         canvas->makeCurrent();
-        paintRect(canvas->at(0), red, qRgba(0, 0, 0, 255));
+        paintRect(canvas->layers()->at(0), red, qRgba(0, 0, 0, 255));
         QVERIFY(effect->texturesModified());
         const QImage image = drawAsView();
         QVERIFY(!effect->texturesModified());
@@ -568,10 +568,10 @@ private slots:
             canvas->setClipPath(path);
         } else {
             canvas->makeCurrent();
-            paintRect(canvas->selectionLayer(), selected, qRgba(0, 0, 0, 255));
-            canvas->set_hasSelection(true);
+            paintRect(canvas->selection()->layer(), selected, qRgba(0, 0, 0, 255));
+            canvas->selection()->setHasSelection(true);
         }
-        QVERIFY(canvas->hasSelection());
+        QVERIFY(canvas->selection()->hasSelection());
         const QImage image = drawAsView();
         const QRect inner = selected.adjusted(1, 1, -1, -1);
         const QImage expected = expectedImage([&](const QPoint &p) {
@@ -601,16 +601,16 @@ private slots:
         QFETCH(QString, text);
         QSignalSpy changed(canvas.get(), &MCanvas::paintedRectChanged);
         canvas->setPaperSize(size);
-        QCOMPARE(canvas->paintedRect(), expected);
+        QCOMPARE(canvas->paper()->paintedRect(), expected);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(canvas->undoStack()->count(), 1);
         QCOMPARE(canvas->undoStack()->text(0),
                  QStringLiteral("Set canvas size: %1, %2").arg(size.width()).arg(size.height()));
         QCOMPARE(canvas->undoStack()->command(0)->child(0)->text(), text);
         canvas->undo();
-        QCOMPARE(canvas->paintedRect(), QRectF(-100, -60, W, H));
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-100, -60, W, H));
         canvas->redo();
-        QCOMPARE(canvas->paintedRect(), expected);
+        QCOMPARE(canvas->paper()->paintedRect(), expected);
         QVERIFY(!MTestCanvas::macroOpen(canvas.get()));
     }
 
@@ -620,25 +620,25 @@ private slots:
         selection.addRect(-10, -10, 20, 20);
         canvas->setClipPath(selection);
         canvas->setPaperSize(QSize(100, 60), true);
-        QCOMPARE(canvas->paintedRect(), QRectF(-50, -30, 100, 60));
-        QCOMPARE(canvas->selectionPath(), selection);
-        QVERIFY(canvas->hasSelection());
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-50, -30, 100, 60));
+        QCOMPARE(canvas->selection()->path(), selection);
+        QVERIFY(canvas->selection()->hasSelection());
     }
 
     void setPaintedRectComparesFuzzily()
     {
         QSignalSpy changed(canvas.get(), &MCanvas::paintedRectChanged);
         QSignalSpy refreshed(canvas.get(), qOverload<bool, const QRectF &>(&MCanvas::refresh));
-        canvas->setPaintedRect(QRectF(-100 + 1e-13, -60, W, H));
+        canvas->paper()->setPaintedRect(QRectF(-100 + 1e-13, -60, W, H));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(refreshed.count(), 0);
-        canvas->setPaintedRect(QRectF(-100, -60, W, H + 1));
+        canvas->paper()->setPaintedRect(QRectF(-100, -60, W, H + 1));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(refreshed.count(), 1);
         canvas->updatePaintedRect(QRectF());
         QCOMPARE(canvas->undoStack()->count(), 0);
         canvas->updatePaintedRect(QRectF(0.5, 0.5, 10, 10));
-        QCOMPARE(canvas->paintedRect(), QRectF(0, 0, 11, 11));
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(0, 0, 11, 11));
     }
 
     // The painted rectangle never grows past what a document file can hold,
@@ -664,22 +664,22 @@ private slots:
         QFETCH(QRectF, kept);
         QFETCH(bool, limited);
         QSignalSpy told(canvas.get(), &MCanvas::paintedRectLimited);
-        canvas->setPaintedRect(asked);
-        QCOMPARE(canvas->paintedRect(), kept);
+        canvas->paper()->setPaintedRect(asked);
+        QCOMPARE(canvas->paper()->paintedRect(), kept);
         QCOMPARE(told.count(), limited ? 1 : 0);
 
         // The recorded resize is kept within the limit too.
-        canvas->setPaintedRect(QRectF(-100, -60, W, H));
+        canvas->paper()->setPaintedRect(QRectF(-100, -60, W, H));
         canvas->updatePaintedRect(asked);
-        QCOMPARE(canvas->paintedRect(), kept);
+        QCOMPARE(canvas->paper()->paintedRect(), kept);
         QCOMPARE(canvas->undoStack()->count(), kept == QRectF(-100, -60, W, H) ? 0 : 1);
 
         MTestFolder folder;
         const QString path = folder.filePath(QStringLiteral("limit.kxd"));
         QVERIFY(canvas->saveToFile(path));
-        canvas->setPaintedRect(QRectF(-100, -60, W, H));
+        canvas->paper()->setPaintedRect(QRectF(-100, -60, W, H));
         QVERIFY(canvas->loadFromFile(path));
-        QCOMPARE(canvas->paintedRect(), kept);
+        QCOMPARE(canvas->paper()->paintedRect(), kept);
     }
 
     // A resize to the rectangle the document already has is no step to undo.
@@ -696,21 +696,21 @@ private slots:
         canvas->setClipPath(selection);
         canvas->adjustPaperToSelection();
         QCOMPARE(canvas->undoStack()->count(), 1);
-        QCOMPARE(canvas->paintedRect(), QRectF(-10, -10, 20, 30));
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-10, -10, 20, 30));
         canvas->resetClipPath();
     }
 
     // A new paper image (as a document file brings) replaces the old one on screen.
     void paperTileReplacesThePaper()
     {
-        canvas->setPaperType(MEnum::Paper);
+        canvas->paper()->setPaperType(MEnum::Paper);
         QImage paper(4, 4, QImage::Format_ARGB32);
         paper.fill(qRgba(255, 0, 0, 255));
-        canvas->setPaperTile(paper);
-        QCOMPARE(canvas->flattenedImage(QStringLiteral("basic")).pixel(3, 3), qRgba(255, 0, 0, 255));
+        canvas->paper()->setPaperTile(paper);
+        QCOMPARE(canvas->renderer()->flattenedImage(QStringLiteral("basic")).pixel(3, 3), qRgba(255, 0, 0, 255));
         paper.fill(qRgba(0, 0, 255, 255));
-        canvas->setPaperTile(paper);
-        QCOMPARE(canvas->flattenedImage(QStringLiteral("basic")).pixel(3, 3), qRgba(0, 0, 255, 255));
+        canvas->paper()->setPaperTile(paper);
+        QCOMPARE(canvas->renderer()->flattenedImage(QStringLiteral("basic")).pixel(3, 3), qRgba(0, 0, 255, 255));
     }
 
     void paperName()
@@ -719,13 +719,13 @@ private slots:
         paper.fill(Qt::darkCyan);
         QVERIFY(paper.save(MFolders::papersDirectory(MFolders::UserPath) + QStringLiteral("cyan.png")));
         QSignalSpy refreshed(canvas.get(), qOverload<bool, const QRectF &>(&MCanvas::refresh));
-        canvas->setPaperName(QStringLiteral("  cyan.png "));
-        QCOMPARE(canvas->paperName(), QStringLiteral("cyan.png"));
-        QCOMPARE(canvas->paperTile().format(), QImage::Format_ARGB32_Premultiplied);
+        canvas->paper()->setPaperName(QStringLiteral("  cyan.png "));
+        QCOMPARE(canvas->paper()->paperName(), QStringLiteral("cyan.png"));
+        QCOMPARE(canvas->paper()->paperTile().format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(refreshed.count(), 1);
-        canvas->setPaperName(QStringLiteral("missing.png"));
-        QCOMPARE(canvas->paperName(), QStringLiteral("cyan.png"));
-        QCOMPARE(canvas->paperTile().pixelColor(1, 1), QColor(Qt::darkCyan));
+        canvas->paper()->setPaperName(QStringLiteral("missing.png"));
+        QCOMPARE(canvas->paper()->paperName(), QStringLiteral("cyan.png"));
+        QCOMPARE(canvas->paper()->paperTile().pixelColor(1, 1), QColor(Qt::darkCyan));
         QCOMPARE(refreshed.count(), 1);
     }
 
@@ -733,24 +733,24 @@ private slots:
     {
         QSignalSpy modified(canvas.get(), &MCanvas::modifiedChanged);
         canvas->layerEdits()->appendLayer();
-        QCOMPARE(canvas->count(), 2);
-        QCOMPARE(canvas->currentRow(), 1);
-        QCOMPARE(canvas->at(1)->name(), QStringLiteral("Layer 2"));
+        QCOMPARE(canvas->layers()->count(), 2);
+        QCOMPARE(canvas->layers()->currentRow(), 1);
+        QCOMPARE(canvas->layers()->at(1)->name(), QStringLiteral("Layer 2"));
         QVERIFY(canvas->isModified());
         QVERIFY(modified.count() > 0);
         canvas->undo();
-        QCOMPARE(canvas->count(), 1);
+        QCOMPARE(canvas->layers()->count(), 1);
         canvas->redo();
-        QCOMPARE(canvas->count(), 2);
+        QCOMPARE(canvas->layers()->count(), 2);
         canvas->setPaperSize(QSize(40, 40));
         QSignalSpy reset(canvas.get(), &MCanvas::layerListReset);
         canvas->reset();
-        QCOMPARE(canvas->count(), 1);
+        QCOMPARE(canvas->layers()->count(), 1);
         QCOMPARE(canvas->undoStack()->count(), 0);
-        QCOMPARE(canvas->paintedRect(), QRectF(-100, -60, W, H));
-        QCOMPARE(canvas->paperType(), int(MEnum::Colored));
-        QVERIFY(canvas->autoExtent());
-        QCOMPARE(canvas->paintMargin(), 20.0);
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-100, -60, W, H));
+        QCOMPARE(canvas->paper()->paperType(), int(MEnum::Colored));
+        QVERIFY(canvas->paper()->autoExtent());
+        QCOMPARE(canvas->paper()->paintMargin(), 20.0);
         QVERIFY(reset.count() >= 1);
     }
 
@@ -758,15 +758,15 @@ private slots:
     {
         MCanvas document;
         document.makeCurrent();
-        paintRect(document.at(0), red, redPixel);
+        paintRect(document.layers()->at(0), red, redPixel);
         document.shutDown();
         QVERIFY(!document.isGlReady());
-        QCOMPARE(document.count(), 0);
+        QCOMPARE(document.layers()->count(), 0);
         QCOMPARE(document.context(), nullptr);
         QVERIFY(!document.strokes()->isValid());
         QVERIFY(!document.paintEngine()->isReady());
         const MTestLogWatch log;
-        QVERIFY(document.flattenedImage(QStringLiteral("basic")).isNull());
+        QVERIFY(document.renderer()->flattenedImage(QStringLiteral("basic")).isNull());
         QCOMPARE(log.count(QStringLiteral("System error: Unable to make current context")), 1);
     }
 };

@@ -51,12 +51,12 @@ private slots:
     void init()
     {
         canvas->reset();
-        canvas->setPaintedRect(QRectF(area));
+        canvas->paper()->setPaintedRect(QRectF(area));
         canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
-        paintRect(canvas->at(0), square, red);
+        paintRect(canvas->layers()->at(0), square, red);
         canvas->undoStack()->clear();
-        QCOMPARE(canvas->currentRow(), 1);
+        QCOMPARE(canvas->layers()->currentRow(), 1);
     }
 
     void cleanupTestCase() { canvas.reset(); }
@@ -92,22 +92,22 @@ private slots:
         QCOMPARE(canvas->undoStack()->count(), 1);
         QCOMPARE(canvas->undoStack()->text(0), QStringLiteral("Fill path"));
         canvas->makeCurrent();
-        QCOMPARE(pixelAt(canvas->at(1), inside), green);
-        QCOMPARE(pixelAt(canvas->at(1), QPoint(299, -60)) == green, path.isEmpty());
+        QCOMPARE(pixelAt(canvas->layers()->at(1), inside), green);
+        QCOMPARE(pixelAt(canvas->layers()->at(1), QPoint(299, -60)) == green, path.isEmpty());
         if (!outside.isNull())
-            QCOMPARE(pixelAt(canvas->at(1), outside), QRgb(0));
-        QCOMPARE(pixelAt(canvas->at(0), square.topLeft()), red);
+            QCOMPARE(pixelAt(canvas->layers()->at(1), outside), QRgb(0));
+        QCOMPARE(pixelAt(canvas->layers()->at(0), square.topLeft()), red);
         canvas->undo();
         canvas->makeCurrent();
-        QCOMPARE(pixelAt(canvas->at(1), inside), QRgb(0));
+        QCOMPARE(pixelAt(canvas->layers()->at(1), inside), QRgb(0));
         canvas->redo();
         canvas->makeCurrent();
-        QCOMPARE(pixelAt(canvas->at(1), inside), green);
+        QCOMPARE(pixelAt(canvas->layers()->at(1), inside), green);
     }
 
     void fillPathRefusesAHiddenLayer()
     {
-        canvas->at(1)->setVisible(false);
+        canvas->layers()->at(1)->setVisible(false);
         QVERIFY(!canvas->layerEdits()->fillPath(QPainterPath(), Qt::green, -1));
         QCOMPARE(canvas->undoStack()->count(), 0);
     }
@@ -151,8 +151,8 @@ private slots:
         if (!selection.isEmpty())
             canvas->setClipPath(rectPath(selection));
         canvas->makeCurrent();
-        const QRgb before = pixelAt(canvas->at(qMin(row, 1)), probe);
-        const QRgb kept = untouched.isNull() ? 0 : pixelAt(canvas->at(qMin(row, 1)), untouched);
+        const QRgb before = pixelAt(canvas->layers()->at(qMin(row, 1)), probe);
+        const QRgb kept = untouched.isNull() ? 0 : pixelAt(canvas->layers()->at(qMin(row, 1)), untouched);
         canvas->layerEdits()->fillLayer(row, color);
         QCOMPARE(canvas->undoStack()->count(), recorded ? 1 : 0);
         if (!recorded) {
@@ -162,12 +162,12 @@ private slots:
         QCOMPARE(canvas->undoStack()->text(0), QStringLiteral("Clear"));
         for (int round = 0; round < 2; ++round) {
             canvas->makeCurrent();
-            QCOMPARE(pixelAt(canvas->at(row), probe), expected);
+            QCOMPARE(pixelAt(canvas->layers()->at(row), probe), expected);
             if (!untouched.isNull())
-                QCOMPARE(pixelAt(canvas->at(row), untouched), kept);
+                QCOMPARE(pixelAt(canvas->layers()->at(row), untouched), kept);
             canvas->undo();
             canvas->makeCurrent();
-            QCOMPARE(pixelAt(canvas->at(row), probe), before);
+            QCOMPARE(pixelAt(canvas->layers()->at(row), probe), before);
             canvas->redo();
         }
     }
@@ -177,11 +177,11 @@ private slots:
     void documentFillAndErase()
     {
         canvas->layerEdits()->fill(Qt::green);
-        canvas->setCurrentRow(0);
+        canvas->layers()->setCurrentRow(0);
         canvas->layerEdits()->erase();
         QCOMPARE(canvas->undoStack()->count(), 2);
         QCOMPARE(canvas->undoStack()->text(1), QStringLiteral("Clear"));
-        canvas->at(0)->setLocked(true);
+        canvas->layers()->at(0)->setLocked(true);
         canvas->layerEdits()->erase();
         QCOMPARE(canvas->undoStack()->count(), 2);
     }

@@ -96,8 +96,8 @@ private:
     {
         canvas->makeCurrent();
         DocumentState s;
-        for (int row = 0; row < canvas->count(); ++row) {
-            MTextureLayer *layer = canvas->at(row);
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            MTextureLayer *layer = canvas->layers()->at(row);
             s.layers.append({layer->name(), layer->visible(), layer->locked(), layer->shaderId(),
                              layer->shaderValues()->values(), layerPixels(layer)});
         }
@@ -126,14 +126,14 @@ private slots:
         effects = std::make_unique<MShaderList>();
         canvas->setEffects(effects.get());
         canvas->reset();
-        canvas->setPaintedRect(QRectF(area));
+        canvas->paper()->setPaintedRect(QRectF(area));
         canvas->layerEdits()->appendLayer();
         canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
-        paintRect(canvas->at(0), leftHalf, red);
-        paintRect(canvas->at(1), band, blue);
+        paintRect(canvas->layers()->at(0), leftHalf, red);
+        paintRect(canvas->layers()->at(1), band, blue);
         canvas->undoStack()->clear();
-        QCOMPARE(canvas->currentRow(), 2);
+        QCOMPARE(canvas->layers()->currentRow(), 2);
     }
 
     void cleanup()
@@ -187,15 +187,15 @@ private slots:
         QFETCH(QRgb, pixel);
         switch (Operation(operation)) {
         case MergeWithLower:
-        case Erase: canvas->setCurrentRow(1); break;
+        case Erase: canvas->layers()->setCurrentRow(1); break;
         case ApplyEffect: {
             auto *effect = new MTestEffect(effectId, QStringLiteral("f_color = vec4(0.0, 1.0, 0.0, 1.0);"));
             effect->addParam("strength", 0.5);
             effects->append(effect);
-            canvas->at(1)->set_shaderId(effectId, effects.get());
+            canvas->layers()->at(1)->set_shaderId(effectId, effects.get());
             // Undo gives back the values chosen, not the defaults.
-            canvas->at(1)->shaderValues()->setValue("strength", 0.8);
-            canvas->setCurrentRow(1);
+            canvas->layers()->at(1)->shaderValues()->setValue("strength", 0.8);
+            canvas->layers()->setCurrentRow(1);
             break;
         }
         default: break;
@@ -207,32 +207,32 @@ private slots:
         case Prepend: canvas->layerEdits()->prependLayer(); break;
         case Duplicate: canvas->layerEdits()->duplicateLayer(0); break;
         case MergeWithUpper: canvas->layerEdits()->mergeLayers(0, 1); break;
-        case MergeWithLower: canvas->layerEdits()->mergeLayers(canvas->currentRow() - 1, canvas->currentRow()); break;
+        case MergeWithLower: canvas->layerEdits()->mergeLayers(canvas->layers()->currentRow() - 1, canvas->layers()->currentRow()); break;
         case Remove: canvas->layerEdits()->removeLayer(0); break;
         case RemoveAll: canvas->layerEdits()->removeLayers(); break;
         case RemoveEmpty: canvas->layerEdits()->removeEmptyLayers(); break;
         case MoveUp: canvas->layerEdits()->moveUpLayer(0); break;
         case MoveDown: canvas->layerEdits()->moveDownLayer(1); break;
-        case Show: canvas->layerEdits()->showLayer(1); QVERIFY(!canvas->at(1)->visible()); break;
-        case Lock: canvas->layerEdits()->lockLayer(1); QVERIFY(canvas->at(1)->locked()); break;
+        case Show: canvas->layerEdits()->showLayer(1); QVERIFY(!canvas->layers()->at(1)->visible()); break;
+        case Lock: canvas->layerEdits()->lockLayer(1); QVERIFY(canvas->layers()->at(1)->locked()); break;
         case HideAllExcept: canvas->layerEdits()->hideAllLayersExcept(1); break;
         case LockAll: canvas->layerEdits()->lockAllLayers(); break;
         case Erase: canvas->layerEdits()->erase(); break;
         case Fill: canvas->layerEdits()->fill(Qt::green); break;
         case PasteImage:
             result = canvas->layerEdits()->pasteImage(QPointF(-200, 0), image(QSize(10, 10), red), false, QString(), 1, QRectF(), 0);
-            QVERIFY(!canvas->clipStroke());
+            QVERIFY(!canvas->selection()->clipStroke());
             break;
         case AppendImage: result = canvas->layerEdits()->appendImage(QPointF(-200, 0.4), image(QSize(21, 20), red)); break;
         case ApplyEffect: {
             result = canvas->layerEdits()->applyEffect();
-            QVERIFY(!canvas->at(1)->hasShader());
+            QVERIFY(!canvas->layers()->at(1)->hasShader());
             break;
         }
         }
         QVERIFY(result);
         QCOMPARE(canvas->undoStack()->count(), 1);
-        QCOMPARE(canvas->count(), layers);
+        QCOMPARE(canvas->layers()->count(), layers);
         const DocumentState after = state();
         QVERIFY(!(after == before));
         if (row >= 0)
@@ -253,8 +253,8 @@ private slots:
         canvas->layerEdits()->mergeLayers(0, 1);
         canvas->undo();
         canvas->makeCurrent();
-        QCOMPARE(pixelAt(canvas->at(0), QPoint(-150, 0)), red);
-        QCOMPARE(pixelAt(canvas->at(1), QPoint(-150, 0)), blue);
+        QCOMPARE(pixelAt(canvas->layers()->at(0), QPoint(-150, 0)), red);
+        QCOMPARE(pixelAt(canvas->layers()->at(1), QPoint(-150, 0)), blue);
     }
 
     void mergeKeepsTheFlattenedPicture_data()
@@ -285,21 +285,21 @@ private slots:
         QFETCH(bool, withLower);
         canvas->layerEdits()->removeLayer(2);
         canvas->undoStack()->clear();
-        canvas->at(0)->setOpacity(lowerOpacity);
-        canvas->at(1)->setOpacity(upperOpacity);
-        canvas->at(0)->setVisible(lowerVisible);
-        canvas->at(1)->setVisible(upperVisible);
+        canvas->layers()->at(0)->setOpacity(lowerOpacity);
+        canvas->layers()->at(1)->setOpacity(upperOpacity);
+        canvas->layers()->at(0)->setVisible(lowerVisible);
+        canvas->layers()->at(1)->setVisible(upperVisible);
         const DocumentState before = state();
-        const QImage shown = canvas->flattenedImage(QStringLiteral("basic"));
+        const QImage shown = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         QVERIFY(!shown.isNull());
         if (withLower)
             canvas->layerEdits()->mergeLayers(0, 1);
         else
             canvas->layerEdits()->mergeLayers(0, 1);
-        QCOMPARE(canvas->count(), 1);
+        QCOMPARE(canvas->layers()->count(), 1);
         QCOMPARE(canvas->undoStack()->count(), 1);
-        QCOMPARE(canvas->at(0)->visible(), lowerVisible || upperVisible);
-        const QImage merged = canvas->flattenedImage(QStringLiteral("basic"));
+        QCOMPARE(canvas->layers()->at(0)->visible(), lowerVisible || upperVisible);
+        const QImage merged = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         int worst = 0;
         QPoint where;
         for (int y = 0; y < shown.height(); ++y) {
@@ -317,11 +317,11 @@ private slots:
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 levels at %2, %3").arg(worst).arg(where.x()).arg(where.y())));
         canvas->undo();
         QVERIFY(state() == before);
-        QCOMPARE(canvas->at(0)->opacity(), lowerOpacity);
-        QCOMPARE(canvas->at(1)->opacity(), upperOpacity);
+        QCOMPARE(canvas->layers()->at(0)->opacity(), lowerOpacity);
+        QCOMPARE(canvas->layers()->at(1)->opacity(), upperOpacity);
         canvas->redo();
-        QCOMPARE(canvas->count(), 1);
-        QCOMPARE(canvas->at(0)->opacity(), 1.0);
+        QCOMPARE(canvas->layers()->count(), 1);
+        QCOMPARE(canvas->layers()->at(0)->opacity(), 1.0);
     }
 
     void refusals_data()
@@ -350,21 +350,21 @@ private slots:
         switch (operation) {
         case 0: canvas->layerEdits()->moveUpLayer(2); break;
         case 1: canvas->layerEdits()->moveDownLayer(0); break;
-        case 2: canvas->at(1)->setVisible(false); break;
-        case 3: canvas->at(1)->setLocked(true); break;
+        case 2: canvas->layers()->at(1)->setVisible(false); break;
+        case 3: canvas->layers()->at(1)->setLocked(true); break;
         case 5: canvas->layerEdits()->mergeLayers(2, 3); break;
         case 6: canvas->layerEdits()->removeLayer(2); canvas->undoStack()->clear(); break;
-        case 7: canvas->at(1)->set_shaderId(effectId, effects.get()); canvas->setCurrentRow(1); break;
-        case 8: canvas->at(2)->setLocked(true); break;
+        case 7: canvas->layers()->at(1)->set_shaderId(effectId, effects.get()); canvas->layers()->setCurrentRow(1); break;
+        case 8: canvas->layers()->at(2)->setLocked(true); break;
         case 9:
             effects->append(new MTestEffect(effectId, QStringLiteral("f_color = vec4(0.0, 1.0, 0.0, 1.0);")));
-            canvas->at(1)->set_shaderId(effectId, effects.get());
-            canvas->at(1)->setLocked(true);
-            canvas->setCurrentRow(1);
+            canvas->layers()->at(1)->set_shaderId(effectId, effects.get());
+            canvas->layers()->at(1)->setLocked(true);
+            canvas->layers()->setCurrentRow(1);
             break;
-        case 10: canvas->at(1)->setVisible(false); break;
-        case 11: canvas->at(2)->setLocked(true); break;
-        case 12: canvas->at(2)->setVisible(false); break;
+        case 10: canvas->layers()->at(1)->setVisible(false); break;
+        case 11: canvas->layers()->at(2)->setLocked(true); break;
+        case 12: canvas->layers()->at(2)->setVisible(false); break;
         }
         const DocumentState before = state();
         MQuickFill bucket;
@@ -395,10 +395,10 @@ private slots:
         canvas->undoStack()->clear();
         const DocumentState before = state();
         canvas->layerEdits()->removeEmptyLayers();
-        QCOMPARE(canvas->count(), 2);
+        QCOMPARE(canvas->layers()->count(), 2);
         canvas->makeCurrent();
-        QCOMPARE(pixelAt(canvas->at(0), QPoint(-250, 0)), red);
-        QCOMPARE(pixelAt(canvas->at(1), QPoint(0, 0)), blue);
+        QCOMPARE(pixelAt(canvas->layers()->at(0), QPoint(-250, 0)), red);
+        QCOMPARE(pixelAt(canvas->layers()->at(1), QPoint(0, 0)), blue);
         QCOMPARE(canvas->undoStack()->count(), 1);
         canvas->undo();
         QVERIFY(state() == before);
@@ -422,18 +422,18 @@ private slots:
     void nextAndPreviousWrapAround()
     {
         canvas->layerEdits()->nextLayer();
-        QCOMPARE(canvas->currentRow(), 0);
+        QCOMPARE(canvas->layers()->currentRow(), 0);
         canvas->layerEdits()->previousLayer();
-        QCOMPARE(canvas->currentRow(), 2);
+        QCOMPARE(canvas->layers()->currentRow(), 2);
     }
 
     // A hidden row stays hidden when every other one is hidden.
     void hideAllExceptKeepsTheRowsOwnVisibility()
     {
-        canvas->at(1)->setVisible(false);
+        canvas->layers()->at(1)->setVisible(false);
         canvas->layerEdits()->hideAllLayersExcept(1);
         for (int row = 0; row < 3; ++row)
-            QVERIFY(!canvas->at(row)->visible());
+            QVERIFY(!canvas->layers()->at(row)->visible());
     }
 
     void selection_data()
@@ -463,13 +463,13 @@ private slots:
         case 1: canvas->setClipPath(path); canvas->invertClipPath(); break;
         case 2: canvas->setClipPath(path); canvas->resetClipPath(); break;
         case 3: canvas->fillSelection(QPoint(-250, 0), true, 0, 0); break;
-        case 4: canvas->selectLayerBoundingRect(canvas->at(1)); break;
+        case 4: canvas->selectLayerBoundingRect(canvas->layers()->at(1)); break;
         }
-        QCOMPARE(canvas->hasSelection(), hasSelection);
+        QCOMPARE(canvas->selection()->hasSelection(), hasSelection);
         canvas->makeCurrent();
         if (hasSelection)
-            QCOMPARE(qAlpha(pixelAt(canvas->selectionLayer(), inside)), 255);
-        QCOMPARE(qAlpha(pixelAt(canvas->selectionLayer(), outside)), 0);
+            QCOMPARE(qAlpha(pixelAt(canvas->selection()->layer(), inside)), 255);
+        QCOMPARE(qAlpha(pixelAt(canvas->selection()->layer(), outside)), 0);
         QCOMPARE(canvas->undoStack()->count(), 0);
     }
 
@@ -483,19 +483,19 @@ private slots:
         picture.setPixel(0, 0, qRgba(255, 0, 0, 255));
         QVERIFY(picture.save(path));
         QVERIFY(canvas->loadImage(path));
-        QCOMPARE(canvas->count(), 1);
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(40, 30));
+        QCOMPARE(canvas->layers()->count(), 1);
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(40, 30));
         QVERIFY(canvas->isNew());
         QCOMPARE(canvas->undoStack()->count(), 0);
         canvas->makeCurrent();
-        const QPoint topLeft = canvas->paintedRect().topLeft().toPoint();
-        QCOMPARE(pixelAt(canvas->at(0), topLeft), qRgba(255, 0, 0, 255));
-        QCOMPARE(pixelAt(canvas->at(0), topLeft + QPoint(39, 29)), qRgba(10, 20, 30, 255));
-        QCOMPARE(pixelAt(canvas->at(0), topLeft + QPoint(40, 0)), QRgb(0));
+        const QPoint topLeft = canvas->paper()->paintedRect().topLeft().toPoint();
+        QCOMPARE(pixelAt(canvas->layers()->at(0), topLeft), qRgba(255, 0, 0, 255));
+        QCOMPARE(pixelAt(canvas->layers()->at(0), topLeft + QPoint(39, 29)), qRgba(10, 20, 30, 255));
+        QCOMPARE(pixelAt(canvas->layers()->at(0), topLeft + QPoint(40, 0)), QRgb(0));
 
         QVERIFY(!canvas->loadImage(folder.filePath(QStringLiteral("missing.png"))));
-        QCOMPARE(canvas->lastReadResult().code, int(ReadNotOpened));
-        QCOMPARE(canvas->count(), 1);
+        QCOMPARE(canvas->storage()->lastReadResult().code, int(ReadNotOpened));
+        QCOMPARE(canvas->layers()->count(), 1);
     }
 };
 

@@ -230,7 +230,7 @@ private:
     MTextureTile *noisyTile(const QPointF &at, quint32 seed, QByteArray &pixels)
     {
         canvas->makeCurrent();
-        MTextureTile *tile = tileOf(canvas->at(0), at);
+        MTextureTile *tile = tileOf(canvas->layers()->at(0), at);
         pixels = premultipliedNoise(seed, tile->byteSize());
         return tile->setData(pixels.constData()) ? tile : nullptr;
     }
@@ -256,10 +256,10 @@ private:
     {
         canvas->makeCurrent();
         static const QByteArray transparent(1048576, '\0');
-        const QRectF r = canvas->paintedRect();
+        const QRectF r = canvas->paper()->paintedRect();
         QStringList lines{QStringLiteral("painted %1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())};
-        for (int row = 0; row < canvas->count(); ++row) {
-            MTextureLayer *layer = canvas->at(row);
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            MTextureLayer *layer = canvas->layers()->at(row);
             QStringList values;
             const QHash<QByteArray, QVariant> effectValues = layer->shaderValues()->values();
             for (auto it = effectValues.cbegin(); it != effectValues.cend(); ++it)
@@ -299,8 +299,8 @@ private:
     QStringList layerNames() const
     {
         QStringList names;
-        for (int row = 0; row < canvas->count(); ++row)
-            names << canvas->at(row)->name();
+        for (int row = 0; row < canvas->layers()->count(); ++row)
+            names << canvas->layers()->at(row)->name();
         return names;
     }
 
@@ -315,11 +315,11 @@ private:
         canvas->makeCurrent();
         const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
         for (int row = 0; row < 3; ++row) {
-            MTextureLayer *layer = canvas->at(row);
+            MTextureLayer *layer = canvas->layers()->at(row);
             layer->setName(names[row]);
             paintRect(layer, QRect(-40 + row * 30, -30 + row * 20, 90, 70), qRgba(60 * row, 200 - 50 * row, 90, 255));
         }
-        MTextureLayer *b = canvas->at(1);
+        MTextureLayer *b = canvas->layers()->at(1);
         b->setOpacity(0.5);
         b->setVisible(false);
         b->setLocked(true);
@@ -329,7 +329,7 @@ private:
         b->set_shaderId(tintId, effects.get());
         b->shaderValues()->setValue("color", QColor(Qt::red));
         b->set_isShaderActive(false);
-        canvas->setCurrentRow(0);
+        canvas->layers()->setCurrentRow(0);
     }
 
     // A seeded run of edits, undos and redos: the document after every undo
@@ -338,7 +338,7 @@ private:
     void runSequence(quint32 seed, int steps, QVector<QStringList> &trace, int &spilled)
     {
         canvas->reset();
-        canvas->setPaintedRect(QRectF(-500, -500, 1000, 1000));
+        canvas->paper()->setPaintedRect(QRectF(-500, -500, 1000, 1000));
         canvas->undoStack()->clear();
         MUndoStack *stack = canvas->undoStack();
         QRandomGenerator random(seed);
@@ -390,7 +390,7 @@ private:
         canvas->beginMacro(QStringLiteral("Brush stroke"));
         for (int n = 1 + random.bounded(2); n > 0; --n) {
             const QPointF at = cells[random.bounded(cells.size())];
-            MTextureTile *target = tileOf(canvas->at(0), at);
+            MTextureTile *target = tileOf(canvas->layers()->at(0), at);
             MTextureTile *source = tileOf(canvas->strokeLayer(), at);
             const QRect cellRect = target->rect();
             const QRect area(cellRect.x() + random.bounded(400), cellRect.y() + random.bounded(400),
@@ -408,7 +408,7 @@ private:
     // once it ends: the document at each index of the stack.
     QVector<QStringList> strokes(QRandomGenerator &random, int count, double limit)
     {
-        canvas->setPaintedRect(QRectF(-500, -500, 1000, 1000));
+        canvas->paper()->setPaintedRect(QRectF(-500, -500, 1000, 1000));
         canvas->undoStack()->clear();
         canvas->undoStack()->setUndoLimit(0);
         setLimit(canvas.get(), limit);
@@ -426,8 +426,8 @@ private:
     // One random edit of the document: paint, fills or a layer change.
     void edit(QRandomGenerator &random, MBufferTile &buffer)
     {
-        const int row = qMax(0, canvas->currentRow());
-        const int count = canvas->count();
+        const int row = qMax(0, canvas->layers()->currentRow());
+        const int count = canvas->layers()->count();
         const QPointF cell = cells[random.bounded(cells.size())];
         const QColor color(random.bounded(256), random.bounded(256), random.bounded(256), random.bounded(256));
         int kind = count == 0 ? 3 + random.bounded(2) : random.bounded(10);
@@ -440,7 +440,7 @@ private:
             canvas->beginMacro(QStringLiteral("Brush stroke"));
             for (int n = 1 + random.bounded(3); n > 0; --n) {
                 const QPointF at = cells[random.bounded(cells.size())];
-                MTextureTile *target = tileOf(canvas->at(row), at);
+                MTextureTile *target = tileOf(canvas->layers()->at(row), at);
                 MTextureTile *source = tileOf(canvas->strokeLayer(), at);
                 const QRect cellRect = target->rect();
                 const QRect area(cellRect.x() + random.bounded(450), cellRect.y() + random.bounded(450),
@@ -458,18 +458,18 @@ private:
             }
             if (random.bounded(2))
                 push(new MCommandSetPaintedRect(
-                    canvas->parts(), canvas->paintedRect(),
-                    canvas->paintedRect().adjusted(-random.bounded(9), 0, random.bounded(9), 1)));
+                    canvas->parts(), canvas->paper()->paintedRect(),
+                    canvas->paper()->paintedRect().adjusted(-random.bounded(9), 0, random.bounded(9), 1)));
             canvas->endMacro();
             break;
         }
         case 1:
-            push(new MCommandFillTile(canvas->parts(), row, tileOf(canvas->at(row), cell), color));
+            push(new MCommandFillTile(canvas->parts(), row, tileOf(canvas->layers()->at(row), cell), color));
             break;
         case 2: {
             const QByteArray pixels = premultipliedNoise(random.generate(), int(buffer.byteSize()));
             std::memcpy(buffer.data(), pixels.constData(), size_t(pixels.size()));
-            push(new MCommandQuickFillTile(canvas->parts(), row, tileOf(canvas->at(row), cell), &buffer));
+            push(new MCommandQuickFillTile(canvas->parts(), row, tileOf(canvas->layers()->at(row), cell), &buffer));
             break;
         }
         case 3:
@@ -488,7 +488,7 @@ private:
             push(MCommandMoveLayer::down(canvas->parts(), random.bounded(count)));
             break;
         case 8: {
-            MTextureLayer *layer = canvas->at(random.bounded(count));
+            MTextureLayer *layer = canvas->layers()->at(random.bounded(count));
             const MCommandUpdateLayerProperties::Values before{{"opacity", layer->opacity()},
                                                                 {"visible", layer->visible()},
                                                                 {"name", layer->name()}};
@@ -499,7 +499,7 @@ private:
             break;
         }
         default:
-            push(new MCommandSetPaintedRect(canvas->parts(), canvas->paintedRect(),
+            push(new MCommandSetPaintedRect(canvas->parts(), canvas->paper()->paintedRect(),
                                             QRectF(-random.bounded(600), -random.bounded(600),
                                                    1 + random.bounded(1200), 1 + random.bounded(1200))));
             break;
@@ -659,7 +659,7 @@ private slots:
         QFETCH(int, fills);
         QFETCH(QString, records);
         const bool spill = records == QLatin1String("spilled");
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         QVector<MTextureTile *> tiles;
         QVector<QVector<QByteArray>> moments(1);
         for (int cell : filledCells) {
@@ -740,7 +740,7 @@ private slots:
     // Undoing after the layer lost the tile makes it again at the same cell.
     void undoRecreatesAMissingTile()
     {
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         QByteArray before;
         MTextureTile *tile = noisyTile(cells[1], 4, before);
         QVERIFY(tile);
@@ -860,14 +860,14 @@ private slots:
         QTest::newRow("down from row 0") << Build([](MCanvas *c) { push(MCommandMoveLayer::down(c->parts(), 0)); }) << "Layer down"
                                          << QStringList{"A", "B", "C"};
         QTest::newRow("painted rectangle")
-            << Build([](MCanvas *c) { push(new MCommandSetPaintedRect(c->parts(), c->paintedRect(), QRectF(-960, -540, 1920, 1080))); })
+            << Build([](MCanvas *c) { push(new MCommandSetPaintedRect(c->parts(), c->paper()->paintedRect(), QRectF(-960, -540, 1920, 1080))); })
             << "Resize painted rectangle: 1920, 1080" << QStringList{"A", "B", "C"};
         QTest::newRow("fractional painted rectangle")
-            << Build([](MCanvas *c) { push(new MCommandSetPaintedRect(c->parts(), c->paintedRect(), QRectF(0.5, 0, 10.25, 3))); })
+            << Build([](MCanvas *c) { push(new MCommandSetPaintedRect(c->parts(), c->paper()->paintedRect(), QRectF(0.5, 0, 10.25, 3))); })
             << "Resize painted rectangle: 10.25, 3" << QStringList{"A", "B", "C"};
         QTest::newRow("layer properties")
             << Build([](MCanvas *c) {
-                   const MLayer *b = c->at(1);
+                   const MLayer *b = c->layers()->at(1);
                    push(new MCommandUpdateLayerProperties(
                        c->parts(), 1,
                        {{"name", b->name()}, {"opacity", b->opacity()}, {"visible", b->visible()},
@@ -895,7 +895,7 @@ private slots:
         const QStringList after = documentState();
         for (int i = 0; i < 2; ++i) {
             // Undo works on rows, whichever row is current.
-            canvas->setCurrentRow(0);
+            canvas->layers()->setCurrentRow(0);
             canvas->undo();
             QCOMPARE(documentState(), before);
             canvas->redo();
@@ -938,7 +938,7 @@ private slots:
         QFETCH(bool, undoneFirst);
         threeLayers();
         const QStringList before = documentState();
-        const QPointer<MTextureLayer> layer = canvas->at(1);
+        const QPointer<MTextureLayer> layer = canvas->layers()->at(1);
         const MTestLogWatch log;
         MCommandRemoveLayer *command = nullptr;
         {
@@ -954,7 +954,7 @@ private slots:
         QVERIFY(layer);
 
         canvas->undo();
-        QCOMPARE(canvas->at(1), layer.data());
+        QCOMPARE(canvas->layers()->at(1), layer.data());
         QCOMPARE(documentState(), before);
         canvas->redo();
         QCOMPARE(layerNames(), QStringList({"A", "C"}));
@@ -970,7 +970,7 @@ private slots:
     void childCommandsRunWithTheirParent()
     {
         canvas->makeCurrent();
-        MTextureTile *tile = tileOf(canvas->at(0), cells[3]);
+        MTextureTile *tile = tileOf(canvas->layers()->at(0), cells[3]);
         const QStringList before = documentState();
         auto *parent = new MUndoCommand(QStringLiteral("Group"));
         new MCommandFillTile(canvas->parts(), 0, tile, QColor(200, 100, 0, 255), parent);
@@ -978,7 +978,7 @@ private slots:
         QCOMPARE(canvas->undoStack()->count(), 0);
         QCOMPARE(parent->childCount(), 2);
         canvas->undoStack()->push(parent);
-        QCOMPARE(canvas->count(), 2);
+        QCOMPARE(canvas->layers()->count(), 2);
         const QStringList after = documentState();
         QVERIFY(after != before);
         canvas->undo();
@@ -1012,7 +1012,7 @@ private slots:
         QFETCH(bool, afterUndo);
         QFETCH(bool, lostRecord);
         const QRectF painted(-500, -500, 1000, 1000);
-        canvas->setPaintedRect(painted);
+        canvas->paper()->setPaintedRect(painted);
         QVector<MTextureTile *> tiles;
         QVector<QByteArray> before(cells.size());
         for (int i = 0; i < cells.size(); ++i) {
@@ -1078,7 +1078,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             canvas->undo();
             QVERIFY(tilesAre(before));
-            QCOMPARE(canvas->paintedRect(), painted);
+            QCOMPARE(canvas->paper()->paintedRect(), painted);
             canvas->redo();
             QVERIFY(tilesAre(after));
         }
@@ -1091,7 +1091,7 @@ private slots:
     void strokeTileThatCannotBeBackedUp()
     {
         const QPointF outside(750, 250);
-        auto *waiting = canvas->at(0)->addTile(outside);
+        auto *waiting = canvas->layers()->at(0)->addTile(outside);
         waiting->awaitPixels();
         const QVector<QPointF> at{cells[0], outside, cells[1]};
         QVector<MTextureTile *> targets;
@@ -1149,11 +1149,11 @@ private slots:
         QStringList ids;        // of the two oldest commands
         push(new MCommandRemoveLayer(canvas->parts(), 2));
         ids << static_cast<const MCommandRemoveLayer *>(stack->command(0))->storedId();
-        push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[0]), Qt::blue));
+        push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[0]), Qt::blue));
         const auto *fill = static_cast<const MCommandTile *>(stack->command(1));
         ids << fill->beforeId() << fill->afterId();
         for (int i = 1; i < 3; ++i)
-            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[i]), Qt::green));
+            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[i]), Qt::green));
         waitForWorkers(stream());
         for (const QString &id : qAsConst(ids)) {
             QCOMPARE(stream()->refCount(id), 1);
@@ -1161,8 +1161,8 @@ private slots:
         }
         QStringList kept;
         if (how == QLatin1String("limit")) {
-            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[3]), Qt::red));
-            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[3]), Qt::red));
+            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[3]), Qt::red));
+            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[3]), Qt::red));
             QCOMPARE(stack->count(), 4);
             const auto *last = static_cast<const MCommandTile *>(stack->command(3));
             kept << last->beforeId() << last->afterId();
@@ -1299,12 +1299,12 @@ private slots:
         canvas->makeCurrent();
         canvas->beginMacro(QStringLiteral("Merge"));
         if (withTiles)
-            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[1]), Qt::yellow));
+            push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[1]), Qt::yellow));
         auto *remove = push(new MCommandRemoveLayer(canvas->parts(), 1));
         canvas->endMacro();
         const QString parked = MUndoStream::fileName(remove->storedId());
         const QStringList removed = documentState();
-        push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[0]), Qt::blue));
+        push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[0]), Qt::blue));
         const QStringList filled = documentState();
         QVERIFY(QFile::remove(parked));
 
@@ -1392,7 +1392,7 @@ private slots:
             QVERIFY(QFile::remove(MUndoStream::fileName(remove->storedId())));
         } else {
             setLimit(canvas.get(), 0.0);
-            auto *fill = push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->at(0), cells[0]), Qt::yellow));
+            auto *fill = push(new MCommandFillTile(canvas->parts(), 0, tileOf(canvas->layers()->at(0), cells[0]), Qt::yellow));
             waitForWorkers(stream());
             canvas->undo();
             QVERIFY(QFile::remove(MUndoStream::fileName(fill->afterId())));

@@ -136,36 +136,36 @@ private:
         canvas->layerEdits()->appendLayer();
         canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
-        MTextureLayer *sky = canvas->at(0);
+        MTextureLayer *sky = canvas->layers()->at(0);
         sky->setName(QStringLiteral("Sky"));
         sky->setOpacity(0.25);
         sky->setLocked(true);
         fillTile(sky, QPointF(10, 10), 1);
         fillTile(sky, QPointF(-700, 1200), 2);
         fillTile(sky, QPointF(5000, -3), 3);
-        MTextureLayer *ink = canvas->at(1);
+        MTextureLayer *ink = canvas->layers()->at(1);
         ink->setName(QStringLiteral("Ink \u00e9t\u00e9"));
         ink->setVisible(false);
         ink->set_shaderId(tintId, effects.get());
         QCOMPARE(ink->shaderId(), tintId);
         fillTile(ink, QPointF(-10, -10), 4);
-        MTextureLayer *notes = canvas->at(2);
+        MTextureLayer *notes = canvas->layers()->at(2);
         notes->setName(QStringLiteral("Notes"));
         notes->setOpacity(0.6);
         notes->setLocked(true);
         notes->setVisible(false);
-        canvas->setPaintedRect(QRectF(-150.5, -80.25, 301, 160.5));
-        canvas->setPaperColor(QColor(12, 34, 56, 200));
-        canvas->setAutoExtent(true);
-        canvas->setPaintMargin(20);
+        canvas->paper()->setPaintedRect(QRectF(-150.5, -80.25, 301, 160.5));
+        canvas->paper()->setPaperColor(QColor(12, 34, 56, 200));
+        canvas->paper()->setAutoExtent(true);
+        canvas->paper()->setPaintMargin(20);
         if (paperType == MEnum::Paper) {
             QVERIFY(paperImage(100).save(MFolders::papersDirectory(MFolders::UserPath) + paperFile));
-            canvas->setPaperName(paperFile);
-            QCOMPARE(canvas->paperName(), paperFile);
-            canvas->setPaperTile(paperImage(100));
+            canvas->paper()->setPaperName(paperFile);
+            QCOMPARE(canvas->paper()->paperName(), paperFile);
+            canvas->paper()->setPaperTile(paperImage(100));
         }
-        canvas->setPaperType(MEnum::PaperType(paperType));
-        canvas->setCurrentRow(1);
+        canvas->paper()->setPaperType(MEnum::PaperType(paperType));
+        canvas->layers()->setCurrentRow(1);
     }
 
     // Everything a file holds of the document, pixels as hashes; with state,
@@ -174,15 +174,15 @@ private:
     {
         canvas->makeCurrent();
         QStringList lines;
-        const QRectF r = canvas->paintedRect();
+        const QRectF r = canvas->paper()->paintedRect();
         lines << QStringLiteral("painted %1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-              << QStringLiteral("paper %1 %2").arg(canvas->paperType()).arg(canvas->paperColor().name(QColor::HexArgb))
-              << QStringLiteral("extent %1 margin %2").arg(canvas->autoExtent()).arg(canvas->paintMargin());
+              << QStringLiteral("paper %1 %2").arg(canvas->paper()->paperType()).arg(canvas->paper()->paperColor().name(QColor::HexArgb))
+              << QStringLiteral("extent %1 margin %2").arg(canvas->paper()->autoExtent()).arg(canvas->paper()->paintMargin());
         // Only a paper image is kept in the file, or shown.
-        if (withState || canvas->paperType() == MEnum::Paper)
-            lines << QStringLiteral("paper image %1 %2").arg(canvas->paperName(), QString::fromLatin1(imageHash(canvas->paperTile())));
-        for (int row = 0; row < canvas->count(); ++row) {
-            MTextureLayer *layer = canvas->at(row);
+        if (withState || canvas->paper()->paperType() == MEnum::Paper)
+            lines << QStringLiteral("paper image %1 %2").arg(canvas->paper()->paperName(), QString::fromLatin1(imageHash(canvas->paper()->paperTile())));
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            MTextureLayer *layer = canvas->layers()->at(row);
             lines << QStringLiteral("layer %1 '%2' %3 locked %4 visible %5 effect '%6' tiles %7")
                          .arg(row)
                          .arg(layer->name())
@@ -211,8 +211,8 @@ private:
                          .arg(canvas->isNew())
                          .arg(canvas->isModified())
                          .arg(canvas->undoStack()->count())
-                         .arg(canvas->currentRow())
-                         .arg(canvas->hasSelection());
+                         .arg(canvas->layers()->currentRow())
+                         .arg(canvas->selection()->hasSelection());
         }
         return lines;
     }
@@ -223,12 +223,12 @@ private:
     {
         canvas->reset();
         canvas->makeCurrent();
-        fillTile(canvas->at(0), QPointF(30, 30), 9);
+        fillTile(canvas->layers()->at(0), QPointF(30, 30), 9);
         canvas->layerEdits()->appendLayer();
         QPainterPath selection;
         selection.addRect(-20, -20, 40, 40);
         canvas->setClipPath(selection);
-        canvas->setCurrentRow(0);
+        canvas->layers()->setCurrentRow(0);
     }
 
     QString saved(const QString &name)
@@ -287,7 +287,7 @@ private slots:
         if (noLayer)
             canvas->clear();
         const QStringList written = describe(false);
-        const QImage picture = canvas->flattenedImage(QStringLiteral("basic"));
+        const QImage picture = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         const MTestLogWatch log;
         const QString path = saved(QStringLiteral("picture.kxd"));
         QVERIFY(!path.isEmpty());
@@ -296,23 +296,23 @@ private slots:
         // must come from the file.
         QVERIFY(paperImage(200).save(MFolders::papersDirectory(MFolders::UserPath) + paperFile));
         buildUnsavedWork();
-        canvas->setPaperType(MEnum::Colored);
-        canvas->setPaperColor(Qt::white);
-        canvas->setPaperTile(paperImage(200));
+        canvas->paper()->setPaperType(MEnum::Colored);
+        canvas->paper()->setPaperColor(Qt::white);
+        canvas->paper()->setPaperTile(paperImage(200));
         QVERIFY(canvas->isModified());
         QSignalSpy resets(canvas.get(), &MCanvas::layerListReset);
         QSignalSpy modified(canvas.get(), &MCanvas::modifiedChanged);
         QVERIFY(canvas->loadFromFile(path));
-        QCOMPARE(canvas->lastReadResult().code, int(ReadDone));
+        QCOMPARE(canvas->storage()->lastReadResult().code, int(ReadDone));
         QCOMPARE(describe(false), written);
-        QCOMPARE_IMAGES(canvas->flattenedImage(QStringLiteral("basic")), picture, 0);
+        QCOMPARE_IMAGES(canvas->renderer()->flattenedImage(QStringLiteral("basic")), picture, 0);
         QCOMPARE(canvas->fileName(), QFileInfo(path).absoluteFilePath());
         QVERIFY(!canvas->isNew());
         QCOMPARE(canvas->undoStack()->count(), 0);
         QVERIFY(!canvas->isModified());
         QVERIFY(modified.count() >= 1);
-        QVERIFY(!canvas->hasSelection());
-        QCOMPARE(canvas->currentRow(), canvas->count() - 1);
+        QVERIFY(!canvas->selection()->hasSelection());
+        QCOMPARE(canvas->layers()->currentRow(), canvas->layers()->count() - 1);
         QVERIFY(resets.count() >= 1);
         QCOMPARE(log.count(QStringLiteral("System error")), 0);
     }
@@ -323,14 +323,14 @@ private slots:
     {
         canvas->reset();
         canvas->makeCurrent();
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         layer->setName(QStringLiteral("A"));
         layer->setOpacity(0.5);
-        canvas->setPaintedRect(QRectF(-100, -60, 200, 120));
-        canvas->setPaperType(MEnum::Colored);
-        canvas->setPaperColor(QColor(10, 20, 30));
-        canvas->setAutoExtent(false);
-        canvas->setPaintMargin(0);
+        canvas->paper()->setPaintedRect(QRectF(-100, -60, 200, 120));
+        canvas->paper()->setPaperType(MEnum::Colored);
+        canvas->paper()->setPaperColor(QColor(10, 20, 30));
+        canvas->paper()->setAutoExtent(false);
+        canvas->paper()->setPaintMargin(0);
         fillTile(layer, QPointF(10, 10), 5);
         QByteArray pixels(layer->tile(0)->byteSize(), '\0');
         QVERIFY(layer->tile(0)->readPixels(pixels.data()));
@@ -370,7 +370,7 @@ private slots:
         buildDocument(MEnum::Colored);
         canvas->makeCurrent();
         for (int i = 0; i < 23; ++i)
-            fillTile(canvas->at(i % 2 == 0 ? 0 : 2), QPointF(-3000 + 500 * (i % 11), 2000 + 500 * (i / 11)), 40 + i);
+            fillTile(canvas->layers()->at(i % 2 == 0 ? 0 : 2), QPointF(-3000 + 500 * (i % 11), 2000 + 500 * (i / 11)), 40 + i);
         const QString path = saved(QStringLiteral("many.kxd"));
         QVERIFY(!path.isEmpty());
         const QByteArray bytes = folder->readFile(QStringLiteral("many.kxd"));
@@ -380,14 +380,14 @@ private slots:
         stream.setVersion(QDataStream::Qt_5_4);
         stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
         qint32 tiles = 0;
-        for (int row = 0; row < canvas->count(); ++row)
-            tiles += canvas->at(row)->tileCount();
+        for (int row = 0; row < canvas->layers()->count(); ++row)
+            tiles += canvas->layers()->at(row)->tileCount();
         QVERIFY(tiles > 24);
-        stream << QUuid(QStringLiteral("{CEC50B25-E865-4A4F-9E63-120098E6C0FD}")) << qint32(100) << canvas->paintedRect()
-               << qint32(canvas->paperType()) << canvas->paperColor() << canvas->autoExtent() << canvas->paintMargin()
-               << qint32(canvas->count()) << tiles;
-        for (int row = 0; row < canvas->count(); ++row) {
-            MTextureLayer *layer = canvas->at(row);
+        stream << QUuid(QStringLiteral("{CEC50B25-E865-4A4F-9E63-120098E6C0FD}")) << qint32(100) << canvas->paper()->paintedRect()
+               << qint32(canvas->paper()->paperType()) << canvas->paper()->paperColor() << canvas->paper()->autoExtent() << canvas->paper()->paintMargin()
+               << qint32(canvas->layers()->count()) << tiles;
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            MTextureLayer *layer = canvas->layers()->at(row);
             stream << layer->name() << layer->opacity() << layer->locked() << layer->visible() << layer->shaderId()
                    << qint32(512) << qint32(6) << qint32(4) << qint32(layer->tileCount()) << qint32(1048576);
             for (int i = 0; i < layer->tileCount(); ++i) {
@@ -428,7 +428,7 @@ private slots:
             if (kind == QLatin1String("cut"))
                 folder->writeFile(QStringLiteral("picture.png"), folder->readFile(QStringLiteral("picture.png")).left(15));
         } else if (kind == QLatin1String("layer")) {
-            QCOMPARE(MLayerFile::writeLayerFile(path, canvas->at(0)).code, 0);
+            QCOMPARE(MLayerFile::writeLayerFile(path, canvas->layers()->at(0)).code, 0);
         } else if (kind == QLatin1String("image")) {
             QImage image(8, 8, QImage::Format_ARGB32);
             image.fill(Qt::red);
@@ -598,10 +598,10 @@ private slots:
         const QStringList before = describe(true);
         const MTestLogWatch log;
         QCOMPARE(canvas->loadFromFile(damaged), code == 0);
-        QCOMPARE(canvas->lastReadResult().code, code);
+        QCOMPARE(canvas->storage()->lastReadResult().code, code);
         // The reason the painter is shown is the line the reader logged.
         const QStringList logged = log.lines();
-        QCOMPARE(canvas->lastReadResult().reason,
+        QCOMPARE(canvas->storage()->lastReadResult().reason,
                  code == 0 ? QString() : MTestLogWatch::message(logged.value(logged.size() - 1)));
         if (code == 0) {
             QCOMPARE(describe(false), written);
@@ -695,9 +695,9 @@ private slots:
         const QStringList before = describe(true);
         const MTestLogWatch log;
         QVERIFY(!canvas->loadFromFile(path));
-        QCOMPARE(canvas->lastReadResult().code, int(ReadBadData));
+        QCOMPARE(canvas->storage()->lastReadResult().code, int(ReadBadData));
         QCOMPARE(log.count(QStringLiteral("System error: ") + message), 1);
-        QVERIFY(canvas->lastReadResult().reason.startsWith(QStringLiteral("System error: ") + message));
+        QVERIFY(canvas->storage()->lastReadResult().reason.startsWith(QStringLiteral("System error: ") + message));
         QCOMPARE(describe(true), before);
     }
 
@@ -724,12 +724,12 @@ private slots:
         const QString papers = MFolders::papersDirectory(MFolders::UserPath);
         QVERIFY(paperImage(7).save(papers + QStringLiteral("../outside.png")));
         QVERIFY(paperImage(9).save(papers + paperFile));
-        const QString before = canvas->paperName();
-        canvas->setPaperName(QStringLiteral("../outside.png"));
-        QCOMPARE(canvas->paperName(), before);
-        canvas->setPaperName(QStringLiteral("../papers/../") + paperFile);
-        QCOMPARE(canvas->paperName(), paperFile);
-        QCOMPARE(imageHash(canvas->paperTile()), imageHash(paperImage(9)));
+        const QString before = canvas->paper()->paperName();
+        canvas->paper()->setPaperName(QStringLiteral("../outside.png"));
+        QCOMPARE(canvas->paper()->paperName(), before);
+        canvas->paper()->setPaperName(QStringLiteral("../papers/../") + paperFile);
+        QCOMPARE(canvas->paper()->paperName(), paperFile);
+        QCOMPARE(imageHash(canvas->paper()->paperTile()), imageHash(paperImage(9)));
         QFile::remove(papers + QStringLiteral("../outside.png"));
     }
 
@@ -787,7 +787,7 @@ private slots:
         }
         // Something to save that differs from the file.
         canvas->makeCurrent();
-        fillTile(canvas->at(2), QPointF(700, 700), 6);
+        fillTile(canvas->layers()->at(2), QPointF(700, 700), 6);
         canvas->layerEdits()->appendLayer();
         const QStringList before = describe(true);
         const QStringList entries = QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -801,13 +801,13 @@ private slots:
             savedAnyway = canvas->saveToFile(path);
         }
         QVERIFY(!savedAnyway);
-        QCOMPARE(canvas->lastWriteResult().code, code);
+        QCOMPARE(canvas->storage()->lastWriteResult().code, code);
         // The user is shown the logged line as the reason.
         QVERIFY(log.count(QStringLiteral("System error: ")) >= 1);
         const QString line = QStringLiteral("System error: Unable to write %1: %2.").arg(path, reason);
         const QStringList logged = log.lines();
         QCOMPARE(MTestLogWatch::message(logged.value(logged.size() - 1)), line);
-        QCOMPARE(canvas->lastWriteResult().reason, line);
+        QCOMPARE(canvas->storage()->lastWriteResult().reason, line);
         QCOMPARE(describe(true), before);
         QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
         if (obstacle == QLatin1String("folder"))
@@ -829,7 +829,7 @@ private slots:
         QSignalSpy names(canvas.get(), &MCanvas::fileNameChanged);
         const QString path = folder->filePath(QStringLiteral("named.kxd"));
         QVERIFY(canvas->saveToFile(path));
-        QCOMPARE(canvas->lastWriteResult().code, int(WriteDone));
+        QCOMPARE(canvas->storage()->lastWriteResult().code, int(WriteDone));
         QCOMPARE(canvas->fileName(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(isNew.count(), 1);
         QCOMPARE(isNew.at(0).at(0).toBool(), false);
@@ -871,12 +871,12 @@ private slots:
         canvas->reset();
         canvas->layerEdits()->appendLayer();
         canvas->layerEdits()->appendLayer();
-        canvas->setPaintedRect(QRectF(-100, -60, 200, 120));
+        canvas->paper()->setPaintedRect(QRectF(-100, -60, 200, 120));
         canvas->makeCurrent();
         const QRect bands[3] = {QRect(-100, -60, 120, 120), QRect(-40, -60, 120, 60), QRect(20, 0, 80, 60)};
         const QRgb colours[3] = {qRgba(200, 0, 0, 255), qRgba(0, 200, 0, 255), qRgba(0, 0, 200, 255)};
         for (int row = 0; row < 3; ++row)
-            paintRect(canvas->at(row), bands[row], colours[row]);
+            paintRect(canvas->layers()->at(row), bands[row], colours[row]);
 
         QVERIFY(canvas->renderer()
                     ->exportLayersAsPng(folder->path(), QStringLiteral("f"), reverse, background)

@@ -88,15 +88,15 @@ private:
     {
         canvas->reset();
         canvas->makeCurrent();
-        while (canvas->count() < layerCount)
+        while (canvas->layers()->count() < layerCount)
             canvas->layerEdits()->appendLayer();
-        canvas->setPaintedRect(painted);
+        canvas->paper()->setPaintedRect(painted);
         for (int row = 0; row < layerCount; ++row) {
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 5; ++x)
-                    addNoiseTile(canvas->at(row), QPointF(x * 500 + 250, y * 500 + 250), seed + quint32(row * 100 + y * 5 + x));
+                    addNoiseTile(canvas->layers()->at(row), QPointF(x * 500 + 250, y * 500 + 250), seed + quint32(row * 100 + y * 5 + x));
         }
-        addNoiseTile(canvas->at(1), outside, seed + 99);
+        addNoiseTile(canvas->layers()->at(1), outside, seed + 99);
         canvas->undoStack()->clear();
     }
 
@@ -105,8 +105,8 @@ private:
     {
         canvas->makeCurrent();
         QStringList lines;
-        for (int row = 0; row < canvas->count(); ++row) {
-            MTextureLayer *layer = canvas->at(row);
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            MTextureLayer *layer = canvas->layers()->at(row);
             lines << QStringLiteral("%1 '%2' %3 tiles %4")
                          .arg(row)
                          .arg(layer->name())
@@ -133,9 +133,9 @@ private:
     int validTiles()
     {
         int tiles = 0;
-        for (int row = 0; row < canvas->count(); ++row) {
-            for (int i = 0; i < canvas->at(row)->tileCount(); ++i)
-                tiles += canvas->at(row)->tile(i)->isValid() ? 1 : 0;
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            for (int i = 0; i < canvas->layers()->at(row)->tileCount(); ++i)
+                tiles += canvas->layers()->at(row)->tile(i)->isValid() ? 1 : 0;
         }
         return tiles;
     }
@@ -150,7 +150,7 @@ private slots:
         canvas.reset(new MCanvas());
         QVERIFY(canvas->isGlReady());
         holdSince->start();
-        canvas->setLoadingReadHold([held = readsHeld, since = holdSince](int index) {
+        canvas->storage()->setLoadingReadHold([held = readsHeld, since = holdSince](int index) {
             return !*held || index < layerCount || since->elapsed() > 60000;
         });
     }
@@ -175,8 +175,8 @@ private slots:
         QSignalSpy finished(canvas.get(), &MCanvas::loadingFinished);
         QSignalSpy frames(canvas.get(), QOverload<bool, const QRectF &>::of(&MCanvas::refresh));
         QVERIFY(startLoadingHeld(path));
-        QVERIFY(canvas->isLoading());
-        QCOMPARE(canvas->count(), layerCount);
+        QVERIFY(canvas->storage()->isLoading());
+        QCOMPARE(canvas->layers()->count(), layerCount);
         // At least the whole first place.
         const int first = validTiles();
         QVERIFY(first >= layerCount);
@@ -184,8 +184,8 @@ private slots:
         // No tile that is in is needed later than one still to come.
         std::tuple<bool, double, int, int, int> latestIn(false, -1.0, INT_MIN, INT_MIN, -1),
             earliestOut(true, 1e300, INT_MAX, INT_MAX, INT_MAX);
-        for (int row = 0; row < canvas->count(); ++row) {
-            MTextureLayer *layer = canvas->at(row);
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            MTextureLayer *layer = canvas->layers()->at(row);
             for (int i = 0; i < layer->tileCount(); ++i) {
                 const auto key = need(layer->tile(i)->rect(), row);
                 if (layer->tile(i)->isValid())
@@ -204,16 +204,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QVERIFY(turns >= 2);
         QCOMPARE(finished.first().first().toBool(), true);
-        QVERIFY(!canvas->isLoading());
-        QCOMPARE(canvas->lastReadResult().code, int(ReadDone));
+        QVERIFY(!canvas->storage()->isLoading());
+        QCOMPARE(canvas->storage()->lastReadResult().code, int(ReadDone));
         QCOMPARE(describe(), saved);
         QVERIFY(!canvas->isModified());
 
         // The smaller levels made on the way equal the driver's own.
         canvas->makeCurrent();
-        MTextureTile *loaded = canvas->at(2)->tile(3);
+        MTextureTile *loaded = canvas->layers()->at(2)->tile(3);
         QVERIFY(!loaded->mipmapsDirty());
-        auto *rebuilt = canvas->at(0)->addTile(QPointF(-700, -700));
+        auto *rebuilt = canvas->layers()->at(0)->addTile(QPointF(-700, -700));
         QVERIFY(rebuilt->ensureTexture());
         QByteArray pixels(loaded->byteSize(), '\0');
         QVERIFY(loaded->readPixels(pixels.data()));
@@ -270,7 +270,7 @@ private slots:
         QString exported;
         const QMap<QString, std::function<void()>> actions{
             {"save", [&] { QVERIFY(canvas->saveToFile(copy)); }},
-            {"export", [&] { exported = QString::fromLatin1(hashOf(canvas->grabLayer(canvas->at(1), "basic"))); }},
+            {"export", [&] { exported = QString::fromLatin1(hashOf(canvas->renderer()->grabLayer(canvas->layers()->at(1), "basic"))); }},
             {"merge", [&] { canvas->layerEdits()->mergeLayers(0, 1); }},
             {"remove",
              [&] {
@@ -280,7 +280,7 @@ private slots:
             {"duplicate", [&] { canvas->layerEdits()->duplicateLayer(2); }},
             {"fill",
              [&] {
-                 canvas->setCurrentRow(1);
+                 canvas->layers()->setCurrentRow(1);
                  canvas->layerEdits()->fill(QColor(200, 10, 10, 128));
              }},
             {"crop", [&] { canvas->setPaperSize(QSize(1200, 900), true); }},
@@ -293,9 +293,9 @@ private slots:
 
         canvas->reset();
         QVERIFY(startLoadingHeld(path));
-        QVERIFY(canvas->isLoading());
+        QVERIFY(canvas->storage()->isLoading());
         actions[action]();
-        QVERIFY(!canvas->isLoading());
+        QVERIFY(!canvas->storage()->isLoading());
         QCOMPARE(describe(), expected);
         QCOMPARE(exported, expectedExport);
         if (action == QLatin1String("save"))
@@ -324,14 +324,14 @@ private slots:
         QSignalSpy finished(canvas.get(), &MCanvas::loadingFinished);
         const MTestLogWatch log;
         QVERIFY(startLoadingHeld(path));
-        QVERIFY(canvas->isLoading());
+        QVERIFY(canvas->storage()->isLoading());
         if (truncated) {
             QVERIFY(QFile::resize(path, 3 * 1048576));
         } else {
             QVERIFY(QFile::remove(path));
             QVERIFY(QFile::rename(other, path));
         }
-        const bool loaded = canvas->finishLoading();
+        const bool loaded = canvas->storage()->finishLoading();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), loaded);
         if (!truncated) {
@@ -340,10 +340,10 @@ private slots:
             return;
         }
         QVERIFY(!loaded);
-        QCOMPARE(canvas->lastReadResult().code, int(ReadBadData));
+        QCOMPARE(canvas->storage()->lastReadResult().code, int(ReadBadData));
         QCOMPARE(log.count(QStringLiteral("System error: The file is cut short")), 1);
-        QCOMPARE(canvas->count(), 1);
-        QCOMPARE(canvas->at(0)->tileCount(), 0);
+        QCOMPARE(canvas->layers()->count(), 1);
+        QCOMPARE(canvas->layers()->at(0)->tileCount(), 0);
         QVERIFY(canvas->isNew());
         QVERIFY(canvas->fileName().isEmpty());
         QVERIFY(!canvas->isModified());
@@ -374,20 +374,20 @@ private slots:
         canvas->reset();
         QSignalSpy finished(canvas.get(), &MCanvas::loadingFinished);
         QVERIFY(startLoadingHeld(path));
-        QVERIFY(canvas->isLoading());
+        QVERIFY(canvas->storage()->isLoading());
         if (replacement == QLatin1String("new")) {
             canvas->reset();
-            QCOMPARE(canvas->count(), 1);
-            QCOMPARE(canvas->at(0)->tileCount(), 0);
+            QCOMPARE(canvas->layers()->count(), 1);
+            QCOMPARE(canvas->layers()->at(0)->tileCount(), 0);
         } else if (replacement == QLatin1String("document")) {
             QVERIFY(canvas->loadFromFile(otherPath));
             QCOMPARE(describe(), other);
         } else {
             QVERIFY(canvas->loadImage(imagePath));
-            QCOMPARE(canvas->count(), 1);
+            QCOMPARE(canvas->layers()->count(), 1);
         }
         const QStringList after = describe();
-        QVERIFY(!canvas->isLoading());
+        QVERIFY(!canvas->storage()->isLoading());
         QTest::qWait(200);
         QCOMPARE(describe(), after);
         // Only the load that replaced it ended.

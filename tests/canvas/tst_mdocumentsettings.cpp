@@ -31,8 +31,8 @@ class TestMDocumentSettings : public QObject
     static MTextureTile *paintedTile(MCanvas *canvas)
     {
         canvas->makeCurrent();
-        MTestCanvas::paintRect(canvas->at(0), QRect(0, 0, 40, 40), qRgba(200, 0, 0, 255));
-        return canvas->at(0)->tileAt(QPointF(10, 10));
+        MTestCanvas::paintRect(canvas->layers()->at(0), QRect(0, 0, 40, 40), qRgba(200, 0, 0, 255));
+        return canvas->layers()->at(0)->tileAt(QPointF(10, 10));
     }
 
     static void waitForWorkers(MUndoStream *stream)
@@ -62,13 +62,13 @@ private slots:
         settings.undoLimit = 12;
         std::unique_ptr<MCanvas> canvas = document(settings);
         QVERIFY(canvas);
-        QCOMPARE(canvas->paintedRect(), QRectF(-150, -80, 300, 160));
-        QCOMPARE(canvas->paperType(), int(MEnum::Colored));
-        QCOMPARE(canvas->paperColor(), QColor(200, 30, 10));
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-150, -80, 300, 160));
+        QCOMPARE(canvas->paper()->paperType(), int(MEnum::Colored));
+        QCOMPARE(canvas->paper()->paperColor(), QColor(200, 30, 10));
         QCOMPARE(canvas->undoStack()->undoLimit(), 12);
         canvas->reset();
-        QVERIFY(!canvas->autoExtent());
-        QCOMPARE(canvas->paintMargin(), 7.0);
+        QVERIFY(!canvas->paper()->autoExtent());
+        QCOMPARE(canvas->paper()->paintMargin(), 7.0);
 
         settings.size = QSize(100, 60);
         settings.paperType = MEnum::Transparent;
@@ -76,12 +76,12 @@ private slots:
         settings.paintMargin = 3;
         settings.undoLimit = 40;
         canvas->setSettings(settings);
-        QCOMPARE(canvas->paintedRect(), QRectF(-150, -80, 300, 160));
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-150, -80, 300, 160));
         canvas->reset();
-        QCOMPARE(canvas->paintedRect(), QRectF(-50, -30, 100, 60));
-        QCOMPARE(canvas->paperType(), int(MEnum::Transparent));
-        QVERIFY(canvas->autoExtent());
-        QCOMPARE(canvas->paintMargin(), 3.0);
+        QCOMPARE(canvas->paper()->paintedRect(), QRectF(-50, -30, 100, 60));
+        QCOMPARE(canvas->paper()->paperType(), int(MEnum::Transparent));
+        QVERIFY(canvas->paper()->autoExtent());
+        QCOMPARE(canvas->paper()->paintMargin(), 3.0);
         QCOMPARE(canvas->undoStack()->undoLimit(), 12);
     }
 
@@ -114,7 +114,7 @@ private slots:
         MTextureTile *tile = paintedTile(canvas.get());
         QVERIFY(tile);
         QVERIFY(tile->mipmapsDirty());
-        QVERIFY(canvas->parts().device->layerTextureAt(canvas->at(0), QPointF(10, 10), MTextureTile::maximumLevels));
+        QVERIFY(canvas->parts().device->layerTextureAt(canvas->layers()->at(0), QPointF(10, 10), MTextureTile::maximumLevels));
         QCOMPARE(tile->mipmapsDirty(), !handed);
         QCOMPARE(tile->generateMipmaps(), handed);
     }

@@ -179,8 +179,8 @@ private slots:
         device->finishForReaders();
         QCOMPARE(device->counts().switches, start.switches);
         QCOMPARE(device->counts().finishes, start.finishes);
-        MTextureTile *to = tile(canvas->at(0));
-        blit(to, tile(canvas->at(1)), GL_ONE, GL_ZERO);
+        MTextureTile *to = tile(canvas->layers()->at(0));
+        blit(to, tile(canvas->layers()->at(1)), GL_ONE, GL_ZERO);
         device->finishForReaders();
         device->finishForReaders();
         QCOMPARE(device->counts().finishes, start.finishes + 1);
@@ -225,23 +225,23 @@ private slots:
         QFETCH(bool, nullSource);
         QFETCH(double, opacity);
         QFETCH(int, selection);
-        MTextureTile *to = tile(canvas->at(0));
-        paintRect(canvas->at(0), leftHalf, destination);
+        MTextureTile *to = tile(canvas->layers()->at(0));
+        paintRect(canvas->layers()->at(0), leftHalf, destination);
         MTextureTile *from = nullptr;
         if (!nullSource) {
-            from = tile(canvas->at(1));
-            paintRect(canvas->at(1), band, source);
+            from = tile(canvas->layers()->at(1));
+            paintRect(canvas->layers()->at(1), band, source);
         }
         const QRect full(-6, -6, 100, 512);
         const QRect half(94, -6, 100, 512);
         if (selection > 0)
-            canvas->set_hasSelection(true);
+            canvas->selection()->setHasSelection(true);
         if (selection == 2) {
-            paintRect(canvas->selectionLayer(), full, qRgba(0, 0, 0, 255));
-            paintRect(canvas->selectionLayer(), half, qRgba(0, 0, 0, 128));
+            paintRect(canvas->selection()->layer(), full, qRgba(0, 0, 0, 255));
+            paintRect(canvas->selection()->layer(), half, qRgba(0, 0, 0, 128));
         }
         blit(to, from, srcFactor, dstFactor, opacity);
-        canvas->set_hasSelection(false);
+        canvas->selection()->setHasSelection(false);
         const QImage expected = image([&](const QPoint &p) {
             const QRgb before = leftHalf.contains(p) ? destination : 0;
             QRgb drawn = from && band.contains(p) ? scaled(source, opacity) : 0;
@@ -264,9 +264,9 @@ private slots:
     // and only then.
     void blitRebuildsMipmaps()
     {
-        MTextureTile *to = tile(canvas->at(0));
-        MTextureTile *from = tile(canvas->at(1));
-        paintRect(canvas->at(1), tileArea, qRgba(0, 0, 200, 200));
+        MTextureTile *to = tile(canvas->layers()->at(0));
+        MTextureTile *from = tile(canvas->layers()->at(1));
+        paintRect(canvas->layers()->at(1), tileArea, qRgba(0, 0, 200, 200));
         to->updateMipmaps();
         QVERIFY(!to->mipmapsDirty());
         blit(to, from, GL_ONE, GL_ZERO);
@@ -297,13 +297,13 @@ private slots:
     {
         QFETCH(bool, clip);
         QFETCH(bool, selectionTile);
-        MTextureTile *target = tile(canvas->at(0));
-        paintRect(canvas->at(0), leftHalf, destination);
+        MTextureTile *target = tile(canvas->layers()->at(0));
+        paintRect(canvas->layers()->at(0), leftHalf, destination);
         MTextureTile *selection = nullptr;
         const QRect selected(100, 100, 200, 50);
         if (selectionTile) {
-            selection = tile(canvas->selectionLayer());
-            paintRect(canvas->selectionLayer(), selected, qRgba(0, 0, 0, 40));
+            selection = tile(canvas->selection()->layer());
+            paintRect(canvas->selection()->layer(), selected, qRgba(0, 0, 0, 40));
         }
         const QColor colour(0, 0, 255, 128);
         device->fillTile(target, selection, colour, QStringLiteral("fill"), clip);
@@ -332,11 +332,11 @@ private slots:
                                        QStringLiteral("f_color = vec4(texture(f_underLayerTexture, v_texCoords0).a,"
                                                       " texture(f_currentLayerTexture, v_texCoords0).a, 0.0, 1.0);"));
         effects->append(effect);
-        paintRect(canvas->at(0), leftHalf, qRgba(0, 0, 0, 255));
-        paintRect(canvas->at(1), band, qRgba(0, 0, 0, 255));
-        MTextureTile *own = tile(canvas->at(row));
+        paintRect(canvas->layers()->at(0), leftHalf, qRgba(0, 0, 0, 255));
+        paintRect(canvas->layers()->at(1), band, qRgba(0, 0, 0, 255));
+        MTextureTile *own = tile(canvas->layers()->at(row));
         std::unique_ptr<QOpenGLTexture> output(createEmptyTexture(512, 512));
-        device->renderEffectToTexture(own, canvas->at(row), canvas->at(row - 1), output.get(), GL_ONE, GL_ZERO,
+        device->renderEffectToTexture(own, canvas->layers()->at(row), canvas->layers()->at(row - 1), output.get(), GL_ONE, GL_ZERO,
                                       effect->id(), 1.0, 1.0);
         const QImage expected = image([&](const QPoint &p) {
             const bool under = row == 1 && leftHalf.contains(p);
@@ -352,10 +352,10 @@ private slots:
 
     void strokeBackIntoTheTile()
     {
-        MTextureTile *target = tile(canvas->at(0));
-        paintRect(canvas->at(0), leftHalf, destination);
+        MTextureTile *target = tile(canvas->layers()->at(0));
+        paintRect(canvas->layers()->at(0), leftHalf, destination);
         paintRect(canvas->strokeLayer(), band, source);
-        device->renderEffectToTile(target, canvas->at(0), canvas->at(-1), GL_ONE, GL_ZERO, QStringLiteral("stroke"),
+        device->renderEffectToTile(target, canvas->layers()->at(0), canvas->layers()->at(-1), GL_ONE, GL_ZERO, QStringLiteral("stroke"),
                                    1.0, 0.5);
         const QImage expected = image([&](const QPoint &p) {
             const QRgb layer = leftHalf.contains(p) ? destination : 0;
@@ -372,10 +372,10 @@ private slots:
                                        QStringLiteral("if (v_texCoords0.x > 0.5) discard;\n"
                                                       "f_color = vec4(1.0, 0.0, 0.0, 1.0);"));
         effects->append(effect);
-        MTextureTile *other = tile(canvas->at(0), QPointF(900, 10));
+        MTextureTile *other = tile(canvas->layers()->at(0), QPointF(900, 10));
         device->fillTile(other, nullptr, Qt::green, QStringLiteral("fill"), false);
-        MTextureTile *target = tile(canvas->at(0));
-        device->renderEffectToTile(target, canvas->at(0), canvas->at(-1), GL_ONE, GL_ZERO, effect->id(), 1.0, 1.0);
+        MTextureTile *target = tile(canvas->layers()->at(0));
+        device->renderEffectToTile(target, canvas->layers()->at(0), canvas->layers()->at(-1), GL_ONE, GL_ZERO, effect->id(), 1.0, 1.0);
         const QImage expected = image([&](const QPoint &p) {
             return p.x() - tileArea.left() < 256 ? qRgba(255, 0, 0, 255) : QRgb(0);
         });
@@ -389,10 +389,10 @@ private slots:
         const MTestLogWatch log;
         blit(nullptr, nullptr, GL_ONE, GL_ZERO);
         device->fillTile(nullptr, nullptr, Qt::red, QStringLiteral("fill"), false);
-        device->renderEffectToTexture(tile(canvas->at(0)), canvas->at(0), canvas->at(-1), nullptr, GL_ONE, GL_ZERO,
+        device->renderEffectToTexture(tile(canvas->layers()->at(0)), canvas->layers()->at(0), canvas->layers()->at(-1), nullptr, GL_ONE, GL_ZERO,
                                       QStringLiteral("basic"), 1, 1);
         QCOMPARE(log.count(QStringLiteral("System error: try to blit on a null destination tile")), 3);
-        device->renderEffectToTexture(tile(canvas->at(0)), canvas->at(7), canvas->at(6), device->workTexture(), GL_ONE,
+        device->renderEffectToTexture(tile(canvas->layers()->at(0)), canvas->layers()->at(7), canvas->layers()->at(6), device->workTexture(), GL_ONE,
                                       GL_ZERO, QStringLiteral("basic"), 1, 1);
         QCOMPARE(log.count(QStringLiteral("System error: no current layer")), 1);
     }
@@ -416,14 +416,14 @@ private slots:
         second->addTexture("u_paint", folder.filePath(QStringLiteral("green.png")));
         effects->append(first);
         effects->append(second);
-        canvas->setPaperType(MEnum::Transparent);
-        canvas->setPaintedRect(QRectF(0, 0, 40, 10));
-        paintRect(canvas->at(0), QRect(0, 0, 20, 10), qRgba(0, 0, 0, 255));
-        paintRect(canvas->at(1), QRect(20, 0, 20, 10), qRgba(0, 0, 0, 255));
-        canvas->at(0)->set_shaderId(first->id(), effects.get());
-        canvas->at(1)->set_shaderId(second->id(), effects.get());
+        canvas->paper()->setPaperType(MEnum::Transparent);
+        canvas->paper()->setPaintedRect(QRectF(0, 0, 40, 10));
+        paintRect(canvas->layers()->at(0), QRect(0, 0, 20, 10), qRgba(0, 0, 0, 255));
+        paintRect(canvas->layers()->at(1), QRect(20, 0, 20, 10), qRgba(0, 0, 0, 255));
+        canvas->layers()->at(0)->set_shaderId(first->id(), effects.get());
+        canvas->layers()->at(1)->set_shaderId(second->id(), effects.get());
         auto check = [&]() {
-            const QImage image = canvas->flattenedImage(QStringLiteral("basic"));
+            const QImage image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
             QCOMPARE(image.pixel(5, 5), qRgba(255, 0, 0, 255));
             QCOMPARE(image.pixel(25, 5), qRgba(0, 255, 0, 255));
         };
@@ -439,12 +439,12 @@ private slots:
         {
             MCanvas other(nullptr, MCanvas::ScratchDocument);
             other.setEffects(effects.get());
-            other.setPaintedRect(QRectF(0, 0, 40, 10));
+            other.paper()->setPaintedRect(QRectF(0, 0, 40, 10));
             other.makeCurrent();
-            paintRect(other.at(0), QRect(0, 0, 40, 10), qRgba(0, 0, 0, 255));
-            other.at(0)->set_shaderId(first->id(), effects.get());
+            paintRect(other.layers()->at(0), QRect(0, 0, 40, 10), qRgba(0, 0, 0, 255));
+            other.layers()->at(0)->set_shaderId(first->id(), effects.get());
             first->setTexturesModified(true);
-            QCOMPARE(other.flattenedImage(QStringLiteral("basic")).pixel(5, 5), qRgba(255, 0, 0, 255));
+            QCOMPARE(other.renderer()->flattenedImage(QStringLiteral("basic")).pixel(5, 5), qRgba(255, 0, 0, 255));
             other.shutDown();
         }
         QVERIFY(first->texturesModified());

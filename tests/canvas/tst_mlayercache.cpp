@@ -61,7 +61,7 @@ private:
         MPaintParams params;
         params.context = view->context();
         params.parts = canvas->parts();
-        params.rect = canvas->paintedRect();
+        params.rect = canvas->paper()->paintedRect();
         params.programList = canvas->shaderProgramList();
         params.vertexArray = vertexArray.get();
         params.viewport = QRectF(QPointF(0, 0), viewSize);
@@ -69,7 +69,7 @@ private:
         params.useDevicePixelRatio = false;
         params.matchLevel = true;
         if (!cached || !cache->draw(&params, background, build))
-            canvas->draw(&params);
+            canvas->renderer()->draw(&params);
         view->makeCurrent();
         f->glDisable(GL_SCISSOR_TEST);
         return view->readTarget();
@@ -86,30 +86,30 @@ private slots:
         QVERIFY(vertexArray->create());
         cache.reset(new MLayerCache());
         canvas->makeCurrent();
-        canvas->setPaperType(MEnum::Colored);
-        canvas->setPaperColor(QColor(250, 245, 235));
-        while (canvas->count() < 6)
+        canvas->paper()->setPaperType(MEnum::Colored);
+        canvas->paper()->setPaperColor(QColor(250, 245, 235));
+        while (canvas->layers()->count() < 6)
             canvas->layerEdits()->appendLayer();
         // Overlapping half-transparent bands, a different colour on each.
-        const QRect painted = canvas->paintedRect().toRect();
-        for (int row = 0; row < canvas->count(); ++row) {
+        const QRect painted = canvas->paper()->paintedRect().toRect();
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
             const QRect band(painted.left() + 60 + row * 150, painted.top() + 40, 420, painted.height() - 80);
-            paintRect(canvas->at(row), band, qRgba(20 * row, 90, 200 - 30 * row, 128 + 20 * row) & 0xffffffff);
+            paintRect(canvas->layers()->at(row), band, qRgba(20 * row, 90, 200 - 30 * row, 128 + 20 * row) & 0xffffffff);
         }
-        for (int row = 0; row < canvas->count(); ++row) {
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
             const QRect band(painted.left() + 30, painted.top() + 80 + row * 120, painted.width() - 60, 90);
-            paintPixels(canvas->at(row), band, [row](const QPoint &p) {
+            paintPixels(canvas->layers()->at(row), band, [row](const QPoint &p) {
                 const int a = 60 + (p.x() * 7 + row * 31) % 160;
                 return qRgba(a * 200 / 255, a * (40 + row * 30) / 255, a * 90 / 255, a);
             });
         }
-        canvas->setCurrentRow(2);
+        canvas->layers()->setCurrentRow(2);
         paintRect(canvas->strokeLayer(), QRect(painted.left() + 200, painted.top() + 300, 600, 60),
                   qRgba(10, 10, 120, 255));
         canvas->setStrokeInProgress(true);
         transform.reset();
         transform.setTranslation(QPointF(viewSize.width() / 2.0, viewSize.height() / 2.0)
-                                 - canvas->paintedRect().center());
+                                 - canvas->paper()->paintedRect().center());
         transform.setScale(0.45, QPointF(viewSize.width() / 2.0, viewSize.height() / 2.0));
     }
 
@@ -141,42 +141,42 @@ private slots:
             paintRect(c->strokeLayer(), QRect(-100, 200, 300, 40), qRgba(120, 0, 0, 255));
         }) << 0 << 0;
         QTest::newRow("a lower layer's opacity")
-            << Change([](MCanvas *c, MTransform *) { c->at(0)->setOpacity(0.3); }) << 1 << 0;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->at(0)->setOpacity(0.3); }) << 1 << 0;
         QTest::newRow("a lower layer hidden")
-            << Change([](MCanvas *c, MTransform *) { c->at(1)->setVisible(false); }) << 1 << 0;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->at(1)->setVisible(false); }) << 1 << 0;
         QTest::newRow("a lower layer's pixels") << Change([](MCanvas *c, MTransform *) {
-            paintRect(c->at(1), QRect(-300, -200, 200, 200), qRgba(0, 200, 0, 255));
+            paintRect(c->layers()->at(1), QRect(-300, -200, 200, 200), qRgba(0, 200, 0, 255));
         }) << 1 << 0;
         QTest::newRow("a lower layer emptied")
-            << Change([](MCanvas *c, MTransform *) { c->clearLayer(c->at(0)); }) << 1 << 0;
+            << Change([](MCanvas *c, MTransform *) { c->clearLayer(c->layers()->at(0)); }) << 1 << 0;
         QTest::newRow("an upper layer's opacity")
-            << Change([](MCanvas *c, MTransform *) { c->at(4)->setOpacity(0.5); }) << 0 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->at(4)->setOpacity(0.5); }) << 0 << 1;
         QTest::newRow("an upper layer hidden")
-            << Change([](MCanvas *c, MTransform *) { c->at(5)->setVisible(false); }) << 0 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->at(5)->setVisible(false); }) << 0 << 1;
         QTest::newRow("an upper layer's pixels") << Change([](MCanvas *c, MTransform *) {
-            paintRect(c->at(3), QRect(100, 0, 250, 150), qRgba(200, 0, 200, 200));
+            paintRect(c->layers()->at(3), QRect(100, 0, 250, 150), qRgba(200, 0, 200, 200));
         }) << 0 << 1;
         QTest::newRow("two upper layers swapped") << Change([](MCanvas *c, MTransform *) {
             c->layerEdits()->moveUpLayer(4);
-            c->setCurrentRow(2);
+            c->layers()->setCurrentRow(2);
         }) << 0 << 1;
         QTest::newRow("a layer added on top") << Change([](MCanvas *c, MTransform *) {
-            const int current = c->currentRow();
+            const int current = c->layers()->currentRow();
             c->layerEdits()->appendLayer();
-            paintRect(c->at(c->count() - 1), QRect(-500, -400, 400, 300), qRgba(0, 0, 0, 160));
-            c->setCurrentRow(current);
+            paintRect(c->layers()->at(c->layers()->count() - 1), QRect(-500, -400, 400, 300), qRgba(0, 0, 0, 160));
+            c->layers()->setCurrentRow(current);
         }) << 0 << 1;
         // The same layers over the stroke's, one row lower.
         QTest::newRow("a lower layer removed") << Change([](MCanvas *c, MTransform *) {
             c->layerEdits()->removeLayer(0);
-            c->setCurrentRow(1);
+            c->layers()->setCurrentRow(1);
         }) << 1 << 0;
         QTest::newRow("another current layer")
-            << Change([](MCanvas *c, MTransform *) { c->setCurrentRow(4); }) << 1 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->setCurrentRow(4); }) << 1 << 1;
         QTest::newRow("the paper's colour")
-            << Change([](MCanvas *c, MTransform *) { c->setPaperColor(QColor(200, 220, 255)); }) << 1 << 0;
+            << Change([](MCanvas *c, MTransform *) { c->paper()->setPaperColor(QColor(200, 220, 255)); }) << 1 << 0;
         QTest::newRow("no paper")
-            << Change([](MCanvas *c, MTransform *) { c->setPaperType(MEnum::Transparent); }) << 1 << 0;
+            << Change([](MCanvas *c, MTransform *) { c->paper()->setPaperType(MEnum::Transparent); }) << 1 << 0;
         QTest::newRow("the view zoomed") << Change([](MCanvas *, MTransform *t) {
             t->setScale(0.6, QPointF(100, 100));
         }) << 1 << 1;

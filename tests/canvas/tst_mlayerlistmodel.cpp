@@ -154,12 +154,12 @@ private slots:
             << Edit([](MCanvas *c) { c->layerEdits()->removeLayers(); })
             << QStringList{"modelAboutToBeReset", "modelReset", "currentRowChanged -1"};
         QTest::newRow("visibility")
-            << Edit([](MCanvas *c) { c->at(1)->setVisible(false); })
+            << Edit([](MCanvas *c) { c->layers()->at(1)->setVisible(false); })
             << QStringList{"dataChanged 1 0 visible"};
         QTest::newRow("name and opacity")
             << Edit([](MCanvas *c) {
-                   c->at(0)->setName(QStringLiteral("ground"));
-                   c->at(2)->setOpacity(0.5);
+                   c->layers()->at(0)->setName(QStringLiteral("ground"));
+                   c->layers()->at(2)->setOpacity(0.5);
                })
             << QStringList{"dataChanged 0 0 name", "dataChanged 2 0 opacity"};
         QTest::newRow("property set through the model")
@@ -170,10 +170,10 @@ private slots:
                })
             << QStringList{"dataChanged 1 0 locked"};
         QTest::newRow("current row")
-            << Edit([](MCanvas *c) { c->setCurrentRow(0); })
+            << Edit([](MCanvas *c) { c->layers()->setCurrentRow(0); })
             << QStringList{"currentRowChanged 0"};
         QTest::newRow("current row out of range")
-            << Edit([](MCanvas *c) { c->setCurrentRow(7); })
+            << Edit([](MCanvas *c) { c->layers()->setCurrentRow(7); })
             << QStringList{"currentRowChanged -1"};
         QTest::newRow("next layer wraps")
             << Edit([](MCanvas *c) { c->layerEdits()->nextLayer(); })
@@ -188,8 +188,8 @@ private slots:
         canvas->layerEdits()->appendLayer();
         canvas->layerEdits()->appendLayer();
         canvas->undoStack()->clear();
-        QCOMPARE(canvas->count(), 3);
-        QCOMPARE(canvas->currentRow(), 2);
+        QCOMPARE(canvas->layers()->count(), 3);
+        QCOMPARE(canvas->layers()->currentRow(), 2);
         ModelLog log(layerModel(canvas.get()));
         edit(canvas.get());
         const QStringList heard = log.take();
@@ -197,9 +197,9 @@ private slots:
         // What the model says afterwards is what the document holds.
         QAbstractItemModel *model = layerModel(canvas.get());
         const int nameRole = model->roleNames().key("name");
-        QCOMPARE(model->rowCount(), canvas->count());
-        for (int row = 0; row < canvas->count(); ++row)
-            QCOMPARE(model->data(model->index(row, 0), nameRole).toString(), canvas->at(row)->name());
+        QCOMPARE(model->rowCount(), canvas->layers()->count());
+        for (int row = 0; row < canvas->layers()->count(); ++row)
+            QCOMPARE(model->data(model->index(row, 0), nameRole).toString(), canvas->layers()->at(row)->name());
     }
 };
 

@@ -86,8 +86,8 @@ private slots:
         QFETCH(QString, pass);
         auto *f = canvas->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
         QVERIFY(f && f->initializeOpenGLFunctions());
-        paintRect(canvas->at(0), band, qRgba(0, 0, 0, 255));
-        MTextureTile *own = tile(canvas->at(0));
+        paintRect(canvas->layers()->at(0), band, qRgba(0, 0, 0, 255));
+        MTextureTile *own = tile(canvas->layers()->at(0));
         std::unique_ptr<QOpenGLTexture> drawTarget(createEmptyTexture(512, 512));
         std::unique_ptr<QOpenGLTexture> readTarget(createEmptyTexture(512, 512));
         std::unique_ptr<QOpenGLTexture> output(createEmptyTexture(512, 512));
@@ -124,7 +124,7 @@ private slots:
         } else if (pass == QLatin1String("fill")) {
             device->fillTile(own, nullptr, Qt::red, QStringLiteral("fill"), false);
         } else if (pass == QLatin1String("effect")) {
-            device->renderEffectToTexture(own, canvas->at(0), canvas->at(-1), output.get(), GL_ONE, GL_ZERO,
+            device->renderEffectToTexture(own, canvas->layers()->at(0), canvas->layers()->at(-1), output.get(), GL_ONE, GL_ZERO,
                                           QStringLiteral("basic"), 1.0, 1.0);
         } else {
             MPaintParams params;
@@ -135,7 +135,7 @@ private slots:
             params.setProgramName(QStringLiteral("basic"));
             params.viewport = QRectF(0, 0, 512, 512);
             params.useDevicePixelRatio = false;
-            params.layer = canvas->at(0);
+            params.layer = canvas->layers()->at(0);
             engine->applyProgram(&params);
         }
         canvas->makeCurrent();
@@ -198,16 +198,16 @@ private slots:
         QFETCH(int, inside);
         QFETCH(int, edge);
         const QRect painted(-1000, -1000, 2000, 2000);
-        canvas->setPaintedRect(painted);
+        canvas->paper()->setPaintedRect(painted);
         canvas->layerEdits()->appendLayer();
         // An opaque ground of soft gradients, and a half-transparent layer
         // of soft-edged strokes over it, as a brush leaves them.
-        paintPixels(canvas->at(0), painted, [](const QPoint &p) {
+        paintPixels(canvas->layers()->at(0), painted, [](const QPoint &p) {
             const int r = 120 + int(80 * std::sin(p.x() / 90.0) * std::cos(p.y() / 130.0));
             const int g = 100 + int(60 * std::cos((p.x() + p.y()) / 170.0));
             return qRgba(r, g, 140, 255);
         });
-        paintPixels(canvas->at(1), painted, [](const QPoint &p) {
+        paintPixels(canvas->layers()->at(1), painted, [](const QPoint &p) {
             const double wave = 300.0 * std::sin(p.x() / 260.0);
             const double distance = std::abs(std::fmod(p.y() - wave + 4000.0, 400.0) - 200.0);
             const double alpha = 0.8 * std::exp(-distance * distance / (2.0 * 14.0 * 14.0));
@@ -233,14 +233,14 @@ private slots:
             MPaintParams params;
             params.context = view.context();
             params.parts = canvas->parts();
-            params.rect = canvas->paintedRect();
+            params.rect = canvas->paper()->paintedRect();
             params.programList = canvas->shaderProgramList();
             params.vertexArray = &vertexArray;
             params.viewport = viewport;
             params.transform = &transform;
             params.useDevicePixelRatio = false;
             params.matchLevel = matchLevel;
-            canvas->draw(&params);
+            canvas->renderer()->draw(&params);
             view.makeCurrent();
             return view.readTarget();
         };
@@ -275,17 +275,17 @@ private slots:
     {
         const unsigned int empty = engine->emptyTexture()->textureId();
         QCOMPARE(engine->layerTextureAt(nullptr, QPointF()), empty);
-        QCOMPARE(engine->layerTextureAt(canvas->at(0), QPointF(10, 10)), empty);
-        QCOMPARE(canvas->at(0)->tileCount(), 0);
-        MTextureTile *t = tile(canvas->at(0));
-        QCOMPARE(engine->layerTextureAt(canvas->at(0), QPointF(499, 499)), t->textureId());
+        QCOMPARE(engine->layerTextureAt(canvas->layers()->at(0), QPointF(10, 10)), empty);
+        QCOMPARE(canvas->layers()->at(0)->tileCount(), 0);
+        MTextureTile *t = tile(canvas->layers()->at(0));
+        QCOMPARE(engine->layerTextureAt(canvas->layers()->at(0), QPointF(499, 499)), t->textureId());
     }
 
     void paperTextureIsBuiltOnce()
     {
         QImage paper(8, 8, QImage::Format_ARGB32);
         paper.fill(Qt::gray);
-        canvas->setPaperTile(paper);
+        canvas->paper()->setPaperTile(paper);
         QVERIFY(!engine->isPaperUpToDate());
         engine->createPaperTexture();
         QVERIFY(engine->isPaperUpToDate());

@@ -104,8 +104,8 @@ private:
     QList<QImage> documentImages() const
     {
         QList<QImage> images{layerImage(canvas->strokeLayer(), whole)};
-        for (int row = 0; row < canvas->count(); ++row)
-            images.append(layerImage(canvas->at(row), whole));
+        for (int row = 0; row < canvas->layers()->count(); ++row)
+            images.append(layerImage(canvas->layers()->at(row), whole));
         return images;
     }
 
@@ -114,7 +114,7 @@ private:
     Outcome paint(const Setup &setup, bool drawEveryMove)
     {
         canvas->reset();
-        canvas->setPaintedRect(document);
+        canvas->paper()->setPaintedRect(document);
         MBrush brush;
         brush.setRadius(14);
         setup(canvas.get(), &brush);
@@ -124,10 +124,10 @@ private:
         canvas->flushStrokes();
         outcome.stroke = layerImage(canvas->strokeLayer(), whole);
         send(MEvent::Release, p, 0.0, &brush);
-        outcome.merged = layerImage(canvas->current(), whole);
+        outcome.merged = layerImage(canvas->layers()->current(), whole);
         outcome.undoSteps = canvas->undoStack()->index() - before;
         canvas->undo();
-        outcome.undone = layerImage(canvas->current(), whole);
+        outcome.undone = layerImage(canvas->layers()->current(), whole);
         return outcome;
     }
 
@@ -137,8 +137,8 @@ private:
     Changed changeDuringStroke(const Change &change, const QString &file, bool flushFirst)
     {
         canvas->reset();
-        canvas->setPaintedRect(document);
-        paintRect(canvas->current(), QRect(-600, -300, 500, 600), qRgba(90, 90, 90, 255));
+        canvas->paper()->setPaintedRect(document);
+        paintRect(canvas->layers()->current(), QRect(-600, -300, 500, 600), qRgba(90, 90, 90, 255));
         canvas->layerEdits()->appendLayer();
         MBrush brush;
         brush.setRadius(14);
@@ -185,7 +185,7 @@ private slots:
             b->setRatio(0.5);
         });
         QTest::newRow("multiply over paint, hard edged") << Setup([](MCanvas *c, MBrush *b) {
-            paintRect(c->current(), QRect(-400, -300, 500, 400), qRgba(200, 120, 40, 255));
+            paintRect(c->layers()->current(), QRect(-400, -300, 500, 400), qRgba(200, 120, 40, 255));
             b->setCompositionMode(13);
             b->setBaseValue(MEnum::bsAntialiasing, MEnum::NoAntialiasing);
         });
@@ -199,17 +199,17 @@ private slots:
             c->setClipPath(path);
         });
         QTest::newRow("border colour, only over the layer's paint") << Setup([](MCanvas *c, MBrush *b) {
-            paintRect(c->current(), QRect(-600, -260, 300, 120), qRgba(30, 160, 60, 255));
+            paintRect(c->layers()->current(), QRect(-600, -260, 300, 120), qRgba(30, 160, 60, 255));
             b->setUseBorderColor(true);
             b->setInheritAlphaCurrent(true);
         });
         QTest::newRow("masked by the layer below") << Setup([](MCanvas *c, MBrush *b) {
-            paintRect(c->current(), QRect(-500, -300, 200, 600), qRgba(90, 90, 90, 255));
+            paintRect(c->layers()->current(), QRect(-500, -300, 200, 600), qRgba(90, 90, 90, 255));
             c->layerEdits()->appendLayer();
             b->setInheritAlphaUnder(true);
         });
         QTest::newRow("colour picked up from the layer") << Setup([](MCanvas *c, MBrush *b) {
-            paintRect(c->current(), QRect(-600, -300, 350, 600), qRgba(220, 20, 20, 255));
+            paintRect(c->layers()->current(), QRect(-600, -300, 350, 600), qRgba(220, 20, 20, 255));
             b->setColorAbsorbtionRate(0.6);
             b->setColorFlowingRate(0.3);
         });
@@ -234,7 +234,7 @@ private slots:
     void programsReadyBeforeThePress()
     {
         canvas->reset();
-        canvas->setPaintedRect(document);
+        canvas->paper()->setPaintedRect(document);
         QPainterPath path;
         path.addRect(QRectF(-200, -200, 400, 400));
         canvas->setClipPath(path);
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(canvas->strokes()->stampQueue()->stampCount() > 0, true);
         QCOMPARE(canvas->strokes()->session(0)->passState(QPointF()).features.defines(), defines);
         send(MEvent::Release, QPointF(40, 0), 0.0, &brush);
-        QVERIFY(qAlpha(pixelAt(canvas->current(), QPoint(20, 0))) > 0);
+        QVERIFY(qAlpha(pixelAt(canvas->layers()->current(), QPoint(20, 0))) > 0);
     }
 
     // Whatever replaces, clears or reads the tiles the stamps draw into or
@@ -271,9 +271,9 @@ private slots:
         QTest::newRow("undo takes the stroke's layer away") << Change([](MCanvas *c, const QString &) { c->undo(); });
         QTest::newRow("the layer below removed") << Change([](MCanvas *c, const QString &) { c->layerEdits()->removeLayer(0); });
         QTest::newRow("merged into the layer below")
-            << Change([](MCanvas *c, const QString &) { c->layerEdits()->mergeLayers(c->currentRow() - 1, c->currentRow()); });
+            << Change([](MCanvas *c, const QString &) { c->layerEdits()->mergeLayers(c->layers()->currentRow() - 1, c->layers()->currentRow()); });
         QTest::newRow("the layer below filled") << Change([](MCanvas *c, const QString &) {
-            c->setCurrentRow(0);
+            c->layers()->setCurrentRow(0);
             c->layerEdits()->fill(QColor(20, 200, 90));
         });
         QTest::newRow("an image pasted below") << Change([](MCanvas *c, const QString &) {
@@ -284,7 +284,7 @@ private slots:
         QTest::newRow("a region of the layer below selected")
             << Change([](MCanvas *c, const QString &) { c->fillSelection(QPoint(-300, 0), true, 0, 0); });
         QTest::newRow("an image read back")
-            << Change([](MCanvas *c, const QString &) { c->grabLayer(c->strokeLayer(), QStringLiteral("basic")); });
+            << Change([](MCanvas *c, const QString &) { c->renderer()->grabLayer(c->strokeLayer(), QStringLiteral("basic")); });
         QTest::newRow("the document cleared") << Change([](MCanvas *c, const QString &) { c->clear(); });
         QTest::newRow("another document loaded")
             << Change([](MCanvas *c, const QString &file) { QVERIFY(c->loadFromFile(file)); });
@@ -296,7 +296,7 @@ private slots:
         const MTestFolder folder;
         const QString file = folder.filePath(QStringLiteral("other.kxd"));
         canvas->reset();
-        paintRect(canvas->current(), QRect(-200, -100, 300, 200), qRgba(10, 60, 120, 255));
+        paintRect(canvas->layers()->current(), QRect(-200, -100, 300, 200), qRgba(10, 60, 120, 255));
         QVERIFY(canvas->saveToFile(file));
         const Changed flushed = changeDuringStroke(change, file, true);
         const Changed queued = changeDuringStroke(change, file, false);
@@ -312,7 +312,7 @@ private slots:
     void readersFindQueuedStamps()
     {
         canvas->reset();
-        canvas->setPaintedRect(document);
+        canvas->paper()->setPaintedRect(document);
         MBrush brush;
         brush.setRadius(6);
         brush.setHardness(1.0);
@@ -320,7 +320,7 @@ private slots:
         send(MEvent::Press, QPointF(-100.5, 0.5), 1.0, &brush);
         send(MEvent::Move, QPointF(100.5, 0.5), 1.0, &brush);
         QVERIFY(!canvas->strokes()->stampQueue()->isEmpty());
-        const QImage read = canvas->grabLayer(canvas->strokeLayer(), QStringLiteral("basic"));
+        const QImage read = canvas->renderer()->grabLayer(canvas->strokeLayer(), QStringLiteral("basic"));
         QVERIFY(canvas->strokes()->stampQueue()->isEmpty());
         QCOMPARE(qAlpha(read.pixel(-whole.topLeft())), 255);
         QCOMPARE(qAlpha(pixelAt(canvas->strokeLayer(), QPoint(0, 0))), 255);
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(!canvas->strokes()->stampQueue()->isEmpty());
         send(MEvent::Release, QPointF(100.5, 100.5), 0.0, &brush);
         QVERIFY(canvas->strokes()->stampQueue()->isEmpty());
-        QCOMPARE(qAlpha(pixelAt(canvas->current(), QPoint(100, 50))), 255);
+        QCOMPARE(qAlpha(pixelAt(canvas->layers()->current(), QPoint(100, 50))), 255);
         QCOMPARE(qAlpha(pixelAt(canvas->strokeLayer(), QPoint(100, 50))), 0);
     }
 
@@ -347,7 +347,7 @@ private slots:
     {
         QFETCH(bool, blend);
         canvas->reset();
-        canvas->setPaintedRect(document);
+        canvas->paper()->setPaintedRect(document);
         MBrush brush;
         brush.setRadius(10);
         send(MEvent::Press, QPointF(-50, 0), 1.0, &brush);
@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(MTestGLContext::glState(), before);
         f->glActiveTexture(GL_TEXTURE0);
         send(MEvent::Release, QPointF(50, 20), 0.0, &brush);
-        QVERIFY(qAlpha(pixelAt(canvas->current(), QPoint(0, 10))) > 0);
+        QVERIFY(qAlpha(pixelAt(canvas->layers()->current(), QPoint(0, 10))) > 0);
     }
 };
 

@@ -97,11 +97,11 @@ private:
     {
         const QPointF corners[4] = {QPointF(-100, -100), QPointF(100, -100), QPointF(-100, 100), QPointF(100, 100)};
         canvas->reset();
-        canvas->setAutoExtent(false);
-        canvas->setPaintedRect(document);
+        canvas->paper()->setAutoExtent(false);
+        canvas->paper()->setPaintedRect(document);
         if (!canvas->makeCurrent())
             return false;
-        MTextureLayer *layer = strokeLayer ? canvas->strokeLayer() : canvas->current();
+        MTextureLayer *layer = strokeLayer ? canvas->strokeLayer() : canvas->layers()->current();
         layer->clear();
         for (int i : order) {
             spacers.emplace_back(new char[size_t(64 + 4096 * order[i])]);
@@ -133,12 +133,12 @@ private slots:
     void symmetricStrokeKeepsItsPixels()
     {
         canvas->reset();
-        canvas->setAutoExtent(false);
-        canvas->setPaintedRect(document);
+        canvas->paper()->setAutoExtent(false);
+        canvas->paper()->setPaintedRect(document);
         canvas->makeCurrent();
         // Paint for the colour feedback to pick up in two quarters.
-        paintRect(canvas->current(), QRect(20, -200, 280, 200), qRgba(30, 170, 60, 255));
-        paintRect(canvas->current(), QRect(-300, 40, 200, 160), qRgba(200, 40, 160, 255));
+        paintRect(canvas->layers()->current(), QRect(20, -200, 280, 200), qRgba(30, 170, 60, 255));
+        paintRect(canvas->layers()->current(), QRect(-300, 40, 200, 160), qRgba(200, 40, 160, 255));
 
         addEngine(engineId, engineBody);
         MBrush brush;
@@ -176,7 +176,7 @@ private slots:
         }
         QVERIFY(!canvas->strokeInProgress());
 
-        const QImage painted = rawBits(layerImage(canvas->current(), whole));
+        const QImage painted = rawBits(layerImage(canvas->layers()->current(), whole));
         const QString recorded = QStringLiteral(KALMI_TEST_DATA_DIR "/canvas/symmetric-stroke.png");
         if (qEnvironmentVariableIsSet("KALMI_RECORD_TEST_IMAGES"))
             QVERIFY(QDir().mkpath(QFileInfo(recorded).path()) && painted.save(recorded));
@@ -225,7 +225,7 @@ private slots:
             }
             MEvent release = event(MEvent::Release, QPointF(20, 0), 0.0);
             canvas->stroke(&release, 0, MStrokePaint());
-            const QImage painted = layerImage(canvas->current(), QRect(-40, -40, 80, 80));
+            const QImage painted = layerImage(canvas->layers()->current(), QRect(-40, -40, 80, 80));
             if (first.isNull())
                 first = painted;
             else
@@ -267,10 +267,10 @@ private slots:
         for (const auto &order : orders) {
             std::vector<std::unique_ptr<char[]>> spacers;
             QVERIFY(freshTilesInOrder(order, false, spacers));
-            paintRect(canvas->current(), QRect(-200, -200, 200, 400), red);
-            paintRect(canvas->current(), QRect(0, -200, 200, 400), blue);
+            paintRect(canvas->layers()->current(), QRect(-200, -200, 200, 400), red);
+            paintRect(canvas->layers()->current(), QRect(0, -200, 200, 400), blue);
             strokeDown(0, 20);
-            const QImage painted = layerImage(canvas->current(), QRect(-30, 10, 60, 70));
+            const QImage painted = layerImage(canvas->layers()->current(), QRect(-30, 10, 60, 70));
             const QColor left = painted.pixelColor(30 - 4, 40), right = painted.pixelColor(30 + 4, 40);
             // The brush carries each side's colour on that side.
             QVERIFY2(left.red() > 150 && left.blue() < 60, qPrintable(left.name()));
@@ -283,13 +283,13 @@ private slots:
 
         // Red picked up on the left, then a stroke where the layer has no tile.
         canvas->reset();
-        canvas->setAutoExtent(false);
-        canvas->setPaintedRect(document);
+        canvas->paper()->setAutoExtent(false);
+        canvas->paper()->setPaintedRect(document);
         QVERIFY(canvas->makeCurrent());
-        paintRect(canvas->current(), QRect(-200, -200, 150, 400), red);
+        paintRect(canvas->layers()->current(), QRect(-200, -200, 150, 400), red);
         strokeDown(-120, -100);
         strokeDown(120, -100);
-        const QColor picked = layerImage(canvas->current(), QRect(120, -76, 1, 1)).pixelColor(0, 0);
+        const QColor picked = layerImage(canvas->layers()->current(), QRect(120, -76, 1, 1)).pixelColor(0, 0);
         QVERIFY2(picked.alpha() > 0 && picked.red() == picked.green(), qPrintable(picked.name()));
     }
 
@@ -395,8 +395,8 @@ private slots:
         QCOMPARE(data->state()->layerIndex, -1);
         QCOMPARE(data->currentLayer(), nullptr);
         data->state()->layerIndex = 1;
-        QCOMPARE(data->currentLayer(), canvas.at(1));
-        QCOMPARE(data->layerBelow(), canvas.at(0));
+        QCOMPARE(data->currentLayer(), canvas.layers()->at(1));
+        QCOMPARE(data->layerBelow(), canvas.layers()->at(0));
         data->state()->layerIndex = 0;
         QCOMPARE(data->layerBelow(), nullptr);
 

@@ -81,7 +81,7 @@ private slots:
     void init()
     {
         canvas->reset();
-        canvas->setPaintedRect(document);
+        canvas->paper()->setPaintedRect(document);
         brush.reset(new MBrush());
         canvas->makeCurrent();
     }
@@ -174,8 +174,8 @@ private slots:
     // drawn with the colour found where the 25th lands.
     void colorFeedbackEvery25Stamps()
     {
-        paintRect(canvas->at(0), QRect(-100, -50, 130, 100), red);
-        paintRect(canvas->at(0), QRect(30, -50, 170, 100), green);
+        paintRect(canvas->layers()->at(0), QRect(-100, -50, 130, 100), red);
+        paintRect(canvas->layers()->at(0), QRect(30, -50, 170, 100), green);
         useHardBrush(2.0, 1.0);
         brush->setColorAbsorbtionRate(1.0);
         brush->setColorFlowingRate(0.0);
@@ -191,8 +191,8 @@ private slots:
         QCOMPARE(row.pixel(80, 0), green);
         // Without absorption the brush colour is used as it is.
         canvas->reset();
-        canvas->setPaintedRect(document);
-        paintRect(canvas->at(0), QRect(-100, -50, 300, 100), red);
+        canvas->paper()->setPaintedRect(document);
+        paintRect(canvas->layers()->at(0), QRect(-100, -50, 300, 100), red);
         brush->setColorAbsorbtionRate(0.0);
         send(MEvent::Press, QPointF(0.5, 0.5));
         send(MEvent::Move, QPointF(100.5, 0.5));
@@ -203,7 +203,7 @@ private slots:
     // and clear colour it found.
     void colorFeedbackLeavesGlStateAsFound()
     {
-        paintRect(canvas->at(0), QRect(-100, -50, 300, 100), red);
+        paintRect(canvas->layers()->at(0), QRect(-100, -50, 300, 100), red);
         useHardBrush(2.0, 1.0);
         brush->setColorAbsorbtionRate(1.0);
         send(MEvent::Press, QPointF(0.5, 0.5));

@@ -190,25 +190,25 @@ private slots:
         QVERIFY(documentPool);
         const int tiles = MTexturePool::DefaultLimit + 8;
         const QRect area(0, 0, tiles * 500, 500);
-        MTestCanvas::paintPixels(canvas->at(0), area, [](const QPoint &p) {
+        MTestCanvas::paintPixels(canvas->layers()->at(0), area, [](const QPoint &p) {
             const uint v = uint(p.x() * 7 + p.y() * 13) & 0x7F;
             return qRgba(int(v), int(v / 2), int(v / 4), 0x80);
         });
-        QCOMPARE(canvas->at(0)->tileCount(), tiles);
-        const QImage saved = MTestCanvas::layerImage(canvas->at(0), area);
+        QCOMPARE(canvas->layers()->at(0)->tileCount(), tiles);
+        const QImage saved = MTestCanvas::layerImage(canvas->layers()->at(0), area);
         MTestFolder folder;
         const QString path = folder.filePath(QStringLiteral("wide.kxd"));
         QVERIFY(canvas->saveToFile(path));
 
         QSet<GLuint> replaced;
         for (int i = 0; i < tiles; ++i)
-            replaced << canvas->at(0)->tile(i)->textureId();
+            replaced << canvas->layers()->at(0)->tile(i)->textureId();
         // Every texture the document holds, whatever layer made it.
         const auto heldTextures = [&canvas]() {
             QSet<GLuint> held;
-            QList<MTextureLayer *> layers{canvas->strokeLayer(), canvas->selectionLayer()};
-            for (int row = 0; row < canvas->count(); ++row)
-                layers << canvas->at(row);
+            QList<MTextureLayer *> layers{canvas->strokeLayer(), canvas->selection()->layer()};
+            for (int row = 0; row < canvas->layers()->count(); ++row)
+                layers << canvas->layers()->at(row);
             for (MTextureLayer *layer : layers) {
                 for (int i = 0; i < layer->tileCount(); ++i)
                     held << layer->tile(i)->textureId();
@@ -219,14 +219,14 @@ private slots:
 
         QSignalSpy finished(canvas.get(), &MCanvas::loadingFinished);
         QVERIFY(canvas->startLoading(path));
-        if (canvas->isLoading())
+        if (canvas->storage()->isLoading())
             QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
         canvas->makeCurrent();
         QCOMPARE(documentPool->count(), 0);
         const QSet<GLuint> held = heldTextures();
         QCOMPARE(QSet<GLuint>(held).intersect(replaced), replaced);
-        QCOMPARE(held.size(), tiles + canvas->selectionLayer()->tileCount());
-        QCOMPARE(MTestCanvas::layerImage(canvas->at(0), area), saved);
+        QCOMPARE(held.size(), tiles + canvas->selection()->layer()->tileCount());
+        QCOMPARE(MTestCanvas::layerImage(canvas->layers()->at(0), area), saved);
         canvas->shutDown();
     }
 };

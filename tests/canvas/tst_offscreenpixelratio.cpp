@@ -39,9 +39,9 @@ private slots:
         MDocumentSettings settings;
         settings.size = QSize(64, 40);
         MCanvas canvas(nullptr, MCanvas::UserDocument, settings);
-        canvas.setPaperColor(QColor(40, 90, 160));
-        canvas.setPaperType(MEnum::PaperType(paperType));
-        const QImage image = canvas.flattenedImage(QStringLiteral("basic"));
+        canvas.paper()->setPaperColor(QColor(40, 90, 160));
+        canvas.paper()->setPaperType(MEnum::PaperType(paperType));
+        const QImage image = canvas.renderer()->flattenedImage(QStringLiteral("basic"));
         QCOMPARE(image.size(), QSize(64, 40));
         QImage wanted(64, 40, QImage::Format_ARGB32_Premultiplied);
         wanted.fill(expected);

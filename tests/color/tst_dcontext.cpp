@@ -59,7 +59,7 @@ private slots:
         view->resize(400, 300);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->current());
+        QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->layers()->current());
         colors.reset(new MColorList);
         palettes.reset(new MPaletteList);
     }
@@ -73,13 +73,13 @@ private slots:
     void layerStates()
     {
         MCanvas *canvas = view->canvas();
-        QCOMPARE(canvas->count(), 1);
-        canvas->current()->setOpacity(0.555);
+        QCOMPARE(canvas->layers()->count(), 1);
+        canvas->layers()->current()->setOpacity(0.555);
         {
             DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
                            palettes.get());
             QCOMPARE(part<QSlider>(panel, "opacitySlider")->value(), 55);
-            QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), canvas->current()->name());
+            QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), canvas->layers()->current()->name());
             QVERIFY(part<QGroupBox>(panel, "groupBox")->isEnabled());
             QVERIFY(!part<QToolButton>(panel, "previousLayerButton")->isEnabled());
             QVERIFY(!part<QToolButton>(panel, "nextLayerButton")->isEnabled());
@@ -89,13 +89,13 @@ private slots:
             DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
                            palettes.get());
             QVERIFY(part<QToolButton>(panel, "nextLayerButton")->isEnabled());
-            const int row = canvas->currentRow();
+            const int row = canvas->layers()->currentRow();
             part<QToolButton>(panel, "previousLayerButton")->click();
-            QVERIFY(canvas->currentRow() != row);
-            QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), canvas->current()->name());
-            QCOMPARE(part<QSlider>(panel, "opacitySlider")->value(), int(canvas->current()->opacity() * 100));
+            QVERIFY(canvas->layers()->currentRow() != row);
+            QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), canvas->layers()->current()->name());
+            QCOMPARE(part<QSlider>(panel, "opacitySlider")->value(), int(canvas->layers()->current()->opacity() * 100));
         }
-        canvas->setCurrentRow(-1);
+        canvas->layers()->setCurrentRow(-1);
         {
             DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
                            palettes.get());
@@ -103,7 +103,7 @@ private slots:
             QCOMPARE(part<QGroupBox>(panel, "groupBox")->title(), QStringLiteral("No layer"));
             part<QSlider>(panel, "opacitySlider")->setValue(10); // nothing to change, no crash
         }
-        canvas->setCurrentRow(0);
+        canvas->layers()->setCurrentRow(0);
     }
 
     void placedCentredOnThePress_data()
@@ -128,7 +128,7 @@ private slots:
     void choicesChangeAndClose()
     {
         MCanvas *canvas = view->canvas();
-        MTextureLayer *layer = canvas->current();
+        MTextureLayer *layer = canvas->layers()->current();
         DContext panel(view.get(), view->canvas()->layers(), view->canvas()->layerEdits(), brushes.get(), colors.get(),
                        palettes.get());
         panel.show();

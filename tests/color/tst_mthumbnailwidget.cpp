@@ -42,7 +42,7 @@ private slots:
         view->resize(400, 300);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->current());
+        QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->layers()->current());
         thumbnail.reset(new MThumbnailWidget);
         thumbnail->resize(206, 206);
         thumbnail->show();
@@ -68,8 +68,8 @@ private slots:
     void documentFittedAndCentred()
     {
         thumbnail->setWidget(view.get(), view->canvas()->parts(), view->canvas()->shaderProgramList());
-        QCOMPARE(thumbnail->layerIndex(), view->canvas()->currentRow());
-        const QRectF painted = view->canvas()->paintedRect();
+        QCOMPARE(thumbnail->layerIndex(), view->canvas()->layers()->currentRow());
+        const QRectF painted = view->canvas()->paper()->paintedRect();
         QCOMPARE(painted.size(), QSizeF(1000, 500));
         QCOMPARE(thumbnail->fitTransform()->scale(), 0.2);
         QCOMPARE(thumbnail->fitTransform()->mapRect(painted), QRectF(2, 52, 200, 100));
@@ -80,15 +80,15 @@ private slots:
     void paperUnderTheBottomLayerOnly()
     {
         MCanvas *canvas = view->canvas();
-        canvas->setPaperType(MEnum::Colored);
-        canvas->setPaperColor(QColor(0, 200, 0));
+        canvas->paper()->setPaperType(MEnum::Colored);
+        canvas->paper()->setPaperColor(QColor(0, 200, 0));
         canvas->makeCurrent();
-        const QRect all = canvas->paintedRect().toRect();
+        const QRect all = canvas->paper()->paintedRect().toRect();
         // The left half of the bottom layer red, at half its opacity.
-        MTestCanvas::paintRect(canvas->at(0), QRect(all.topLeft(), QSize(500, 500)), qRgba(255, 0, 0, 255));
-        canvas->at(0)->setOpacity(0.5);
+        MTestCanvas::paintRect(canvas->layers()->at(0), QRect(all.topLeft(), QSize(500, 500)), qRgba(255, 0, 0, 255));
+        canvas->layers()->at(0)->setOpacity(0.5);
         canvas->layerEdits()->appendLayer();
-        QCOMPARE(canvas->count(), 2);
+        QCOMPARE(canvas->layers()->count(), 2);
 
         thumbnail->setLayerIndex(0);
         QImage image = thumbnail->grabFramebuffer();

@@ -90,10 +90,10 @@ private slots:
     void drawnWithTheLayersValues()
     {
         canvas->reset();
-        canvas->setPaperType(MEnum::Transparent);
-        canvas->setPaintedRect(QRectF(0, 0, 40, 10));
+        canvas->paper()->setPaperType(MEnum::Transparent);
+        canvas->paper()->setPaintedRect(QRectF(0, 0, 40, 10));
         canvas->makeCurrent();
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         paintRect(layer, QRect(0, 0, 30, 10), qRgba(0, 0, 0, 255));
         layer->set_shaderId(kEffectId, effects.get());
         QCOMPARE(layer->shaderId(), kEffectId);
@@ -101,7 +101,7 @@ private slots:
 
         // Left of x = 20 the first colour of the texture, right of it the
         // second, each tinted; nothing where the layer is empty.
-        QImage image = canvas->flattenedImage(QStringLiteral("basic"));
+        QImage image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         QCOMPARE(image.size(), QSize(40, 10));
         QCOMPARE(image.pixel(5, 5), qRgba(255, 0, 64, 255));
         QCOMPARE(image.pixel(25, 2), qRgba(64, 0, 128, 255));
@@ -110,7 +110,7 @@ private slots:
 
         // A new value shows in the next frame.
         layer->shaderValues()->setValue("tint", QColor(0, 255, 0));
-        image = canvas->flattenedImage(QStringLiteral("basic"));
+        image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         QCOMPARE(image.pixel(5, 5), qRgba(0, 128, 0, 255));
         QCOMPARE(image.pixel(25, 2), qRgba(0, 255, 0, 255));
         QCOMPARE(image.pixel(35, 5), qRgba(0, 0, 0, 0));

@@ -54,7 +54,7 @@ private:
     {
         MCanvas *canvas = window->view()->canvas();
         canvas->makeCurrent();
-        const QImage image = canvas->flattenedImage(QStringLiteral("basic"));
+        const QImage image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
         return image.pixel(W / 2, H / 2);
     }
 
@@ -90,10 +90,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();
-        QTRY_VERIFY(canvas->isGlReady() && canvas->current());
+        QTRY_VERIFY(canvas->isGlReady() && canvas->layers()->current());
         canvas->makeCurrent();
-        canvas->setPaperType(MEnum::Transparent);
-        MTestCanvas::paintRect(canvas->current(), canvas->paintedRect().toRect(), kPaint);
+        canvas->paper()->setPaperType(MEnum::Transparent);
+        MTestCanvas::paintRect(canvas->layers()->current(), canvas->paper()->paintedRect().toRect(), kPaint);
 
         // The effect dragged from the library onto the canvas view.
         MShaderList *effects = window->libraries()->shaders();
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &drop);
-        QCOMPARE(canvas->current()->shaderId(), kEffectId);
+        QCOMPARE(canvas->layers()->current()->shaderId(), kEffectId);
         QCOMPARE(drawnPixel(), kPaint);
 
         // The editor, opened on the effect as the main window will open it.

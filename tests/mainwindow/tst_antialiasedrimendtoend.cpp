@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(canvas()->undoStack()->index(), steps + 1);
 
         const QImage painted = MTestMainWindow::layerPixels(canvas());
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         const QPoint centre = QPoint(int(std::floor(at.x())), int(std::floor(at.y()))) - corner;
         const int reach = int(radius) + 3;
         double coverage = 0.0;

@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(canvas()->undoStack()->count(), 1);
         QVERIFY(canvas()->undoStack()->text(0).startsWith(QStringLiteral("Brush stroke: wide round")));
 
-        const QImage pixels = MTestMainWindow::layerPixels(canvas(), canvas()->currentRow());
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const QImage pixels = MTestMainWindow::layerPixels(canvas(), canvas()->layers()->currentRow());
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         for (int x : {-60, 0, 60}) {
             const int height = MTestMainWindow::paintedRows(pixels, x - corner.x());
             QVERIFY2(qAbs(height - 24) <= 2, qPrintable(QStringLiteral("%1 rows at %2").arg(height).arg(x)));
@@ -150,7 +150,7 @@ private slots:
     // follows; one undo takes it off.
     void effectPreviewedTunedAndUndone()
     {
-        MTextureLayer *layer = canvas()->current();
+        MTextureLayer *layer = canvas()->layers()->current();
         QTRY_VERIFY2(isRed(shownAtCentre()), qPrintable(shownAtCentre().name()));
         QVERIFY(!layer->hasShader());
         QVERIFY(!action("actionEdit_layer_effect_settings")->isEnabled());

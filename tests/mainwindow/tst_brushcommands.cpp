@@ -430,7 +430,7 @@ private slots:
         QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-100, 0), QPointF(100, 0)));
         QCOMPARE(canvas->undoStack()->count(), 1);
         QVERIFY(canvas->undoStack()->text(0).startsWith(QStringLiteral("Brush stroke: wide ink, ")));
-        QVERIFY(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas, canvas->currentRow())) > 1000);
+        QVERIFY(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas, canvas->layers()->currentRow())) > 1000);
         MTestScreenshot::keep(window->grab(), QStringLiteral("brushcommands-window.png"));
 
         // Its stroke becomes the texture of a new brush: without a selection

@@ -264,8 +264,8 @@ private slots:
         QVERIFY(MTestMainWindow::drag(view, QPointF(-120, 60), QPointF(120, 60)));
         QCOMPARE(canvas->undoStack()->count(), 2);
 
-        const QImage pixels = MTestMainWindow::layerPixels(canvas, canvas->currentRow());
-        const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+        const QImage pixels = MTestMainWindow::layerPixels(canvas, canvas->layers()->currentRow());
+        const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
         const QImage thin = pixels.copy(QRect(QPoint(-150, -100) - corner, QSize(300, 80)));
         const QImage wide = pixels.copy(QRect(QPoint(-150, 20) - corner, QSize(300, 80)));
         for (int x : {-60, 0, 60}) {
@@ -332,8 +332,8 @@ private slots:
             MWidget *view = m_window->view();
             MCanvas *canvas = view->canvas();
             QVERIFY(MTestMainWindow::drag(view, QPointF(-120, 115), QPointF(120, 115)));
-            const QImage pixels = MTestMainWindow::layerPixels(canvas, canvas->currentRow());
-            const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+            const QImage pixels = MTestMainWindow::layerPixels(canvas, canvas->layers()->currentRow());
+            const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
             const QImage band = pixels.copy(QRect(QPoint(-150, 95) - corner, QSize(300, 45)));
             const int height = MTestMainWindow::paintedRows(band, 150);
             QVERIFY2(qAbs(height - 16) <= 2, qPrintable(QString::number(height)));

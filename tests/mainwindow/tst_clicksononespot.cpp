@@ -98,7 +98,7 @@ private:
     bool painted(const QPointF &at) const
     {
         const QImage layer = MTestMainWindow::layerPixels(canvas());
-        return qAlpha(layer.pixel((at - canvas()->paintedRect().topLeft()).toPoint())) > 0;
+        return qAlpha(layer.pixel((at - canvas()->paper()->paintedRect().topLeft()).toPoint())) > 0;
     }
 
 public:
@@ -169,14 +169,14 @@ private slots:
         choose->trigger();
         if (!optionEdit.isEmpty())
             chooseOption(qPrintable(optionEdit), option);
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
 
         click(spot);
         click(spot, Qt::KeyboardModifiers(secondClick));
         if (closeWithReturn)
             key(Qt::Key_Return);
         QCOMPARE(undo()->index(), 0);
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
 
         switch (use) {
         case Line:
@@ -222,8 +222,8 @@ private slots:
             QVERIFY(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())) > 0);
         } else {
             QCOMPARE(undo()->index(), 0);
-            QVERIFY(canvas()->hasSelection());
-            const QRectF selected = canvas()->selectionPath().boundingRect();
+            QVERIFY(canvas()->selection()->hasSelection());
+            const QRectF selected = canvas()->selection()->path().boundingRect();
             QVERIFY2(!selected.isEmpty() && !selected.contains(spot) && selected.contains((a + b + c) / 3),
                      qPrintable(QStringLiteral("%1 %2 %3 x %4")
                                     .arg(selected.left())

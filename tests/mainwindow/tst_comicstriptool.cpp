@@ -46,7 +46,7 @@ private:
     MCanvas *canvas() const { return view()->canvas(); }
     MComicStripTool *tool() const { return window->tools()->tool<MComicStripTool>(MTool::ComicStripTool); }
     MUndoStack *undo() const { return canvas()->undoStack(); }
-    QPointF origin() const { return canvas()->paintedRect().topLeft(); }
+    QPointF origin() const { return canvas()->paper()->paintedRect().topLeft(); }
     QImage layer() const { return MTestMainWindow::layerPixels(canvas()); }
     int alphaAt(const QImage &image, const QPointF &canvasPoint) const
     {
@@ -117,17 +117,17 @@ private slots:
     {
         click(toggle(4));
         QVERIFY(tool()->cells().at(4).selected);
-        QCOMPARE(canvas()->selectionPath().boundingRect(), tool()->cells().at(4).rect);
+        QCOMPARE(canvas()->selection()->path().boundingRect(), tool()->cells().at(4).rect);
         click(toggle(5));
         QVERIFY(!tool()->cells().at(4).selected);
         QVERIFY(tool()->cells().at(5).selected);
         click(toggle(4), Qt::ControlModifier);
         QVERIFY(tool()->cells().at(4).selected && tool()->cells().at(5).selected);
-        QCOMPARE(canvas()->selectionPath().boundingRect(),
+        QCOMPARE(canvas()->selection()->path().boundingRect(),
                  tool()->cells().at(4).rect.united(tool()->cells().at(5).rect));
         click(toggle(4), Qt::ControlModifier);
         click(toggle(5), Qt::ControlModifier);
-        QVERIFY(canvas()->selectionPath().isEmpty());
+        QVERIFY(canvas()->selection()->path().isEmpty());
         // Nothing under the press: not taken.
         QVERIFY(!MTestMainWindow::toolGesture(tool(), origin() + QPointF(150, 150), origin() + QPointF(150, 150)));
     }
@@ -292,7 +292,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         tool()->setup();
-        const QRectF painted = canvas()->paintedRect();
+        const QRectF painted = canvas()->paper()->paintedRect();
         const QString path = content.isEmpty() ? folder.filePath(QStringLiteral("none.json"))
                                                : folder.writeFile(QStringLiteral("bad.json"), content);
         MTestDialogScript script;
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(tool()->cells().size(), 12);
         QCOMPARE(tool()->rows(), 4);
         QCOMPARE(tool()->columns(), 3);
-        QCOMPARE(canvas()->paintedRect(), painted);
+        QCOMPARE(canvas()->paper()->paintedRect(), painted);
     }
 
     // The bar's "Settings" opens the grid dialog; new rows and columns,
@@ -351,7 +351,7 @@ private slots:
     {
         tool()->setup();
         click(toggle(4));
-        QVERIFY(!canvas()->selectionPath().isEmpty());
+        QVERIFY(!canvas()->selection()->path().isEmpty());
         MTestDialogScript script;
         script.answer(1); // "Don't save", should the page be modified
         bool ran = false;
@@ -362,7 +362,7 @@ private slots:
         }, &ran);
         window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
         QVERIFY(ran);
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(800, 400));
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(800, 400));
         // 600 x 200 of layout area: columns 200 wide, rows 50 high.
         const QPointF o = origin();
         QCOMPARE(tool()->cells().size(), 12);
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(tool()->horizontalLines().last(), o.y() + 285);
         for (const MComicStripCell &cell : tool()->cells())
             QVERIFY(!cell.selected);
-        QVERIFY(canvas()->selectionPath().isEmpty());
+        QVERIFY(canvas()->selection()->path().isEmpty());
         MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
                                      QStringLiteral("comic-strip-new.png"));
     }

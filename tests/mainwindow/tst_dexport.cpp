@@ -164,22 +164,22 @@ private slots:
     {
         canvas = createDocument(QSize(W, H));
         QVERIFY(canvas);
-        painted = canvas->paintedRect();
+        painted = canvas->paper()->paintedRect();
         QCOMPARE(painted.size(), QSizeF(W, H));
         canvas->makeCurrent();
         const QPoint corner = painted.topLeft().toPoint();
-        paintRect(canvas->at(0), QRect(corner, QSize(100, H)), red);
+        paintRect(canvas->layers()->at(0), QRect(corner, QSize(100, H)), red);
         canvas->layerEdits()->appendLayer();
-        QCOMPARE(canvas->count(), 2);
-        QCOMPARE(canvas->currentRow(), 1);
-        paintRect(canvas->at(1), QRect(corner + QPoint(150, 0), QSize(50, H)), blue);
-        canvas->setPaperType(MEnum::Colored);
-        canvas->setPaperColor(green);
+        QCOMPARE(canvas->layers()->count(), 2);
+        QCOMPARE(canvas->layers()->currentRow(), 1);
+        paintRect(canvas->layers()->at(1), QRect(corner + QPoint(150, 0), QSize(50, H)), blue);
+        canvas->paper()->setPaperType(MEnum::Colored);
+        canvas->paper()->setPaperColor(green);
     }
 
     void init()
     {
-        canvas->setPaintedRect(painted);
+        canvas->paper()->setPaintedRect(painted);
         canvas->resetClipPath();
         // Each case starts from the form's own choices.
         QSettings().remove(QStringLiteral("Export"));
@@ -218,7 +218,7 @@ private slots:
         QFETCH(QSizeF, document);
         QFETCH(QStringList, edits);
         QFETCH(QSize, fields);
-        canvas->setPaintedRect(QRectF(QPointF(-10, -10), document));
+        canvas->paper()->setPaintedRect(QRectF(QPointF(-10, -10), document));
         DExport dialog(canvas->selection(), canvas->paper(), canvas->renderer());
         const Form form = formOf(dialog);
         QVERIFY(form.width && form.height && form.lock && form.limitToSelection && form.ok);

@@ -119,11 +119,11 @@ private:
     {
         MCanvas *c = canvas();
         QVERIFY(c->makeCurrent());
-        const QRect area = c->paintedRect().toRect();
-        paintRect(c->at(0), QRect(area.left(), area.top(), W / 3, H), red);
+        const QRect area = c->paper()->paintedRect().toRect();
+        paintRect(c->layers()->at(0), QRect(area.left(), area.top(), W / 3, H), red);
         c->layerEdits()->appendLayer();
-        QCOMPARE(c->count(), 2);
-        paintRect(c->at(1), QRect(area.right() - 49, area.bottom() - 39, 50, 40), blue);
+        QCOMPARE(c->layers()->count(), 2);
+        paintRect(c->layers()->at(1), QRect(area.right() - 49, area.bottom() - 39, 50, 40), blue);
         // Painted straight into the tiles: only the added layer made a step.
         c->undoStack()->clear();
     }
@@ -132,8 +132,8 @@ private:
     {
         QList<QImage> images;
         canvas()->makeCurrent();
-        for (int row = 0; row < canvas()->count(); ++row)
-            images.append(layerImage(canvas()->at(row), canvas()->paintedRect().toRect()));
+        for (int row = 0; row < canvas()->layers()->count(); ++row)
+            images.append(layerImage(canvas()->layers()->at(row), canvas()->paper()->paintedRect().toRect()));
         return images;
     }
 
@@ -444,12 +444,12 @@ private slots:
         QVERIFY(!path.isEmpty());
         window.reset();
         makeWindow();
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
 
         MTestDialogScript script;
         QVERIFY(window->openFile(path));
         QVERIFY(script.requests().isEmpty());
-        QCOMPARE(canvas()->count(), 2);
+        QCOMPARE(canvas()->layers()->count(), 2);
         QCOMPARE(layerImages(), expected);
         QCOMPARE(canvas()->fileName(), path);
         QVERIFY(!canvas()->isNew());
@@ -481,8 +481,8 @@ private slots:
         paintTwoLayers();
 
         QVERIFY(window->openFile(path));
-        QCOMPARE(canvas()->count(), 1);
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(120, 70));
+        QCOMPARE(canvas()->layers()->count(), 1);
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(120, 70));
         const QImage layer = layerImages().first().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(layer, image);
         // An image is a new document: saving it asks for a document name.
@@ -497,8 +497,8 @@ private slots:
         QVERIFY(!sample.isNull());
         paintTwoLayers();
         child<QAction>("actionOpen_default_thumbnail")->trigger();
-        QCOMPARE(canvas()->count(), 1);
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(sample.size()));
+        QCOMPARE(canvas()->layers()->count(), 1);
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(sample.size()));
         QVERIFY(canvas()->isNew());
     }
 
@@ -685,7 +685,7 @@ private slots:
         QCOMPARE(script.requests().size(), questions);
         QVERIFY(canvas()->isModified());
         QVERIFY(canvas()->isNew());
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         QCOMPARE(MSettings::instance()->lastFilesDir(), lastFolder);
     }
 
@@ -694,7 +694,7 @@ private slots:
     void saveCloseAndReopenFromTheRecentFiles()
     {
         paintTwoLayers();
-        canvas()->setCurrentRow(0);
+        canvas()->layers()->setCurrentRow(0);
         modify();
         const QList<QImage> painted = layerImages();
         const QString path = folder->filePath(QStringLiteral("round trip.kxd"));
@@ -717,7 +717,7 @@ private slots:
         window.reset();
 
         makeWindow();
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         QMenu *recent = child<QMenu>("menuRecentFiles");
         QVERIFY(recent);
         QAction *entry = recent->actions().value(0);
@@ -726,7 +726,7 @@ private slots:
         entry->trigger();
         QCOMPARE(canvas()->fileName(), path);
         QCOMPARE(layerImages(), painted);
-        QCOMPARE(canvas()->currentRow(), 1);
+        QCOMPARE(canvas()->layers()->currentRow(), 1);
         QCOMPARE(title(), QString("KalmiDraw - round trip"));
     }
 
@@ -762,11 +762,11 @@ private slots:
         child<QAction>("actionFileNew")->trigger();
         QCOMPARE(*asked, replaced);
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(canvas()->count(), replaced ? 1 : 2);
+        QCOMPARE(canvas()->layers()->count(), replaced ? 1 : 2);
         QCOMPARE(canvas()->isNew(), replaced);
         QCOMPARE(canvas()->fileName(), replaced ? QString() : path);
         QCOMPARE(canvas()->isModified(), !replaced);
-        QCOMPARE(canvas()->paintedRect().size(), replaced ? QSizeF(640, 480) : QSizeF(W, H));
+        QCOMPARE(canvas()->paper()->paintedRect().size(), replaced ? QSizeF(640, 480) : QSizeF(W, H));
         if (replaced) {
             QCOMPARE(title(), QString("KalmiDraw - new-document"));
             QVERIFY(layerImages().first().isNull() || layerImages().first().allGray());
@@ -799,7 +799,7 @@ private slots:
     void paperCommandResizesAsOneStep()
     {
         paintTwoLayers();
-        const QPointF centre = canvas()->paintedRect().center();
+        const QPointF centre = canvas()->paper()->paintedRect().center();
         bool shown = false;
         QTimer::singleShot(0, window.get(), [&]() {
             auto *dialog = qobject_cast<DPaper *>(QApplication::activeModalWidget());
@@ -814,15 +814,15 @@ private slots:
         child<QAction>("actionChangePaper")->trigger();
         QVERIFY(shown);
         QCOMPARE(canvas()->undoStack()->count(), 1);
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(2 * W, H));
-        QCOMPARE(canvas()->paintedRect().center(), centre);
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(2 * W, H));
+        QCOMPARE(canvas()->paper()->paintedRect().center(), centre);
 
         const QString path = folder->filePath(QStringLiteral("wide.kxd"));
         QVERIFY(canvas()->saveToFile(path));
         canvas()->undoStack()->undo();
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(W, H));
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(W, H));
         QVERIFY(canvas()->loadFromFile(path));
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(2 * W, H));
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(2 * W, H));
     }
 
     // ------------------------------------------------------------ print
@@ -890,8 +890,8 @@ private slots:
         QFETCH(QPoint, redPixel);
         QFETCH(QPoint, emptyPixel);
         paintTwoLayers();
-        canvas()->setCurrentRow(0);
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        canvas()->layers()->setCurrentRow(0);
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         if (!selection.isNull()) {
             QPainterPath path;
             path.addRect(selection.translated(corner));
@@ -912,11 +912,11 @@ private slots:
     void copyTooWideKeepsClipboardAndLayer()
     {
         paintTwoLayers();
-        canvas()->setCurrentRow(0);
+        canvas()->layers()->setCurrentRow(0);
         const int limit = canvas()->maximumRenderSize();
         QVERIFY(limit > 0);
         QPainterPath path;
-        path.addRect(QRectF(canvas()->paintedRect().topLeft(), QSizeF(limit + 1, 2)));
+        path.addRect(QRectF(canvas()->paper()->paintedRect().topLeft(), QSizeF(limit + 1, 2)));
         canvas()->setClipPath(path);
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         const QList<QImage> before = layerImages();
@@ -937,7 +937,7 @@ private slots:
     void cutWithoutSelectionDoesNothing()
     {
         paintTwoLayers();
-        canvas()->setCurrentRow(0);
+        canvas()->layers()->setCurrentRow(0);
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         const QList<QImage> before = layerImages();
         const int steps = canvas()->undoStack()->count();
@@ -953,8 +953,8 @@ private slots:
     void cutIsOneStepThatUndoes()
     {
         paintTwoLayers();
-        canvas()->setCurrentRow(0);
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        canvas()->layers()->setCurrentRow(0);
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         const QRect cut(40, 50, 100, 60);   // half over the red, half over nothing
         QPainterPath path;
         path.addRect(cut.translated(corner));
@@ -998,12 +998,12 @@ private slots:
             QGuiApplication::clipboard()->setText(QStringLiteral("words"));
         const int steps = canvas()->undoStack()->count();
         child<QAction>("actionPasteInNewLayer")->trigger();
-        QCOMPARE(canvas()->count(), image ? 2 : 1);
+        QCOMPARE(canvas()->layers()->count(), image ? 2 : 1);
         QCOMPARE(canvas()->undoStack()->count(), steps + (image ? 1 : 0));
         if (!image)
             return;
         QCOMPARE(canvas()->undoStack()->text(steps), QString("Append an image"));
-        QCOMPARE(canvas()->currentRow(), 1);
+        QCOMPARE(canvas()->layers()->currentRow(), 1);
         const QImage layer = layerImages().at(1);
         const QPoint centre(W / 2, H / 2);
         QCOMPARE(layer.pixel(centre), blue);
@@ -1031,7 +1031,7 @@ private slots:
         // The selection changing updates the actions by itself.
         QPainterPath path;
         if (selection)
-            path.addRect(QRectF(canvas()->paintedRect().topLeft() + QPointF(10, 10), QSizeF(20, 20)));
+            path.addRect(QRectF(canvas()->paper()->paintedRect().topLeft() + QPointF(10, 10), QSizeF(20, 20)));
         canvas()->setClipPath(QPainterPath());
         QVERIFY(!copy->isEnabled());
         canvas()->setClipPath(path);

@@ -52,7 +52,7 @@ bool saveAndOpen(MMainWindow *window, const QString &path, const std::function<v
             return false;
         }
     }
-    return canvas->fileName() == path && canvas->finishLoading();
+    return canvas->fileName() == path && canvas->storage()->finishLoading();
 }
 } // namespace
 
@@ -71,15 +71,15 @@ private slots:
         MWidget *view = window->view();
         MCanvas *canvas = view->canvas();
         QVERIFY(MTestMainWindow::focusView(view));
-        if (!canvas->autoExtent())
+        if (!canvas->paper()->autoExtent())
             window->findChild<QAction *>(QStringLiteral("actionPaper_auto_extension"))->trigger();
-        QVERIFY(canvas->autoExtent());
+        QVERIFY(canvas->paper()->autoExtent());
 
         // The paper grown by earlier strokes to near the limit (a stroke
         // grows it only from near its edge), and the view panned there.
         const double limit = MDocumentDescription::CoordinateLimit;
         canvas->updatePaintedRect(QRectF(-W / 2, -H / 2, limit - 200 + W / 2, H));
-        QCOMPARE(canvas->paintedRect().right(), limit - 200);
+        QCOMPARE(canvas->paper()->paintedRect().right(), limit - 200);
         const QPointF far(limit, 0);
         QVERIFY(MTestMainWindow::zoomSettled(view));
         view->setScale(1.0);
@@ -89,19 +89,19 @@ private slots:
         window->colors()->setColor(QColor(30, 60, 200));
         QVERIFY2(MTestMainWindow::drag(view, QPointF(limit - 250, 0), QPointF(limit + 100, 20)),
                  "the limit is out of the view");
-        QCOMPARE(canvas->paintedRect().right(), limit);
-        QVERIFY(canvas->paintedRect().left() < -W / 2 + 1);
+        QCOMPARE(canvas->paper()->paintedRect().right(), limit);
+        QVERIFY(canvas->paper()->paintedRect().left() < -W / 2 + 1);
         QVERIFY2(view->text().contains(QStringLiteral("cannot grow further")), qPrintable(view->text()));
         MTestScreenshot::keepSettled([&] { return view->grabFramebuffer(); }, QStringLiteral("document-limit.png"));
-        const QRectF painted = canvas->paintedRect();
+        const QRectF painted = canvas->paper()->paintedRect();
 
         // Saved, a fresh document, then the saved one through File > Open.
         MTestFolder folder;
         QVERIFY(saveAndOpen(window.get(), folder.filePath(QStringLiteral("far.kxd")), [canvas]() {
-            canvas->setPaintedRect(QRectF(-W / 2, -H / 2, W, H));
+            canvas->paper()->setPaintedRect(QRectF(-W / 2, -H / 2, W, H));
             canvas->undoStack()->clear();
         }));
-        QCOMPARE(canvas->paintedRect(), painted);
+        QCOMPARE(canvas->paper()->paintedRect(), painted);
         canvas->undoStack()->setClean();
     }
 
@@ -122,13 +122,13 @@ private slots:
             m_window = MTestMainWindow::open(QSize(W, H), QSize(1200, 800));
             QVERIFY(m_window);
             MCanvas *canvas = m_window->view()->canvas();
-            while (canvas->count() < MDocumentDescription::MaximumLayers)
+            while (canvas->layers()->count() < MDocumentDescription::MaximumLayers)
                 canvas->layerEdits()->appendLayer();
             canvas->undoStack()->clear();
         }
         MWidget *view = m_window->view();
         MCanvas *canvas = view->canvas();
-        QCOMPARE(canvas->count(), int(MDocumentDescription::MaximumLayers));
+        QCOMPARE(canvas->layers()->count(), int(MDocumentDescription::MaximumLayers));
         view->setText(QString());
         const QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
         if (command.startsWith(QLatin1String("image tool"))) {
@@ -143,7 +143,7 @@ private slots:
             QVERIFY(action);
             action->trigger();
         }
-        QCOMPARE(canvas->count(), int(MDocumentDescription::MaximumLayers));
+        QCOMPARE(canvas->layers()->count(), int(MDocumentDescription::MaximumLayers));
         QCOMPARE(canvas->undoStack()->count(), 0);
         QCOMPARE(view->text(), QStringLiteral("No layer added: a document holds at most 10000 layers."));
         if (command != QLatin1String("actionNewLayer"))
@@ -152,10 +152,10 @@ private slots:
 
         MTestFolder folder;
         QVERIFY(saveAndOpen(m_window.get(), folder.filePath(QStringLiteral("full.kxd")), [canvas]() {
-            canvas->layerEdits()->removeLayer(canvas->currentRow());
+            canvas->layerEdits()->removeLayer(canvas->layers()->currentRow());
             canvas->undoStack()->setClean();
         }));
-        QCOMPARE(canvas->count(), int(MDocumentDescription::MaximumLayers));
+        QCOMPARE(canvas->layers()->count(), int(MDocumentDescription::MaximumLayers));
     }
 
     void cleanupTestCase()

@@ -98,7 +98,7 @@ private:
         since->start();
         auto limit = readable;
         auto furthest = furthestRead;
-        canvas()->setLoadingReadHold([limit, furthest, since](int index) {
+        canvas()->storage()->setLoadingReadHold([limit, furthest, since](int index) {
             if (index >= *limit && since->elapsed() < 30000)
                 return false;
             *furthest = std::max(furthest->load(), index);
@@ -115,7 +115,7 @@ private:
         MTestDialogScript script;
         script.answerFile(path);
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        return script.requests().size() == 1 && canvas()->isLoading();
+        return script.requests().size() == 1 && canvas()->storage()->isLoading();
     }
 
     // The fixture saved at path and opened with the keyboard, then cut short
@@ -127,7 +127,7 @@ private:
             return false;
         script.answerFile(path);
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        return canvas()->isLoading() && QFile::resize(path, 2 * 1048576);
+        return canvas()->storage()->isLoading() && QFile::resize(path, 2 * 1048576);
     }
 
     QAction *command(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -159,15 +159,15 @@ private:
     {
         MCanvas *document = canvas();
         document->makeCurrent();
-        while (document->count() < layerCount)
+        while (document->layers()->count() < layerCount)
             document->layerEdits()->appendLayer();
-        document->setPaintedRect(painted);
-        document->setPaperType(MEnum::Colored);
-        document->setPaperColor(QColor(paper));
+        document->paper()->setPaintedRect(painted);
+        document->paper()->setPaperType(MEnum::Colored);
+        document->paper()->setPaperColor(QColor(paper));
         for (int row = 0; row < layerCount; ++row) {
             for (int y = -2; y < 2; ++y) {
                 for (int x = -3; x < 3; ++x) {
-                    auto *tile = document->at(row)->addTile(QPointF(x * 500 + 250, y * 500 + 250));
+                    auto *tile = document->layers()->at(row)->addTile(QPointF(x * 500 + 250, y * 500 + 250));
                     const QRgb colour = cellColour(row, QPoint(x, y));
                     const uchar rgba[4] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)),
                                            uchar(qAlpha(colour))};
@@ -188,8 +188,8 @@ private:
     QRgb expectedAt(const QPointF &point)
     {
         QRgb pixel = paper;
-        for (int row = 0; row < canvas()->count(); ++row) {
-            MTile *tile = canvas()->at(row)->tileAt(point);
+        for (int row = 0; row < canvas()->layers()->count(); ++row) {
+            MTile *tile = canvas()->layers()->at(row)->tileAt(point);
             if (tile && tile->isValid())
                 pixel = MTestCanvas::over(pixel, cellColour(row, cellOf(point)));
         }
@@ -227,8 +227,8 @@ private:
                                       .arg(y)
                                       .arg(text(frame.pixel(at)), text(expected));
                 bool all = true;
-                for (int row = 0; row < canvas()->count(); ++row)
-                    all = all && canvas()->at(row)->tileAt(centre)->isValid();
+                for (int row = 0; row < canvas()->layers()->count(); ++row)
+                    all = all && canvas()->layers()->at(row)->tileAt(centre)->isValid();
                 whole += all ? 1 : 0;
             }
         }
@@ -264,19 +264,19 @@ private slots:
         script.answerFile(path);
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(script.requests().size(), 1);
-        QVERIFY(canvas()->isLoading());
-        QCOMPARE(canvas()->count(), layerCount);
+        QVERIFY(canvas()->storage()->isLoading());
+        QCOMPARE(canvas()->layers()->count(), layerCount);
         const QImage first = view->grabFramebuffer();
         MTestScreenshot::keep(first, QStringLiteral("document-loading-first-frame.png"));
         QStringList mismatches;
         const int shownWhole = checkFrame(first, *view->transform(), mismatches);
         QVERIFY(shownWhole >= 1);
-        QVERIFY(canvas()->isLoading());
+        QVERIFY(canvas()->storage()->isLoading());
 
         // Saved while tiles are still to come: the file is whole, byte for byte
         // the one opened.
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!canvas()->isLoading());
+        QVERIFY(!canvas()->storage()->isLoading());
         QVERIFY(folder->readFile(QStringLiteral("mural.kxd")) == saved);
         QVERIFY(!canvas()->isModified());
 
@@ -309,15 +309,15 @@ private slots:
 
         script.answer(QMessageBox::Ok);
         QTest::keyClick(view, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->storage()->isLoading(), 30000);
         QCOMPARE(script.requests().size(), 2);
         const MWidgetUtility::DialogRequest &message = script.requests().last();
         QCOMPARE(message.icon, QMessageBox::Critical);
         QCOMPARE(message.text, QStringLiteral("Cannot open file %1.").arg(path));
         QCOMPARE(message.informativeText, QStringLiteral("System error: The file is cut short: it ends before the data "
                                                          "it announces (Error during readRawData)."));
-        QCOMPARE(canvas()->count(), 1);
-        QCOMPARE(canvas()->at(0)->tileCount(), 0);
+        QCOMPARE(canvas()->layers()->count(), 1);
+        QCOMPARE(canvas()->layers()->at(0)->tileCount(), 0);
         QVERIFY(canvas()->isNew());
         QVERIFY(!canvas()->isModified());
         QVERIFY(!window->windowTitle().contains(QStringLiteral("mural")));
@@ -365,7 +365,7 @@ private slots:
             &shown);
         QTest::keyClick(window->view(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(shown, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->storage()->isLoading(), 30000);
         MSettings::instance()->set_paperName(paperBefore);
         QFile::remove(paper);
         const QString cutShort = QStringLiteral("System error: The file is cut short: it ends before the data it "
@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("Cannot open file %1.").arg(path));
         QCOMPARE(informativeText, cutShort);
         QVERIFY(canvas()->isNew());
-        QCOMPARE(canvas()->at(0)->tileCount(), 0);
+        QCOMPARE(canvas()->layers()->at(0)->tileCount(), 0);
     }
 
     // While the tiles come in, input that does not need them is answered at
@@ -412,10 +412,10 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             menu->close();
         }
-        QVERIFY(canvas()->isLoading());
-        QVERIFY(*furthestRead < canvas()->count() * 24 - 1);
+        QVERIFY(canvas()->storage()->isLoading());
+        QVERIFY(*furthestRead < canvas()->layers()->count() * 24 - 1);
         release();
-        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->isLoading(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->storage()->isLoading(), 30000);
     }
 
     // Quitting, closing or opening another document while tiles are still to
@@ -444,9 +444,9 @@ private slots:
         } else {
             QVERIFY(openWithKeys(other) || canvas()->fileName() == other);
             QCOMPARE(canvas()->fileName(), other);
-            QCOMPARE(canvas()->count(), 1);
+            QCOMPARE(canvas()->layers()->count(), 1);
         }
-        QVERIFY(!canvas()->isLoading() || canvas()->fileName() == other);
+        QVERIFY(!canvas()->storage()->isLoading() || canvas()->fileName() == other);
         QVERIFY2(*furthestRead < total - 1, qPrintable(QStringLiteral("%1 tiles read").arg(*furthestRead + 1)));
     }
 
@@ -470,7 +470,7 @@ private slots:
         QString shownWhileWaiting;
         const int steps = canvas()->undoStack()->count();
         QTimer::singleShot(0, this, [&] {
-            waited = canvas()->isLoading();
+            waited = canvas()->storage()->isLoading();
             for (int step = 1; step <= 20; ++step)
                 MTestMainWindow::mouse(view, QEvent::MouseMove, from + (to - from) * step / 20.0, Qt::NoButton,
                                        Qt::LeftButton);
@@ -487,13 +487,13 @@ private slots:
         QVERIFY(waited);
         QVERIFY(!paintedWhileWaiting);
         QCOMPARE(shownWhileWaiting, QStringLiteral("Waiting for the document to finish loading..."));
-        QVERIFY(!canvas()->isLoading());
+        QVERIFY(!canvas()->storage()->isLoading());
         QTRY_VERIFY(canvas()->isModified());
         QTRY_VERIFY(window->statusBar()->currentMessage().isEmpty());
 
         // The stroke crosses the layer from end to end; away from it every
         // tile holds what was saved.
-        const int row = canvas()->currentRow();
+        const int row = canvas()->layers()->currentRow();
         const QImage layer = MTestMainWindow::layerPixels(canvas(), row);
         const QPointF corner = painted.topLeft();
         int strokePixels = 0;
@@ -535,13 +535,13 @@ private slots:
         const QByteArray saved = folder->readFile(QStringLiteral("mural.kxd"));
         bool waited = false;
         QTimer::singleShot(0, this, [&] {
-            waited = canvas()->isLoading();
+            waited = canvas()->storage()->isLoading();
             QVERIFY(window->close());
         });
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(waited);
         QVERIFY(!window->isVisible());
-        QVERIFY(!canvas()->isLoading());
+        QVERIFY(!canvas()->storage()->isLoading());
         QVERIFY(*furthestRead < layerCount * 24 - 1);
         QVERIFY(folder->readFile(QStringLiteral("mural.kxd")) == saved);
     }

@@ -115,7 +115,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, steps);
-        const QPointF centre = canvas->paintedRect().center();
+        const QPointF centre = canvas->paper()->paintedRect().center();
         DPaper dialog(canvas->paper());
         // The window records the wanted size as the document's undo step.
         connect(&dialog, &DPaper::paintedRectWanted, canvas.get(), &MCanvas::updatePaintedRect);
@@ -128,16 +128,16 @@ private slots:
         child<QPushButton>(dialog, "btnEditColor")->click();
         child<QPushButton>(dialog, "btnOk")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(canvas->paperType(), int(MEnum::Colored));
-        QCOMPARE(canvas->paperColor(), QColor(200, 10, 10));
-        QVERIFY(canvas->autoExtent());
-        QCOMPARE(canvas->paintMargin(), 33.0);
+        QCOMPARE(canvas->paper()->paperType(), int(MEnum::Colored));
+        QCOMPARE(canvas->paper()->paperColor(), QColor(200, 10, 10));
+        QVERIFY(canvas->paper()->autoExtent());
+        QCOMPARE(canvas->paper()->paintMargin(), 33.0);
         QCOMPARE(canvas->undoStack()->count(), steps);
-        QCOMPARE(canvas->paintedRect().size(), width ? QSizeF(600, 300) : QSizeF(1000, 500));
-        QCOMPARE(canvas->paintedRect().center(), centre);
+        QCOMPARE(canvas->paper()->paintedRect().size(), width ? QSizeF(600, 300) : QSizeF(1000, 500));
+        QCOMPARE(canvas->paper()->paintedRect().center(), centre);
         if (steps) {
             canvas->undoStack()->undo();
-            QCOMPARE(canvas->paintedRect().size(), QSizeF(1000, 500));
+            QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(1000, 500));
         }
     }
 
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().first().text, QStringLiteral("Please choose a valid paper name."));
-        QVERIFY(canvas->paperType() != int(MEnum::Paper));
+        QVERIFY(canvas->paper()->paperType() != int(MEnum::Paper));
     }
 
     // The first run fills the empty user papers folder from the system one.

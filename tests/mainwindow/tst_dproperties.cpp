@@ -46,12 +46,12 @@ private slots:
     {
         canvas = createDocument(QSize(12, 10));
         QVERIFY(canvas);
-        canvas->setPaperType(MEnum::Transparent);
-        const QRect area = canvas->paintedRect().toRect();
-        paintRect(canvas->at(0), QRect(area.topLeft(), QSize(4, 10)), qRgba(240, 0, 0, 255));
-        paintRect(canvas->at(0), QRect(area.topLeft() + QPoint(4, 0), QSize(4, 10)), qRgba(0, 240, 0, 255));
+        canvas->paper()->setPaperType(MEnum::Transparent);
+        const QRect area = canvas->paper()->paintedRect().toRect();
+        paintRect(canvas->layers()->at(0), QRect(area.topLeft(), QSize(4, 10)), qRgba(240, 0, 0, 255));
+        paintRect(canvas->layers()->at(0), QRect(area.topLeft() + QPoint(4, 0), QSize(4, 10)), qRgba(0, 240, 0, 255));
         canvas->layerEdits()->appendLayer();
-        paintRect(canvas->at(1), QRect(area.topLeft() + QPoint(8, 0), QSize(4, 10)), qRgba(0, 0, 240, 255));
+        paintRect(canvas->layers()->at(1), QRect(area.topLeft() + QPoint(8, 0), QSize(4, 10)), qRgba(0, 0, 240, 255));
     }
 
     void cleanup() { canvas.reset(); }

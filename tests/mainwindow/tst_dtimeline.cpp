@@ -48,7 +48,7 @@ private:
         for (int row = 0; row < count; ++row) {
             if (row > 0)
                 c->layerEdits()->appendLayer();
-            paintRect(c->at(row), QRect(c->paintedRect().center().toPoint(), QSize(6, 6)), colours[row]);
+            paintRect(c->layers()->at(row), QRect(c->paper()->paintedRect().center().toPoint(), QSize(6, 6)), colours[row]);
         }
     }
 
@@ -141,13 +141,13 @@ private slots:
         layers(count);
         DTimeLine *line = timeLine();
         line->set_firstLayerAsBackground(background);
-        line->setCount(canvas()->count());
+        line->setCount(canvas()->layers()->count());
         auto *slider = child<QSlider>("layerSlider");
         QCOMPARE(slider->isEnabled(), maximum > 0);
         if (maximum > 0) {
             QCOMPARE(slider->maximum(), maximum);
             slider->setValue(1);
-            QCOMPARE(canvas()->currentRow(), count - 2);
+            QCOMPARE(canvas()->layers()->currentRow(), count - 2);
         }
         line->set_firstLayerAsBackground(false);
     }
@@ -157,7 +157,7 @@ private slots:
     {
         layers(1);
         DTimeLine *line = timeLine();
-        line->setCount(canvas()->count());
+        line->setCount(canvas()->layers()->count());
         auto *slider = child<QSlider>("layerSlider");
         QVERIFY(!slider->isEnabled());
         for (int maximum : {1, 2}) {
@@ -196,9 +196,9 @@ private slots:
         layers(3);
         DTimeLine *line = timeLine();
         line->set_firstLayerAsBackground(background);
-        canvas()->setCurrentRow(from);
+        canvas()->layers()->setCurrentRow(from);
         line->findChild<QToolButton *>(button)->click();
-        QCOMPARE(canvas()->currentRow(), to);
+        QCOMPARE(canvas()->layers()->currentRow(), to);
         line->set_firstLayerAsBackground(false);
     }
 
@@ -208,12 +208,12 @@ private slots:
         DTimeLine *line = timeLine();
         line->setFrameRate(60);
         line->setIntervalDuration(600);
-        canvas()->setCurrentRow(2);
+        canvas()->layers()->setCurrentRow(2);
         child<QToolButton>("runBtn")->setChecked(true);
-        QTRY_COMPARE(canvas()->currentRow(), 0);
+        QTRY_COMPARE(canvas()->layers()->currentRow(), 0);
         child<QToolButton>("stopBtn")->click();
         QVERIFY(!child<QToolButton>("runBtn")->isChecked());
-        QCOMPARE(canvas()->currentRow(), 2);
+        QCOMPARE(canvas()->layers()->currentRow(), 2);
     }
 
     // Frames are numbered from the top row down, or from row 0 up in reverse.
@@ -241,7 +241,7 @@ private slots:
         child<QToolButton>("saveBtn")->click();
         QCOMPARE(script.requests().size(), 2);
         QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
-        const QPoint middle = canvas()->paintedRect().center().toPoint() - canvas()->paintedRect().topLeft().toPoint()
+        const QPoint middle = canvas()->paper()->paintedRect().center().toPoint() - canvas()->paper()->paintedRect().topLeft().toPoint()
                               + QPoint(2, 2);
         for (int k = 0; k < 3; ++k) {
             const QImage frame(QStringLiteral("%1/frame-%2.png").arg(out).arg(k + 1, 4, 10, QLatin1Char('0')));

@@ -303,9 +303,9 @@ private slots:
         const QString id = effect->id();
         canvas()->layerEdits()->appendLayer();
         canvas()->layerEdits()->appendLayer();
-        const int count = canvas()->count();
+        const int count = canvas()->layers()->count();
         for (int row : {count - 1, count - 3})
-            canvas()->at(row)->set_shaderId(id, effects());
+            canvas()->layers()->at(row)->set_shaderId(id, effects());
         chooseEffect(effect);
 
         MTestDialogScript script;
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(script.requests().value(0).text,
                  QStringLiteral("The effect is in use in the canvas. You can't delete or edit an active effect."));
         for (int row : {count - 1, count - 3})
-            QCOMPARE(canvas()->at(row)->shaderId(), layersCleared ? QString() : id);
+            QCOMPARE(canvas()->layers()->at(row)->shaderId(), layersCleared ? QString() : id);
         DShader *editor = window->shaderEditor();
         if (command == QLatin1String("actionEditShader")) {
             QCOMPARE(editor && editor->isVisible(), layersCleared);

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(window);
         window->showPanel(dock());
         canvas()->makeCurrent();
-        MTestCanvas::paintRect(canvas()->current(), canvas()->paintedRect().toRect(), qRgba(220, 10, 10, 255));
+        MTestCanvas::paintRect(canvas()->layers()->current(), canvas()->paper()->paintedRect().toRect(), qRgba(220, 10, 10, 255));
         canvas()->refresh();
         QTRY_VERIFY(isRed(shownAtCentre()));
     }
@@ -103,7 +103,7 @@ private slots:
     {
         QFETCH(bool, drop);
         QFETCH(int, undoSteps);
-        MTextureLayer *layer = canvas()->current();
+        MTextureLayer *layer = canvas()->layers()->current();
         const QModelIndex row = clickEffect(QStringLiteral("grayscale"));
         QVERIFY(row.isValid());
         QCOMPARE(window->libraries()->shaders()->current()->description(), QStringLiteral("grayscale"));

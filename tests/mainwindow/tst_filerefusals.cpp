@@ -100,7 +100,7 @@ private slots:
         runMainWindowOnce([&](MMainWindow *window) {
             MCanvas *canvas = window->view()->canvas();
             auto state = [canvas]() {
-                return QVariantList{canvas->count(), canvas->undoStack()->count(), canvas->paintedRect(),
+                return QVariantList{canvas->layers()->count(), canvas->undoStack()->count(), canvas->paper()->paintedRect(),
                                     canvas->isModified()};
             };
             const QVariantList before = state();

@@ -160,7 +160,7 @@ private slots:
                                down->isEnabled(), mergeUp->isEnabled(), mergeDown->isEnabled()};
         };
         // A fresh document of one layer: nothing to undo, redo, move or merge.
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         QCOMPARE(states(), QList<bool>({false, false, false, false, false, false}));
 
         QVERIFY(MTestMainWindow::drag(view(), QPointF(-100, 0), QPointF(100, 40)));
@@ -172,7 +172,7 @@ private slots:
 
         // A second layer, on top and current.
         QVERIFY(MTestMainWindow::chooseCommand(window.get(), "menuLayers", "actionNewLayer"));
-        QCOMPARE(canvas()->currentRow(), 1);
+        QCOMPARE(canvas()->layers()->currentRow(), 1);
         QCOMPARE(states(), QList<bool>({true, false, false, true, false, true}));
         QVERIFY(buttonOf(up) && !buttonOf(up)->isEnabled());
         QVERIFY(buttonOf(down) && buttonOf(down)->isEnabled());
@@ -180,13 +180,13 @@ private slots:
 
         // Moved down, it is the bottom layer.
         QVERIFY(MTestMainWindow::chooseCommand(window.get(), "menuLayers", "actionMoveLayerDown"));
-        QCOMPARE(canvas()->currentRow(), 0);
+        QCOMPARE(canvas()->layers()->currentRow(), 0);
         QCOMPARE(states(), QList<bool>({true, false, true, false, true, false}));
         QVERIFY(!buttonOf(down)->isEnabled());
 
         // A new document starts with no history again.
         canvas()->reset();
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         QCOMPARE(states(), QList<bool>({false, false, false, false, false, false}));
     }
 
@@ -272,7 +272,7 @@ private slots:
         QVERIFY(!picking->isChecked());
         QVERIFY(action("actionSelectionTool")->isChecked());
         dragCanvas(QPointF(-80, -60), QPointF(60, 50));
-        QTRY_VERIFY(!canvas()->selectionPath().isEmpty());
+        QTRY_VERIFY(!canvas()->selection()->path().isEmpty());
         QCOMPARE(colors->currentColor(), QColor(Qt::black));
 
         // A pick: the picker's button goes out, the selection tool's stays lit.
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(ran);
         for (const MWidgetUtility::DialogRequest &request : script.requests())
             QVERIFY2(request.kind != MWidgetUtility::ColorDialog, "Return opened the colour chooser");
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(640, 480));
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(640, 480));
         QCOMPARE(canvas()->undoStack()->count(), 0);
     }
 
@@ -362,7 +362,7 @@ private slots:
         }
         case ScreenPick: {
             QVERIFY(canvas()->makeCurrent());
-            MTestCanvas::paintRect(canvas()->at(0), QRect(-100, -80, 200, 160), qRgba(0, 255, 0, 255));
+            MTestCanvas::paintRect(canvas()->layers()->at(0), QRect(-100, -80, 200, 160), qRgba(0, 255, 0, 255));
             canvas()->refresh();
             QCursor::setPos(view()->mapToGlobal(view()->transform()->map(QPointF(0, 0)).toPoint()));
             type(Qt::Key_P);

@@ -44,7 +44,7 @@ private:
     QImage layer() const { return MTestMainWindow::layerPixels(canvas()); }
     QRgb pixel(const QImage &image, const QPointF &canvasPoint) const
     {
-        return image.pixel((canvasPoint - canvas()->paintedRect().topLeft()).toPoint());
+        return image.pixel((canvasPoint - canvas()->paper()->paintedRect().topLeft()).toPoint());
     }
     void click(const QPointF &at, Qt::KeyboardModifiers modifiers)
     {
@@ -111,7 +111,7 @@ private slots:
     {
         choose("actionSelectionTool", MTool::SelectionTool);
         QVERIFY(MTestMainWindow::dragAndHold(view(), selected.topLeft(), selected.bottomRight()));
-        const QRectF bounds = canvas()->selectionPath().boundingRect();
+        const QRectF bounds = canvas()->selection()->path().boundingRect();
         QVERIFY2(qAbs(bounds.left() - selected.left()) < 2 && qAbs(bounds.right() - selected.right()) < 2,
                  qPrintable(QStringLiteral("%1 %2").arg(bounds.left()).arg(bounds.right())));
 

@@ -71,8 +71,8 @@ bool stroke(MWidget *view)
 bool savedAs(MMainWindow *window, const QString &path, const QImage &pixels)
 {
     MCanvas *canvas = window->view()->canvas();
-    return window->loadFile(path, false) && QTest::qWaitFor([canvas]() { return !canvas->isLoading(); }, kBound)
-           && canvas->flattenedImage(QStringLiteral("basic")) == pixels;
+    return window->loadFile(path, false) && QTest::qWaitFor([canvas]() { return !canvas->storage()->isLoading(); }, kBound)
+           && canvas->renderer()->flattenedImage(QStringLiteral("basic")) == pixels;
 }
 
 // Idle connections to the socket at the path, held by a child process with
@@ -224,7 +224,7 @@ private slots:
             if (painted) {
                 // Named, so that its save needs no file dialog, then changed.
                 painting = canvas->saveToFile(own) && stroke(window->view()) && canvas->isModified();
-                strokePixels = canvas->flattenedImage(QStringLiteral("basic"));
+                strokePixels = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
             }
             // A painter at the window: answers a box with Return once the start
             // is over, and hands the next file.
@@ -253,7 +253,7 @@ private slots:
             painter.start();
             opened = QTest::qWaitFor([&]() {
                 return starts.size() == size_t(files.size()) && ended() && shownBoxes().isEmpty()
-                       && canvas->fileName() == valid && !canvas->isLoading();
+                       && canvas->fileName() == valid && !canvas->storage()->isLoading();
             }, kBound);
             painter.stop();
             alive = window->isVisible();
@@ -297,9 +297,9 @@ private slots:
             (void)QTest::qWaitFor([&]() { return (made = flood.made()) >= 0; }, kBound);
             MTestProgram start({valid});
             started = start.endsWith(0, kBound) ? 1 : 0;
-            opened = QTest::qWaitFor([&]() { return canvas->fileName() == valid && !canvas->isLoading(); }, kBound);
+            opened = QTest::qWaitFor([&]() { return canvas->fileName() == valid && !canvas->storage()->isLoading(); }, kBound);
             if (opened && stroke(window->view())) {
-                const QImage pixels = canvas->flattenedImage(QStringLiteral("basic"));
+                const QImage pixels = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
                 saved = window->save() == QMessageBox::Ok && savedAs(window, valid, pixels);
             }
             // The socket is still there for the starts to come.

@@ -41,9 +41,9 @@ private slots:
 
         // Strokes across the document at these heights, top to bottom.
         const QList<int> heights{-60, 0, 60, 100};
-        const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
         const auto inked = [&](int y) {
-            const QImage pixels = MTestMainWindow::layerPixels(canvas, canvas->currentRow());
+            const QImage pixels = MTestMainWindow::layerPixels(canvas, canvas->layers()->currentRow());
             return qAlpha(pixels.pixel(QPoint(0, y) - corner)) > 0;
         };
         // Which of the strokes the document holds, as a string of 0 and 1.

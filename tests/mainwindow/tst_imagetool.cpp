@@ -72,10 +72,10 @@ private:
         QTest::keyClick(view(), code, modifiers);
     }
     QImage layer(int row) const { return MTestMainWindow::layerPixels(canvas(), row); }
-    QImage layer() const { return layer(canvas()->currentRow()); }
+    QImage layer() const { return layer(canvas()->layers()->currentRow()); }
     QRgb pixel(const QImage &image, const QPointF &canvasPoint) const
     {
-        return image.pixel((canvasPoint - canvas()->paintedRect().topLeft()).toPoint());
+        return image.pixel((canvasPoint - canvas()->paper()->paintedRect().topLeft()).toPoint());
     }
     void gesture(const QPointF &from, const QPointF &to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -336,20 +336,20 @@ private slots:
         place();
         // The window also binds Ctrl+Return, to locking the layer: a placed
         // image takes the key first.
-        const bool locked = canvas()->current()->locked();
+        const bool locked = canvas()->layers()->current()->locked();
         key(Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(canvas()->current()->locked(), locked);
+        QCOMPARE(canvas()->layers()->current()->locked(), locked);
         QVERIFY(tool()->isPlaced());
         QCOMPARE(tool()->imagePoint(), QPointF(10, 10));
         QCOMPARE(undo()->count(), 1);
         QCOMPARE(pixel(layer(), QPointF(-15, -5)), kRed); // only the first copy reaches here
         const int layers = canvas()->layerModel()->rowCount();
-        const int row = canvas()->currentRow();
+        const int row = canvas()->layers()->currentRow();
         tool()->set_opacity(0.5);
         tool()->applyInNewLayer();
         QVERIFY(!tool()->isPlaced());
         QCOMPARE(canvas()->layerModel()->rowCount(), layers + 1);
-        QVERIFY(canvas()->currentRow() != row);
+        QVERIFY(canvas()->layers()->currentRow() != row);
         const QRgb half = pixel(layer(), QPointF(25, 15));
         QVERIFY2(qAbs(qAlpha(half) - 128) <= 2, qPrintable(QString::number(qAlpha(half))));
         QCOMPARE(qAlpha(pixel(layer(), QPointF(-15, -5))), 0);
@@ -434,7 +434,7 @@ private slots:
 
         window->findChild<QAction *>(QStringLiteral("actionSelectionTool"))->trigger();
         QVERIFY(MTestMainWindow::drag(view(), selected.topLeft(), selected.bottomRight()));
-        QVERIFY(canvas()->hasSelection());
+        QVERIFY(canvas()->selection()->hasSelection());
         key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
         QVERIFY(tool()->isPlaced());

@@ -41,8 +41,8 @@ private:
     MCanvas *canvas() const { return window->view()->canvas(); }
     QAction *action(const QString &name) const { return window->findChild<QAction *>(name); }
 
-    QPoint redPoint() const { return canvas()->paintedRect().toRect().topLeft() + QPoint(10, 10); }
-    QPoint bluePoint() const { return canvas()->paintedRect().toRect().bottomRight() - QPoint(10, 10); }
+    QPoint redPoint() const { return canvas()->paper()->paintedRect().toRect().topLeft() + QPoint(10, 10); }
+    QPoint bluePoint() const { return canvas()->paper()->paintedRect().toRect().bottomRight() - QPoint(10, 10); }
 
     // One word per layer, bottom first: its colours ("r", "b", "rb" or "-"),
     // then "h" when hidden and "l" when locked; "*" marks the current layer.
@@ -51,8 +51,8 @@ private:
         MCanvas *c = canvas();
         c->makeCurrent();
         QStringList words;
-        for (int row = 0; row < c->count(); ++row) {
-            MTextureLayer *layer = c->at(row);
+        for (int row = 0; row < c->layers()->count(); ++row) {
+            MTextureLayer *layer = c->layers()->at(row);
             QString word;
             if (pixelAt(layer, redPoint()) == red)
                 word += QLatin1Char('r');
@@ -64,7 +64,7 @@ private:
                 word += QLatin1Char('h');
             if (layer->locked())
                 word += QLatin1Char('l');
-            if (row == c->currentRow())
+            if (row == c->layers()->currentRow())
                 word += QLatin1Char('*');
             words.append(word);
         }
@@ -76,9 +76,9 @@ private:
         MCanvas *c = canvas();
         QVERIFY(c->makeCurrent());
         c->reset();
-        paintRect(c->at(0), QRect(redPoint() - QPoint(5, 5), QSize(20, 20)), red);
+        paintRect(c->layers()->at(0), QRect(redPoint() - QPoint(5, 5), QSize(20, 20)), red);
         c->layerEdits()->appendLayer();
-        paintRect(c->at(1), QRect(bluePoint() - QPoint(5, 5), QSize(20, 20)), blue);
+        paintRect(c->layers()->at(1), QRect(bluePoint() - QPoint(5, 5), QSize(20, 20)), blue);
         c->undoStack()->clear();
         QCOMPARE(layers(), QStringLiteral("r b*"));
     }
@@ -166,7 +166,7 @@ private slots:
         action("actionRemoveEmptyLayers")->trigger();
         QCOMPARE(layers().remove(QLatin1Char('*')), QStringLiteral("r b"));
         canvas()->undoStack()->undo();
-        QCOMPARE(canvas()->count(), 3);
+        QCOMPARE(canvas()->layers()->count(), 3);
     }
 
     void guardedCommands_data()
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, guarded);
         twoLayers();
-        canvas()->setCurrentRow(-1);
+        canvas()->layers()->setCurrentRow(-1);
         const QString before = layers();
         MTestDialogScript script;
         action(name)->trigger();
@@ -238,16 +238,16 @@ private slots:
         c->updatePaintedRect(QRectF(QPointF(0, 0), QSizeF(paper)));
         c->undoStack()->clear();
         window->statusBar()->clearMessage();
-        const QPointF centre = c->paintedRect().center();
+        const QPointF centre = c->paper()->paintedRect().center();
 
         action(name)->trigger();
-        QCOMPARE(c->paintedRect().size(), QSizeF(after));
+        QCOMPARE(c->paper()->paintedRect().size(), QSizeF(after));
         QCOMPARE(window->statusBar()->currentMessage(), message);
         QCOMPARE(c->undoStack()->count(), message.isEmpty() ? 0 : 1);
-        QVERIFY(qAbs(c->paintedRect().center().x() - centre.x()) <= 1);
+        QVERIFY(qAbs(c->paper()->paintedRect().center().x() - centre.x()) <= 1);
         if (!message.isEmpty()) {
             c->undoStack()->undo();
-            QCOMPARE(c->paintedRect().size(), QSizeF(paper));
+            QCOMPARE(c->paper()->paintedRect().size(), QSizeF(paper));
         }
     }
 
@@ -256,17 +256,17 @@ private slots:
         MCanvas *c = canvas();
         QVERIFY(c->makeCurrent());
         c->reset();
-        const QRectF before = c->paintedRect();
+        const QRectF before = c->paper()->paintedRect();
         action("actionAdjustPaperToSelection")->trigger();
-        QCOMPARE(c->paintedRect(), before);
+        QCOMPARE(c->paper()->paintedRect(), before);
         QCOMPARE(c->undoStack()->count(), 0);
 
-        paintRect(c->at(0), QRect(50, 40, 30, 20), red);
+        paintRect(c->layers()->at(0), QRect(50, 40, 30, 20), red);
         action("actionSelect_layer_bounding_rect")->trigger();
-        QVERIFY(!c->selectionPath().isEmpty());
+        QVERIFY(!c->selection()->path().isEmpty());
         action("actionAdjustPaperToSelection")->trigger();
-        QVERIFY(c->paintedRect() != before);
-        QVERIFY(c->paintedRect().contains(QRectF(50, 40, 30, 20)));
+        QVERIFY(c->paper()->paintedRect() != before);
+        QVERIFY(c->paper()->paintedRect().contains(QRectF(50, 40, 30, 20)));
     }
 
     // The check mark follows the document's new value, also out of step.
@@ -274,20 +274,20 @@ private slots:
     {
         MCanvas *c = canvas();
         QAction *a = action("actionPaper_auto_extension");
-        c->setAutoExtent(false);
+        c->paper()->setAutoExtent(false);
         {
             const QSignalBlocker blocker(a);
             a->setChecked(false);
         }
         a->trigger();
-        QVERIFY(c->autoExtent());
+        QVERIFY(c->paper()->autoExtent());
         QVERIFY(a->isChecked());
-        c->setAutoExtent(false);
+        c->paper()->setAutoExtent(false);
         a->trigger(); // the mark was on, the document off
-        QVERIFY(c->autoExtent());
+        QVERIFY(c->paper()->autoExtent());
         QVERIFY(a->isChecked());
         a->trigger();
-        QVERIFY(!c->autoExtent());
+        QVERIFY(!c->paper()->autoExtent());
         QVERIFY(!a->isChecked());
     }
 
@@ -303,20 +303,20 @@ private slots:
         twoLayers();
         MCanvas *c = canvas();
         action("actionSelectAll")->trigger();
-        QVERIFY(c->selectionPath().boundingRect().contains(c->paintedRect().adjusted(1, 1, -1, -1)));
+        QVERIFY(c->selection()->path().boundingRect().contains(c->paper()->paintedRect().adjusted(1, 1, -1, -1)));
 
         // Filling covers the empty corner of the upper layer, as one undo step.
-        const QPoint corner = c->paintedRect().toRect().topLeft() + QPoint(2, 2);
-        QCOMPARE(qAlpha(pixelAt(c->at(1), corner)), 0);
+        const QPoint corner = c->paper()->paintedRect().toRect().topLeft() + QPoint(2, 2);
+        QCOMPARE(qAlpha(pixelAt(c->layers()->at(1), corner)), 0);
         const int steps = c->undoStack()->count();
         action("actionFillSelection")->trigger();
-        QVERIFY(qAlpha(pixelAt(c->at(1), corner)) > 0);
+        QVERIFY(qAlpha(pixelAt(c->layers()->at(1), corner)) > 0);
         QCOMPARE(c->undoStack()->count(), steps + 1);
         c->undoStack()->undo();
-        QCOMPARE(qAlpha(pixelAt(c->at(1), corner)), 0);
+        QCOMPARE(qAlpha(pixelAt(c->layers()->at(1), corner)), 0);
 
         action("actionResetSelection")->trigger();
-        QVERIFY(c->selectionPath().isEmpty());
+        QVERIFY(c->selection()->path().isEmpty());
     }
 
     // The view commands move the view only: the pixels stay.

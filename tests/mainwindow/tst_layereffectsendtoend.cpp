@@ -114,7 +114,7 @@ private:
         m_painting.paintWith(14.0, 1.0, color);
         if (!MTestMainWindow::drag(m_painting.view(), at - QPointF(6, 0), at + QPointF(6, 0), 6))
             return nullptr;
-        return canvas()->current();
+        return canvas()->layers()->current();
     }
 
     // The layer shows the effect, as chosen in the effect list.
@@ -162,7 +162,7 @@ private:
         // Between the H's bars, over its crossbar.
         *clearInFrames = {QPointF(textFrame.left() + textFrame.width() * 0.3, textFrame.top() + 5),
                           shapeFrame.topLeft() + QPointF(3, 3), shapeFrame.bottomRight() - QPointF(3, 3)};
-        return canvas()->current();
+        return canvas()->layers()->current();
     }
 
     // The effect chosen in the effect panel's list, its settings opened with
@@ -208,8 +208,8 @@ private:
 
     void removeLayers(int keep)
     {
-        while (canvas()->count() > keep) {
-            canvas()->setCurrentRow(canvas()->count() - 1);
+        while (canvas()->layers()->count() > keep) {
+            canvas()->layers()->setCurrentRow(canvas()->layers()->count() - 1);
             action("actionRemoveLayer")->trigger();
         }
     }
@@ -254,12 +254,12 @@ private slots:
         QFETCH(QString, effect);
         MShader *shader = effectNamed(m_painting.window()->libraries()->shaders(), effect);
         QVERIFY2(shader, qPrintable(effect));
-        const int layers = canvas()->count();
+        const int layers = canvas()->layers()->count();
         const QColor paperInTile = shown(kClearInTile);
         const QColor paperInCell = shown(kClearCell);
         MTextureLayer *layer = layerWithDab(kDab, QColor(40, 160, 220));
         QVERIFY(layer);
-        QVERIFY(canvas()->layerBoundingRect(layer).contains(kDab));
+        QVERIFY(canvas()->renderer()->layerBoundingRect(layer).contains(kDab));
 
         showEffect(layer, shader);
         QTRY_VERIFY2(near(shown(kClearInTile), paperInTile), qPrintable(describe(shown(kClearInTile))));
@@ -270,7 +270,7 @@ private slots:
         action("actionRasterizeShader")->trigger();
         QVERIFY(!layer->hasShader());
         const QImage pixels = MTestMainWindow::layerPixels(canvas());
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         QCOMPARE(describe(pixels.pixelColor(kClearInTile.toPoint() - corner)), describe(Qt::transparent));
         QVERIFY(qAlpha(pixels.pixel(kDab.toPoint() - corner)) == 255);
         QTRY_VERIFY2(near(shown(kClearInTile), paperInTile), qPrintable(describe(shown(kClearInTile))));
@@ -293,7 +293,7 @@ private slots:
         QFETCH(bool, onUpper);
         MShader *shader = effectNamed(m_painting.window()->libraries()->shaders(), effect);
         QVERIFY(shader);
-        const int layers = canvas()->count();
+        const int layers = canvas()->layers()->count();
         canvas()->undoStack()->clear();
         MTextureLayer *lower = layerWithDab(QPointF(-40, 0), QColor(220, 40, 30));
         QVERIFY(lower);
@@ -306,12 +306,12 @@ private slots:
             before.append(shown(p));
         QVERIFY2(!near(before.at(0), before.at(2), 30), "the two dabs look alike");
 
-        QCOMPARE(canvas()->current(), upper);
+        QCOMPARE(canvas()->layers()->current(), upper);
         const int steps = canvas()->undoStack()->index();
         action("actionMergeLayerWithLower")->trigger();
-        QCOMPARE(canvas()->count(), layers + 1);
+        QCOMPARE(canvas()->layers()->count(), layers + 1);
         QCOMPARE(canvas()->undoStack()->index(), steps + 1);
-        QVERIFY(!canvas()->at(layers)->hasShader());
+        QVERIFY(!canvas()->layers()->at(layers)->hasShader());
         for (int i = 0; i < points.size(); ++i)
             QTRY_VERIFY2(near(shown(points.at(i)), before.at(i)),
                          qPrintable(QStringLiteral("at %1,%2: %3 was %4")
@@ -323,8 +323,8 @@ private slots:
             MTestScreenshot::keep(m_painting.view()->grabFramebuffer(), QStringLiteral("merged-inverted-layer.png"));
         // One undo brings both layers and the effect back.
         action("actionUndo")->trigger();
-        QCOMPARE(canvas()->count(), layers + 2);
-        QVERIFY((onUpper ? canvas()->at(layers + 1) : canvas()->at(layers))->hasShader());
+        QCOMPARE(canvas()->layers()->count(), layers + 2);
+        QVERIFY((onUpper ? canvas()->layers()->at(layers + 1) : canvas()->layers()->at(layers))->hasShader());
         for (int i = 0; i < points.size(); ++i)
             QTRY_VERIFY(near(shown(points.at(i)), before.at(i)));
         removeLayers(layers);
@@ -345,13 +345,13 @@ private slots:
     {
         QFETCH(QString, effect);
         QFETCH(int, reach);
-        const int layers = canvas()->count();
+        const int layers = canvas()->layers()->count();
         QList<QPointF> clear;
         MTextureLayer *layer = layerWithTextAndShape(&clear);
         QVERIFY(layer);
         clear << kClearInTile << QPointF(-170, 120);
-        const int row = canvas()->currentRow();
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const int row = canvas()->layers()->currentRow();
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         const QImage before = MTestMainWindow::layerPixels(canvas());
         QVERIFY(MTestMainWindow::paintedPixels(before) > 2000);
         QList<QColor> paper;
@@ -400,7 +400,7 @@ private slots:
             QCOMPARE(script.requests().size(), 1);
         }
         QVERIFY(canvas()->loadFromFile(path));
-        QCOMPARE(canvas()->count(), layers + 1);
+        QCOMPARE(canvas()->layers()->count(), layers + 1);
         QCOMPARE(MTestMainWindow::layerPixels(canvas(), row), after);
         removeLayers(layers);
     }

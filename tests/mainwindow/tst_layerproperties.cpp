@@ -64,7 +64,7 @@ private slots:
 
         MCanvas *canvas = window->view()->canvas();
         canvas->makeCurrent();
-        MTestCanvas::paintRect(canvas->current(), canvas->paintedRect().toRect(), qRgba(220, 10, 10, 255));
+        MTestCanvas::paintRect(canvas->layers()->current(), canvas->paper()->paintedRect().toRect(), qRgba(220, 10, 10, 255));
         canvas->refresh();
         QTRY_VERIFY(isRed(shownAtCentre()));
     }
@@ -79,7 +79,7 @@ private slots:
     void renameAndFadeThenUndo()
     {
         MCanvas *canvas = window->view()->canvas();
-        MTextureLayer *layer = canvas->current();
+        MTextureLayer *layer = canvas->layers()->current();
         const QString oldName = layer->name();
         const int steps = canvas->undoStack()->index();
         bool played = false;
@@ -123,11 +123,11 @@ private slots:
             action("actionEditLayer")->trigger();
             QVERIFY2(whileOpen.isValid() && !isRed(whileOpen), qPrintable(whileOpen.name()));
         }
-        QVERIFY(!canvas->current()->visible());
+        QVERIFY(!canvas->layers()->current()->visible());
         QVERIFY(!isRed(shownAtCentre()));
         QCOMPARE(canvas->undoStack()->index(), steps + 1);
         action("actionUndo")->trigger();
-        QVERIFY(canvas->current()->visible());
+        QVERIFY(canvas->layers()->current()->visible());
         QVERIFY(isRed(shownAtCentre()));
     }
 
@@ -145,7 +145,7 @@ private slots:
         QFETCH(bool, doubleClick);
         MCanvas *canvas = window->view()->canvas();
         canvas->layerEdits()->appendLayer();
-        canvas->setCurrentRow(1);
+        canvas->layers()->setCurrentRow(1);
         MLayerListControl *list = layerList();
         QVERIFY(list);
         window->view()->update();
@@ -170,12 +170,12 @@ private slots:
             mouse(window->view(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         }
         QVERIFY(played);
-        QCOMPARE(canvas->at(row)->name(), name);
+        QCOMPARE(canvas->layers()->at(row)->name(), name);
         QCOMPARE(canvas->undoStack()->index(), steps + 1);
         QCOMPARE(canvas->undoStack()->text(steps), QStringLiteral("Layer property change"));
         action("actionUndo")->trigger();
-        QVERIFY(canvas->at(row)->name() != name);
-        canvas->layerEdits()->removeLayer(canvas->count() - 1);
+        QVERIFY(canvas->layers()->at(row)->name() != name);
+        canvas->layerEdits()->removeLayer(canvas->layers()->count() - 1);
     }
 
     // Ctrl and the right button bring the context panel up where they were

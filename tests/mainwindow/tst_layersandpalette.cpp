@@ -94,7 +94,7 @@ private:
     {
         MCanvas *canvas = window->view()->canvas();
         canvas->makeCurrent();
-        return MTestCanvas::layerImage(canvas->at(row), canvas->paintedRect().toRect());
+        return MTestCanvas::layerImage(canvas->layers()->at(row), canvas->paper()->paintedRect().toRect());
     }
 
     // A click on a swatch of the palette dock's strip.
@@ -157,10 +157,10 @@ private slots:
 
         // The second layer, then the bottom one chosen in the strip.
         canvas->layerEdits()->appendLayer();
-        QCOMPARE(canvas->count(), 2);
-        QCOMPARE(canvas->currentRow(), 1);
+        QCOMPARE(canvas->layers()->count(), 2);
+        QCOMPARE(canvas->layers()->currentRow(), 1);
         click(view, list->squareRect(0).center());
-        QCOMPARE(canvas->currentRow(), 0);
+        QCOMPARE(canvas->layers()->currentRow(), 0);
 
         // The default palette: ten greys, then pure red first of the hues
         // and pure blue eight hues later.
@@ -174,7 +174,7 @@ private slots:
         stroke(QPointF(-150, -100), QPointF(-40, -100));
 
         click(view, list->squareRect(1).center());
-        QCOMPARE(canvas->currentRow(), 1);
+        QCOMPARE(canvas->layers()->currentRow(), 1);
         pickSwatch(42);
         QCOMPARE(window->colors()->currentColor(), QColor(0, 0, 255));
         stroke(QPointF(40, 100), QPointF(150, 100));
@@ -190,10 +190,10 @@ private slots:
 
         // The eye beside the current (upper) layer's square hides it.
         click(view, list->iconRect(list->squareRect(1), MLayerListControl::VisibilityIcon).center());
-        QVERIFY(!canvas->at(1)->visible());
-        QVERIFY(canvas->at(0)->visible());
-        const QString bottomName = canvas->at(0)->name();
-        const QString topName = canvas->at(1)->name();
+        QVERIFY(!canvas->layers()->at(1)->visible());
+        QVERIFY(canvas->layers()->at(0)->visible());
+        const QString bottomName = canvas->layers()->at(0)->name();
+        const QString topName = canvas->layers()->at(1)->name();
         QVERIFY(bottomName != topName);
 
         // The view no longer shows the blue stroke; the thumbnail dock shows
@@ -236,11 +236,11 @@ private slots:
         QVERIFY(entry);
         entry->trigger();
         QCOMPARE(canvas->fileName(), path);
-        QCOMPARE(canvas->count(), 2);
-        QCOMPARE(canvas->at(0)->name(), bottomName);
-        QCOMPARE(canvas->at(1)->name(), topName);
-        QVERIFY(canvas->at(0)->visible());
-        QVERIFY(!canvas->at(1)->visible());
+        QCOMPARE(canvas->layers()->count(), 2);
+        QCOMPARE(canvas->layers()->at(0)->name(), bottomName);
+        QCOMPARE(canvas->layers()->at(1)->name(), topName);
+        QVERIFY(canvas->layers()->at(0)->visible());
+        QVERIFY(!canvas->layers()->at(1)->visible());
         QCOMPARE(layerPixels(0), bottom);
         QCOMPARE(layerPixels(1), top);
     }

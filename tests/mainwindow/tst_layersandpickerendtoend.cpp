@@ -101,10 +101,10 @@ private:
         MCanvas *c = canvas();
         QVERIFY(c->makeCurrent());
         c->reset();
-        c->at(0)->setName(QStringLiteral("Ink"));
-        paintRect(c->at(0), inkPatch, ink);
+        c->layers()->at(0)->setName(QStringLiteral("Ink"));
+        paintRect(c->layers()->at(0), inkPatch, ink);
         c->layerEdits()->appendLayer();
-        paintRect(c->at(1), bluePatch, blue);
+        paintRect(c->layers()->at(1), bluePatch, blue);
         c->undoStack()->clear();
         c->undoStack()->setClean();
         c->refresh();
@@ -153,16 +153,16 @@ private slots:
         QFETCH(bool, withLower);
         twoLayers();
         MCanvas *c = canvas();
-        c->at(0)->setOpacity(lowerOpacity);
-        c->at(1)->setOpacity(upperOpacity);
-        c->at(0)->setVisible(lowerVisible);
-        c->at(1)->setVisible(upperVisible);
-        c->setCurrentRow(withLower ? 1 : 0);
+        c->layers()->at(0)->setOpacity(lowerOpacity);
+        c->layers()->at(1)->setOpacity(upperOpacity);
+        c->layers()->at(0)->setVisible(lowerVisible);
+        c->layers()->at(1)->setVisible(upperVisible);
+        c->layers()->setCurrentRow(withLower ? 1 : 0);
         const QList<QColor> before = shown();
         const QList<QImage> layersBefore{MTestMainWindow::layerPixels(c, 0), MTestMainWindow::layerPixels(c, 1)};
 
         choose("menuLayers", withLower ? "actionMergeLayerWithLower" : "actionMergeLayerWithUpper");
-        QCOMPARE(c->count(), 1);
+        QCOMPARE(c->layers()->count(), 1);
         QCOMPARE(c->undoStack()->count(), 1);
         const QList<QColor> after = shown();
         MTestScreenshot::keep(view()->grabFramebuffer(), QStringLiteral("merged-%1.png").arg(QTest::currentDataTag()));
@@ -174,13 +174,13 @@ private slots:
                                     .arg(before.at(i).name(QColor::HexArgb), after.at(i).name(QColor::HexArgb))));
 
         type(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(c->count(), 2);
+        QCOMPARE(c->layers()->count(), 2);
         QCOMPARE(c->undoStack()->index(), 0);
-        QCOMPARE(c->at(0)->name(), QStringLiteral("Ink"));
-        QCOMPARE(c->at(0)->opacity(), lowerOpacity);
-        QCOMPARE(c->at(1)->opacity(), upperOpacity);
-        QCOMPARE(c->at(0)->visible(), lowerVisible);
-        QCOMPARE(c->at(1)->visible(), upperVisible);
+        QCOMPARE(c->layers()->at(0)->name(), QStringLiteral("Ink"));
+        QCOMPARE(c->layers()->at(0)->opacity(), lowerOpacity);
+        QCOMPARE(c->layers()->at(1)->opacity(), upperOpacity);
+        QCOMPARE(c->layers()->at(0)->visible(), lowerVisible);
+        QCOMPARE(c->layers()->at(1)->visible(), upperVisible);
         QVERIFY(MTestMainWindow::layerPixels(c, 0) == layersBefore.at(0));
         QVERIFY(MTestMainWindow::layerPixels(c, 1) == layersBefore.at(1));
     }
@@ -207,7 +207,7 @@ private slots:
         type(Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(stack->count(), 1);
         QCOMPARE(stack->text(0), QStringLiteral("Layer down"));
-        QCOMPARE(c->currentRow(), 0);
+        QCOMPARE(c->layers()->currentRow(), 0);
         QVERIFY(channelDifference(MTestMainWindow::shownAt(view(), overlap), QColor(ink)) <= 1);
         MTestScreenshot::keep(view()->grabFramebuffer(), QStringLiteral("blue-layer-moved-down.png"));
 
@@ -219,14 +219,14 @@ private slots:
         choose("menuLayers", "actionMoveLayerUp");
         QCOMPARE(stack->count(), 2);
         QCOMPARE(stack->text(1), QStringLiteral("Layer up"));
-        QCOMPARE(c->currentRow(), 1);
+        QCOMPARE(c->layers()->currentRow(), 1);
         QCOMPARE(MTestMainWindow::shownAt(view(), overlap), blueShown);
 
         type(Qt::Key_Z, Qt::ControlModifier);
         type(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(stack->index(), 0);
-        QCOMPARE(pixelAt(c->at(0), overlap.toPoint()), ink);
-        QCOMPARE(pixelAt(c->at(1), overlap.toPoint()), blue);
+        QCOMPARE(pixelAt(c->layers()->at(0), overlap.toPoint()), ink);
+        QCOMPARE(pixelAt(c->layers()->at(1), overlap.toPoint()), blue);
     }
 
     // P, then a click on the canvas: the colour under the click becomes the
@@ -265,7 +265,7 @@ private slots:
         // The pointer is the painter's again: a click paints a dab.
         clickCanvas(probes.at(3));
         QTRY_COMPARE(c->undoStack()->count(), 1);
-        QVERIFY(qAlpha(pixelAt(c->current(), probes.at(3).toPoint())) > 0);
+        QVERIFY(qAlpha(pixelAt(c->layers()->current(), probes.at(3).toPoint())) > 0);
         c->undoStack()->setClean();
     }
 
@@ -292,8 +292,8 @@ private slots:
             QCOMPARE(questions, 1);
             QCOMPARE(script.pending(), 0);
         }
-        QCOMPARE(c->count(), 1);
-        QCOMPARE(QColor(pixelAt(c->at(0), QPoint(0, 0))), QColor(10, 200, 90));
+        QCOMPARE(c->layers()->count(), 1);
+        QCOMPARE(QColor(pixelAt(c->layers()->at(0), QPoint(0, 0))), QColor(10, 200, 90));
     }
 
     // The real question box and the colour converter open as the main

@@ -66,7 +66,7 @@ private:
     bool painted(const QPointF &canvasPoint) const
     {
         canvas()->makeCurrent();
-        return qAlpha(MTestCanvas::pixelAt(canvas()->current(), canvasPoint.toPoint())) > 0;
+        return qAlpha(MTestCanvas::pixelAt(canvas()->layers()->current(), canvasPoint.toPoint())) > 0;
     }
 
     // Clicks the tool's button in the tools bar.

@@ -236,12 +236,12 @@ private:
             if (effect && effect->type() == 0 && effect->description() == QLatin1String("invert"))
                 invert = effect;
         }
-        MTextureLayer *layer = canvas()->current();
+        MTextureLayer *layer = canvas()->layers()->current();
         if (!invert || !layer)
             return false;
         const MShaderObject::ShaderState before = layer->shaderState();
         layer->set_shaderId(invert->id(), canvas()->effects());
-        canvas()->layerEdits()->updateLayerShader(canvas()->currentRow(), before, layer->shaderState());
+        canvas()->layerEdits()->updateLayerShader(canvas()->layers()->currentRow(), before, layer->shaderState());
         canvas()->refresh();
         return layer->hasShader();
     }
@@ -308,9 +308,9 @@ private slots:
         }
         const char *flag = hidden ? "actionShowLayer" : "actionLockLayer";
         QVERIFY(trigger(flag));
-        QCOMPARE(canvas()->current()->visible(), !hidden);
-        QCOMPARE(canvas()->current()->locked(), !hidden);
-        const int row = canvas()->currentRow();
+        QCOMPARE(canvas()->layers()->current()->visible(), !hidden);
+        QCOMPARE(canvas()->layers()->current()->locked(), !hidden);
+        const int row = canvas()->layers()->currentRow();
         const QImage before = MTestMainWindow::layerPixels(canvas(), row);
         const QString steps = describe(history());
         const QString why = hidden ? QStringLiteral("the current layer is hidden")
@@ -320,7 +320,7 @@ private slots:
         {
             MTestDialogScript script;
             QVERIFY2(perform(name, script), "the action could not be taken");
-            QCOMPARE(canvas()->currentRow(), row);
+            QCOMPARE(canvas()->layers()->currentRow(), row);
             QCOMPARE(describe(history()), steps);
             QVERIFY2(MTestMainWindow::layerPixels(canvas(), row) == before, "the layer changed");
             QList<MWidgetUtility::DialogRequest> boxes;
@@ -338,7 +338,7 @@ private slots:
 
         // Shown and unlocked, the same action changes the layer.
         QVERIFY(trigger(flag));
-        QVERIFY(canvas()->currentLayerEditable());
+        QVERIFY(canvas()->layers()->currentLayerEditable());
         const QString editable = describe(history());
         MTestDialogScript script;
         QVERIFY2(perform(name, script), "the action could not be taken");
@@ -359,7 +359,7 @@ private slots:
     void anImageIntoADocumentWithoutLayers()
     {
         QFETCH(QString, name);
-        while (canvas()->count() > 0)
+        while (canvas()->layers()->count() > 0)
             QVERIFY(trigger("actionRemoveLayer"));
         history()->setClean();
         QVERIFY(!window()->windowTitle().endsWith(QLatin1String("Modified")));
@@ -370,10 +370,10 @@ private slots:
             for (const MWidgetUtility::DialogRequest &request : script.requests())
                 QVERIFY2(request.kind != MWidgetUtility::MessageDialog, qPrintable(request.text));
         }
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         QVERIFY(describe(history()) != steps);
         QVERIFY(window()->windowTitle().endsWith(QLatin1String(" - Modified")));
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         auto check = [&](const QImage &pixels) {
             QCOMPARE(MTestMainWindow::paintedPixels(pixels), 40 * 20);
             QCOMPARE(pixels.pixel(QPoint(-10, 0) - corner), qRgb(255, 0, 0));
@@ -397,9 +397,9 @@ private slots:
             script.answerFile(path);
             QVERIFY(trigger("actionFileOpen"));
         }
-        QTRY_VERIFY(!canvas()->isLoading());
+        QTRY_VERIFY(!canvas()->storage()->isLoading());
         QCOMPARE(canvas()->fileName(), path);
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         check(MTestMainWindow::layerPixels(canvas(), 0));
     }
 };

@@ -113,7 +113,7 @@ private slots:
             check(MSettings::instance()->undoMemorySize() == 0.0, "undo memory reset");
             check(MSettings::instance()->property("marker").isNull(), "settings are fresh in every run");
             if (number == 1) {
-                check(window->view()->canvas()->paintedRect().size() == QSizeF(37, 23), "command-line file opened");
+                check(window->view()->canvas()->paper()->paintedRect().size() == QSizeF(37, 23), "command-line file opened");
                 check(MSettings::instance()->startupFile().isEmpty(), "startupFile cleared");
                 MSettings::instance()->setProperty("marker", true);
                 MSettings::instance()->set_undoMemorySize(42.0);
@@ -133,7 +133,7 @@ private slots:
                 check(window->colors()->count() > 0 && window->colors()->colorAt(window->colors()->count() - 1) == QColor(12, 34, 56),
                       "the painter's colour history survives a restart");
                 // A restart reads the command line again.
-                check(window->view()->canvas()->paintedRect().size() == QSizeF(37, 23), "command-line file opened after restart");
+                check(window->view()->canvas()->paper()->paintedRect().size() == QSizeF(37, 23), "command-line file opened after restart");
                 QFile spill(MUtility::cacheDirectory() + "{spill2}.data");
                 spill.open(QIODevice::WriteOnly);
                 window->close();
@@ -242,7 +242,7 @@ private slots:
                           && QTest::qWaitFor([&second]() { return second.state() == QProcess::NotRunning; }, 60000)
                           && second.exitCode() == 0;
             opened = QTest::qWaitFor([window]() {
-                return window->view()->canvas()->paintedRect().size() == QSizeF(41, 17);
+                return window->view()->canvas()->paper()->paintedRect().size() == QSizeF(41, 17);
             }, 10000);
             asked = script.requests().size() == 2 && script.requests().last().kind == MWidgetUtility::ChoiceDialog;
             MTestScreenshot::keepSettled([window] { return window->grab(); }, QStringLiteral("handed-over-file.png"));
@@ -425,7 +425,7 @@ private slots:
                 if (dontSave)
                     dontSave->click();
             }
-            check(QTest::qWaitFor([canvas]() { return canvas->paintedRect().size() == QSizeF(38, 20); }, 10000),
+            check(QTest::qWaitFor([canvas]() { return canvas->paper()->paintedRect().size() == QSizeF(38, 20); }, 10000),
                   "the last file opened");
             check(QTest::qWaitFor([&]() { return questions().isEmpty(); }, 5000), "no question left");
 
@@ -436,7 +436,7 @@ private slots:
             // As a save that was under way when the file came.
             canvas->undoStack()->setClean();
             check(QTest::qWaitFor([&]() { return questions().isEmpty(); }, 5000), "question withdrawn");
-            check(QTest::qWaitFor([canvas]() { return canvas->paintedRect().size() == QSizeF(30, 20); }, 10000),
+            check(QTest::qWaitFor([canvas]() { return canvas->paper()->paintedRect().size() == QSizeF(30, 20); }, 10000),
                   "its file opened");
             window->close();
         }, &runs);
@@ -530,7 +530,7 @@ private slots:
             check(MTestMainWindow::drag(view, QPointF(-150, 80), QPointF(150, 80), 60),
                   QStringLiteral("the document is out of the view"));
             const QImage pixels = MTestMainWindow::layerPixels(canvas);
-            const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+            const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
             auto rowsBetween = [&](int top, int bottom) {
                 int rows = 0;
                 for (int y = top; y <= bottom; ++y)

@@ -85,7 +85,7 @@ private:
     bool startHeldLoad()
     {
         readable = 4;
-        return canvas->startLoading(path) && canvas->isLoading();
+        return canvas->startLoading(path) && canvas->storage()->isLoading();
     }
 
 public:
@@ -100,7 +100,7 @@ private slots:
         canvas->layerEdits()->appendLayer();
         // Two full layers: more tiles than load at once.
         for (int row = 0; row < 2; ++row)
-            MTestCanvas::paintRect(canvas->at(row), canvas->paintedRect().toRect(), qRgba(20, 40 * row, 60, 255));
+            MTestCanvas::paintRect(canvas->layers()->at(row), canvas->paper()->paintedRect().toRect(), qRgba(20, 40 * row, 60, 255));
         folder.reset(new MTestFolder());
         path = folder->filePath(QStringLiteral("gate.kxd"));
         QVERIFY(canvas->saveToFile(path));
@@ -108,7 +108,7 @@ private slots:
         // a minute has passed.
         auto since = std::make_shared<QElapsedTimer>();
         since->start();
-        canvas->setLoadingReadHold([this, since](int index) { return index < readable || since->elapsed() > 60000; });
+        canvas->storage()->setLoadingReadHold([this, since](int index) { return index < readable || since->elapsed() > 60000; });
     }
 
     void init()
@@ -132,7 +132,7 @@ private slots:
 
     void cleanup()
     {
-        canvas->cancelLoading();
+        canvas->storage()->cancelLoading();
         window.reset();
     }
 
@@ -158,7 +158,7 @@ private slots:
         shortcut(undo);
         QCOMPARE(target->got, QStringList{got});
         QCOMPARE(triggered, QStringList{QStringLiteral("undo")});
-        QVERIFY(canvas->isLoading());
+        QVERIFY(canvas->storage()->isLoading());
     }
 
     // A command waits for the last tiles: what the painter does meanwhile
@@ -184,9 +184,9 @@ private slots:
             checked = true;
             readable = INT_MAX;
         });
-        QVERIFY(canvas->finishLoading());
+        QVERIFY(canvas->storage()->finishLoading());
         QVERIFY(checked);
-        QVERIFY(!canvas->isLoading());
+        QVERIFY(!canvas->storage()->isLoading());
         QTRY_COMPARE(triggered, (QStringList{QStringLiteral("quit"), QStringLiteral("undo")}));
         QCOMPARE(target->got, (QStringList{QStringLiteral("wheel"), QStringLiteral("press"), QStringLiteral("move"),
                                            QStringLiteral("release"), QStringLiteral("key a")}));
@@ -207,10 +207,10 @@ private slots:
             send(target, QEvent::MouseButtonPress);
             shortcut(undo);
             send(target, QEvent::MouseButtonRelease);
-            canvas->cancelLoading();
+            canvas->storage()->cancelLoading();
         });
-        QVERIFY(!canvas->finishLoading());
-        QVERIFY(!canvas->isLoading());
+        QVERIFY(!canvas->storage()->finishLoading());
+        QVERIFY(!canvas->storage()->isLoading());
         QTest::qWait(50);
         QVERIFY(target->got.isEmpty());
         QVERIFY(triggered.isEmpty());

@@ -579,7 +579,7 @@ private slots:
         QVERIFY(dock);
         // The thumbnail's dock is named after the current layer.
         QCOMPARE(dock->windowTitle(), name == "thumbnailDockWidget"
-                                          ? QStringLiteral("Thumbnail: %1").arg(window->view()->canvas()->current()->name())
+                                          ? QStringLiteral("Thumbnail: %1").arg(window->view()->canvas()->layers()->current()->name())
                                           : expected.title);
         QCOMPARE(dock->toolTip(), expected.toolTip);
         if (maximumWidth == unbounded)
@@ -652,7 +652,7 @@ private slots:
         }
         titles.sort();
         QStringList expectedTitles{"Brush settings", "Brushes", "Colors", "Effects", "Gradient", "Palettes", "Undo",
-                                   "Thumbnail: " + window->view()->canvas()->current()->name()};
+                                   "Thumbnail: " + window->view()->canvas()->layers()->current()->name()};
         expectedTitles.sort();
         QCOMPARE(titles, expectedTitles);
         // Checking a hidden panel shows it; unchecking hides it again.
@@ -997,14 +997,14 @@ private slots:
         makeWindow(true);
         QTRY_VERIFY(MSettings::instance()->startupFile().isEmpty());
         MCanvas *canvas = window->view()->canvas();
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(37, 23));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
 
         // Later resizes open nothing and leave the setting alone.
         MSettings::instance()->set_startupFile(second);
         const QSize smaller = window->size() - QSize(40, 30);
         window->resize(smaller);
         QTRY_COMPARE(window->size(), smaller);
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(37, 23));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
         QCOMPARE(MSettings::instance()->startupFile(), second);
     }
 
@@ -1031,7 +1031,7 @@ private slots:
         MCanvas *canvas = window->view()->canvas();
         QVERIFY(window->openFile(first));
         QVERIFY(window->openFile(second));
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(50, 40));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(50, 40));
         // The recent-files menu opens the first picture again.
         QAction *entry = nullptr;
         for (QAction *action : child<QMenu>("menuRecentFiles")->actions()) {
@@ -1040,7 +1040,7 @@ private slots:
         }
         QVERIFY(entry);
         entry->trigger();
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(37, 23));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
 
         // A file that is gone is refused with a message; nothing changes.
         MTestDialogScript script;
@@ -1049,7 +1049,7 @@ private slots:
         QCOMPARE(script.requests().first().icon, QMessageBox::Critical);
         QCOMPARE(script.requests().first().title, QString("Open file"));
         QCOMPARE(script.requests().first().text, QString("Cannot open file %1.").arg(folder.filePath("gone.png")));
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(37, 23));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
 
         // A recent file spoilt since is refused from the menu with the reason.
         QFile spoilt(second);
@@ -1066,7 +1066,7 @@ private slots:
         QCOMPARE(script.requests().size(), 2);
         QCOMPARE(script.requests().last().text, QString("Cannot open file %1.").arg(second));
         QVERIFY(script.requests().last().informativeText.startsWith("System error: Unable to read " + second));
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(37, 23));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
     }
 
     // ------------------------------------------------------------ closing and restart
@@ -1220,9 +1220,9 @@ private slots:
             const auto *list = window->shaderWidget()->findChild<QSortFilterProxyModel *>();
             QVERIFY(list);
             QCOMPARE(list->sourceModel(), effects.get());
-            QVERIFY(canvas->current());
-            canvas->current()->set_shaderId(effect->id(), canvas->effects());
-            QCOMPARE(canvas->current()->shaderId(), effect->id());
+            QVERIFY(canvas->layers()->current());
+            canvas->layers()->current()->set_shaderId(effect->id(), canvas->effects());
+            QCOMPARE(canvas->layers()->current()->shaderId(), effect->id());
         }
         QCOMPARE(libraries->shaders(), own);
     }
@@ -1318,7 +1318,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         MCanvas *canvas = window->view()->canvas();
-        QTRY_VERIFY(canvas->isGlReady() && canvas->current());
+        QTRY_VERIFY(canvas->isGlReady() && canvas->layers()->current());
 
         MBrushList *brushes = window->libraries()->brushes();
         auto stroke = [&](int row, double radius, const QColor &color, const QPainterPath &path) {

@@ -45,7 +45,7 @@ private:
     QList<QImage> pixels() const
     {
         QList<QImage> images;
-        for (int row = 0; row < canvas()->count(); ++row)
+        for (int row = 0; row < canvas()->layers()->count(); ++row)
             images << MTestMainWindow::layerPixels(canvas(), row);
         return images;
     }
@@ -107,13 +107,13 @@ private slots:
         }, &ran);
         window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
         QVERIFY(ran);
-        QCOMPARE(canvas()->paintedRect().size(), QSizeF(800, 600));
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(800, 600));
+        QCOMPARE(canvas()->layers()->count(), 1);
         QVERIFY(MTestMainWindow::zoomSettled(window->view()));
 
         // A stroke across the bottom layer, a second layer with a stroke of its own.
         // The view settles on the new size first; until then the ends are out of it.
-        const QPointF origin = canvas()->paintedRect().topLeft();
+        const QPointF origin = canvas()->paper()->paintedRect().topLeft();
         QTRY_VERIFY(MTestMainWindow::drag(window->view(), origin + QPointF(100, 100), origin + QPointF(700, 150)));
         QTRY_VERIFY(painted(pixels().first()));
         step("actionNewLayer", 2);

@@ -123,7 +123,7 @@ private slots:
         QVERIFY2(script.requests().first().text.contains(QStringLiteral("kept")), qPrintable(describe(script.requests())));
         QCOMPARE(canvas()->undoStack()->count(), steps + 1);
         QCOMPARE(canvas()->undoStack()->text(steps), QStringLiteral("Fill"));
-        const QPoint origin = -canvas()->paintedRect().topLeft().toPoint();
+        const QPoint origin = -canvas()->paper()->paintedRect().topLeft().toPoint();
         QCOMPARE(pixels.pixelColor(origin), QColor(220, 120, 20));
         QVERIFY(painted > 0);
         QVERIFY(painted < W * H);
@@ -145,10 +145,10 @@ private slots:
         QFETCH(QString, selection);
         action(selection.toLatin1().constData())->trigger();
         const int steps = canvas()->undoStack()->count();
-        const QRectF paper = canvas()->paintedRect();
+        const QRectF paper = canvas()->paper()->paintedRect();
         action("actionAdjustPaperToSelection")->trigger();
         QCOMPARE(canvas()->undoStack()->count(), steps);
-        QCOMPARE(canvas()->paintedRect(), paper);
+        QCOMPARE(canvas()->paper()->paintedRect(), paper);
         action("actionResetSelection")->trigger();
     }
 

@@ -77,8 +77,8 @@ private slots:
         const QImage before = view->grabFramebuffer();
         QVERIFY(MTestMainWindow::drag(view, QPointF(-150, 60), QPointF(150, 60), 4));
         QCOMPARE(canvas->undoStack()->count(), 1);
-        const QImage painted = layerPixels(canvas->currentRow());
-        const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+        const QImage painted = layerPixels(canvas->layers()->currentRow());
+        const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
         for (int x : {-150, -75, 0, 75, 148})
             QVERIFY2(qAlpha(painted.pixel(QPoint(x, 60) - corner)) > 0, qPrintable(QString::number(x)));
         QTRY_VERIFY(view->grabFramebuffer().pixel(to.toPoint()) != before.pixel(to.toPoint()));
@@ -101,9 +101,9 @@ private slots:
         brush->setRadius(100);
         window->colors()->setColor(QColor(20, 40, 180));
         QVERIFY(MTestMainWindow::drag(view, QPointF(-120, 0), QPointF(120, 0), 40));
-        const QImage painted = layerPixels(canvas->currentRow());
+        const QImage painted = layerPixels(canvas->layers()->currentRow());
         MTestScreenshot::keep(view->grabFramebuffer(), QStringLiteral("wide-antialiased-stroke.png"));
-        const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
         auto alphaAt = [&](int x, int y) { return qAlpha(painted.pixel(QPoint(x, y) - corner)); };
         for (int x : {-40, 0, 37}) {
             for (int sign : {-1, 1}) {
@@ -147,7 +147,7 @@ private slots:
         MTestFolder folder;
         openWindow();
         MCanvas *canvas = window->view()->canvas();
-        QCOMPARE(canvas->paintedRect().size(), QSizeF(W, H));
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(W, H));
         QCOMPARE(window->tools()->currentToolId(), int(MTool::BrushTool));
 
         // The brush list: a click on the shipped pencil, which is not the
@@ -187,12 +187,12 @@ private slots:
         QVERIFY(canvas->isModified());
         QCOMPARE(canvas->undoStack()->text(0), QString("Brush stroke: hard pencil, #b41e28"));
 
-        const int layers = canvas->count();
-        const int current = canvas->currentRow();
+        const int layers = canvas->layers()->count();
+        const int current = canvas->layers()->currentRow();
         const QImage painted = layerPixels(current);
         // Paint lies along the stroke and nowhere near the far corners.
         QVERIFY(paintedPixels(painted) > 300);
-        const QPoint corner = canvas->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas->paper()->paintedRect().topLeft().toPoint();
         QVERIFY(qAlpha(painted.pixel(QPoint(0, 0) - corner)) > 0);
         QCOMPARE(qAlpha(painted.pixel(5, H - 5)), 0);
         QCOMPARE(qAlpha(painted.pixel(W - 5, 5)), 0);
@@ -223,13 +223,13 @@ private slots:
 
         openWindow();
         canvas = window->view()->canvas();
-        QCOMPARE(paintedPixels(layerPixels(canvas->currentRow())), 0);
+        QCOMPARE(paintedPixels(layerPixels(canvas->layers()->currentRow())), 0);
         QAction *entry = window->findChild<QMenu *>(QStringLiteral("menuRecentFiles"))->actions().value(0);
         QVERIFY(entry && entry->isVisible());
         QCOMPARE(entry->text(), QString("&1 stroke.kxd"));
         entry->trigger();
         QCOMPARE(canvas->fileName(), path);
-        QCOMPARE(canvas->count(), layers);
+        QCOMPARE(canvas->layers()->count(), layers);
         QCOMPARE(layerPixels(current), painted);
         QVERIFY(!canvas->isModified());
         QCOMPARE(window->windowTitle(), QString("KalmiDraw - stroke"));

@@ -39,13 +39,13 @@ QRgb patternAt(const QPoint &p, int row, int seed)
 void paintDocument(MCanvas *document, int seed)
 {
     document->makeCurrent();
-    while (document->count() < layerCount)
+    while (document->layers()->count() < layerCount)
         document->layerEdits()->appendLayer();
-    document->setPaintedRect(painted);
-    document->setPaperType(MEnum::Colored);
-    document->setPaperColor(QColor(230, 220, 200));
+    document->paper()->setPaintedRect(painted);
+    document->paper()->setPaperType(MEnum::Colored);
+    document->paper()->setPaperColor(QColor(230, 220, 200));
     for (int row = 0; row < layerCount; ++row)
-        MTestCanvas::paintPixels(document->at(row), painted.toRect(),
+        MTestCanvas::paintPixels(document->layers()->at(row), painted.toRect(),
                                  [row, seed](const QPoint &p) { return patternAt(p, row, seed); });
     document->undoStack()->clear();
 }
@@ -109,9 +109,9 @@ private slots:
         script.answerFile(path);
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(script.requests().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!canvas->isLoading(), 60000);
-        QCOMPARE(canvas->lastReadResult().code, int(ReadDone));
-        QCOMPARE(canvas->count(), layerCount);
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->storage()->isLoading(), 60000);
+        QCOMPARE(canvas->storage()->lastReadResult().code, int(ReadDone));
+        QCOMPARE(canvas->layers()->count(), layerCount);
 
         const QVector<QImage> shown = framesAtZooms(view);
         for (int i = 0; i < shown.size(); ++i) {

@@ -62,7 +62,7 @@ private:
     QList<QImage> layers() const
     {
         QList<QImage> images;
-        for (int row = 0; row < canvas()->count(); ++row)
+        for (int row = 0; row < canvas()->layers()->count(); ++row)
             images << MTestMainWindow::layerPixels(canvas(), row);
         return images;
     }
@@ -114,7 +114,7 @@ private slots:
         // Two more layers, crossing strokes on each, over tile borders.
         for (int layer = 1; layer < 3; ++layer) {
             action("actionNewLayer")->trigger();
-            QCOMPARE(canvas()->count(), layer + 1);
+            QCOMPARE(canvas()->layers()->count(), layer + 1);
             window->colors()->setColor(QColor::fromHsv(layer * 120, 200, 200));
             QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280 - layer * 150), QPointF(520, -280 + layer * 100)));
             QVERIFY(MTestMainWindow::drag(view(), QPointF(-100 * layer, -320), QPointF(150 * layer, 320)));
@@ -136,7 +136,7 @@ private slots:
         for (int i = 0; i < steps && canvas()->undoStack()->canUndo(); ++i)
             QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(canvas()->undoStack()->index(), 0);
-        QCOMPARE(canvas()->count(), 1);
+        QCOMPARE(canvas()->layers()->count(), 1);
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)), 0);
         QCOMPARE(shown(), blank);
 

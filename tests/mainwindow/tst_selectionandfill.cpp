@@ -107,7 +107,7 @@ private:
     QRgb pixel(const QPointF &at) const
     {
         canvas()->makeCurrent();
-        return MTestCanvas::pixelAt(canvas()->current(), at.toPoint());
+        return MTestCanvas::pixelAt(canvas()->layers()->current(), at.toPoint());
     }
     void choose(const char *toolAction, int toolId)
     {
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(bar("selectionToolBar")->isVisible());
         QVERIFY(!bar("brushToolBar")->isVisible());
         drag(QPointF(-100, -80), QPointF(100, 80));
-        const QRectF selected = canvas()->selectionPath().boundingRect();
+        const QRectF selected = canvas()->selection()->path().boundingRect();
         QVERIFY2(qAbs(selected.left() + 100) < 2 && qAbs(selected.right() - 100) < 2 && qAbs(selected.top() + 80) < 2
                      && qAbs(selected.bottom() - 80) < 2,
                  qPrintable(QStringLiteral("%1 %2 %3 %4")
@@ -172,7 +172,7 @@ private slots:
         for (double x : {-140.0, -110.0, 110.0, 140.0})
             QVERIFY2(qAlpha(pixel(QPointF(x, 0))) == 0, qPrintable(QString::number(x)));
         selection->resetSelection();
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
     }
 
     void aClickFillsTheInsideOfAClosedShape()
@@ -208,7 +208,7 @@ private slots:
         action("actionNewLayer")->trigger();
         choose("actionSelectionTool", MTool::SelectionTool);
         drag(QPointF(-100, -80), QPointF(100, 80));
-        QVERIFY(canvas()->hasSelection());
+        QVERIFY(canvas()->selection()->hasSelection());
         choose("actionFillTool", MTool::FillTool);
         window->colors()->setColor(QColor(20, 180, 90));
         const int steps = canvas()->undoStack()->count();
@@ -257,13 +257,13 @@ private slots:
         if (wand) {
             choose("actionFillSelectionTool", MTool::FillSelectionTool);
             click(QPointF(0, 0));
-            QVERIFY(canvas()->selectionPath().isEmpty());
+            QVERIFY(canvas()->selection()->path().isEmpty());
         } else {
             choose("actionSelectionTool", MTool::SelectionTool);
             drag(QPointF(-50, -30), QPointF(50, 30));
-            QVERIFY(!canvas()->selectionPath().isEmpty());
+            QVERIFY(!canvas()->selection()->path().isEmpty());
         }
-        QVERIFY(canvas()->hasSelection());
+        QVERIFY(canvas()->selection()->hasSelection());
         window->colors()->setColor(QColor(240, 150, 20));
         QVERIFY(MTestMainWindow::focusView(view()));
 
@@ -272,8 +272,8 @@ private slots:
         const QImage filled = MTestMainWindow::layerPixels(canvas());
         undo->undo();
         QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(canvas()->hasSelection());
-        QCOMPARE(canvas()->selectionPath().isEmpty(), wand);
+        QVERIFY(canvas()->selection()->hasSelection());
+        QCOMPARE(canvas()->selection()->path().isEmpty(), wand);
         QTest::keyClick(view(), Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(undo->count(), steps + 1);
         const QImage inverted = MTestMainWindow::layerPixels(canvas());
@@ -282,7 +282,7 @@ private slots:
 
         // Every pixel is filled once: by the selection or by its inverse. A
         // rectangle's edge may be shared, a pixel partly inside each.
-        const QRectF painted = canvas()->paintedRect();
+        const QRectF painted = canvas()->paper()->paintedRect();
         const QRectF edge(QPointF(-50, -30) - painted.topLeft(), QSizeF(100, 60));
         int inside = 0;
         int outside = 0;

@@ -72,7 +72,7 @@ private:
     // The layer pixel at a canvas point.
     QRgb pixel(const QImage &image, const QPointF &canvasPoint) const
     {
-        return image.pixel((canvasPoint - canvas()->paintedRect().topLeft()).toPoint());
+        return image.pixel((canvasPoint - canvas()->paper()->paintedRect().topLeft()).toPoint());
     }
 
     void drag(const QPointF &from, const QPointF &to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -328,11 +328,11 @@ private slots:
         const int undo = canvas()->undoStack()->count();
 
         tool()->applyAsSelection();
-        const QPainterPath selection = canvas()->selectionPath();
+        const QPainterPath selection = canvas()->selection()->path();
         const QPointF probes[] = {{-25, 0}, {25, 0}, {100, 0}};
         for (int i = 0; i < 3; ++i)
             QVERIFY2(selection.contains(probes[i]) == inside.at(i), qPrintable(QString::number(probes[i].x())));
-        QCOMPARE(canvas()->hasSelection(), !selection.isEmpty());
+        QCOMPARE(canvas()->selection()->hasSelection(), !selection.isEmpty());
         QCOMPARE(tools->currentToolId(), int(MTool::SelectionTool));
         // The shape stays for another use; nothing was painted.
         QVERIFY(tool()->hasItem());
@@ -356,7 +356,7 @@ private slots:
         tool()->setPoint(QPointF(0, 0));
         window->findChild<QAction *>(QStringLiteral("shapeSelectAction"))->trigger();
         QCOMPARE(tools->currentToolId(), int(MTool::SelectionTool));
-        QVERIFY(canvas()->hasSelection());
+        QVERIFY(canvas()->selection()->hasSelection());
         window->findChild<QAction *>(QStringLiteral("actionBrushTool"))->trigger();
         QCOMPARE(tools->currentToolId(), int(MTool::BrushTool));
         const int painted = paintedPixels(layer());

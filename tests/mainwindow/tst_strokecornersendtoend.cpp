@@ -88,7 +88,7 @@ private slots:
 
         const QImage pixels = MTestMainWindow::layerPixels(canvas());
         MTestScreenshot::keep(m_painting.view()->grabFramebuffer(), QStringLiteral("busy-zigzag.png"));
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         // The view smooths the pointer's way, which rounds a corner off by
         // some pixels; a lost corner leaves the stroke a zig-zag's height away.
         for (const QPointF &c : qAsConst(corners)) {

@@ -117,7 +117,7 @@ private slots:
 
         // The merged layer: paint all along the drag, one stroke, nothing far off it.
         const QImage painted = MTestMainWindow::layerPixels(canvas());
-        const QPoint corner = canvas()->paintedRect().topLeft().toPoint();
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
         for (int x = -140; x <= 140; x += 2) {
             const QRgb pixel = painted.pixel(QPoint(x, 20) - corner);
             QVERIFY2(qAlpha(pixel) > 200 && qRed(pixel) > qGreen(pixel) + 80,
@@ -139,13 +139,13 @@ private slots:
         for (bool emptyLayer : {false, true}) {
             if (emptyLayer)
                 canvas()->layerEdits()->appendLayer();
-            MTextureLayer *layer = canvas()->current();
+            MTextureLayer *layer = canvas()->layers()->current();
             const int tiles = layer->tileCount();
             QVERIFY(emptyLayer ? tiles == 0 : tiles > 0);
             const QImage pixels = MTestMainWindow::layerPixels(canvas());
             const int steps = canvas()->undoStack()->index();
             const bool modified = canvas()->isModified();
-            const QRectF painted = canvas()->paintedRect();
+            const QRectF painted = canvas()->paper()->paintedRect();
             const QColor shown = MTestMainWindow::shownAt(view, QPointF(0, 20));
             MRandom::seed(11);
             const int rehearsals = view->rehearsalCount();
@@ -159,9 +159,9 @@ private slots:
             QCOMPARE(MTestMainWindow::layerPixels(canvas()), pixels);
             QCOMPARE(canvas()->undoStack()->index(), steps);
             QCOMPARE(canvas()->isModified(), modified);
-            QCOMPARE(canvas()->paintedRect(), painted);
+            QCOMPARE(canvas()->paper()->paintedRect(), painted);
             QVERIFY(!canvas()->strokeInProgress());
-            QCOMPARE(MTestMainWindow::paintedPixels(canvas()->grabLayer(canvas()->strokeLayer(), QStringLiteral("basic"))), 0);
+            QCOMPARE(MTestMainWindow::paintedPixels(canvas()->renderer()->grabLayer(canvas()->strokeLayer(), QStringLiteral("basic"))), 0);
             QCOMPARE(MTestMainWindow::shownAt(view, QPointF(0, 20)), shown);
             // Seeded strokes draw the same numbers as without the rehearsal.
             const int drawn = MRandom::next();

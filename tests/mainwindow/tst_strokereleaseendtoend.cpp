@@ -37,7 +37,7 @@ bool inkedAt(const QImage &image, const QPoint &p)
 // The document pixel of a point of the document, in a layer's pixels.
 QPoint layerPoint(MCanvas *canvas, const QPointF &doc)
 {
-    return (doc - canvas->paintedRect().topLeft()).toPoint();
+    return (doc - canvas->paper()->paintedRect().topLeft()).toPoint();
 }
 } // namespace
 
@@ -162,7 +162,7 @@ private slots:
             QVERIFY(canvas()->loadFromFile(path));
             QCOMPARE(MTestMainWindow::layerPixels(canvas(), 0), painted);
         } else if (next == QLatin1String("export")) {
-            const QImage flat = canvas()->flattenedImage(QStringLiteral("basic"));
+            const QImage flat = canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
             QVERIFY(inkedAt(flat, where));
         } else if (next == QLatin1String("stroke")) {
             QVERIFY(MTestMainWindow::drag(view(), QPointF(-200, 100), QPointF(200, -100)));

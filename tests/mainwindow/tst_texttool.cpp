@@ -166,7 +166,7 @@ private slots:
         QVERIFY(painted > 1000);
         // Paint only within the two copies' frames.
         const QRect around = first.united(first.translated(10, 10)).adjusted(-3, -3, 3, 3).toAlignedRect()
-                                 .translated(-canvas()->paintedRect().topLeft().toPoint());
+                                 .translated(-canvas()->paper()->paintedRect().topLeft().toPoint());
         QCOMPARE(paintedPixels(pixels.copy(around)), painted);
         MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
                                      QStringLiteral("text-applied.png"));
@@ -252,7 +252,7 @@ private slots:
         const int undo = canvas()->undoStack()->count();
 
         tool()->applyAsSelection();
-        const QRectF bounds = canvas()->selectionPath().boundingRect();
+        const QRectF bounds = canvas()->selection()->path().boundingRect();
         auto near = [](const QRectF &a, const QRectF &b) {
             return qAbs(a.left() - b.left()) < 1 && qAbs(a.top() - b.top()) < 1 && qAbs(a.right() - b.right()) < 1
                 && qAbs(a.bottom() - b.bottom()) < 1;

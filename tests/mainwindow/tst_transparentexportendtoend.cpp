@@ -80,7 +80,7 @@ private slots:
         }, &played);
         action("actionChangePaper")->trigger();
         QVERIFY(played);
-        QCOMPARE(canvas()->paperType(), int(MEnum::Transparent));
+        QCOMPARE(canvas()->paper()->paperType(), int(MEnum::Transparent));
         m_painting.paintWith(radius, 1.0, ink);
         QVERIFY(MTestMainWindow::drag(m_painting.view(), QPointF(-80, strokeY), QPointF(80, strokeY)));
         QTRY_VERIFY_WITH_TIMEOUT(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())) > 1000,

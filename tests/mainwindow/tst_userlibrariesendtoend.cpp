@@ -50,7 +50,7 @@ private:
     // The layer pixel at a canvas point.
     QRgb pixel(const QImage &image, const QPointF &canvasPoint) const
     {
-        return image.pixel((canvasPoint - canvas()->paintedRect().topLeft()).toPoint());
+        return image.pixel((canvasPoint - canvas()->paper()->paintedRect().topLeft()).toPoint());
     }
 
 public:

@@ -47,7 +47,7 @@ private:
     // The layer's pixel under a document point.
     QColor layerAt(const QImage &layer, const QPointF &doc) const
     {
-        return layer.pixelColor((doc - canvas()->paintedRect().topLeft()).toPoint());
+        return layer.pixelColor((doc - canvas()->paper()->paintedRect().topLeft()).toPoint());
     }
 
 public:
@@ -98,7 +98,7 @@ private slots:
         // nothing over from the stroke before.
         action("actionNewLayer")->trigger();
         QCOMPARE(canvas()->undoStack()->count(), painted + 2);
-        const int wet = canvas()->currentRow();
+        const int wet = canvas()->layers()->currentRow();
         QVERIFY(MTestMainWindow::drag(m_painting.view(), QPointF(200, -120), QPointF(200, 120)));
         const QImage bare = MTestMainWindow::layerPixels(canvas(), wet);
         for (const QPointF &at : {QPointF(200, -120), QPointF(200, 0)}) {

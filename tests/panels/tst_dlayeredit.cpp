@@ -102,12 +102,12 @@ private slots:
         canvas->reset();
         canvas->layerEdits()->appendLayer();
         canvas->undoStack()->clear();
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         layer->setName(QStringLiteral("Ground"));
         layer->setOpacity(0.8);
         // Off, so that turning it on shows.
         layer->set_isShaderActive(false);
-        canvas->setCurrentRow(1);
+        canvas->layers()->setCurrentRow(1);
     }
 
     void form()
@@ -150,7 +150,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(bool, recorded);
         QFETCH(QVariantMap, after);
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         const QVariantMap before = propertiesOf(layer);
         QSignalSpy names(layer, &MLayer::nameChanged);
         bool played = false;
@@ -185,7 +185,7 @@ private slots:
     // The canvas follows the edit while the dialog is still open.
     void liveWhileOpen()
     {
-        MTextureLayer *layer = canvas->at(0);
+        MTextureLayer *layer = canvas->layers()->at(0);
         QSignalSpy refreshed(canvas.get(), QOverload<>::of(&MCanvas::refreshNow));
         QSignalSpy throttled(canvas.get(), QOverload<bool, const QRectF &>::of(&MCanvas::refresh));
         bool seen = false;
@@ -203,14 +203,14 @@ private slots:
     // The current row is edited; without layers nothing opens.
     void currentRowAndNoLayer()
     {
-        canvas->setCurrentRow(1);
+        canvas->layers()->setCurrentRow(1);
         QString edited;
         onNextDialog("DLayerEdit", [&](QDialog *dialog) {
             edited = dialog->findChild<QLineEdit *>("nameEdit")->text();
             play(dialog, QStringLiteral("cancel"));
         });
-        DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), canvas->currentRow());
-        QCOMPARE(edited, canvas->at(1)->name());
+        DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), canvas->layers()->currentRow());
+        QCOMPARE(edited, canvas->layers()->at(1)->name());
         DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), 7);
         DLayerEdit::edit(canvas->layers(), canvas->layerEdits(), -1);
         QCOMPARE(canvas->undoStack()->count(), 0);

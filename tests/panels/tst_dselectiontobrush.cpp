@@ -59,12 +59,12 @@ class TestDSelectionToBrush : public QObject
         canvas->reset();
         if (painted) {
             QVERIFY(canvas->makeCurrent());
-            MTestCanvas::paintRect(canvas->current(), kSelection, kRed);
+            MTestCanvas::paintRect(canvas->layers()->current(), kSelection, kRed);
         }
         QPainterPath path;
         path.addRect(kSelection);
         canvas->setClipPath(path);
-        QCOMPARE(canvas->selectionPath().boundingRect(), QRectF(kSelection));
+        QCOMPARE(canvas->selection()->path().boundingRect(), QRectF(kSelection));
     }
 
 public:

@@ -76,7 +76,7 @@ bool show(MMainWindow *window, const QSize &size)
     if (!QTest::qWaitForWindowExposed(window))
         return false;
     MCanvas *canvas = view->canvas();
-    if (!QTest::qWaitFor([canvas] { return canvas->isGlReady() && canvas->current(); }))
+    if (!QTest::qWaitFor([canvas] { return canvas->isGlReady() && canvas->layers()->current(); }))
         return false;
     if (firstFrameDue && frames.isEmpty() && !frames.wait(20000))
         return false;
@@ -178,7 +178,7 @@ int paintedRows(const QImage &image, int x)
 QImage layerPixels(MCanvas *canvas, int row)
 {
     canvas->makeCurrent();
-    return MTestCanvas::layerImage(canvas->at(row < 0 ? canvas->currentRow() : row), canvas->paintedRect().toRect());
+    return MTestCanvas::layerImage(canvas->layers()->at(row < 0 ? canvas->layers()->currentRow() : row), canvas->paper()->paintedRect().toRect());
 }
 
 bool chooseCommand(MMainWindow *window, const char *menuName, const char *actionName)

@@ -174,7 +174,7 @@ private slots:
     void okLaysTheGridOut()
     {
         tool->selectAll();
-        QVERIFY(!view->canvas()->selectionPath().isEmpty());
+        QVERIFY(!view->canvas()->selection()->path().isEmpty());
         QSignalSpy changed(tool, &MTool::toolChanged);
         settings([&](QDialog *dialog) {
             const struct { const char *name; const char *value; } edits[] = {
@@ -187,7 +187,7 @@ private slots:
         });
         QVERIFY(changed.count() > 0);
         // The layout area is 400 x 550: columns 80 wide, rows 275 high less the gap.
-        const QPointF o = view->canvas()->paintedRect().topLeft();
+        const QPointF o = view->canvas()->paper()->paintedRect().topLeft();
         QCOMPARE(tool->cells().size(), 10);
         QCOMPARE(tool->cells().at(0).rect, QRectF(o + QPointF(20, 55), QSizeF(80, 265)));
         QCOMPARE(tool->cells().at(6).rect, QRectF(o + QPointF(100, 330), QSizeF(80, 265)));
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(tool->horizontalLines(), QVector<double>({o.y() + 55, o.y() + 320, o.y() + 330, o.y() + 595}));
         for (const MComicStripCell &cell : tool->cells())
             QVERIFY(!cell.selected);
-        QVERIFY(view->canvas()->selectionPath().isEmpty());
+        QVERIFY(view->canvas()->selection()->path().isEmpty());
     }
 };
 

@@ -125,14 +125,14 @@ private:
     bool painted(const QPointF &p) const
     {
         canvas()->makeCurrent();
-        return qAlpha(MTestCanvas::pixelAt(canvas()->current(), p.toPoint())) > 0;
+        return qAlpha(MTestCanvas::pixelAt(canvas()->layers()->current(), p.toPoint())) > 0;
     }
 
     // Painted rows of a canvas column between two heights.
     int paintedHeight(int x, int top, int bottom) const
     {
         canvas()->makeCurrent();
-        const QImage image = MTestCanvas::layerImage(canvas()->current(), QRect(x, top, 1, bottom - top + 1));
+        const QImage image = MTestCanvas::layerImage(canvas()->layers()->current(), QRect(x, top, 1, bottom - top + 1));
         int rows = 0;
         for (int y = 0; y < image.height(); ++y)
             rows += qAlpha(image.pixel(0, y)) > 0;
@@ -189,7 +189,7 @@ private slots:
         // Hard edges, so that a stamp's painted pixels are exactly its disc.
         brush()->setHardness(1.0);
         brush()->setBaseValue(MEnum::bsAntialiasing, MEnum::NoAntialiasing);
-        canvas()->setAutoExtent(false);
+        canvas()->paper()->setAutoExtent(false);
         undo()->clear();
     }
 
@@ -606,7 +606,7 @@ private slots:
         canvas()->setClipPath(ellipse);
         tool()->set_drawOnPath(true);
         dragLine(view(), QPointF(150, 150), QPointF(250, 150));
-        QVERIFY(!canvas()->clipStroke());
+        QVERIFY(!canvas()->selection()->clipStroke());
         QCOMPARE(undo()->count(), 1);
         // Samples near the left of the ellipse land on its left end.
         QVERIFY(painted(QPointF(101, 150)));

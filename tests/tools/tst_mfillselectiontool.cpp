@@ -58,12 +58,12 @@ private:
     bool masked(const QPoint &p) const
     {
         canvas()->makeCurrent();
-        return qAlpha(pixelAt(canvas()->selectionLayer(), p)) > 0;
+        return qAlpha(pixelAt(canvas()->selection()->layer(), p)) > 0;
     }
     QRgb at(int row, const QPoint &p) const
     {
         canvas()->makeCurrent();
-        return pixelAt(canvas()->at(row), p);
+        return pixelAt(canvas()->layers()->at(row), p);
     }
 
 private slots:
@@ -83,12 +83,12 @@ private slots:
         tool()->set_selectionLayer(MFillSelectionTool::CurrentLayer);
         canvas()->layerEdits()->appendLayer();
         canvas()->layerEdits()->appendLayer();
-        QCOMPARE(canvas()->count(), 3);
+        QCOMPARE(canvas()->layers()->count(), 3);
         canvas()->makeCurrent();
         for (int row = 0; row < 3; ++row)
-            paintRect(canvas()->at(row), squares.at(row), ink);
-        paintRect(canvas()->at(1), second, ink);
-        canvas()->setCurrentRow(1);
+            paintRect(canvas()->layers()->at(row), squares.at(row), ink);
+        paintRect(canvas()->layers()->at(1), second, ink);
+        canvas()->layers()->setCurrentRow(1);
         undo()->clear();
     }
 
@@ -116,10 +116,10 @@ private slots:
         QFETCH(int, current);
         QFETCH(int, mode);
         QFETCH(int, row);
-        while (canvas()->count() > count)
-            canvas()->layerEdits()->removeLayer(canvas()->count() - 1);
+        while (canvas()->layers()->count() > count)
+            canvas()->layerEdits()->removeLayer(canvas()->layers()->count() - 1);
         if (current >= 0)
-            canvas()->setCurrentRow(current);
+            canvas()->layers()->setCurrentRow(current);
         QCOMPARE(MFillSelectionTool::sampledRow(canvas()->layers(), mode), row);
     }
 
@@ -141,11 +141,11 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, current);
         QFETCH(int, sampled);
-        canvas()->setCurrentRow(current);
+        canvas()->layers()->setCurrentRow(current);
         tool()->set_selectionLayer(mode);
         const QRect square = squares.at(sampled);
         QVERIFY(press(square.center()));
-        QVERIFY(canvas()->hasSelection());
+        QVERIFY(canvas()->selection()->hasSelection());
         QVERIFY(masked(square.center()));
         QVERIFY(masked(square.topLeft()));
         QVERIFY(masked(square.bottomRight()));
@@ -164,7 +164,7 @@ private slots:
         outline.addRect(QRectF(100, 50, 50, 50));
         canvas()->setClipPath(outline);
         QVERIFY(press(middle.center()));
-        QVERIFY(canvas()->selectionPath().isEmpty());
+        QVERIFY(canvas()->selection()->path().isEmpty());
         QVERIFY(masked(middle.center()));
         QVERIFY(!masked(QPoint(120, 70)));
         QVERIFY(press(second.center()));
@@ -209,16 +209,16 @@ private slots:
         QVERIFY(!press(middle.center(), Qt::NoModifier, Qt::RightButton));
         QVERIFY(!press(middle.center(), Qt::NoModifier, Qt::MiddleButton));
         QVERIFY(!key(Qt::Key_Space));
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
         QCOMPARE(undo()->count(), 0);
     }
 
     void withoutLayersAClickDoesNothing()
     {
-        while (canvas()->count() > 0)
+        while (canvas()->layers()->count() > 0)
             canvas()->layerEdits()->removeLayer(0);
         QVERIFY(press(QPoint(0, 0)));
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
         QVERIFY(!QApplication::overrideCursor());
         MEvent e = MTestTool::leftSample(MEvent::Press, QPointF(0, 0));
         QCOMPARE(tool()->selectAt(&e), -1);

@@ -58,7 +58,7 @@ private:
     QRgb at(const QPoint &p) const
     {
         canvas()->makeCurrent();
-        return pixelAt(canvas()->current(), p);
+        return pixelAt(canvas()->layers()->current(), p);
     }
 
 private slots:
@@ -82,7 +82,7 @@ private slots:
         tool()->clearPattern();
         tool()->set_usePatternColor(false);
         canvas()->makeCurrent();
-        MTextureLayer *layer = canvas()->current();
+        MTextureLayer *layer = canvas()->layers()->current();
         QVERIFY(layer);
         paintRect(layer, ringOuter, ink);
         paintRect(layer, ringOuter.adjusted(4, 4, -4, -4), 0);
@@ -182,7 +182,7 @@ private slots:
         // The pattern repeats from the document's top-left corner and
         // scales the colour by its alpha.
         const QImage pattern = item->image();
-        const QRect painted = canvas()->paintedRect().toRect();
+        const QRect painted = canvas()->paper()->paintedRect().toRect();
         int transparent = 0, opaque = 0;
         for (int y = -20; y < -10; ++y) {
             for (int x = -20; x < 0; ++x) {

@@ -80,7 +80,7 @@ private:
     QRgb pixel(const QPointF &p) const
     {
         canvas()->makeCurrent();
-        return MTestCanvas::pixelAt(canvas()->current(), p.toPoint());
+        return MTestCanvas::pixelAt(canvas()->layers()->current(), p.toPoint());
     }
 
 private slots:
@@ -96,8 +96,8 @@ private slots:
     {
         MSettings::instance()->set_alignToGrid(false);
         openView(QSize(1200, 1200));
-        canvas()->setAutoExtent(false);
-        canvas()->setPaintedRect(QRectF(0, 0, 1000, 1000));
+        canvas()->paper()->setAutoExtent(false);
+        canvas()->paper()->setPaintedRect(QRectF(0, 0, 1000, 1000));
         tool()->set_type(MGradientTool::Linear);
         tool()->set_spread(MGradientTool::PadSpread);
         tool()->set_locked(false);
@@ -429,10 +429,10 @@ private slots:
     // the tool still hands over.
     void lockedLayerIsLeftAlone()
     {
-        canvas()->current()->setLocked(true);
+        canvas()->layers()->current()->setLocked(true);
         MTestDialogScript script;
         tool()->apply();
-        canvas()->current()->setLocked(false);
+        canvas()->layers()->current()->setLocked(false);
         QCOMPARE(canvas()->undoStack()->count(), 0);
         QCOMPARE(tools()->currentToolId(), int(MTool::BrushTool));
         QCOMPARE(script.requests().size(), 1);

@@ -81,7 +81,7 @@ private:
     bool painted(const QPointF &p) const
     {
         canvas()->makeCurrent();
-        return qAlpha(MTestCanvas::pixelAt(canvas()->current(), p.toPoint())) > 0;
+        return qAlpha(MTestCanvas::pixelAt(canvas()->layers()->current(), p.toPoint())) > 0;
     }
 
 private slots:
@@ -107,7 +107,7 @@ private slots:
         MBrush *brush = brushes()->currentBrush();
         brush->setRadius(3);
         brush->setHardness(1.0);
-        canvas()->setAutoExtent(false);
+        canvas()->paper()->setAutoExtent(false);
         undo()->clear();
     }
 

@@ -56,7 +56,7 @@ class TestMQuickFillDocument : public QObject
 private:
     std::unique_ptr<MCanvas> canvas;
 
-    QRgb selected(const QPoint &p) const { return pixelAt(canvas->selectionLayer(), p); }
+    QRgb selected(const QPoint &p) const { return pixelAt(canvas->selection()->layer(), p); }
 
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
@@ -71,12 +71,12 @@ private slots:
     void init()
     {
         canvas->reset();
-        canvas->setPaintedRect(QRectF(-300, -60, 600, 120));
+        canvas->paper()->setPaintedRect(QRectF(-300, -60, 600, 120));
         canvas->layerEdits()->appendLayer();
         canvas->makeCurrent();
-        paintRect(canvas->at(0), leftHalf, red);
-        paintRect(canvas->at(0), rightHalf, blue);
-        paintRect(canvas->at(1), QRect(-300, -60, 600, 120), blue);
+        paintRect(canvas->layers()->at(0), leftHalf, red);
+        paintRect(canvas->layers()->at(0), rightHalf, blue);
+        paintRect(canvas->layers()->at(1), QRect(-300, -60, 600, 120), blue);
     }
 
     void cleanupTestCase()
@@ -112,7 +112,7 @@ private slots:
             QCOMPARE(qAlpha(selected(p)), 0);
         QCOMPARE(qAlpha(selected(QPoint(120, 0))), clearSelection ? 0 : 255);
         // The layers themselves are untouched.
-        QCOMPARE(pixelAt(canvas->at(0), QPoint(-150, 10)), red);
+        QCOMPARE(pixelAt(canvas->layers()->at(0), QPoint(-150, 10)), red);
         QCOMPARE(canvas->undoStack()->count(), steps);
         QCOMPARE(fill.buffer()->tileCount(), 0);
         QVERIFY_GL_CLEAN();
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(fill.pixel, qRgba(0, 255, 0, 255));
         QCOMPARE(fill.resultRect(), pastedRow == 0 ? QRectF(leftHalf) : QRectF(-300, -60, 600, 120));
         // The layer waits for the document's paste.
-        QCOMPARE(pixelAt(canvas->at(pastedRow), QPoint(-11, 3)), pastedRow == 0 ? red : blue);
+        QCOMPARE(pixelAt(canvas->layers()->at(pastedRow), QPoint(-11, 3)), pastedRow == 0 ? red : blue);
     }
 
     void bucketFillThroughTheDocument_data()
@@ -223,12 +223,12 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             canvas->makeCurrent();
             for (const auto &probe : probes)
-                QCOMPARE(pixelAt(canvas->at(0), probe.p), probe.after);
-            QCOMPARE(pixelAt(canvas->at(1), QPoint(-10, 3)), blue);
+                QCOMPARE(pixelAt(canvas->layers()->at(0), probe.p), probe.after);
+            QCOMPARE(pixelAt(canvas->layers()->at(1), QPoint(-10, 3)), blue);
             canvas->undo();
             canvas->makeCurrent();
             for (const auto &probe : probes)
-                QCOMPARE(pixelAt(canvas->at(0), probe.p), probe.before);
+                QCOMPARE(pixelAt(canvas->layers()->at(0), probe.p), probe.before);
             canvas->redo();
         }
         canvas->undoStack()->clear();

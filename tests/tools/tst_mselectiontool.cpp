@@ -106,12 +106,12 @@ private:
     bool masked(const QPointF &p) const
     {
         canvas()->makeCurrent();
-        return qAlpha(MTestCanvas::pixelAt(canvas()->selectionLayer(), p.toPoint())) > 0;
+        return qAlpha(MTestCanvas::pixelAt(canvas()->selection()->layer(), p.toPoint())) > 0;
     }
     bool painted(const QPointF &p) const
     {
         canvas()->makeCurrent();
-        return qAlpha(MTestCanvas::pixelAt(canvas()->current(), p.toPoint())) > 0;
+        return qAlpha(MTestCanvas::pixelAt(canvas()->layers()->current(), p.toPoint())) > 0;
     }
 
     // Pixels of the overlay that are not transparent.
@@ -181,13 +181,13 @@ private slots:
         QCOMPARE(tool()->buildStep(), 0);
         QVERIFY(tool()->buildPath().isEmpty());
         QCOMPARE(tool()->pointCount(), 0);
-        const QPainterPath selection = canvas()->selectionPath();
+        const QPainterPath selection = canvas()->selection()->path();
         for (int i = 0; i < probes.size(); ++i) {
             const QString where = MTestTool::text(probes.at(i));
             QVERIFY2(selection.contains(probes.at(i)) == inside.at(i), qPrintable(where));
             QVERIFY2(masked(probes.at(i)) == inside.at(i), qPrintable(where));
         }
-        QVERIFY(canvas()->hasSelection());
+        QVERIFY(canvas()->selection()->hasSelection());
         QVERIFY(tool()->animFrame()->isStarted());
         QCOMPARE(tool()->selectionHistory().last(), selection);
         QCOMPARE(undo()->count(), 0);
@@ -204,11 +204,11 @@ private slots:
     {
         QFETCH(int, shape);
         tool()->select(QRectF(100, 100, 100, 100));
-        const QPainterPath before = canvas()->selectionPath();
+        const QPainterPath before = canvas()->selection()->path();
         const QList<QPainterPath> history = tool()->selectionHistory();
         tool()->setSelectionShape(shape);
         click({300, 250});
-        QCOMPARE(canvas()->selectionPath(), before);
+        QCOMPARE(canvas()->selection()->path(), before);
         QCOMPARE(tool()->selectionHistory(), history);
         QCOMPARE(tool()->pointCount(), 0);
     }
@@ -231,7 +231,7 @@ private slots:
         send(MEvent::Move, {50, 40});
         send(MEvent::Release, {100, 80});
         if (shape != MSelectionTool::StarSelection) {
-            QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(0, 0, 100, 80));
+            QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(0, 0, 100, 80));
             return;
         }
         QCOMPARE(tool()->point(1), QPointF(100, 80));
@@ -252,7 +252,7 @@ private slots:
         click({100, 0});
         // Two points: a press on the first does not close.
         click({0, 0});
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
         QCOMPARE(tool()->pointCount(), 2);
         // Backspace takes the last point back; Delete needs Control.
         QVERIFY(key(Qt::Key_Backspace));
@@ -267,8 +267,8 @@ private slots:
         QCOMPARE(tool()->cursorPoint(), QPointF(0, 100));
         click({0, 0});
         // The last hover position is a vertex.
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(0, 0, 100, 100));
-        QVERIFY(canvas()->selectionPath().contains(QPointF(10, 90)));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(0, 0, 100, 100));
+        QVERIFY(canvas()->selection()->path().contains(QPointF(10, 90)));
     }
 
     void starIsEditedThroughThreeHandles()
@@ -277,7 +277,7 @@ private slots:
         drag({{0, 0}, {0, -60}});
         QCOMPARE(tool()->pointCount(), 3);
         QCOMPARE(tool()->points(), tool()->starHandles());
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
         // The centre carries the whole star.
         const Points before = tool()->points();
         drag({{0, 0}, {50, 20}});
@@ -289,12 +289,12 @@ private slots:
         drag({{50, -40}, {50, -100}});
         QVERIFY(MTestTool::near(tool()->point(1), QPointF(50, -100)));
         QVERIFY(MTestTool::near(tool()->point(0), QPointF(50, 20)));
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
         // A press on the empty canvas applies the star and starts another.
         send(MEvent::Press, {-300, -200});
-        QVERIFY(canvas()->hasSelection());
-        QVERIFY(canvas()->selectionPath().contains(QPointF(50, 20)));
-        QCOMPARE(canvas()->selectionPath().boundingRect().top(), -100.0);
+        QVERIFY(canvas()->selection()->hasSelection());
+        QVERIFY(canvas()->selection()->path().contains(QPointF(50, 20)));
+        QCOMPARE(canvas()->selection()->path().boundingRect().top(), -100.0);
         QCOMPARE(tool()->pointCount(), 2);
         QCOMPARE(tool()->buildStep(), 1);
     }
@@ -352,51 +352,51 @@ private slots:
         QCOMPARE(history.first().boundingRect(), QRectF(10, 0, 5, 5));
         QCOMPARE(tool()->historyIndex(), 9);
         tool()->previousSelection();
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(90, 0, 5, 5));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(90, 0, 5, 5));
         QCOMPARE(tool()->historyIndex(), 8);
         tool()->nextSelection();
         tool()->nextSelection();
         // Past the newest comes the oldest; stepping adds nothing.
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(10, 0, 5, 5));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(10, 0, 5, 5));
         QCOMPARE(tool()->historyIndex(), 0);
         tool()->previousSelection();
         QCOMPARE(tool()->historyIndex(), 9);
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(100, 0, 5, 5));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(100, 0, 5, 5));
         QCOMPARE(tool()->selectionHistory().size(), 10);
         // Items set their selection themselves and only store it here.
         tool()->storeClip(rectPath(QRectF(1, 1, 2, 2)));
         tool()->storeClip(QPainterPath());
         QCOMPARE(tool()->selectionHistory().last().boundingRect(), QRectF(1, 1, 2, 2));
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(100, 0, 5, 5));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(100, 0, 5, 5));
     }
 
     void wholeSelectionCommands()
     {
-        const QRectF painted = canvas()->paintedRect();
+        const QRectF painted = canvas()->paper()->paintedRect();
         tool()->invertSelection();
-        QCOMPARE(canvas()->selectionPath().boundingRect(), painted);
+        QCOMPARE(canvas()->selection()->path().boundingRect(), painted);
         tool()->select(QRectF(0, 0, 100, 100));
         tool()->invertSelection();
-        QVERIFY(!canvas()->selectionPath().contains(QPointF(50, 50)));
-        QVERIFY(canvas()->selectionPath().contains(QPointF(-50, -50)));
+        QVERIFY(!canvas()->selection()->path().contains(QPointF(50, 50)));
+        QVERIFY(canvas()->selection()->path().contains(QPointF(-50, -50)));
         QVERIFY(masked(QPointF(-50, -50)));
         QVERIFY(!masked(QPointF(50, 50)));
         tool()->resetSelection();
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
         QVERIFY(!masked(QPointF(-50, -50)));
         tool()->selectAll();
-        QCOMPARE(canvas()->selectionPath().boundingRect(), painted);
+        QCOMPARE(canvas()->selection()->path().boundingRect(), painted);
         // A finished outline may come from elsewhere and combine by the mode.
         tool()->setSelectionMode(MSelectionTool::SubtractSelectionMode);
-        tool()->setSelectionPath(rectPath(canvas()->paintedRect().adjusted(0, 0, -100, 0)));
-        QVERIFY(canvas()->selectionPath().contains(QPointF(painted.right() - 50, 0)));
-        QVERIFY(!canvas()->selectionPath().contains(QPointF(painted.right() - 150, 0)));
+        tool()->setSelectionPath(rectPath(canvas()->paper()->paintedRect().adjusted(0, 0, -100, 0)));
+        QVERIFY(canvas()->selection()->path().contains(QPointF(painted.right() - 50, 0)));
+        QVERIFY(!canvas()->selection()->path().contains(QPointF(painted.right() - 150, 0)));
         // An outline being built is abandoned by a plain set.
         tool()->setSelectionShape(MSelectionTool::PolygonSelection);
         click({0, 0});
         tool()->setSelection(rectPath(QRectF(5, 5, 5, 5)));
         QCOMPARE(tool()->pointCount(), 0);
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(5, 5, 5, 5));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(5, 5, 5, 5));
         QCOMPARE(undo()->count(), 0);
     }
 
@@ -420,7 +420,7 @@ private slots:
         tools()->activate(MTool::SelectionTool, true);
         QVERIFY(ants->isStarted());
         // An outline around the whole view has no edge to show.
-        tool()->select(canvas()->paintedRect().adjusted(-2000, -2000, 2000, 2000));
+        tool()->select(canvas()->paper()->paintedRect().adjusted(-2000, -2000, 2000, 2000));
         QCOMPARE(inked(MTestTool::overlay(tool(), size)), 0);
         tool()->resetSelection();
         QVERIFY(!ants->isStarted());
@@ -456,7 +456,7 @@ private slots:
         click({100, 0});
         send(MEvent::Hover, {100, 100});
         QVERIFY(this->key(key));
-        QCOMPARE(canvas()->selectionPath().boundingRect(), QRectF(0, 0, 100, 100));
+        QCOMPARE(canvas()->selection()->path().boundingRect(), QRectF(0, 0, 100, 100));
         QVERIFY(!this->key(Qt::Key_A));
     }
 
@@ -478,7 +478,7 @@ private slots:
         tool()->previousSelection();
         QVERIFY(!MTestTool::overlay(tool(), QSize(10, 10)).isNull());
         tools()->set_widget(view());
-        QVERIFY(!canvas()->hasSelection());
+        QVERIFY(!canvas()->selection()->hasSelection());
     }
 
     void fillSelectionClosesTheOutlineFirst()
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(painted({-100, 0}));
         QVERIFY(painted({-101, 0}));
         QVERIFY(!painted({0, 0}));
-        QVERIFY(canvas()->clipStroke());
+        QVERIFY(canvas()->selection()->clipStroke());
         // Nothing to stroke, nothing recorded.
         tool()->resetSelection();
         tool()->strokeSelection();

@@ -146,8 +146,8 @@ private slots:
         QCOMPARE(canvas()->undoStack()->count(), steps + 1);
         QTRY_VERIFY(gapsAlong(MTestView::lastFrame(view()), from, to).isEmpty());
         // The layer holds the same stroke, end to end.
-        const QImage pixels = MTestMainWindow::layerPixels(canvas(), canvas()->currentRow());
-        const QPointF corner = canvas()->paintedRect().topLeft();
+        const QImage pixels = MTestMainWindow::layerPixels(canvas(), canvas()->layers()->currentRow());
+        const QPointF corner = canvas()->paper()->paintedRect().topLeft();
         for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
             const QPoint p = (docFrom + (docTo - docFrom) * t - corner).toPoint();
             QVERIFY2(isStroke(pixels.pixelColor(p)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));

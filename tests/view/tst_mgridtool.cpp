@@ -178,7 +178,7 @@ private slots:
         grid->activate(true);
         grid->set_gridSize(size);
         view->transform()->setTranslation(QPointF(60, 40));
-        const QRectF painted = view->transform()->mapRect(view->canvas()->paintedRect());
+        const QRectF painted = view->transform()->mapRect(view->canvas()->paper()->paintedRect());
         QCOMPARE(painted.size(), QSizeF(100, 80));
         const int left = int(painted.left()), top = int(painted.top());
         const int right = int(painted.right()), bottom = int(painted.bottom());

@@ -52,11 +52,11 @@ private:
         view->resize(viewWidth, viewHeight);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->current());
+        QTRY_VERIFY(view->canvas()->isGlReady() && view->canvas()->layers()->current());
         MCanvas *canvas = view->canvas();
         canvas->layerEdits()->appendLayer();
         canvas->layerEdits()->appendLayer();
-        QCOMPARE(canvas->count(), 3);
+        QCOMPARE(canvas->layers()->count(), 3);
         control = nullptr;
         for (MControl *c : view->controls())
             control = control ? control : qobject_cast<MLayerListControl *>(c);
@@ -120,10 +120,10 @@ private slots:
         makeView();
         MCanvas *canvas = view->canvas();
         canvas->makeCurrent();
-        const QRect all = canvas->paintedRect().toRect();
-        MTestCanvas::paintRect(canvas->at(2), QRect(all.topLeft(), QSize(50, 50)), qRgba(255, 0, 0, 255));
-        MTestCanvas::paintRect(canvas->at(1), all, qRgba(0, 0, 255, 255));
-        canvas->at(0)->setLocked(true);
+        const QRect all = canvas->paper()->paintedRect().toRect();
+        MTestCanvas::paintRect(canvas->layers()->at(2), QRect(all.topLeft(), QSize(50, 50)), qRgba(255, 0, 0, 255));
+        MTestCanvas::paintRect(canvas->layers()->at(1), all, qRgba(0, 0, 255, 255));
+        canvas->layers()->at(0)->setLocked(true);
         QCoreApplication::processEvents();
         const QImage frame = view->grabFramebuffer();
         const QRectF top = control->squareRect(2);
@@ -142,12 +142,12 @@ private slots:
         QVERIFY2(qRed(pink) > qGreen(pink) + 20, "a locked layer's background is pink");
 
         // The current layer stays pink once hidden.
-        canvas->at(2)->setVisible(false);
+        canvas->layers()->at(2)->setVisible(false);
         QCOMPARE(control->squareColor(2, &opacity), QColor(255, 200, 200));
         QCOMPARE(opacity, 1.0);
 
         // The opacity bar follows the layer's opacity.
-        canvas->at(1)->setOpacity(0.5);
+        canvas->layers()->at(1)->setOpacity(0.5);
         QCoreApplication::processEvents();
         const QImage bar = view->grabFramebuffer();
         const QRectF barRect = control->opacityBarRect(middle, 0.5);
@@ -168,18 +168,18 @@ private slots:
         MUndoStack *undo = canvas->undoStack();
         const int steps = undo->count();
         click(view.get(), control->squareRect(0).center());
-        QCOMPARE(canvas->currentRow(), 0);
+        QCOMPARE(canvas->layers()->currentRow(), 0);
         const QRectF square = control->squareRect(0);
         click(view.get(), control->iconRect(square, MLayerListControl::VisibilityIcon).center());
-        QVERIFY(!canvas->at(0)->visible());
+        QVERIFY(!canvas->layers()->at(0)->visible());
         click(view.get(), control->iconRect(square, MLayerListControl::LockIcon).center());
-        QVERIFY(canvas->at(0)->locked());
+        QVERIFY(canvas->layers()->at(0)->locked());
         QCOMPARE(undo->count(), steps + 2);
         undo->undo();
-        QVERIFY(!canvas->at(0)->locked());
+        QVERIFY(!canvas->layers()->at(0)->locked());
         undo->undo();
-        QVERIFY(canvas->at(0)->visible());
-        QVERIFY(canvas->at(1)->visible() && canvas->at(2)->visible());
+        QVERIFY(canvas->layers()->at(0)->visible());
+        QVERIFY(canvas->layers()->at(1)->visible() && canvas->layers()->at(2)->visible());
         // Beside the strip the press goes on to the tools.
         MEvent beside;
         beside.type = MEvent::Press;
@@ -204,7 +204,7 @@ private slots:
         QFETCH(int, currentRow);
         makeView();
         MCanvas *canvas = view->canvas();
-        canvas->setCurrentRow(currentRow);
+        canvas->layers()->setCurrentRow(currentRow);
         const int steps = canvas->undoStack()->count();
         QSignalSpy asked(view.get(), &MWidget::editLayer);
         const QRectF square = control->squareRect(1);
@@ -230,7 +230,7 @@ private slots:
         canvas->layerEdits()->appendLayer();
         canvas->layerEdits()->appendLayer(); // five squares of 128 along a 400 view
         QCOMPARE(control->maximumOffset(), 4 * 133 + 128 + 10 - 400 + 10);
-        canvas->setCurrentRow(4);
+        canvas->layers()->setCurrentRow(4);
         const QPointF start = control->squareRect(4).center();
         mouse(view.get(), QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         const int before = control->offset();
@@ -249,8 +249,8 @@ private slots:
         QCOMPARE(control->offset(), control->maximumOffset());
 
         // Making the top-most layer current brings its square back.
-        canvas->setCurrentRow(0);
-        canvas->setCurrentRow(4);
+        canvas->layers()->setCurrentRow(0);
+        canvas->layers()->setCurrentRow(4);
         QCOMPARE(control->offset(), 10);
         QVERIFY(control->isOnScreen(control->squareRect(4)));
     }

@@ -72,7 +72,7 @@ private:
     bool painted(const QPointF &p) const
     {
         canvas()->makeCurrent();
-        return qAlpha(MTestCanvas::pixelAt(canvas()->current(), p.toPoint())) > 0;
+        return qAlpha(MTestCanvas::pixelAt(canvas()->layers()->current(), p.toPoint())) > 0;
     }
 
     bool press(const QPointF &p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -129,7 +129,7 @@ private slots:
         MBrush *brush = brushes->currentBrush();
         brush->setRadius(2);
         brush->setHardness(1.0);
-        canvas()->setAutoExtent(false);
+        canvas()->paper()->setAutoExtent(false);
         undo()->clear();
     }
 

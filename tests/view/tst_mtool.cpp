@@ -275,9 +275,9 @@ private slots:
         QFETCH(bool, expected);
         if (withView) {
             useView();
-            QVERIFY(view->canvas()->current());
-            view->canvas()->current()->setLocked(layerLocked);
-            view->canvas()->current()->setVisible(!layerHidden);
+            QVERIFY(view->canvas()->layers()->current());
+            view->canvas()->layers()->current()->setLocked(layerLocked);
+            view->canvas()->layers()->current()->setVisible(!layerHidden);
         }
         MTestDialogScript script;
         QCOMPARE(tool->canDraw(showMessage), expected);

@@ -113,7 +113,7 @@ private:
     std::unique_ptr<MTools> registry;
 
     MTransform *transform() const { return view->transform(); }
-    QPointF shownCentre() const { return transform()->map(view->canvas()->paintedRect().center()); }
+    QPointF shownCentre() const { return transform()->map(view->canvas()->paper()->paintedRect().center()); }
 
 private slots:
     void initTestCase()
@@ -216,7 +216,7 @@ private slots:
     {
         QFETCH(double, turn);
         QFETCH(double, added);
-        transform()->setCentre(view->canvas()->paintedRect().center());
+        transform()->setCentre(view->canvas()->paper()->paintedRect().center());
         transform()->setRotation(30.0);
         const QPointF c = shownCentre();
         QVector<QPointF> positions;

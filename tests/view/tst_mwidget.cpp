@@ -194,7 +194,7 @@ private:
             return false;
         if (zoomOne) {
             view->transform()->reset();
-            view->transform()->setTranslation(QPointF(30, 20) - QPointF(canvas->paintedRect().toRect().topLeft()));
+            view->transform()->setTranslation(QPointF(30, 20) - QPointF(canvas->paper()->paintedRect().toRect().topLeft()));
         }
         return true;
     }
@@ -235,13 +235,13 @@ private slots:
         settings->set_smoothPixels(smoothPixels);
         makeView();
         MCanvas *canvas = view->canvas();
-        QVERIFY(canvas->current());
+        QVERIFY(canvas->layers()->current());
         QVERIFY(canvas->makeCurrent());
         const QRgb red = qRgba(255, 0, 0, 255);
         const QRgb background = qRgb(10, 20, 30);
-        const QRect area = canvas->paintedRect().toRect();
+        const QRect area = canvas->paper()->paintedRect().toRect();
         QCOMPARE(area.size(), documentSize);
-        MTestCanvas::paintRect(canvas->current(), QRect(area.topLeft(), QSize(50, 80)), red);
+        MTestCanvas::paintRect(canvas->layers()->current(), QRect(area.topLeft(), QSize(50, 80)), red);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         // The first frame animates to the canvas fitted 30 pixels inside the view.
@@ -283,12 +283,12 @@ private slots:
         makeView();
         MCanvas *canvas = view->canvas();
         QVERIFY(canvas->makeCurrent());
-        const QRect area = canvas->paintedRect().toRect();
+        const QRect area = canvas->paper()->paintedRect().toRect();
         const QRgb red = qRgba(255, 0, 0, 255);
         const QRgb blue = MTestCanvas::premultiplied(QColor(0, 0, 255, 100));
         // Red reaches past the document's left edge, into the tile's ring.
-        MTestCanvas::paintRect(canvas->current(), QRect(area.topLeft() - QPoint(20, 0), QSize(60, 40)), red);
-        MTestCanvas::paintRect(canvas->current(), QRect(area.topLeft() + QPoint(60, 0), QSize(30, 40)), blue);
+        MTestCanvas::paintRect(canvas->layers()->current(), QRect(area.topLeft() - QPoint(20, 0), QSize(60, 40)), red);
+        MTestCanvas::paintRect(canvas->layers()->current(), QRect(area.topLeft() + QPoint(60, 0), QSize(30, 40)), blue);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY(view->findChildren<QAbstractAnimation *>().isEmpty());
@@ -325,7 +325,7 @@ private slots:
         makeView();
         MCanvas *canvas = view->canvas();
         QVERIFY(canvas->makeCurrent());
-        const QRect area = canvas->paintedRect().toRect();
+        const QRect area = canvas->paper()->paintedRect().toRect();
         canvas->drawLine(area.topLeft() + QPointF(5, 30), area.topRight() + QPointF(-5, 30),
                          tool.currentPaint());
         QCOMPARE(canvas->undoStack()->count(), 1);
@@ -333,7 +333,7 @@ private slots:
         // smaller levels blend them evenly.
         const QRgb red = qRgba(255, 0, 0, 255), blue = qRgba(0, 0, 255, 255);
         for (int x = 0; x < area.width(); x += 2)
-            MTestCanvas::paintRect(canvas->current(), QRect(area.left() + x, area.top(), 2, 60),
+            MTestCanvas::paintRect(canvas->layers()->current(), QRect(area.left() + x, area.top(), 2, 60),
                                    (x / 2) % 2 ? blue : red);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -352,7 +352,7 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2").arg(x).arg(c.name())));
         }
         // The tile changes again: the zoomed-out view follows.
-        MTestCanvas::paintRect(canvas->current(), QRect(area.topLeft(), QSize(area.width(), 60)), blue);
+        MTestCanvas::paintRect(canvas->layers()->current(), QRect(area.topLeft(), QSize(area.width(), 60)), blue);
         const QImage after = view->grabFramebuffer();
         QCOMPARE(after.pixel(first), blue);
         view->shutDown();
@@ -372,7 +372,7 @@ private slots:
         QFETCH(bool, zoomOne);
         QVERIFY(showView(zoomOne));
         MCanvas *canvas = view->canvas();
-        const QRect area = canvas->paintedRect().toRect();
+        const QRect area = canvas->paper()->paintedRect().toRect();
         const QPointF from = area.topLeft() + QPointF(10, 10), to = area.topLeft() + QPointF(40, 10);
         const QPointF elsewhere = area.topLeft() + QPointF(70, 60);
         MEvent event;
@@ -390,7 +390,7 @@ private slots:
         canvas->stroke(&event, 0, tool.currentPaint());
         // Changed behind the view's back, away from the stroke.
         QVERIFY(canvas->makeCurrent());
-        MTestCanvas::paintRect(canvas->current(), QRect(elsewhere.toPoint() - QPoint(3, 3), QSize(7, 7)),
+        MTestCanvas::paintRect(canvas->layers()->current(), QRect(elsewhere.toPoint() - QPoint(3, 3), QSize(7, 7)),
                                qRgba(0, 255, 0, 255));
         view->refresh(false, QRectF(from, to).adjusted(-15, -15, 15, 15));
         const QImage during = view->grabFramebuffer();
@@ -432,7 +432,7 @@ private slots:
         // A stroke drawn move by move, each move shown before the next.
         const auto stroke = [&](double y) {
             const auto onView = [&](double x) {
-                return view->transform()->map(canvas->paintedRect().topLeft() + QPointF(x, y));
+                return view->transform()->map(canvas->paper()->paintedRect().topLeft() + QPointF(x, y));
             };
             press(view.get(), onView(10));
             for (double x = 20; x <= 90; x += 10) {
@@ -473,7 +473,7 @@ private slots:
         QVERIFY(showView(true));
         MCanvas *canvas = view->canvas();
         tool.strokeCanvas = canvas;
-        const QPoint corner = canvas->paintedRect().toRect().topLeft();
+        const QPoint corner = canvas->paper()->paintedRect().toRect().topLeft();
         // Well away from the thumbnails along the view's edge.
         view->transform()->setTranslation(QPointF(300, 150) - QPointF(corner));
         auto onView = [&](int x, int y) { return view->transform()->map(QPointF(corner + QPoint(x, y))); };
@@ -497,7 +497,7 @@ private slots:
         const QImage during = MTestView::lastFrame(view.get());
 
         QVERIFY(canvas->makeCurrent());
-        MTestCanvas::paintRect(canvas->current(), QRect(corner + QPoint(12, 67), QSize(7, 7)), qRgba(0, 255, 0, 255));
+        MTestCanvas::paintRect(canvas->layers()->current(), QRect(corner + QPoint(12, 67), QSize(7, 7)), qRgba(0, 255, 0, 255));
         release(view.get(), onView(90, 30));
         QVERIFY(!canvas->strokeInProgress());
         // The thumbnails back mark the release's frame.
@@ -551,7 +551,7 @@ private slots:
     {
         QVERIFY(showView(true));
         MCanvas *canvas = view->canvas();
-        const QRect area = canvas->paintedRect().toRect();
+        const QRect area = canvas->paper()->paintedRect().toRect();
         MEvent event;
         event.type = MEvent::Press;
         event.inputs[MEnum::biPositionX] = area.left() + 10;
@@ -749,7 +749,7 @@ private slots:
         wheel(view.get(), QPointF(10, 10), 120, Qt::NoModifier);
         QCOMPARE(view->scale(), 1.2);
         QCOMPARE(view->rotation(), 0.0);
-        QCOMPARE(view->transform()->map(view->canvas()->paintedRect().center()), QPointF(350, 150));
+        QCOMPARE(view->transform()->map(view->canvas()->paper()->paintedRect().center()), QPointF(350, 150));
         // 100 x 80 at 4.32 no longer fits 700 x 300: zoom about the cursor.
         view->transform()->setScale(3.6, QPointF(350, 150));
         const QPointF under = view->transform()->mapFromView(QPointF(10, 10));
@@ -796,14 +796,14 @@ private slots:
         QCOMPARE(tool.types(), QString());
         // Delete with Shift is the tools' key, not an erase.
         QVERIFY(view->canvas()->makeCurrent());
-        MTestCanvas::paintRect(view->canvas()->current(), view->canvas()->paintedRect().toRect(), qRgba(0, 0, 255, 255));
-        const QPoint inside = view->canvas()->paintedRect().center().toPoint();
+        MTestCanvas::paintRect(view->canvas()->layers()->current(), view->canvas()->paper()->paintedRect().toRect(), qRgba(0, 0, 255, 255));
+        const QPoint inside = view->canvas()->paper()->paintedRect().center().toPoint();
         QTest::keyClick(view.get(), Qt::Key_Delete, Qt::ShiftModifier);
         QVERIFY(view->canvas()->makeCurrent());
-        QCOMPARE(MTestCanvas::pixelAt(view->canvas()->current(), inside), qRgba(0, 0, 255, 255));
+        QCOMPARE(MTestCanvas::pixelAt(view->canvas()->layers()->current(), inside), qRgba(0, 0, 255, 255));
         QTest::keyClick(view.get(), Qt::Key_Delete);
         QVERIFY(view->canvas()->makeCurrent());
-        QCOMPARE(MTestCanvas::pixelAt(view->canvas()->current(), inside), qRgba(0, 0, 0, 0));
+        QCOMPARE(MTestCanvas::pixelAt(view->canvas()->layers()->current(), inside), qRgba(0, 0, 0, 0));
         view->shutDown();
     }
 
@@ -824,8 +824,8 @@ private slots:
         QCOMPARE(first.tools(), &firstTools);
         QCOMPARE(secondTool.document(), second.canvas());
         // Never shown: view and canvas positions agree.
-        const QPointF corner = first.canvas()->paintedRect().topLeft();
-        QCOMPARE(second.canvas()->paintedRect().topLeft(), corner);
+        const QPointF corner = first.canvas()->paper()->paintedRect().topLeft();
+        QCOMPARE(second.canvas()->paper()->paintedRect().topLeft(), corner);
         const struct
         {
             View *view;
@@ -840,7 +840,7 @@ private slots:
         const auto painted = [&corner](View *view, double y) {
             MCanvas *canvas = view->canvas();
             return canvas->makeCurrent()
-                   && qAlpha(MTestCanvas::pixelAt(canvas->current(), (corner + QPointF(50, y)).toPoint())) > 0;
+                   && qAlpha(MTestCanvas::pixelAt(canvas->layers()->current(), (corner + QPointF(50, y)).toPoint())) > 0;
         };
         QVERIFY(painted(&first, 20));
         QVERIFY(!painted(&first, 60));
@@ -857,11 +857,11 @@ private slots:
         makeView();
         MCanvas *canvas = view->canvas();
         QCOMPARE(view->statusLine(), QString());
-        canvas->set_hasSelection(true);
+        canvas->selection()->setHasSelection(true);
         QCOMPARE(view->statusLine(), QStringLiteral("selection is active"));
-        canvas->current()->setLocked(true);
+        canvas->layers()->current()->setLocked(true);
         QCOMPARE(view->statusLine(), QStringLiteral("the current layer is locked - selection is active"));
-        canvas->current()->setVisible(false);
+        canvas->layers()->current()->setVisible(false);
         QCOMPARE(view->statusLine(), QStringLiteral("the current layer is hidden - selection is active"));
     }
 
@@ -883,8 +883,8 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(bool, forbidden);
         makeView();
-        view->canvas()->current()->setVisible(visible);
-        view->canvas()->current()->setLocked(locked);
+        view->canvas()->layers()->current()->setVisible(visible);
+        view->canvas()->layers()->current()->setLocked(locked);
         view->setCursor(Qt::CrossCursor);
         view->updateCursor(QPointF(50, 50));
         if (!forbidden) {
@@ -958,7 +958,7 @@ private slots:
         QCOMPARE(enter.isAccepted(), accepted);
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.get(), &drop);
-        MTextureLayer *layer = view->canvas()->current();
+        MTextureLayer *layer = view->canvas()->layers()->current();
         QCOMPARE(layer->shaderId(), accepted ? effects->shaderAt(0)->id() : QString());
         if (accepted)
             QVERIFY(layer->isShaderActive());

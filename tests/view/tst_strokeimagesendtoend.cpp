@@ -61,17 +61,17 @@ private slots:
         m_painting.paintWith(18, 0.8, QColor(20, 40, 180));
         // Crossing half-transparent bands, one pair per layer.
         QVERIFY(canvas()->makeCurrent());
-        while (canvas()->count() < layers)
+        while (canvas()->layers()->count() < layers)
             canvas()->layerEdits()->appendLayer();
-        const QRect painted = canvas()->paintedRect().toRect();
+        const QRect painted = canvas()->paper()->paintedRect().toRect();
         for (int row = 0; row < layers; ++row) {
             const QRgb colour = qRgba(25 * row * 120 / 255, 120 * 120 / 255, (220 - 20 * row) * 120 / 255, 120);
-            MTestCanvas::paintRect(canvas()->at(row), QRect(painted.left() + 100 + row * 240, painted.top(), 300, H),
+            MTestCanvas::paintRect(canvas()->layers()->at(row), QRect(painted.left() + 100 + row * 240, painted.top(), 300, H),
                                    colour);
-            MTestCanvas::paintRect(canvas()->at(row), QRect(painted.left(), painted.top() + 80 + row * 160, W, 110),
+            MTestCanvas::paintRect(canvas()->layers()->at(row), QRect(painted.left(), painted.top() + 80 + row * 160, W, 110),
                                    colour);
         }
-        canvas()->setCurrentRow(strokeRow);
+        canvas()->layers()->setCurrentRow(strokeRow);
         view()->fitToView();
         QVERIFY(MTestMainWindow::zoomSettled(view()));
         QVERIFY(view()->transform()->scale() < 0.7);
@@ -86,13 +86,13 @@ private slots:
         QTest::addColumn<double>("strokeY");
         QTest::newRow("first stroke") << Change([](MCanvas *) {}) << QPointF(-880, 0) << 720.0;
         QTest::newRow("a lower layer's opacity")
-            << Change([](MCanvas *c) { c->at(1)->setOpacity(0.2); }) << QPointF(-700, -200) << 640.0;
+            << Change([](MCanvas *c) { c->layers()->at(1)->setOpacity(0.2); }) << QPointF(-700, -200) << 640.0;
         QTest::newRow("a lower layer hidden")
-            << Change([](MCanvas *c) { c->at(2)->setVisible(false); }) << QPointF(-460, 300) << 560.0;
+            << Change([](MCanvas *c) { c->layers()->at(2)->setVisible(false); }) << QPointF(-460, 300) << 560.0;
         QTest::newRow("an upper layer hidden")
-            << Change([](MCanvas *c) { c->at(6)->setVisible(false); }) << QPointF(340, 300) << 480.0;
+            << Change([](MCanvas *c) { c->layers()->at(6)->setVisible(false); }) << QPointF(340, 300) << 480.0;
         QTest::newRow("an upper layer's opacity")
-            << Change([](MCanvas *c) { c->at(8)->setOpacity(0.3); }) << QPointF(820, -100) << 400.0;
+            << Change([](MCanvas *c) { c->layers()->at(8)->setOpacity(0.3); }) << QPointF(820, -100) << 400.0;
     }
 
     void changeBetweenStrokesShows()

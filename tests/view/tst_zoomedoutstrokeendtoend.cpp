@@ -113,8 +113,8 @@ private slots:
         QVERIFY2(qAbs(shown.red() - color.red()) < 40 && qAbs(shown.blue() - color.blue()) < 40,
                  qPrintable(shown.name()));
 
-        for (int row = 0; row < canvas()->count(); ++row)
-            markAllMipmapsDirty(canvas()->at(row));
+        for (int row = 0; row < canvas()->layers()->count(); ++row)
+            markAllMipmapsDirty(canvas()->layers()->at(row));
         markAllMipmapsDirty(canvas()->strokeLayer());
         const QImage redrawn = view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         const QString difference = firstDifference(settled, redrawn);
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(canvas()->strokeInProgress());
         const QImage held = MTestView::lastFrame(view()).convertToFormat(QImage::Format_RGB32);
         MTestScreenshot::keep(held, QStringLiteral("zoomedout-held.png"));
-        markAllMipmapsDirty(canvas()->current());
+        markAllMipmapsDirty(canvas()->layers()->current());
         markAllMipmapsDirty(canvas()->strokeLayer());
         const QImage redrawn = view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         MTestMainWindow::mouse(view(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
