@@ -5,7 +5,6 @@
 #include "mdocumentsettings.h"
 #include "mdocumentrenderer.h"
 #include "mdocumentstorage.h"
-#include "menum.h"
 #include "mlayeredits.h"
 #include "mlayerstack.h"
 #include "mpaper.h"
@@ -14,7 +13,6 @@
 #include "mtexturelayer.h"
 
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -22,19 +20,16 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
-#include <QVariant>
+
+#include <memory>
 
 class MBrush;
 class MBrushList;
 class MEvent;
-#include <functional>
-#include <memory>
-
 class MDocumentEvents;
 class MGpuDevice;
 class MLayerListModel;
 class MPaintEngine;
-class MPaintParams;
 class MShaderList;
 class MShaderProgramList;
 class MStrokes;
@@ -268,7 +263,6 @@ private:
     // A painted-rectangle command to rect, kept within the limit; false
     // (nothing recorded) when it would change nothing.
     bool pushPaintedRect(const QRectF &rect);
-    bool roomForLayer() { return m_layers->roomForLayer(); }
 
     MLayerStack *m_layers;
     MLayerListModel *m_layerModel;

@@ -53,20 +53,21 @@ bool MViewNavigator::animating() const
 
 void MViewNavigator::adjustToWidth()
 {
-    const double w = m_view->width() - 60;
-    const double canvasWidth = m_paintedRect().width();
-    if (w < 1 || canvasWidth == 0)
-        return;
-    animate(false, w / canvasWidth);
+    zoomToSide(m_view->width(), m_paintedRect().width());
 }
 
 void MViewNavigator::adjustToHeight()
 {
-    const double h = m_view->height() - 60;
-    const double canvasHeight = m_paintedRect().height();
-    if (h < 1 || canvasHeight == 0)
+    zoomToSide(m_view->height(), m_paintedRect().height());
+}
+
+void MViewNavigator::zoomToSide(double viewSide, double canvasSide)
+{
+    // A margin of 30 on each side.
+    const double room = viewSide - 60;
+    if (room < 1 || canvasSide == 0)
         return;
-    animate(false, h / canvasHeight);
+    animate(false, room / canvasSide);
 }
 
 void MViewNavigator::animate(bool fit, double target)

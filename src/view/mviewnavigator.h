@@ -53,6 +53,9 @@ signals:
     void settled();
 
 private:
+    // Zooms so that the canvas side fills the view side, less the margins.
+    void zoomToSide(double viewSide, double canvasSide);
+
     MTransform *m_transform;
     QWidget *m_view;
     std::function<QRectF()> m_paintedRect;

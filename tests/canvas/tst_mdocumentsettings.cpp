@@ -1,4 +1,5 @@
 #include "mcanvas.h"
+#include "menum.h"
 #include "mgpudevice.h"
 #include "mopengl.h"
 #include "mtestcanvas.h"

@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "mframebuffer.h"
 #include "mgpudevice.h"
+#include "menum.h"
 #include "mlogger.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"

@@ -1,6 +1,7 @@
 // A library effect, read from its file, drawn by the document's paint engine.
 
 #include "mcanvas.h"
+#include "menum.h"
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mopengl.h"
