@@ -15,6 +15,17 @@ LC_ALL=C.UTF-8
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR TMPDIR LANG LC_ALL
 unset XDG_DATA_DIRS XDG_CONFIG_DIRS
 
+# Sanitizer reports of the test program and of every program it starts go to
+# files read once it has ended: a child's report fails the test even where the
+# test never looks at the child's exit status or error output. A later
+# log_path wins, so a nested run keeps its own.
+reports="$root/sanitizer"
+mkdir -p "$reports"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$reports/report"
+UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/report"
+TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}log_path=$reports/report"
+export ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
+
 # An X server of its own, so that windows, pointer grabs and the clipboard of
 # programs running beside it cannot reach it; without Xvfb the display given
 # is used. -noreset: tests that restart the application must find it still.
@@ -38,6 +49,22 @@ fi
 
 "$@"
 rc=$?
+
+# Every report is shown; only errors fail (a runtime's notes and warnings
+# about itself do not).
+reported=
+for report in "$reports"/report*; do
+  [ -f "$report" ] || continue
+  echo "isolate.sh: sanitizer log $(basename "$report"):" >&2
+  cat "$report" >&2
+  if grep -Eq 'ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|runtime error:' "$report"; then
+    reported=1
+  fi
+done
+if [ -n "$reported" ]; then
+  echo "isolate.sh: a sanitizer reported an error in a program the test ran" >&2
+  [ $rc -eq 0 ] && rc=1
+fi
 if [ -n "$server" ]; then
   kill $server 2>/dev/null
   wait $server 2>/dev/null
