@@ -162,8 +162,9 @@ void MSettings::buildItems()
         {"colorListLength", tr("Color history length"), user, Int, 10},
         {"swatchSize", tr("Palette swatch size"), user, Int, 16, 10, 60},
         {"pointSize", tr("Control point size"), user, Int, 12, 5, 25},
-        {"defaultWidth", tr("Default width"), document, Int, 1000},
-        {"defaultHeight", tr("Default height"), document, Int, 1000},
+        // What the New document dialog takes.
+        {"defaultWidth", tr("Default width"), document, Int, 1000, 1, 1000000, "", true},
+        {"defaultHeight", tr("Default height"), document, Int, 1000, 1, 1000000, "", true},
         {"paperType", tr("Paper type"), document, Int, 1, -1, -1, "PaperType"},
         {"paperColor", tr("Paper color"), document, Color, QColor(255, 255, 255, 255)},
         {"paperName", tr("Paper name"), document, Text, QStringLiteral("paper-01.jpg")},
@@ -244,10 +245,16 @@ QVariant MSettings::read(const QString &key) const
     switch (row.storageType()) {
     case QMetaType::Bool:
         return boolValue(key, fallback.toBool());
-    case QMetaType::Int:
-        return intValue(key, fallback.toInt());
-    case QMetaType::Double:
-        return doubleValue(key, fallback.toDouble());
+    // A bounded value stored out of its bounds (by hand, or before they
+    // were set) is read within them.
+    case QMetaType::Int: {
+        const int value = intValue(key, fallback.toInt());
+        return row.clamped ? int(qBound(row.minimum, double(value), row.maximum)) : value;
+    }
+    case QMetaType::Double: {
+        const double value = doubleValue(key, fallback.toDouble());
+        return row.clamped ? qBound(row.minimum, value, row.maximum) : value;
+    }
     case QMetaType::QColor:
         return colorValue(key, fallback.value<QColor>());
     case QMetaType::QStringList:

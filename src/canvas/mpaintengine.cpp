@@ -553,36 +553,36 @@ void MPaintEngine::renderTransparentPaper(MPaintParams *params)
     QOpenGLTexture *texture = alphaBackTexture();
     if (!texture || !texture->isCreated() || !checkParams(params, true) || !init() || !params->transform)
         return;
-    // The checkerboard keeps its size on screen at every zoom.
-    drawPaperQuad(params, params->transform->mapRect(params->parts.paper->paintedRect()), texture, true);
+    drawPaperQuad(params, params->parts.paper->paintedRect(), texture, true);
 }
 
-void MPaintEngine::drawPaperQuad(MPaintParams *params, const QRectF &quad, QOpenGLTexture *texture, bool viewSpace)
+void MPaintEngine::drawPaperQuad(MPaintParams *params, const QRectF &page, QOpenGLTexture *texture, bool screenSized)
 {
-    const QRectF repeat(0, 0, quad.width() / texture->width(), quad.height() / texture->height());
+    // The page's own corners, so that a rotated view shows the page and not
+    // the box around it. A screen-sized pattern (the checkerboard) keeps its
+    // size and stays upright on screen at every zoom and angle, from the
+    // corner of the page's box; the paper image has one texel per canvas pixel.
+    const QPointF corners[4] = {page.bottomLeft(), page.topLeft(), page.bottomRight(), page.topRight()};
+    const QSizeF texel(texture->width(), texture->height());
+    const QPointF origin = screenSized ? params->transform->mapRect(page).topLeft() : page.topLeft();
+    QPointF texels[4];
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = (screenSized ? params->transform->map(corners[i]) : corners[i]) - origin;
+        texels[i] = QPointF(p.x() / texel.width(), p.y() / texel.height());
+    }
     m_vertexBuffer->bind();
     m_vertexBuffer->clear();
-    m_vertexBuffer->addQuad(0, quad, repeat, Qt::white);
+    m_vertexBuffer->addQuad(corners, texels, Qt::white);
     QOpenGLShaderProgram *program = params->programList->bindForVao(QStringLiteral("paper"), params->vertexArray);
     if (program) {
         QMatrix4x4 mvp;
-        if (viewSpace) {
-            // An offscreen render is not scaled for the screen.
-            const double ratio = params->useDevicePixelRatio ? desktopPixelRatio() : 1.0;
-            const QRectF &v = params->viewport;
-            const QRectF r(v.x() * ratio, v.y() * ratio, v.width() * ratio, v.height() * ratio);
-            glViewport(int(r.x()), int(r.y()), int(r.width()), int(r.height()));
-            mvp.ortho(float(r.left()), float(r.right()), float(r.bottom()), float(r.top()), -1.0f, 1.0f);
-            mvp.scale(float(ratio), float(ratio));
-        } else {
-            computeMvp(params, mvp);
-        }
+        computeMvp(params, mvp);
         program->setUniformValue("mvp", mvp);
         program->setUniformValue("f_clipToPaintedRect", false);
         program->setUniformValue("f_opacity", GLfloat(1.0));
         MTextureUnitBinder binder(this, m_device->mipmaps());
         // One paper texel per canvas pixel: read as the tiles over it are.
-        const Levels levels = viewSpace ? Levels() : sampledLevels(params);
+        const Levels levels = screenSized ? Levels() : sampledLevels(params);
         binder.bind(texture->textureId(), program, "f_paperTexture",
                     levels.single() ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR,
                     params->smoothPixels ? GL_LINEAR : GL_NEAREST, GL_REPEAT, GL_REPEAT,

@@ -92,7 +92,7 @@ public slots:
 
 private:
     float nextGlobalTime();
-    void drawPaperQuad(MPaintParams *params, const QRectF &quad, QOpenGLTexture *texture, bool viewSpace);
+    void drawPaperQuad(MPaintParams *params, const QRectF &page, QOpenGLTexture *texture, bool screenSized);
     void drawColorQuad(MPaintParams *params, const QRectF &rect, const QColor &color, double opacity);
     bool canRenderLayers(MPaintParams *params);
     void drawLayer(MPaintParams *params, int row, bool withUnderLayer, bool faded);

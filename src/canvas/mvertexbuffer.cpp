@@ -49,28 +49,49 @@ bool MVertexBuffer::addTriangle(const MQuadTransform &a, const MQuadTransform &b
     return addVertices(triangle, 3);
 }
 
+MQuadTransform MVertexBuffer::corner(const QPointF &position, const QColor &color)
+{
+    MQuadTransform vertex;
+    vertex.position[0] = float(position.x());
+    vertex.position[1] = float(position.y());
+    vertex.color[0] = float(color.redF());
+    vertex.color[1] = float(color.greenF());
+    vertex.color[2] = float(color.blueF());
+    vertex.color[3] = float(color.alphaF());
+    return vertex;
+}
+
+bool MVertexBuffer::addCorners(const MQuadTransform (&c)[4])
+{
+    const MQuadTransform vertices[6] = {c[0], c[1], c[2], c[1], c[3], c[2]};
+    return addVertices(vertices, 6);
+}
+
 bool MVertexBuffer::addQuad(const QRectF &rect, const QColor &color, const QRectF *textureRects, int n)
 {
-    // Corners A bottom-left, B top-left, C bottom-right, D top-right, drawn as
-    // the triangles A-B-C and B-D-C.
-    MQuadTransform corner[4];
+    // Corners A bottom-left, B top-left, C bottom-right, D top-right.
+    MQuadTransform corners[4];
     const QPointF positions[4] = {rect.bottomLeft(), rect.topLeft(), rect.bottomRight(), rect.topRight()};
     const int sets = textureRects ? std::clamp(n, 0, 3) : 0;
     for (int i = 0; i < 4; ++i) {
-        corner[i].position[0] = float(positions[i].x());
-        corner[i].position[1] = float(positions[i].y());
-        corner[i].color[0] = float(color.redF());
-        corner[i].color[1] = float(color.greenF());
-        corner[i].color[2] = float(color.blueF());
-        corner[i].color[3] = float(color.alphaF());
+        corners[i] = corner(positions[i], color);
         for (int set = 0; set < sets; ++set) {
             const QRectF &t = textureRects[set];
             const QPointF coordinates[4] = {t.bottomLeft(), t.topLeft(), t.bottomRight(), t.topRight()};
-            corner[i].textureCoordinates[set] = QVector2D(coordinates[i]);
+            corners[i].textureCoordinates[set] = QVector2D(coordinates[i]);
         }
     }
-    const MQuadTransform vertices[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
-    return addVertices(vertices, 6);
+    return addCorners(corners);
+}
+
+bool MVertexBuffer::addQuad(const QPointF (&positions)[4], const QPointF (&texels)[4], const QColor &color)
+{
+    MQuadTransform corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = corner(positions[i], color);
+        corners[i].textureCoordinates[0] = QVector2D(texels[i]);
+    }
+    return addCorners(corners);
 }
 
 bool MVertexBuffer::addQuad(int set, const QRectF &rect, const QRectF &textureRect, const QColor &color)

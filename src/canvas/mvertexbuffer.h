@@ -5,6 +5,7 @@
 #include <QOpenGLBuffer>
 
 class QColor;
+class QPointF;
 class QRectF;
 
 // A GPU vertex buffer of fixed capacity, refilled from the front for every
@@ -32,8 +33,16 @@ public:
 
     bool addQuad(const QRectF &rect, const QColor &color, const QRectF *textureRects, int n);
     bool addQuad(int set, const QRectF &rect, const QRectF &textureRect, const QColor &color);
+    // A quad of any four corners, in the order addQuad takes a rectangle's
+    // (bottom-left, top-left, bottom-right, top-right), each with its texture
+    // coordinates in set 0.
+    bool addQuad(const QPointF (&corners)[4], const QPointF (&texels)[4], const QColor &color);
 
 private:
+    static MQuadTransform corner(const QPointF &position, const QColor &color);
+    // The triangles A-B-C and B-D-C of the corners A, B, C, D.
+    bool addCorners(const MQuadTransform (&corners)[4]);
+
     QOpenGLBuffer m_buffer;
     int m_capacity;
     int m_count = 0;

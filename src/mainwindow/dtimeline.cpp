@@ -10,7 +10,6 @@
 #include "mwidgetutility.h"
 #include "mwidget.h"
 
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -260,7 +259,7 @@ void DTimeLine::saveBtnClicked()
                               QMessageBox::Ok, QMessageBox::NoButton, result.reason);
 }
 
-void DTimeLine::closeEvent(QCloseEvent *event)
+void DTimeLine::done(int result)
 {
     QSettings settings;
     settings.setValue(QStringLiteral("timelineFrameRate"), m_frameRate);
@@ -275,5 +274,6 @@ void DTimeLine::closeEvent(QCloseEvent *event)
     ui->runBtn->setChecked(false);
     m_timer.stop();
     m_view->setTimeLineMode(false);
-    event->accept();
+    m_view->update();
+    QDialog::done(result);
 }

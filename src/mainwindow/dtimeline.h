@@ -37,6 +37,9 @@ public slots:
     void setShowPreviousFrame(bool value);
     void setFrameRate(int value);
     void setIntervalDuration(int value);
+    // Every way out (Escape, the close button, the window or the document
+    // going) ends here: the view shows the layers as their visibility says.
+    void done(int result) override;
 
 signals:
     void firstLayerAsBackgroundChanged(bool value);
@@ -44,8 +47,6 @@ signals:
     void frameRateChanged(int value);
     void intervalDurationChanged(int value);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void skipBackwardBtnClicked();

@@ -228,6 +228,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
                               QMessageBox::Ok, QMessageBox::NoButton, canvas->storage()->lastReadResult().reason);
         return false;
     }
+    closeTimeLine();
     m_recentFiles->setCurrentFile(path);
     m_imageName = document ? QString() : QFileInfo(path).completeBaseName();
     updateWindowTitle();
@@ -258,6 +259,7 @@ void MDocumentCommands::fileNew()
     DNewDocument dialog(m_templates, m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    closeTimeLine();
     MCanvas *canvas = m_view->canvas();
     canvas->initializeGL();
     canvas->reset();
@@ -361,6 +363,12 @@ void MDocumentCommands::timeLine()
         timeLine = new DTimeLine(m_view, m_window);
     timeLine->show();
     timeLine->activateWindow();
+}
+
+void MDocumentCommands::closeTimeLine()
+{
+    if (DTimeLine *timeLine = m_window->findChild<DTimeLine *>())
+        timeLine->close();
 }
 
 void MDocumentCommands::changePaper()

@@ -53,6 +53,8 @@ public:
     // opened image's, or one name for every document never saved.
     QString documentName() const;
     void printPreview(QPrinter *printer);
+    // Closes the time line, if open: the document it plays is going.
+    void closeTimeLine();
 
 private:
     bool getSaveFileName(QString &path);

@@ -615,6 +615,7 @@ bool MMainWindow::saveWindowSettings()
 {
     if (!maybeSave())
         return false;
+    m_documents->closeTimeLine();
     m_viewCommands->setFullScreenBars(false);
     MSettings *settings = MSettings::instance();
     settings->setValue(QStringLiteral("geometry"), saveGeometry());

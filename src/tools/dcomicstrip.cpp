@@ -2,6 +2,7 @@
 #include "ui_dcomicstrip.h"
 
 #include "mcomicstriptool.h"
+#include "mwidgetutility.h"
 
 DComicStrip::DComicStrip(MComicStripTool *strip, QWidget *parent)
     : QDialog(parent)
@@ -35,6 +36,14 @@ void DComicStrip::on_btnOk_clicked()
 {
     // The setters signal only what really changed.
     if (MComicStripTool *strip = tool()) {
+        const QMarginsF margins(ui->editLeftMargin->value(), ui->editTopMargin->value(), ui->editRightMargin->value(),
+                                ui->editBottomMargin->value());
+        const QString noRoom = strip->noRoomReason(ui->editRows->value(), ui->editColumns->value(), margins,
+                                                   ui->editRowGap->value(), ui->editColGap->value());
+        if (!noRoom.isEmpty()) {
+            MWidgetUtility::showMessage(QMessageBox::Warning, windowTitle(), noRoom);
+            return;
+        }
         strip->set_topMargin(ui->editTopMargin->value());
         strip->set_leftMargin(ui->editLeftMargin->value());
         strip->set_bottomMargin(ui->editBottomMargin->value());

@@ -81,18 +81,44 @@ QRectF MComicStripTool::paperRect() const
     return documentPaper ? documentPaper->paintedRect() : QRectF();
 }
 
+QMarginsF MComicStripTool::margins() const
+{
+    return QMarginsF(m_leftMargin, m_topMargin, m_rightMargin, m_bottomMargin);
+}
+
 QRectF MComicStripTool::layoutArea() const
 {
-    return paperRect().adjusted(m_leftMargin, m_topMargin, -m_rightMargin, -m_bottomMargin);
+    return paperRect() - margins();
+}
+
+QSizeF MComicStripTool::cellSize(int rows, int columns, const QMarginsF &margins, double rowGap, double colGap) const
+{
+    const QRectF area = paperRect() - margins;
+    return QSizeF(area.width() / qMax(1, columns) - colGap, area.height() / qMax(1, rows) - rowGap);
+}
+
+QString MComicStripTool::noRoomReason(int rows, int columns, const QMarginsF &margins, double rowGap,
+                                      double colGap) const
+{
+    const QSizeF cell = cellSize(rows, columns, margins, rowGap, colGap);
+    if (cell.width() >= 1 && cell.height() >= 1)
+        return QString();
+    const QSizeF page = paperRect().size();
+    return tr("The margins and gaps leave no room for the cells: %1 rows and %2 columns with them need more than a "
+              "paper of %3 x %4 pixels. Make the margins, the gaps or the number of cells smaller.")
+        .arg(rows)
+        .arg(columns)
+        .arg(qRound(page.width()))
+        .arg(qRound(page.height()));
 }
 
 QRectF MComicStripTool::gridCell(int row, int column) const
 {
     const QRectF a = layoutArea();
-    const double w = a.width() / qMax(1, m_columns);
-    const double h = a.height() / qMax(1, m_rows);
-    return QRectF(a.x() + column * w, a.y() + row * h, w, h)
-        .adjusted(m_colGap / 2, m_rowGap / 2, -m_colGap / 2, -m_rowGap / 2);
+    const QSizeF cell = cellSize(m_rows, m_columns, margins(), m_rowGap, m_colGap);
+    const double w = cell.width() + m_colGap;
+    const double h = cell.height() + m_rowGap;
+    return QRectF(a.x() + column * w + m_colGap / 2, a.y() + row * h + m_rowGap / 2, cell.width(), cell.height());
 }
 
 void MComicStripTool::setup()
@@ -103,6 +129,17 @@ void MComicStripTool::setup()
     // A layout outside the dialog's range would divide by zero or flood the page.
     const int rows = qBound(kMinimumCount, m_rows, kMaximumCount);
     const int columns = qBound(kMinimumCount, m_columns, kMaximumCount);
+    // A page too small for the layout (a new or changed paper) gets no
+    // cells rather than cells of negative size; the painter is told why.
+    const QString noRoom = noRoomReason(rows, columns, margins(), m_rowGap, m_colGap);
+    if (!noRoom.isEmpty()) {
+        m_verticalLines.clear();
+        m_horizontalLines.clear();
+        showText(noRoom);
+        updateSelectionPath();
+        emit toolChanged(this);
+        return;
+    }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             m_cells.append(MComicStripCell(gridCell(r, c)));
@@ -171,11 +208,13 @@ void MComicStripTool::updateSelectionPath()
 
 void MComicStripTool::addCell()
 {
-    const QRectF a = layoutArea();
-    const double w = a.width() / qMax(1, m_columns);
-    const double h = a.height() / qMax(1, m_rows);
-    m_cells.append(MComicStripCell(QRectF(a.x() + 100, a.y() + 100, w, h)
-                                       .adjusted(m_colGap / 2, m_rowGap / 2, -m_colGap / 2, -m_rowGap / 2)));
+    const QString noRoom = noRoomReason(m_rows, m_columns, margins(), m_rowGap, m_colGap);
+    if (!noRoom.isEmpty()) {
+        showText(noRoom);
+        return;
+    }
+    const QPointF at = layoutArea().topLeft() + QPointF(100 + m_colGap / 2, 100 + m_rowGap / 2);
+    m_cells.append(MComicStripCell(QRectF(at, cellSize(m_rows, m_columns, margins(), m_rowGap, m_colGap))));
     updateSelectionPath();
     emit toolChanged(this);
 }

@@ -3,6 +3,7 @@
 #include "mcomicstripcell.h"
 #include "mtool.h"
 
+#include <QMarginsF>
 #include <QPointF>
 #include <QVector>
 
@@ -44,6 +45,10 @@ public:
     // The cell under a view position (-1 for none) and the code of the hit.
     int hitTest(const QPointF &viewPosition, int &code);
     QPointF snapped(const QPointF &point) const;
+    // Why rows and columns of cells with those margins (left, top, right,
+    // bottom) and gaps leave no cell on the current paper, in words; empty
+    // when every cell is at least a pixel wide and high.
+    QString noRoomReason(int rows, int columns, const QMarginsF &margins, double rowGap, double colGap) const;
     // The layout as written to a layout file.
     QByteArray toJson() const;
     // False, with the message to show, when the text is no valid layout.
@@ -98,6 +103,9 @@ private:
     QRectF paperRect() const;
     QRectF layoutArea() const;
     QRectF gridCell(int row, int column) const;
+    // The size of every cell of the grid those values give on the current paper.
+    QSizeF cellSize(int rows, int columns, const QMarginsF &margins, double rowGap, double colGap) const;
+    QMarginsF margins() const;
     void updateSelectionPath();
     template <class F>
     void forSelected(F f);

@@ -16,6 +16,7 @@
 #include "mviewport.h"
 
 #include <QLineF>
+#include <QPainterPath>
 #include <QPainter>
 #include <QtMath>
 
@@ -358,8 +359,12 @@ void MGradientTool::paint(QPainter *painter)
         colors << stop->color();
     }
     const QRectF painted = paper()->paintedRect();
+    // The page itself, not its box: a rotated view shows nothing of the
+    // gradient outside the page, where the rasterization lands nothing.
+    QPainterPath page;
+    page.addRect(painted);
     painter->setPen(Qt::NoPen);
-    painter->fillRect(transform->mapRect(painted), QBrush(makeGradient(points, colors)));
+    painter->fillPath(transform->mapPath(page), QBrush(makeGradient(points, colors)));
     painter->setClipping(false);
     QPen pen = lineStyle()->pen();
     pen.setCosmetic(true);

@@ -377,6 +377,41 @@ private slots:
         MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
                                      QStringLiteral("comic-strip-new.png"));
     }
+
+    // A new page smaller than the layout's margins: no cell of negative size
+    // is laid out, shown or drawn, and the painter reads why.
+    void newPageTooSmallForTheLayout()
+    {
+        tool()->setup();
+        MTestDialogScript script;
+        script.answer(1); // "Don't save", should the page be modified
+        bool ran = false;
+        MTestModalDriver::onNextDialog("DNewDocument", [](QDialog *dialog) {
+            dialog->findChild<QSpinBox *>(QStringLiteral("sbWidth"))->setValue(150);
+            dialog->findChild<QSpinBox *>(QStringLiteral("sbHeight"))->setValue(1000);
+            dialog->findChild<QPushButton *>(QStringLiteral("btnCreate"))->click();
+        }, &ran);
+        window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+        QVERIFY(ran);
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(150, 1000));
+        for (const MComicStripCell &cell : tool()->cells())
+            QVERIFY2(cell.rect.width() > 0 && cell.rect.height() > 0, qPrintable(QString::number(cell.rect.width())));
+        QVERIFY(tool()->cells().isEmpty());
+        QVERIFY(view()->text().startsWith(QStringLiteral("The margins and gaps leave no room for the cells")));
+        tool()->addCell();
+        QVERIFY(tool()->cells().isEmpty());
+        tool()->print();
+        QCOMPARE(MTestMainWindow::paintedPixels(layer()), 0);
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("comic-strip-no-room.png"));
+        // Margins that fit again lay the cells out.
+        for (const char *name : {"leftMargin", "rightMargin"})
+            tool()->setProperty(name, 10.0);
+        tool()->setup();
+        QCOMPARE(tool()->cells().size(), 12);
+        for (const MComicStripCell &cell : tool()->cells())
+            QVERIFY(cell.rect.width() > 0 && cell.rect.height() > 0);
+    }
 };
 
 QTEST_MAIN(TestComicStripTool)

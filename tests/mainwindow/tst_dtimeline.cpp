@@ -10,11 +10,14 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestmodaldriver.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -50,6 +53,40 @@ private:
                 c->layerEdits()->appendLayer();
             paintRect(c->layers()->at(row), QRect(c->paper()->paintedRect().center().toPoint(), QSize(6, 6)), colours[row]);
         }
+    }
+
+    // The two layers of a fresh document, each with a stroke of its own:
+    // colours[0] on the left of the page, colours[1] on its right.
+    void twoStrokes()
+    {
+        MCanvas *c = canvas();
+        QVERIFY(c->makeCurrent());
+        QVERIFY(c->layers()->count() >= 1);
+        while (c->layers()->count() < 2)
+            QVERIFY(c->layerEdits()->appendLayer());
+        c->layers()->setCurrentRow(1);
+        for (int row = 0; row < 2; ++row)
+            paintRect(c->layers()->at(row), strokeRect(row), colours[row]);
+    }
+
+    QRect strokeRect(int row) const
+    {
+        const QRectF page = canvas()->paper()->paintedRect();
+        const QPointF at = page.topLeft() + QPointF(page.width() * (row ? 0.75 : 0.25), page.height() * 0.5);
+        return QRect(at.toPoint() - QPoint(3, 3), QSize(6, 6));
+    }
+
+    // Whether the view's frame shows the stroke of that layer.
+    bool shows(int row) const
+    {
+        // The layers were painted behind the view's back.
+        window->view()->updateNow();
+        // The middle of a pixel: at this zoom the view draws their edges.
+        const QPointF middle = QRectF(strokeRect(row)).center() + QPointF(0.5, 0.5);
+        const QColor shown = MTestMainWindow::shownAt(window->view(), middle);
+        // Red, or green, not the paper's white.
+        const int own = row ? shown.green() : shown.red();
+        return own - qMax(row ? shown.red() : shown.green(), shown.blue()) > 100;
     }
 
     DTimeLine *timeLine()
@@ -93,6 +130,65 @@ private slots:
         line->close();
         QVERIFY(!window->view()->timeLineMode());
         QCOMPARE(timeLine(), line);
+    }
+
+    // Every way out of the time line but the window's close: the view leaves
+    // the time line and draws every visible layer, here both strokes.
+    void everyWayOutRestoresTheView_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("new document") << "new";
+        QTest::newRow("opened document") << "open";
+    }
+
+    void everyWayOutRestoresTheView()
+    {
+        QFETCH(QString, way);
+        layers(1);
+        twoStrokes();
+        const QString path = folder->filePath(QStringLiteral("two.kxd"));
+        if (way == QLatin1String("open")) {
+            QVERIFY(canvas()->saveToFile(path));
+            QVERIFY(!canvas()->isModified());
+        }
+        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
+        QVERIFY(shows(0) && shows(1));
+        DTimeLine *line = timeLine();
+        QVERIFY(line && line->isVisible());
+        // The time line plays the current layer alone.
+        QVERIFY(!shows(0) && shows(1));
+        if (way == QLatin1String("escape")) {
+            QTest::keyClick(line, Qt::Key_Escape);
+        } else if (way == QLatin1String("close")) {
+            line->close();
+        } else if (way == QLatin1String("new")) {
+            MTestDialogScript script;
+            if (canvas()->isModified())
+                script.answer(1); // don't save
+            bool ran = false;
+            MTestModalDriver::onNextDialog("DNewDocument", [](QDialog *dialog) {
+                dialog->findChild<QPushButton *>(QStringLiteral("btnCreate"))->click();
+            }, &ran);
+            window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+            QVERIFY(ran);
+            twoStrokes();
+        } else {
+            MTestDialogScript script;
+            script.answerFile(path);
+            window->findChild<QAction *>(QStringLiteral("actionFileOpen"))->trigger();
+            QCOMPARE(script.requests().size(), 1);
+            QCOMPARE(canvas()->fileName(), path);
+            QTRY_VERIFY(!canvas()->storage()->isLoading());
+        }
+        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
+        QVERIFY(!line->isVisible());
+        QVERIFY(!window->view()->timeLineMode());
+        QVERIFY2(shows(0) && shows(1), qPrintable(way));
+        // The layer chosen next shows with the other one too.
+        canvas()->layers()->setCurrentRow(0);
+        QVERIFY(shows(0) && shows(1));
     }
 
     void tick_data()
@@ -287,6 +383,21 @@ private slots:
                          && why.endsWith(QStringLiteral("no such folder.")),
                      qPrintable(why));
         }
+    }
+
+    // Last, as the window does not come back: its close leaves the time line
+    // too, with what the painter set in it kept.
+    void windowCloseLeavesTheTimeLine()
+    {
+        layers(2);
+        DTimeLine *line = timeLine();
+        child<QSpinBox>("frameRateSb")->setValue(24);
+        MTestDialogScript script;
+        script.answer(1); // don't save
+        QVERIFY(window->close());
+        QVERIFY(!line->isVisible());
+        QVERIFY(!window->view()->timeLineMode());
+        QCOMPARE(QSettings().value(QStringLiteral("timelineFrameRate")).toInt(), 24);
     }
 };
 

@@ -3,12 +3,15 @@
 #include "maction.h"
 #include "mactionlist.h"
 #include "mapplication.h"
+#include "mcanvas.h"
 #include "mkeysequenceedit.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mtestscreenshot.h"
 #include "mutility.h"
+#include "mwidget.h"
 #include "mtestdialogscript.h"
+#include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtesturlcatcher.h"
 #include "mtestwindowrun.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -147,6 +151,76 @@ private slots:
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().first().text, QString("You must restart the application to apply these changes."));
         QCOMPARE(script.requests().first().buttons, QStringList({"Restart", "Don't restart"}));
+    }
+    // The default paper's sides in the preferences take what the New
+    // document dialog takes, and an out-of-bounds value stored as the
+    // program starts gives a start document within those bounds, one a
+    // stroke lands on.
+    void defaultPaperBounds_data()
+    {
+        QTest::addColumn<QVariant>("width");  // as stored
+        QTest::addColumn<QVariant>("height");
+        QTest::addColumn<QSize>("paper"); // of the start document
+        QTest::newRow("0 x 0") << QVariant(0) << QVariant(0) << QSize(1, 1);
+        QTest::newRow("negative") << QVariant(-40) << QVariant(300) << QSize(1, 300);
+        QTest::newRow("garbage") << QVariant("wide") << QVariant("1e999") << QSize(1000, 1000);
+        QTest::newRow("in bounds") << QVariant(640) << QVariant(480) << QSize(640, 480);
+    }
+
+    void defaultPaperBounds()
+    {
+        QFETCH(QVariant, width);
+        QFETCH(QVariant, height);
+        QFETCH(QSize, paper);
+        {
+            QSettings store;
+            store.clear();
+            store.setValue(QStringLiteral("defaultWidth"), width);
+            store.setValue(QStringLiteral("defaultHeight"), height);
+        }
+        MTestDialogScript script;
+        script.answer(1).answer(1); // don't save
+        QString failure;
+        auto check = [&failure](bool ok, const QString &what) {
+            if (!ok && failure.isEmpty())
+                failure = what;
+        };
+        QSizeF startPaper;
+        int painted = -1;
+        QSize settingsRange, newDocumentRange;
+        int afterZero = -1;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            startPaper = canvas->paper()->paintedRect().size();
+            check(MTestMainWindow::zoomSettled(window->view()), "the view settles");
+            const QPointF middle = canvas->paper()->paintedRect().center();
+            check(MTestMainWindow::drag(window->view(), middle - QPointF(0.4, 0), middle + QPointF(0.4, 0), 8),
+                  "the stroke is drawn");
+            painted = MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas));
+
+            MTestModalDriver::onNextDialog("DNewDocument", [&](QDialog *dialog) {
+                auto *side = dialog->findChild<QSpinBox *>("sbWidth");
+                newDocumentRange = QSize(side->minimum(), side->maximum());
+                QTest::mouseClick(dialog->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
+            });
+            window->findChild<QAction *>("actionFileNew")->trigger();
+            MTestModalDriver::onNextDialog("DSettings", [&](QDialog *dialog) {
+                auto *side = dialog->findChild<QSpinBox *>("editdefaultWidth");
+                settingsRange = QSize(side->minimum(), side->maximum());
+                MTestModalDriver::typeOver(side, QStringLiteral("0"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            });
+            window->findChild<QAction *>("actionEditSettings")->trigger();
+            afterZero = MSettings::instance()->defaultWidth();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(result, 0);
+        QCOMPARE(startPaper, QSizeF(paper));
+        QVERIFY2(painted > 0, qPrintable(QString::number(painted)));
+        QCOMPARE(newDocumentRange, QSize(1, 1000000));
+        QCOMPARE(settingsRange, newDocumentRange);
+        // A 0 typed in the preferences is not taken.
+        QCOMPARE(afterZero, paper.width());
     }
 };
 

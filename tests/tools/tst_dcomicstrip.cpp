@@ -2,6 +2,7 @@
 #include "mcanvas.h"
 #include "mcomicstriptool.h"
 #include "mtestdocumentview.h"
+#include "mtestdialogscript.h"
 #include "mtestglcontext.h"
 #include "mtestmodaldriver.h"
 #include "mtestview.h"
@@ -121,6 +122,9 @@ private slots:
         QFETCH(int, minimum);
         QFETCH(int, maximum);
         const char *name = kProperties[property];
+        // No gaps: 23 rows or columns still leave room for their cells.
+        tool->set_rowGap(0);
+        tool->set_colGap(0);
         tool->setProperty(name, 17.4);
         const auto spy = spies();
         int shown = -1, below = -1, above = -1;
@@ -140,6 +144,63 @@ private slots:
         QCOMPARE(tool->property(name).toDouble(), 23.0);
         for (int i = 0; i < int(spy.size()); ++i)
             QCOMPARE(spy.at(i)->count(), i == property ? 1 : 0);
+    }
+
+    // Values that leave no room for a cell on the 500 x 600 page are refused
+    // in words, the dialog stays open and the tool keeps its grid; values that
+    // leave a pixel are taken.
+    void noRoom_data()
+    {
+        QTest::addColumn<QStringList>("values"); // top, left, bottom, right, row gap, column gap, rows, columns
+        QTest::addColumn<QString>("refusal");   // empty: taken
+        const QString words = QStringLiteral(
+            "The margins and gaps leave no room for the cells: %1 rows and %2 columns with them need more than a "
+            "paper of 500 x 600 pixels. Make the margins, the gaps or the number of cells smaller.");
+        QTest::newRow("margins past the paper")
+            << QStringList{"600", "600", "600", "600", "30", "30", "4", "3"} << words.arg(4).arg(3);
+        QTest::newRow("99 x 99 cells") << QStringList{"100", "100", "100", "100", "30", "30", "99", "99"}
+                                       << words.arg(99).arg(99);
+        QTest::newRow("a gap as wide as a column") << QStringList{"0", "0", "0", "0", "0", "250", "1", "2"}
+                                                   << words.arg(1).arg(2);
+        QTest::newRow("margins meeting") << QStringList{"300", "0", "300", "0", "0", "0", "1", "1"}
+                                         << words.arg(1).arg(1);
+        QTest::newRow("a pixel left") << QStringList{"0", "0", "0", "0", "0", "249", "1", "2"} << QString();
+    }
+
+    void noRoom()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, refusal);
+        const char *const boxes[] = {"editTopMargin", "editLeftMargin", "editBottomMargin", "editRightMargin",
+                                     "editRowGap",    "editColGap",     "editRows",         "editColumns"};
+        const QVector<MComicStripCell> before = tool->cells();
+        MTestDialogScript script;
+        bool stayedOpen = false;
+        settings([&](QDialog *dialog) {
+            for (int i = 0; i < 8; ++i)
+                MTestModalDriver::typeOver(box(dialog, QLatin1String(boxes[i])), values.at(i));
+            press(dialog, "btnOk");
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                press(dialog, "btnCancel");
+        });
+        if (refusal.isEmpty()) {
+            QVERIFY(!stayedOpen);
+            QCOMPARE(script.requests().size(), 0);
+            QCOMPARE(tool->cells().size(), 2);
+            QCOMPARE(tool->cells().at(1).rect.size(), QSizeF(1, 600));
+            return;
+        }
+        QVERIFY(stayedOpen);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().icon, QMessageBox::Warning);
+        QCOMPARE(script.requests().first().title, QStringLiteral("Comic strip"));
+        QCOMPARE(script.requests().first().text, refusal);
+        QCOMPARE(tool->rows(), 4);
+        QCOMPARE(tool->topMargin(), 100.0);
+        QCOMPARE(tool->cells().size(), before.size());
+        for (const MComicStripCell &cell : tool->cells())
+            QVERIFY(cell.rect.width() > 0 && cell.rect.height() > 0);
     }
 
     // Cancel, after every box was changed, leaves the tool as it was.
