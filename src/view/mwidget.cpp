@@ -17,6 +17,7 @@
 #include "mshader.h"
 #include "msamplerouter.h"
 #include "mshaderlist.h"
+#include "mshaderprogramlist.h"
 #include "mtablet.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
@@ -26,6 +27,7 @@
 #include "mviewcaption.h"
 #include "mviewnavigator.h"
 #include "mwheelandkeys.h"
+#include "mwidgetutility.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -402,6 +404,21 @@ bool MWidget::canDraw(bool showMessage) const
     return false;
 }
 
+bool MWidget::canUseEffect(MShader *effect) const
+{
+    if (!effect || m_canvas->shaderProgramList()->usable(effect))
+        return true;
+    const QString name = effect->group() + QLatin1Char('/') + effect->description();
+    const QString error = effect->firstError().isEmpty() ? tr("The GLSL compiler refused it.") : effect->firstError();
+    MLogger::log(QStringLiteral("The effect %1 (%2) does not compile:\n%3").arg(name, effect->id(), effect->errorText()));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                effect->type() == MShader::BrushShader
+                                    ? tr("The brush engine %1 does not compile: it cannot be used.").arg(name)
+                                    : tr("The effect %1 does not compile: it cannot be used.").arg(name),
+                                QMessageBox::Ok, QMessageBox::NoButton, error);
+    return false;
+}
+
 QString MWidget::statusLine() const
 {
     MViewCaption::State state;
@@ -770,7 +787,7 @@ void MWidget::dropEvent(QDropEvent *e)
 {
     MTextureLayer *layer = m_canvas->layers()->current();
     MShader *shader = m_drop.drop(e->mimeData());
-    if (!layer || !shader)
+    if (!layer || !shader || !canUseEffect(shader))
         return;
     const MShaderObject::ShaderState before = layer->shaderState();
     layer->set_shaderId(shader->id(), m_drop.effects());
