@@ -17,7 +17,6 @@
 #include "mshader.h"
 #include "msamplerouter.h"
 #include "mshaderlist.h"
-#include "mshaderprogramlist.h"
 #include "mtablet.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
@@ -27,7 +26,6 @@
 #include "mviewcaption.h"
 #include "mviewnavigator.h"
 #include "mwheelandkeys.h"
-#include "mwidgetutility.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -401,21 +399,6 @@ bool MWidget::canDraw(bool showMessage) const
         return true;
     if (showMessage)
         refuseDrawing(why);
-    return false;
-}
-
-bool MWidget::canUseEffect(MShader *effect) const
-{
-    if (!effect || m_canvas->shaderProgramList()->usable(effect))
-        return true;
-    const QString name = effect->group() + QLatin1Char('/') + effect->description();
-    const QString error = effect->firstError().isEmpty() ? tr("The GLSL compiler refused it.") : effect->firstError();
-    MLogger::log(QStringLiteral("The effect %1 (%2) does not compile:\n%3").arg(name, effect->id(), effect->errorText()));
-    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
-                                effect->type() == MShader::BrushShader
-                                    ? tr("The brush engine %1 does not compile: it cannot be used.").arg(name)
-                                    : tr("The effect %1 does not compile: it cannot be used.").arg(name),
-                                QMessageBox::Ok, QMessageBox::NoButton, error);
     return false;
 }
 

@@ -26,7 +26,6 @@ class MLayerStack;
 class MMouseFunctions;
 class MMouseInput;
 class MSampleRouter;
-class MShader;
 class MShaderList;
 class MTablet;
 class MTools;
@@ -92,9 +91,6 @@ public:
     bool currentLayerEditable() const override;
     QString drawingRefusal() const override;
     bool canDraw(bool showMessage) const override;
-    // Whether the effect or brush engine compiles; when not, the painter is
-    // told its name and its first error, and the log keeps the others.
-    bool canUseEffect(MShader *effect) const;
     bool isGlReady() const { return m_glReady; }
 
     bool firstLayerAsBackground() const { return m_firstLayerAsBackground; }

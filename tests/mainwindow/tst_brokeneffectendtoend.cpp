@@ -1,8 +1,8 @@
 // An effect saved with a GLSL error, as a painter makes one in the real
 // window, refused in words wherever it would be used: previewed from the
-// effect list, applied to a layer that names it, dropped on the canvas and
-// set as a brush's engine. The document's pixels, history and saved state
-// stay as they were.
+// effect list, applied to a layer that names it, dropped on the canvas, set
+// as a brush's engine and painted with. The document's pixels, history and
+// saved state stay as they were.
 
 #include "dshader.h"
 #include "mbrush.h"
@@ -249,6 +249,19 @@ private slots:
         checkRefusal(script, QStringLiteral("The brush engine tests/broken engine does not compile: it cannot be used."));
         QVERIFY(script.requests().at(0).informativeText.startsWith(QStringLiteral("line 4 col ")));
         QCOMPARE(brush->shaderId(), engineBefore);
+
+        // A brush that names it, as one saved before the engine broke: its
+        // stroke is refused alike, and nothing is painted.
+        brush->set_shaderId(engine->id(), effects());
+        QVERIFY(canvas()->saveToFile(m_folder.filePath(QStringLiteral("painting.kxd"))));
+        const Document before = document();
+        {
+            MTestDialogScript stroke;
+            QVERIFY(MTestMainWindow::drag(m_painting.view(), QPointF(-30, 40), QPointF(30, 40), 6));
+            checkRefusal(stroke, QStringLiteral("The brush engine tests/broken engine does not compile: it cannot be used."));
+        }
+        checkUnchanged(before);
+        brush->set_shaderId(engineBefore, effects());
     }
 };
 
