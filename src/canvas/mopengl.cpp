@@ -1,5 +1,6 @@
 #include "mopengl.h"
 
+#include "mcompilerlog.h"
 #include "mlogger.h"
 #include "mshader.h"
 #include "mshaderlist.h"
@@ -11,7 +12,6 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
@@ -303,26 +303,14 @@ MOpenGL::ConfigLines MOpenGL::systemConfigLines(QOffscreenSurface *cardSurface, 
 
 int MOpenGL::errorLine(const QString &compilerLog)
 {
-    // Mesa writes "0:LINE(COLUMN): error ..."; other drivers "0(LINE) : error ...".
-    static const QRegularExpression mesaForm(QStringLiteral("(?:^|\\n)\\s*[0-9]+:(?<number>[0-9]+)[(][0-9]+[)]"));
-    static const QRegularExpression parenForm(QStringLiteral("([0-9][(])(?<number>[0-9]+)([)])"));
-    for (const QRegularExpression *expression : {&mesaForm, &parenForm}) {
-        const QRegularExpressionMatch match = expression->match(compilerLog);
-        if (match.hasMatch()) {
-            bool ok = false;
-            const int line = match.captured(QStringLiteral("number")).toInt(&ok);
-            if (ok)
-                return line;
-        }
-    }
-    return 0;
+    return MCompilerLog::firstLine(compilerLog);
 }
 
-bool MOpenGL::compileFragmentShader(const QString &source, QStringList &report)
+bool MOpenGL::compileFragmentShader(const QString &source, QString *log)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (!context) {
-        report.append(QStringLiteral("System error: Unable to make current context."));
+        *log = QStringLiteral("System error: Unable to make current context.");
         return false;
     }
     // Compiled through the driver directly: the framework's shader class inserts
@@ -341,11 +329,21 @@ bool MOpenGL::compileFragmentShader(const QString &source, QStringList &report)
     QByteArray logBytes(qMax(logLength, 1), '\0');
     f->glGetShaderInfoLog(shader, logBytes.size(), nullptr, logBytes.data());
     f->glDeleteShader(shader);
-    if (compiled == GL_TRUE)
+    *log = QString::fromUtf8(logBytes.constData());
+    return compiled == GL_TRUE;
+}
+
+bool MOpenGL::compileFragmentShader(const QString &source, QStringList &report)
+{
+    QString log;
+    if (compileFragmentShader(source, &log))
         return true;
+    if (!QOpenGLContext::currentContext()) {
+        report.append(log);
+        return false;
+    }
 
     const QStringList lines = source.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-    const QString log = QString::fromUtf8(logBytes.constData());
     const int line = errorLine(log);
     if (line > 0) {
         report.append(tr("Error near line %1").arg(line));

@@ -63,6 +63,9 @@ public:
                                          QOffscreenSurface *requestedSurface = nullptr);
     static void logConfigLines(const ConfigLines &lines);
     static bool compileFragmentShader(const QString &source, QStringList &report);
+    // Compiles in the current context; false, with the driver's log, when it
+    // refuses the source (or no context is current).
+    static bool compileFragmentShader(const QString &source, QString *log);
     // The built-in programs, then the effects and brush engines of the
     // library (none without one).
     static void compileAllShaders(const MShaderList *effects, QStringList &report);

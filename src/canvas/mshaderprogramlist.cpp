@@ -319,9 +319,15 @@ bool MShaderProgramList::compileUserProgram(MShader *shader, QOpenGLShaderProgra
         program->removeAllShaders();
         return false;
     }
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Fragment, shader->buildFragmentSource(nullptr))) {
-        qCDebug(lcCanvas).noquote() << QStringLiteral("Could not compile fragment shader %1:%2Error: %3")
-                                  .arg(shader->group(), shader->description(), program->log());
+    bool built = false;
+    const QString fragment = shader->buildFragmentSource(&built);
+    if (!built || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
+        // The driver's own numbering, which the shader turns into its source's lines.
+        QString log;
+        if (built && !MOpenGL::compileFragmentShader(fragment, &log))
+            shader->setCompilerLog(log);
+        qCWarning(lcCanvas).noquote() << QStringLiteral("Could not compile the effect %1/%2: %3")
+                                             .arg(shader->group(), shader->description(), shader->errorText());
         program->removeAllShaders();
         return false;
     }
@@ -366,6 +372,18 @@ void MShaderProgramList::updateShader(const QString &id)
         removeShaderProgram(shader);
         createShaderProgram(shader);
     }
+}
+
+bool MShaderProgramList::usable(MShader *shader)
+{
+    if (!shader)
+        return false;
+    if (!shader->isValid()) {
+        const CurrentContextKeeper keeper;
+        removeShaderProgram(shader);
+        createShaderProgram(shader);
+    }
+    return shader->isValid();
 }
 
 void MShaderProgramList::removeShaderProgram(MShader *shader)

@@ -73,6 +73,10 @@ public:
     QOpenGLShaderProgram *programFor(const QString &name);
     void updateShader(const QString &id);
     void removeShaderProgram(MShader *shader);
+    // Whether the effect's program compiles and links, compiled again when
+    // its source changed since (the context that was current stays current);
+    // when not, the shader's errorText() says why.
+    bool usable(MShader *shader);
 
     // A bound, usable program: an unknown name or a program that does not
     // link gives "basic".

@@ -1,5 +1,6 @@
 #include "mshader.h"
 
+#include "mcompilerlog.h"
 #include "mfield.h"
 #include "mfolders.h"
 #include "moptionslanguage.h"
@@ -13,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QMetaType>
+#include <QRegularExpression>
 
 namespace {
 const QString kEmptySource = QStringLiteral("@main");
@@ -160,20 +162,122 @@ bool MShader::save()
 
 // ---------------------------------------------------------------- sections
 
+namespace {
+// The sections the languages read, in the order a source usually gives them.
+const QStringList kSections{QStringLiteral("params"), QStringLiteral("options"), QStringLiteral("functions"),
+                            QStringLiteral("main")};
+
+QString rightTrimmed(const QString &line)
+{
+    int end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace())
+        --end;
+    return line.left(end);
+}
+
+// The column of the line's first non-blank character, from 1.
+int firstColumn(const QString &line)
+{
+    int column = 0;
+    while (column < line.size() && line.at(column).isSpace())
+        ++column;
+    return column + 1;
+}
+} // namespace
+
+QVector<MShader::SourceLine> MShader::sourceLayout() const
+{
+    QVector<SourceLine> layout;
+    SourceLine::Kind kind = SourceLine::Outside;
+    QString section;
+    const QStringList sourceLines = m_source.split(QLatin1Char('\n'));
+    for (const QString &sourceLine : sourceLines) {
+        const QString line = sourceLine.trimmed();
+        if (line.startsWith(QLatin1Char('@'))) {
+            section = line.mid(1).toLower();
+            layout.append({SourceLine::Mark, line.mid(1), sourceLine});
+            kind = SourceLine::Inside;
+        } else {
+            layout.append({kind, section, sourceLine});
+        }
+    }
+    return layout;
+}
+
 QStringList MShader::sectionLines(const QString &name) const
 {
     const QString wanted = name.trimmed().toLower();
     QStringList lines;
-    bool inside = false;
-    const QStringList sourceLines = m_source.split(QLatin1Char('\n'));
-    for (const QString &sourceLine : sourceLines) {
-        const QString line = sourceLine.trimmed();
-        if (line.startsWith(QLatin1Char('@')))
-            inside = line.mid(1).toLower() == wanted;
-        else if (inside)
-            lines.append(line);
-    }
+    for (const SourceLine &line : sourceLayout())
+        if (line.kind == SourceLine::Inside && line.section == wanted)
+            lines.append(line.text.trimmed());
     return lines;
+}
+
+QString MShader::sectionText(const QString &name) const
+{
+    QStringList lines;
+    int count = 0;
+    for (const SourceLine &line : sourceLayout()) {
+        const bool inside = line.kind == SourceLine::Inside && line.section == name;
+        lines.append(inside ? rightTrimmed(line.text) : QString());
+        if (inside)
+            count = lines.size();
+    }
+    return lines.mid(0, count).join(QLatin1Char('\n'));
+}
+
+bool MShader::checkSections()
+{
+    QStringList errors;
+    QString outside;
+    int outsideLine = 0;
+    bool hasBody = false;
+    const QVector<SourceLine> layout = sourceLayout();
+    for (int i = 0; i < layout.size(); ++i) {
+        const SourceLine &line = layout.at(i);
+        if (line.kind == SourceLine::Mark && !kSections.contains(line.section.toLower()))
+            errors << tr("-- line %1 col %2: unknown section \"@%3\" (the sections are @params, @options, "
+                         "@functions and @main)")
+                          .arg(i + 1)
+                          .arg(firstColumn(line.text))
+                          .arg(line.section);
+        else if (line.kind == SourceLine::Outside && outsideLine == 0 && !line.text.trimmed().isEmpty())
+            outsideLine = i + 1;
+        else if (line.kind == SourceLine::Inside && line.section == QLatin1String("main") && !line.text.trimmed().isEmpty())
+            hasBody = true;
+    }
+    if (outsideLine > 0) {
+        const QString text = layout.at(outsideLine - 1).text;
+        outside = tr("-- line %1 col %2: text outside every section is read by nothing: \"%3\"")
+                      .arg(outsideLine)
+                      .arg(firstColumn(text))
+                      .arg(text.trimmed());
+        // Without a body of its own the effect would run the default one
+        // in place of what the painter wrote.
+        if (!hasBody)
+            errors.prepend(outside);
+    }
+    m_everyLineRead = outsideLine == 0;
+    if (!errors.isEmpty()) {
+        setErrors(tr("Errors in the sections of the source:"), errors);
+        return false;
+    }
+    if (outsideLine > 0)
+        m_errorText = tr("Warning: ") + outside.mid(3);
+    return true;
+}
+
+void MShader::setErrors(const QString &heading, const QStringList &errors, int first)
+{
+    m_errorText = heading + QLatin1Char('\n') + errors.join(QLatin1Char('\n'));
+    QString shown = errors.value(first);
+    static const QRegularExpression named(QStringLiteral("^-- line ([0-9]+)"));
+    const QRegularExpressionMatch match = named.match(shown);
+    m_firstErrorLine = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (shown.startsWith(QLatin1String("-- ")))
+        shown.remove(0, 3);
+    m_firstError = shown;
 }
 
 bool MShader::parseParams()
@@ -181,12 +285,17 @@ bool MShader::parseParams()
     if (m_parsed)
         return true;
     m_errorText.clear();
+    m_firstError.clear();
+    m_firstErrorLine = 0;
+    if (!checkSections())
+        return false;
+    const QString sectionWarning = m_errorText;
 
-    params::Scanner paramScanner(sectionLines(QStringLiteral("params")).join(QLatin1Char('\n')));
+    params::Scanner paramScanner(sectionText(QStringLiteral("params")));
     params::Parser paramParser(&paramScanner);
     paramParser.parse();
     if (paramParser.errors().count() > 0) {
-        m_errorText = tr("Errors during parameters compilation:") + QLatin1Char('\n') + paramParser.errors().text();
+        setErrors(tr("Errors during parameters compilation:"), paramParser.errors().lines());
         return false;
     }
     clearParams();
@@ -201,17 +310,20 @@ bool MShader::parseParams()
         m_texturesModified = true;
     }
 
-    options::Scanner optionScanner(sectionLines(QStringLiteral("options")).join(QLatin1Char('\n')));
+    options::Scanner optionScanner(sectionText(QStringLiteral("options")));
     options::Parser optionParser(&optionScanner);
     optionParser.parse();
     if (optionParser.errors().count() > 0) {
-        m_errorText = tr("Errors during options compilation:") + QLatin1Char('\n') + optionParser.errors().text();
+        setErrors(tr("Errors during options compilation:"), optionParser.errors().lines());
         return false;
     }
     m_minFilter = filterToGl(optionParser.minFilter());
     m_magFilter = filterToGl(optionParser.magFilter());
     m_wrapS = wrapModeToGl(optionParser.wrapS());
     m_wrapT = wrapModeToGl(optionParser.wrapT());
+    // The texture warnings run on after the section's, on a line of their own.
+    if (!sectionWarning.isEmpty() && m_errorText.size() > sectionWarning.size())
+        m_errorText.insert(sectionWarning.size(), QLatin1Char('\n'));
     m_parsed = true;
     return true;
 }
@@ -224,30 +336,113 @@ QString MShader::buildFragmentSource(bool *ok) const
             *ok = false;
         return QString();
     }
+    if (ok)
+        *ok = true;
+    return assembleFragment(nullptr, nullptr);
+}
+
+QVector<int> MShader::fragmentSourceLines() const
+{
+    QVector<int> sourceLines;
+    if (const_cast<MShader *>(this)->parseParams())
+        assembleFragment(&sourceLines, nullptr);
+    return sourceLines;
+}
+
+QString MShader::assembleFragment(QVector<int> *sourceLines, QVector<int> *columnShifts) const
+{
     const bool effect = m_type == EffectShader;
     const QString frame = effect ? QStringLiteral(":/shaders/std_effect_%1_frag.glsl")
                                  : QStringLiteral(":/shaders/std_brush_%1_frag.glsl");
+    QVector<int> origins;
     QStringList lines = resourceLines(frame.arg(QStringLiteral("header")));
     lines.append(QString());
     for (const MField *field : m_params)
         lines.append(QStringLiteral("uniform %1 %2;").arg(glslType(field->type()), QString::fromUtf8(field->name())));
     for (const MTexture *texture : m_textures)
         lines.append(QStringLiteral("uniform sampler2D %1;").arg(QString::fromUtf8(texture->name())));
-    lines.append(sectionLines(QStringLiteral("functions")));
-    lines << QString() << QStringLiteral("void main(void)") << QStringLiteral("{");
-    const QStringList body = sectionLines(QStringLiteral("main"));
-    if (body.isEmpty()) {
-        lines.append(effect ? QStringLiteral("\tf_color = texture(f_currentLayerTexture, v_texCoords0.st) * f_opacity;")
-                            : QStringLiteral("\tf_color = v_color;"));
+    // The painter's lines, with the line of the source each one is.
+    QStringList functions;
+    QStringList body;
+    QVector<int> functionLines;
+    QVector<int> bodyLines;
+    // What to add to a column of the fragment's line for the source's: the
+    // line lost its indentation, and a body line gained a tab.
+    QVector<int> functionShifts;
+    QVector<int> bodyShifts;
+    const QVector<SourceLine> layout = sourceLayout();
+    for (int i = 0; i < layout.size(); ++i) {
+        const SourceLine &line = layout.at(i);
+        if (line.kind != SourceLine::Inside)
+            continue;
+        if (line.section == QLatin1String("functions")) {
+            functions.append(line.text.trimmed());
+            functionLines.append(i + 1);
+            functionShifts.append(firstColumn(line.text) - 1);
+        } else if (line.section == QLatin1String("main")) {
+            body.append(QLatin1Char('\t') + line.text.trimmed());
+            bodyLines.append(i + 1);
+            bodyShifts.append(firstColumn(line.text) - 2);
+        }
     }
-    for (const QString &line : body)
-        lines.append(QLatin1Char('\t') + line);
+    origins.fill(0, lines.size());
+    QVector<int> shifts(lines.size(), 0);
+    lines.append(functions);
+    origins.append(functionLines);
+    shifts.append(functionShifts);
+    lines << QString() << QStringLiteral("void main(void)") << QStringLiteral("{");
+    if (body.isEmpty()) {
+        body.append(effect ? QStringLiteral("\tf_color = texture(f_currentLayerTexture, v_texCoords0.st) * f_opacity;")
+                           : QStringLiteral("\tf_color = v_color;"));
+        bodyLines.append(0);
+        bodyShifts.append(0);
+    }
+    origins.append(QVector<int>(3, 0));
+    shifts.append(QVector<int>(3, 0));
+    lines.append(body);
+    origins.append(bodyLines);
+    shifts.append(bodyShifts);
     lines.append(QString());
     lines.append(resourceLines(frame.arg(QStringLiteral("footer"))));
     lines << QString() << QStringLiteral("}");
-    if (ok)
-        *ok = true;
+    if (sourceLines) {
+        origins.resize(lines.size());
+        *sourceLines = origins;
+    }
+    if (columnShifts) {
+        shifts.resize(lines.size());
+        *columnShifts = shifts;
+    }
     return lines.join(QLatin1Char('\n'));
+}
+
+void MShader::setCompilerLog(const QString &log)
+{
+    setIsValid(false);
+    QVector<int> sourceLines;
+    QVector<int> shifts;
+    QStringList fragment;
+    if (parseParams())
+        fragment = assembleFragment(&sourceLines, &shifts).split(QLatin1Char('\n'));
+    QStringList errors;
+    for (const MCompilerLog::Message &message : MCompilerLog::messages(log)) {
+        const int line = message.line > 0 ? sourceLines.value(message.line - 1) : 0;
+        QString position;
+        if (line > 0)
+            position = tr("line %1").arg(line);
+        else if (message.line > 0)
+            position = tr("generated line \"%1\"").arg(fragment.value(message.line - 1).trimmed());
+        if (!position.isEmpty() && message.column > 0)
+            position += tr(" col %1").arg(message.column + shifts.value(message.line - 1));
+        errors << (position.isEmpty() ? message.text : QStringLiteral("-- %1: %2").arg(position, message.text));
+    }
+    if (errors.isEmpty())
+        errors << tr("the GLSL compiler refused the program without saying why");
+    // The first error is the one worth showing, whatever warnings come before it.
+    int first = 0;
+    while (first < errors.size() - 1 && !errors.at(first).contains(QLatin1String("error"), Qt::CaseInsensitive))
+        ++first;
+    setErrors(tr("Errors during GLSL compilation:"), errors, first);
 }
 
 int MShader::paramCount() const

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class MField;
 class MShaderList;
@@ -76,6 +77,9 @@ public:
     // The complete fragment source, or empty text with *ok false when the
     // effect's sections do not parse.
     virtual QString buildFragmentSource(bool *ok) const;
+    // For each line of the fragment, the line of the source it comes from
+    // (1 for the first); 0 for the lines the frame adds.
+    QVector<int> fragmentSourceLines() const;
 
     // The effect's parameters, each with its name and default value, valid
     // after a successful parseParams().
@@ -89,8 +93,22 @@ public:
     // The user textures were rebuilt: their images must be loaded again.
     bool texturesModified() const { return m_texturesModified; }
     void setTexturesModified(bool value) { m_texturesModified = value; }
-    // The messages of the last compilation of the two languages.
+    // The messages of the last compilation: the sections, the two languages
+    // and, once setCompilerLog() told it, the GLSL compiler. Lines are named
+    // as the source's lines.
     QString errorText() const { return m_errorText; }
+    // The first error of errorText(), without its heading and the "-- "
+    // before it; empty when the last compilation had none.
+    QString firstError() const { return m_firstError; }
+    // The line of the source of firstError(); 0 when it names none.
+    int firstErrorLine() const { return m_firstErrorLine; }
+    // Whether the last compilation read every line of the source: text
+    // outside every section is left to a warning when a main body remains.
+    bool everyLineRead() const { return m_everyLineRead; }
+    // The GLSL compiler refused the fragment with this log: the shader is
+    // invalid and its errors, renamed to the source's lines, become
+    // errorText().
+    void setCompilerLog(const QString &log);
 
     // The preview of shaders without one of their own.
     static QImage defaultPreview();
@@ -129,6 +147,28 @@ signals:
 private:
     void clearParams();
     void setParams(const QList<MField *> &params);
+    // What each line of the source is: a section's mark, a line of the
+    // section named, or a line before the first mark.
+    struct SourceLine
+    {
+        enum Kind { Outside, Mark, Inside };
+        Kind kind;
+        QString section; // lower case; the mark's whole name for a mark
+        QString text;
+    };
+    QVector<SourceLine> sourceLayout() const;
+    // The section's lines at their own line numbers, the other lines blank,
+    // up to the section's last line: the languages' line and column numbers
+    // are the source's.
+    QString sectionText(const QString &name) const;
+    // The errors of the sections' marks and of text outside every section;
+    // the warnings join m_errorText.
+    bool checkSections();
+    // The fragment; sourceLines as fragmentSourceLines() gives them, and
+    // for each line what turns its columns into the source line's.
+    QString assembleFragment(QVector<int> *sourceLines, QVector<int> *columnShifts) const;
+    // first: the error firstError() shows.
+    void setErrors(const QString &heading, const QStringList &errors, int first = 0);
 
     int m_minFilter = 0;
     int m_magFilter = 0;
@@ -144,6 +184,9 @@ private:
     QList<MTexture *> m_textures;
     QHash<QByteArray, MField *> m_paramIndex;
     QString m_errorText;
+    QString m_firstError;
+    int m_firstErrorLine = 0;
+    bool m_everyLineRead = true;
     bool m_parsed = false;
     bool m_texturesModified = true;
     QImage m_preview;

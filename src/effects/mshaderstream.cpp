@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextCodec>
 
 MShaderStream::MShaderStream(MShader *shader, QObject *parent)
     : QObject(parent)
@@ -21,6 +22,7 @@ bool MShaderStream::loadFromJsonFile(const QString &fileName)
         return false;
     MRegularFile file(fileName);
     if (!file.openForReading()) {
+        m_errorString = file.errorString();
         MLogger::systemError(QStringLiteral("Unable to open %1: %2").arg(fileName, file.errorString()));
         return false;
     }
@@ -34,6 +36,7 @@ bool MShaderStream::loadFromJson(const QByteArray &bytes, const QString &fileNam
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (!document.isObject()) {
+        m_errorString = tr("it is not an effect file");
         MLogger::systemError(QStringLiteral("Not an effect file: %1 (%2)")
                                  .arg(fileName, error.error == QJsonParseError::NoError
                                                     ? QStringLiteral("no JSON object")
@@ -41,9 +44,16 @@ bool MShaderStream::loadFromJson(const QByteArray &bytes, const QString &fileNam
         return false;
     }
     const QJsonObject json = document.object();
+    QString source = textFromBase64(json.value(QStringLiteral("source")));
+    const QString sourceError = m_checked ? checkedSource(json.value(QStringLiteral("source")), &source) : QString();
+    if (!sourceError.isEmpty()) {
+        m_errorString = sourceError;
+        MLogger::log(QStringLiteral("Not an effect file: %1 (%2)").arg(fileName, sourceError));
+        return false;
+    }
     m_shader->set_description(MUtility::jsonLibraryName(json.value(QStringLiteral("description")), QStringLiteral("brush shader"), "Shaders"));
     m_shader->set_group(MUtility::jsonLibraryName(json.value(QStringLiteral("group")), QStringLiteral("basics"), "Shaders"));
-    m_shader->set_source(textFromBase64(json.value(QStringLiteral("source"))));
+    m_shader->set_source(source);
     m_shader->set_id(json.value(QStringLiteral("id")).toString().toUpper());
     m_shader->set_type(MUtility::jsonWholeNumber(json.value(QStringLiteral("type")), 0));
     const QImage preview = MUtility::imageFromJson(json.value(QStringLiteral("preview")));
@@ -80,4 +90,28 @@ QString MShaderStream::textFromBase64(const QJsonValue &value)
     // With its size: converting the array alone would stop at a NUL character.
     const QByteArray bytes = QByteArray::fromBase64(value.toString().toLatin1());
     return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+QString MShaderStream::checkedSource(const QJsonValue &value, QString *source)
+{
+    source->clear();
+    if (value.isUndefined())
+        return QString();
+    if (!value.isString())
+        return tr("its source is not text");
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        value.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return tr("its source is not valid Base64");
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(decoded.decoded.constData(),
+                                                                      decoded.decoded.size(), &state);
+    bool control = false;
+    for (const QChar ch : text)
+        control = control || (ch.category() == QChar::Other_Control && ch != QLatin1Char('\n') && ch != QLatin1Char('\t')
+                              && ch != QLatin1Char('\r') && ch != QLatin1Char('\f'));
+    if (state.invalidChars > 0 || control)
+        return tr("its source is not text");
+    *source = text;
+    return QString();
 }

@@ -15,8 +15,13 @@ class MShaderStream : public QObject
 public:
     explicit MShaderStream(MShader *shader, QObject *parent = nullptr);
 
-    // False, with the shader unchanged, when the file cannot be read or holds
-    // no JSON object.
+    // A file from elsewhere (an import) is checked whole: a source that is
+    // not Base64 of UTF-8 text refuses it. Unchecked, such a source reads as
+    // what decodes of it.
+    void setChecked(bool checked) { m_checked = checked; }
+    // False, with the shader unchanged, when the file cannot be read, holds
+    // no JSON object or, checked, a source that is no text; errorString()
+    // says which.
     bool loadFromJsonFile(const QString &fileName);
     // The same from the file's bytes, without touching the disk or the GPU;
     // fileName names the file in log lines.
@@ -28,7 +33,15 @@ public:
     // Text as Base64 of its UTF-8 bytes, and back.
     static QJsonValue textToBase64(const QString &text);
     static QString textFromBase64(const QJsonValue &value);
+    // Why the last load failed, in words for the painter.
+    QString errorString() const { return m_errorString; }
 
 private:
+    // The text of a "source" value (a missing one is empty text); the reason
+    // when it is not Base64 of UTF-8 text without control characters.
+    static QString checkedSource(const QJsonValue &value, QString *source);
+
     MShader *m_shader;
+    bool m_checked = false;
+    QString m_errorString;
 };

@@ -16,6 +16,7 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
+#include "mshaderstream.h"
 #include "mtexturelayer.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -141,7 +142,7 @@ void MEffectCommands::openShaderParams(MShader *shader)
 {
     MCanvas *canvas = m_view->canvas();
     MTextureLayer *layer = canvas->layers()->current();
-    if (!layer || !shader)
+    if (!layer || !shader || !m_view->canUseEffect(shader))
         return;
     const int row = canvas->layers()->currentRow();
     // The dialog puts the effect on the layer as it opens.
@@ -219,6 +220,9 @@ void MEffectCommands::removeShaderPreview()
 void MEffectCommands::rasterizeShader()
 {
     if (!m_view->canDraw(true))
+        return;
+    const MTextureLayer *layer = m_view->layers()->current();
+    if (layer && !m_view->canUseEffect(m_effects->find(layer->shaderId())))
         return;
     m_view->canvas()->layerEdits()->applyEffect();
     validateShaderActions();
@@ -400,8 +404,11 @@ void MEffectCommands::importEffect()
     settings->set_lastFilesDir(MUtility::fileDirectory(path));
     auto shader = std::make_unique<MShader>();
     shader->setLibrary(m_effects);
-    if (!shader->load(path)) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to load file."));
+    MShaderStream stream(shader.get());
+    stream.setChecked(true);
+    if (!stream.loadFromJsonFile(path)) {
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                    tr("Error: unable to load %1: %2.").arg(path, stream.errorString()));
         return;
     }
     if (shader->type() != MShader::EffectShader) {
@@ -521,7 +528,7 @@ void MEffectCommands::resetBrushEngine()
 void MEffectCommands::setBrushEngine(MShader *engine)
 {
     MBrush *brush = m_brushes.library()->currentBrush();
-    if (!brush)
+    if (!brush || !m_view->canUseEffect(engine))
         return;
     brush->set_shaderId(engine ? engine->id() : QString(), m_effects);
     MBrushPreviewRenderer::update(brush);

@@ -171,6 +171,7 @@ bool DShader::compile()
         return true;
     ui->dockWidget->show();
     ui->consoleEdit->clear();
+    m_everyLineRead = true;
 
     // The check runs in a context of its own; whatever context was current
     // (the document's) is current again afterwards.
@@ -192,7 +193,8 @@ bool DShader::compile()
     {
         MShader probe;
         probe.set_type(m_shader->type());
-        probe.set_source(ui->sourceEdit->toPlainText());
+        const QString text = ui->sourceEdit->toPlainText();
+        probe.set_source(text);
         bool built = false;
         const QString source = probe.buildFragmentSource(&built);
         if (!built) {
@@ -202,14 +204,22 @@ bool DShader::compile()
                 console(tr("warning!"));
                 console(probe.errorText());
             }
-            QStringList report;
-            good = MOpenGL::compileFragmentShader(source, report);
+            QString log;
+            good = MOpenGL::compileFragmentShader(source, &log);
             if (!good) {
-                probe.setIsValid(false);
-                console(report.join(QLatin1Char('\n')));
+                probe.setCompilerLog(log);
+                // The line named first, as the editor numbers it.
+                const int line = probe.firstErrorLine();
+                if (line > 0) {
+                    console(tr("Error near line %1").arg(line));
+                    console(text.split(QLatin1Char('\n')).value(line - 1).trimmed());
+                    console(QString());
+                }
+                console(probe.errorText());
                 ui->consoleEdit->moveCursor(QTextCursor::Start);
             }
         }
+        m_everyLineRead = probe.everyLineRead();
     }
     context->doneCurrent();
     if (previous && previousSurface)
@@ -219,10 +229,12 @@ bool DShader::compile()
 
 void DShader::compileSource()
 {
-    if (compile())
+    if (!compile())
+        console(tr("An error has occured during compilation."));
+    else if (m_everyLineRead)
         console(tr("The effect was successfully compiled!"));
     else
-        console(tr("An error has occured during compilation."));
+        console(tr("The effect was compiled, but lines of its source were read by nothing: see the warning above."));
 }
 
 void DShader::storeAndSave(bool compiled)

@@ -82,4 +82,6 @@ private:
     MConnector *m_connector;
     MEditorParserGLSL *m_highlighter;
     int m_mode = ReadOnly;
+    // Whether the last check read every line of the source.
+    bool m_everyLineRead = true;
 };

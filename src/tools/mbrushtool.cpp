@@ -9,6 +9,7 @@
 #include "mmousefunctions.h"
 #include "mrullertool.h"
 #include "mselection.h"
+#include "mshaderlist.h"
 #include "msymmetrytool.h"
 #include "mtools.h"
 #include "mtransform.h"
@@ -104,8 +105,11 @@ bool MBrushTool::mousePressEvent(MEvent *event)
     // anything else starts.
     if (m_mode == Stroking)
         finishStroke();
-    // Without a brush there is nothing to paint with.
-    if (!brush())
+    // Without a brush there is nothing to paint with; nor with an engine
+    // that does not compile.
+    MBrush *current = brush();
+    const MShaderList *effects = canvas->effects();
+    if (!current || (effects && !current->shaderId().isEmpty() && !view->canUseEffect(effects->find(current->shaderId()))))
         return true;
     const bool left = isLeft(event);
     const QPointF position = positionOf(event);

@@ -1,5 +1,9 @@
 #include "mviewport.h"
 
+#include "mcanvas.h"
+#include "mlogger.h"
+#include "mshader.h"
+#include "mshaderprogramlist.h"
 #include "mwidgetutility.h"
 
 #include <QCoreApplication>
@@ -13,4 +17,22 @@ void MViewPort::refuseDrawing(const QString &why)
     MWidgetUtility::showMessage(QMessageBox::Critical, QCoreApplication::translate("MTool", "Layer"),
                                 QCoreApplication::translate("MTool", "Can't draw: layer is locked or canvas is empty"),
                                 QMessageBox::Ok, QMessageBox::NoButton, why);
+}
+
+bool MViewPort::canUseEffect(MShader *effect) const
+{
+    if (!effect || canvas()->shaderProgramList()->usable(effect))
+        return true;
+    const auto tr = [](const char *text) { return QCoreApplication::translate("MViewPort", text); };
+    const QString name = effect->group() + QLatin1Char('/') + effect->description();
+    MLogger::log(QStringLiteral("The effect %1 (%2) does not compile:\n%3").arg(name, effect->id(), effect->errorText()));
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                (effect->type() == MShader::BrushShader
+                                     ? tr("The brush engine %1 does not compile: it cannot be used.")
+                                     : tr("The effect %1 does not compile: it cannot be used."))
+                                    .arg(name),
+                                QMessageBox::Ok, QMessageBox::NoButton,
+                                effect->firstError().isEmpty() ? tr("The GLSL compiler refused it.")
+                                                               : effect->firstError());
+    return false;
 }

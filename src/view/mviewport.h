@@ -9,6 +9,7 @@ class MCanvas;
 class MLayerEdits;
 struct MDocumentParts;
 class MMouseFunctions;
+class MShader;
 class MToolValues;
 class MTools;
 class MTransform;
@@ -40,6 +41,10 @@ public:
     virtual bool canDraw(bool showMessage) const = 0;
     // The box that tells the painter nothing was drawn, and why.
     static void refuseDrawing(const QString &why);
+    // Whether the effect or brush engine compiles in the document's programs;
+    // when not, the painter is told its name and its first error, and the
+    // log keeps the others.
+    bool canUseEffect(MShader *effect) const;
     // On the grid when the view aligns to it.
     virtual QPointF snapToGrid(const QPointF &point) const = 0;
     virtual bool mouseInside() const = 0;

@@ -770,7 +770,7 @@ void MWidget::dropEvent(QDropEvent *e)
 {
     MTextureLayer *layer = m_canvas->layers()->current();
     MShader *shader = m_drop.drop(e->mimeData());
-    if (!layer || !shader)
+    if (!layer || !shader || !canUseEffect(shader))
         return;
     const MShaderObject::ShaderState before = layer->shaderState();
     layer->set_shaderId(shader->id(), m_drop.effects());

@@ -185,7 +185,7 @@ private slots:
         auto *effect = new MTestEffect(QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000002}"),
                                       QStringLiteral("f_color = no_such_function();"));
         effects->append(effect);
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Could not compile fragment shader tests:test effectError: ")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not compile the effect tests/test effect: ")));
         QTest::ignoreMessage(QtDebugMsg, "mshaderprogramlist::MShaderProgramList::bind program link");
         QTest::ignoreMessage(QtDebugMsg, "mshaderprogramlist::MShaderProgramList::bind fallback to basic");
         QOpenGLShaderProgram *program = list->bind(effect->id());
@@ -195,7 +195,7 @@ private slots:
         // The failed program stays stored under the id.
         QOpenGLShaderProgram *stored = list->program(effect->id());
         QVERIFY(stored && !stored->isLinked());
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Could not compile fragment shader")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not compile the effect")));
         QVERIFY(!list->compileUserProgram(effect, stored));
         QVERIFY(!effect->isValid());
         QVERIFY(gl->makeCurrent());

@@ -162,9 +162,62 @@ private slots:
     {
         MShader shader;
         shader.set_source(QStringLiteral("@main\nf_color = no_such_function();"));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Could not compile fragment shader")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not compile the effect")));
         QVERIFY(!compileOnDriver(shader).isEmpty());
         QVERIFY(!shader.isValid());
+        QVERIFY2(shader.errorText().startsWith(QStringLiteral("Errors during GLSL compilation:\n-- line 2 col ")),
+                 qPrintable(shader.errorText()));
+    }
+
+    // One error in each section, and the line of the source each names:
+    // the frame's lines do not count, the sections' own do.
+    void errorsNameTheSourceLine_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("error"); // the start of the first error
+        QTest::newRow("params") << "@params\nfloat a = 1;\n  float b = ;\n@main\nf_color = vec4(a);" << 3
+                                << "line 3 col 13: ";
+        QTest::newRow("params after main") << "@main\nf_color = vec4(1.0);\n\n@params\nint levels = 'abc';" << 5
+                                           << "line 5 col 14: ";
+        QTest::newRow("options") << "@params\nfloat a;\n@options\nmin filter = linear;\nwraps = nearest;\n@main\n"
+                                    "f_color = vec4(a);"
+                                 << 5 << "line 5 col 9: ";
+        QTest::newRow("functions") << "@params\nfloat a = 1;\n@functions\nfloat twice(float x)\n{\n    return x * 2.0 + "
+                                      "missing;\n}\n@main\nf_color = vec4(twice(a));"
+                                   << 6 << "line 6 col 22: ";
+        QTest::newRow("main") << "@params\nfloat strength = 1;\n\n@main\nvec4 c = vec4(1.0);\nf_color = c * "
+                                 "undefinedThing * 2.0;"
+                              << 6 << "line 6 col 15: ";
+        QTest::newRow("main in two parts") << "@main\nvec4 c = vec4(1.0);\n@functions\nfloat f() { return 1.0; }\n@main\n"
+                                              "f_color = c * nothing;"
+                                           << 6 << "line 6 col 15: ";
+        QTest::newRow("indented main") << "@main\nif (true) {\n    f_color = vec4(1.0) * gone;\n}" << 3
+                                       << "line 3 col 27: ";
+        QTest::newRow("brush engine") << "@params\nfloat grain = 1;\n@main\nfloat alpha = getStandardAlpha();\nf_color = "
+                                         "vec4(alpha) * noGrain;"
+                                      << 5 << "line 5 col 25: ";
+        QTest::newRow("unknown section") << "@params\nint levels = 2;\n@mainf_color = vec4(1.0);" << 3
+                                         << "line 3 col 1: unknown section";
+        QTest::newRow("text outside every section") << "\nhello world this is not glsl {{{ ;;; )))" << 2
+                                                    << "line 2 col 1: text outside every section";
+    }
+
+    void errorsNameTheSourceLine()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, line);
+        QFETCH(QString, error);
+        MShader shader;
+        shader.set_type(QString(QTest::currentDataTag()) == QLatin1String("brush engine") ? MShader::BrushShader
+                                                                                          : MShader::EffectShader);
+        shader.set_source(source);
+        if (shader.parseParams()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Could not compile the effect")));
+            QVERIFY(!compileOnDriver(shader).isEmpty());
+        }
+        QVERIFY2(shader.firstError().startsWith(error), qPrintable(shader.errorText()));
+        QCOMPARE(shader.firstErrorLine(), line);
     }
 
     void shippedEffects_data()
@@ -196,6 +249,7 @@ private slots:
 
         QVERIFY2(shader->parseParams(), qPrintable(shader->errorText()));
         QCOMPARE(shader->errorText(), QString());
+        QVERIFY(shader->everyLineRead());
         bool ok = false;
         const QString fragment = shader->buildFragmentSource(&ok);
         QVERIFY(ok);

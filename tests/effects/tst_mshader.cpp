@@ -218,10 +218,71 @@ private slots:
         MShader shader;
         shader.set_source(QStringLiteral("@params\nint a\nfloat b;"));
         QVERIFY(!shader.parseParams());
-        QCOMPARE(shader.errorText(), QStringLiteral("Errors during parameters compilation:\n-- line 2 col 1: \";\" expected"));
+        QCOMPARE(shader.errorText(), QStringLiteral("Errors during parameters compilation:\n-- line 3 col 1: \";\" expected"));
+        QCOMPARE(shader.firstError(), QStringLiteral("line 3 col 1: \";\" expected"));
+        QCOMPARE(shader.firstErrorLine(), 3);
         shader.set_source(QStringLiteral("@options\nmin filter = linear"));
         QVERIFY(!shader.parseParams());
-        QCOMPARE(shader.errorText(), QStringLiteral("Errors during options compilation:\n-- line 1 col 20: \";\" expected"));
+        QCOMPARE(shader.errorText(), QStringLiteral("Errors during options compilation:\n-- line 2 col 20: \";\" expected"));
+        QCOMPARE(shader.firstErrorLine(), 2);
+    }
+
+    // Every line of a source is read by a section's reader, or said.
+    void unreadText_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<bool>("everyLineRead");
+        const QString sections = "Errors in the sections of the source:\n";
+        const QString known = " (the sections are @params, @options, @functions and @main)";
+        QTest::newRow("no section at all") << "hello world this is not glsl {{{ ;;; )))" << false
+                                           << sections + "-- line 1 col 1: text outside every section is read by "
+                                                         "nothing: \"hello world this is not glsl {{{ ;;; )))\""
+                                           << false;
+        QTest::newRow("misspelled main") << "@params\nint levels = 2;\n@mainf_color = vec4(1.0);" << false
+                                         << sections + "-- line 3 col 1: unknown section \"@mainf_color = vec4(1.0);\"" + known
+                                         << true;
+        QTest::newRow("misspelled params, indented") << "  @paramsint levels = 'abc';\n@main\nf_color = vec4(1.0);"
+                                                     << false
+                                                     << sections + "-- line 1 col 3: unknown section \"@paramsint levels "
+                                                                   "= 'abc';\"" + known
+                                                     << true;
+        QTest::newRow("a lone @") << "@main\nf_color = vec4(1.0);\n@\nx;" << false
+                                  << sections + "-- line 3 col 1: unknown section \"@\"" + known << true;
+        QTest::newRow("every unknown name") << "@ main\n@main // body" << false
+                                            << sections + "-- line 1 col 1: unknown section \"@ main\"" + known
+                                                   + "\n-- line 2 col 1: unknown section \"@main // body\"" + known
+                                            << true;
+        QTest::newRow("text first, no body") << "\n  tint\nmore\n@params\nfloat a;\n@main\n\n" << false
+                                             << sections + "-- line 2 col 3: text outside every section is read by "
+                                                           "nothing: \"tint\""
+                                             << false;
+        QTest::newRow("text first, with a body: a warning")
+            << "// tint\n@main\nf_color = vec4(1.0);" << true
+            << "Warning: line 1 col 1: text outside every section is read by nothing: \"// tint\"" << false;
+        QTest::newRow("warnings on lines of their own")
+            << "// x\n@params\ntexture t '/no/such/file.png';\n@main\nf_color = vec4(1.0);" << true
+            << "Warning: line 1 col 1: text outside every section is read by nothing: \"// x\"\n"
+               "Warning: texture file doesn't exits: /no/such/file.png"
+            << false;
+        QTest::newRow("names in any case, blank lines first") << "\n \t\n@MAIN\nf_color = vec4(1.0);\n@Params\n" << true
+                                                              << "" << true;
+        QTest::newRow("no body, nothing outside") << "@params\nfloat a;" << true << "" << true;
+    }
+
+    void unreadText()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, parses);
+        MShader shader;
+        shader.set_source(source);
+        QCOMPARE(shader.parseParams(), parses);
+        QTEST(shader.errorText(), "errorText");
+        QTEST(shader.everyLineRead(), "everyLineRead");
+        bool built = !parses;
+        shader.buildFragmentSource(&built);
+        QCOMPARE(built, parses);
     }
 
     void userTextures()

@@ -149,6 +149,42 @@ private slots:
         QCOMPARE(sourceSpy.count(), shader.source() == QLatin1String("@main") ? 0 : 1);
     }
 
+    // A file from elsewhere is read whole or refused, with the reason.
+    void checkedReading_data()
+    {
+        QTest::addColumn<QByteArray>("source"); // the "source" value as written in the file
+        QTest::addColumn<QString>("error");     // empty: read
+        QTest::newRow("text") << QByteArray("\"QG1haW4Kw6k=\"") << "";
+        QTest::newRow("no source") << QByteArray() << "";
+        QTest::newRow("not Base64") << QByteArray("\"!!!notbase64\"") << "its source is not valid Base64";
+        QTest::newRow("Base64 with a stray character") << QByteArray("\"QG1h*aW4=\"") << "its source is not valid Base64";
+        QTest::newRow("not UTF-8") << "\"" + QByteArray("@main\n\xff\xfe\x80").toBase64() + "\"" << "its source is not text";
+        QTest::newRow("control bytes") << "\"" + QByteArray("@main\n\x01\x02", 8).toBase64() + "\""
+                                       << "its source is not text";
+        QTest::newRow("a NUL") << "\"" + QByteArray("@main\0x", 7).toBase64() + "\"" << "its source is not text";
+        QTest::newRow("a number") << QByteArray("12") << "its source is not text";
+    }
+
+    void checkedReading()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, error);
+        MTestFolder folder;
+        QByteArray json = "{\"group\":\"basics\",\"description\":\"bad\",\"type\":0";
+        if (!source.isEmpty())
+            json += ",\"source\":" + source;
+        const QString path = folder.writeFile(QStringLiteral("x.kxs"), json + "}");
+        MShader shader;
+        shader.set_description(QStringLiteral("unchanged"));
+        MShaderStream stream(&shader);
+        stream.setChecked(true);
+        QCOMPARE(stream.loadFromJsonFile(path), error.isEmpty());
+        QCOMPARE(stream.errorString(), error);
+        QCOMPARE(shader.description(), error.isEmpty() ? QStringLiteral("bad") : QStringLiteral("unchanged"));
+        if (!error.isEmpty())
+            QCOMPARE(shader.source(), QStringLiteral("@main"));
+    }
+
     void previewsThatAreNoPng_data()
     {
         QTest::addColumn<QByteArray>("preview");

@@ -444,7 +444,13 @@ private slots:
         QTest::newRow("a taken id is renewed") << "taken id" << "Effect tests/imported loaded." << true << false;
         QTest::newRow("a system id is renewed") << "system id" << "Effect tests/imported loaded." << true << false;
         QTest::newRow("an engine is refused") << "engine" << "This file does not contain an effect." << false << false;
-        QTest::newRow("not an effect file") << "garbage" << "Error: unable to load file." << false << false;
+        // Refused in words naming the file ("%1"), whatever part of it is wrong.
+        QTest::newRow("not an effect file") << "garbage" << "Error: unable to load %1: it is not an effect file."
+                                            << false << false;
+        QTest::newRow("a source not Base64") << "not base64" << "Error: unable to load %1: its source is not valid Base64."
+                                             << false << false;
+        QTest::newRow("a source not text") << "not text" << "Error: unable to load %1: its source is not text." << false
+                                           << false;
     }
     void importEffect()
     {
@@ -458,12 +464,18 @@ private slots:
         if (file == QLatin1String("system id"))
             id = systemEffectId;
         MTestFolder outside;
-        const QString path = outside.writeFile(
-            QStringLiteral("imported.kxs"),
-            file == QLatin1String("garbage")
-                ? QByteArray("not json")
-                : effectJson(id, file == QLatin1String("engine") ? MShader::BrushShader : MShader::EffectShader,
-                             QStringLiteral("imported")));
+        QByteArray json = effectJson(id, file == QLatin1String("engine") ? MShader::BrushShader : MShader::EffectShader,
+                                     QStringLiteral("imported"));
+        if (file == QLatin1String("garbage"))
+            json = "not json";
+        if (file == QLatin1String("not base64") || file == QLatin1String("not text")) {
+            QJsonObject object = QJsonDocument::fromJson(json).object();
+            object.insert(QStringLiteral("source"), file == QLatin1String("not text")
+                                                        ? QString::fromLatin1(QByteArray("@main\n\xff\0\x01", 9).toBase64())
+                                                        : QStringLiteral("!!!notbase64"));
+            json = QJsonDocument(object).toJson();
+        }
+        const QString path = outside.writeFile(QStringLiteral("imported.kxs"), json);
         QStringList before;
         for (int row = 0; row < effects()->count(); ++row)
             before << effects()->shaderAt(row)->id();
@@ -471,7 +483,7 @@ private slots:
         script.answerFile(path).answer(1); // "do not edit"
         action("actionImport_effect")->trigger();
         QCOMPARE(script.requests().size(), 2);
-        QCOMPARE(script.requests().at(1).text, message);
+        QCOMPARE(script.requests().at(1).text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
         QCOMPARE(effects()->count(), before.size() + (added ? 1 : 0));
         if (!added)
             return;

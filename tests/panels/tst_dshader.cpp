@@ -119,6 +119,10 @@ private slots:
         QTest::newRow("good") << kGood << true;
         QTest::newRow("GLSL error") << kBadGlsl << false;
         QTest::newRow("parameter error") << "@params\nfloat = ;\n@main\nf_color = vec4(1.0);\n" << false;
+        // Text no section's reader sees is no compiled effect.
+        QTest::newRow("no section at all") << "hello world this is not glsl {{{ ;;; )))" << false;
+        QTest::newRow("misspelled main") << "@params\nint levels = 2;\n@mainf_color = vec4(1.0);\n" << false;
+        QTest::newRow("text before the sections, no body") << "tint it\n@params\nfloat a;\n" << false;
     }
     void compileCheck()
     {
@@ -134,21 +138,34 @@ private slots:
         QVERIFY(!QOpenGLContext::currentContext());
     }
 
-    void glslErrorShowsTheLineAndTheListing()
+    void glslErrorNamesTheEditorLine()
     {
-        open(kBadGlsl);
+        open(QStringLiteral("@params\nfloat amount = 1;\n\n") + kBadGlsl);
         action("actionCompile")->trigger();
         const QStringList lines = console()->toPlainText().split(QLatin1Char('\n'));
-        QVERIFY2(lines.value(0).startsWith(QStringLiteral("Error near line ")), qPrintable(lines.join('\n')));
-        const int number = lines.value(0).mid(16).toInt();
-        // The driver's line is that of the assembled program, shown in the listing.
-        const QString listed = lines.filter(QRegularExpression(QStringLiteral("^%1: ").arg(number, 4, 10, QLatin1Char('0')))).value(0);
-        QVERIFY2(listed.contains(QStringLiteral("undefinedThing")), qPrintable(listed));
+        // The line the painter sees in the editor, and its text.
+        QCOMPARE(lines.value(0), QStringLiteral("Error near line 6"));
         QCOMPARE(lines.value(1), QStringLiteral("f_color = c * undefinedThing;"));
-        QVERIFY(lines.contains(QStringLiteral("GLSL Source code: ---------------->")));
-        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^0001: "))).size(), 1);
+        QCOMPARE(lines.value(3), QStringLiteral("Errors during GLSL compilation:"));
+        QVERIFY2(lines.value(4).startsWith(QStringLiteral("-- line 6 col ")), qPrintable(lines.join('\n')));
+        QVERIFY(lines.value(4).contains(QStringLiteral("undefinedThing")));
+        QVERIFY(lines.last().endsWith(QStringLiteral("An error has occured during compilation.")));
         // The output shows from its top.
         QCOMPARE(console()->textCursor().position(), 0);
+    }
+
+    // Text before the first section, with a body left to compile: the
+    // effect compiles, but the check does not call it a success.
+    void unreadTextIsWarned()
+    {
+        open(QStringLiteral("tint it a bit\n") + kGood);
+        action("actionCompile")->trigger();
+        const QString text = console()->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("warning!\nWarning: line 1 col 1: text outside every section is read "
+                                                "by nothing: \"tint it a bit\"")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("successfully")));
+        QVERIFY(text.endsWith(QStringLiteral("see the warning above.")));
     }
 
     void saveWritesAndTells_data()
