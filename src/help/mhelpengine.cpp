@@ -606,11 +606,13 @@ bool MHelpEngine::writePoFile(const QString &language, QString *why)
     for (const TranslationRecord &record : records)
         wanted.insert(record.text);
 
+    // A catalogue that cannot be read is not written over with what it
+    // would lose.
     QStringList lines;
-    QString unread;
-    if (!readLines(lines, path, true, &unread)) {
+    if (!readLines(lines, path, true)) {
+        const QString line = MLogger::log(QStringLiteral("Unable to write the catalogue %1").arg(path));
         if (why)
-            *why = unread;
+            *why = line;
         return false;
     }
     QStringList output;
