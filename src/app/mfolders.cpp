@@ -66,6 +66,16 @@ QString MFolders::dataDirectory(int location, int kind)
 
 QString MFolders::brushesDirectory(int location) { return dataDirectory(location, BrushDir); }
 QString MFolders::papersDirectory(int location) { return dataDirectory(location, PaperDir); }
+QString MFolders::filledPapersDirectory()
+{
+    const QString folder = papersDirectory(UserPath);
+    if (QDir(folder).isEmpty(QDir::Files)) {
+        MLogger::log(QStringLiteral("copy paper files to user directory"));
+        copyDirectory(papersDirectory(SystemPath), folder, true);
+    }
+    return folder;
+}
+
 QString MFolders::shadersDirectory(int location) { return dataDirectory(location, ShaderDir); }
 QString MFolders::snippetsDirectory(int location) { return dataDirectory(location, SnippetDir); }
 QString MFolders::swatchesDirectory(int location) { return dataDirectory(location, SwatchDir); }

@@ -25,6 +25,10 @@ public:
     static QString dataDirectory(int location, int kind);
     static QString brushesDirectory(int location);
     static QString papersDirectory(int location);
+    // The user's papers folder, first filled with the shipped papers when it
+    // holds no file: a fresh profile finds its default paper there before
+    // any papers dialog was opened.
+    static QString filledPapersDirectory();
     static QString shadersDirectory(int location);
     static QString snippetsDirectory(int location);
     static QString swatchesDirectory(int location);

@@ -8,19 +8,6 @@
 #include <unistd.h>
 
 namespace {
-QString kindOf(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QCoreApplication::translate("MRegularFile", "It is a named pipe, not a file.");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QCoreApplication::translate("MRegularFile", "It is a device, not a file.");
-    if (S_ISDIR(mode))
-        return QCoreApplication::translate("MRegularFile", "It is a folder, not a file.");
-    if (S_ISSOCK(mode))
-        return QCoreApplication::translate("MRegularFile", "It is a socket, not a file.");
-    return QCoreApplication::translate("MRegularFile", "It is not a regular file.");
-}
-
 // A name decoded from bytes that are not text in the system's encoding holds
 // replacement characters and no longer names the file on disk.
 bool lostInDecoding(const QString &path)
@@ -73,7 +60,7 @@ bool MRegularFile::openChecked(int flags, QIODevice::OpenMode mode)
     if (!known || !S_ISREG(status.st_mode)) {
         const int error = errno;
         ::close(descriptor);
-        setErrorString(known ? kindOf(status.st_mode) : qt_error_string(error));
+        setErrorString(known ? kindRefusal(status.st_mode) : qt_error_string(error));
         return false;
     }
     // Reads and writes of a regular file never wait on O_NONBLOCK anyway;
@@ -82,6 +69,21 @@ bool MRegularFile::openChecked(int flags, QIODevice::OpenMode mode)
     if (modes >= 0)
         ::fcntl(descriptor, F_SETFL, modes & ~O_NONBLOCK);
     return QFile::open(descriptor, mode, QFileDevice::AutoCloseHandle);
+}
+
+QString MRegularFile::kindRefusal(unsigned int mode)
+{
+    if (S_ISREG(mode))
+        return QString();
+    if (S_ISFIFO(mode))
+        return QCoreApplication::translate("MRegularFile", "It is a named pipe, not a file.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QCoreApplication::translate("MRegularFile", "It is a device, not a file.");
+    if (S_ISDIR(mode))
+        return QCoreApplication::translate("MRegularFile", "It is a folder, not a file.");
+    if (S_ISSOCK(mode))
+        return QCoreApplication::translate("MRegularFile", "It is a socket, not a file.");
+    return QCoreApplication::translate("MRegularFile", "It is not a regular file.");
 }
 
 QString MRegularFile::refusal(const QString &path)

@@ -35,6 +35,9 @@ public:
 
     // Why the file cannot be opened for reading, in words; empty when it can.
     static QString refusal(const QString &path);
+    // Why a file of this kind (the st_mode of its status) is no file to read
+    // or write, in words; empty for a regular file.
+    static QString kindRefusal(unsigned int mode);
 
 private:
     bool openChecked(int flags, QIODevice::OpenMode mode);

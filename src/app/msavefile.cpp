@@ -1,6 +1,7 @@
 #include "msavefile.h"
 
 #include "mlogger.h"
+#include "mregularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,16 @@ QString replacedFile(const QString &target)
 {
     const QFileInfo info(target);
     return info.isSymLink() ? info.symLinkTarget() : target;
+}
+
+// What the rename would replace: false when nothing stands there, or only a
+// link that is itself replaced.
+bool replacedStatus(const QString &target, MSaveFile::LinkMode mode, struct stat *status)
+{
+    const QByteArray path = QFile::encodeName(target);
+    if ((mode == MSaveFile::ReplaceLink ? ::lstat(path.constData(), status) : ::stat(path.constData(), status)) != 0)
+        return false;
+    return !S_ISLNK(status->st_mode);
 }
 } // namespace
 
@@ -64,19 +75,10 @@ bool MSaveFile::open(OpenMode mode)
         return false;
     }
     m_failed = false;
-    // Renaming over a folder would only fail once everything was written.
     struct stat target;
-    const QByteArray targetPath = QFile::encodeName(m_target);
-    bool exists = (m_linkMode == ReplaceLink ? ::lstat(targetPath.constData(), &target)
-                                             : ::stat(targetPath.constData(), &target))
-                  == 0;
-    // A link to be replaced lends the new file nothing.
-    if (exists && S_ISLNK(target.st_mode))
-        exists = false;
-    if (exists && S_ISDIR(target.st_mode)) {
-        fail(EISDIR);
+    const bool exists = replacedStatus(m_target, m_linkMode, &target);
+    if (exists && !replaceable(target))
         return false;
-    }
     const QByteArray path = QFile::encodeName(m_temporary);
     if (::unlink(path.constData()) != 0 && errno != ENOENT) {
         fail(errno);
@@ -112,8 +114,25 @@ void MSaveFile::closeHandle()
 
 void MSaveFile::fail(int error)
 {
+    fail(qt_error_string(error));
+}
+
+void MSaveFile::fail(const QString &reason)
+{
     m_failed = true;
-    setErrorString(qt_error_string(error));
+    setErrorString(reason);
+}
+
+bool MSaveFile::replaceable(const struct stat &status)
+{
+    // Renaming over a folder would only fail once everything was written;
+    // a device, a pipe or a socket would be lost to a file that only
+    // happens to bear its name.
+    if (S_ISDIR(status.st_mode))
+        fail(EISDIR);
+    else if (!S_ISREG(status.st_mode))
+        fail(MRegularFile::kindRefusal(status.st_mode));
+    return !m_failed;
 }
 
 qint64 MSaveFile::readData(char *, qint64)
@@ -151,6 +170,10 @@ bool MSaveFile::commit()
     else if (m_failed)
         ::close(m_fd);
     m_fd = -1;
+    // What stands at the target may have changed while the file was written.
+    struct stat target;
+    if (!m_failed && replacedStatus(m_target, m_linkMode, &target))
+        replaceable(target);
     if (!m_failed
         && ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
         fail(errno);

@@ -3,10 +3,14 @@
 #include <QIODevice>
 #include <QString>
 
+struct stat;
+
 // A file written beside its target under a name of our own ("<target>.kalmisave")
 // and renamed over the target only once every byte reached the disk. A save
 // killed half-way leaves that name, which the next save of the same target
-// removes first. Failures keep the system's reason ("No space left on device"),
+// removes first. Only a regular file is replaced: a folder, a device, a
+// named pipe or a socket at the target is refused before anything is
+// written. Failures keep the system's reason ("No space left on device"),
 // which a short write or a final flush would otherwise lose.
 class MSaveFile : public QIODevice
 {
@@ -42,6 +46,9 @@ protected:
 
 private:
     void fail(int error);
+    void fail(const QString &reason);
+    // Fails, telling why, unless the status is of a file a save may replace.
+    bool replaceable(const struct stat &status);
     void closeHandle();
 
     QString m_target;

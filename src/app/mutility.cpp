@@ -8,6 +8,7 @@
 #include "meventfilter.h"
 #include "mlogger.h"
 #include "mplatform.h"
+#include "mregularfile.h"
 #include "msavefile.h"
 #include "msettings.h"
 
@@ -104,11 +105,14 @@ QString MUtility::lastFilesDirectory()
 
 // ---------------------------------------------------------------- text files
 
-bool MUtility::readLines(QStringList &lines, const QString &filePath, bool trim, bool skipEmpty)
+bool MUtility::readLines(QStringList &lines, const QString &filePath, bool trim, bool skipEmpty, QString *why)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    MRegularFile file(filePath);
+    if (!file.openForReading()) {
+        if (why)
+            *why = file.errorString();
         return false;
+    }
     lines = textLines(file.readAll(), trim, skipEmpty);
     return true;
 }
@@ -132,11 +136,15 @@ QStringList MUtility::textLines(const QByteArray &bytes, bool trim, bool skipEmp
     return lines;
 }
 
-bool MUtility::readTextFile(QString &text, const QString &filePath)
+bool MUtility::readTextFile(QString &text, const QString &filePath, QString *why)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    MRegularFile file(filePath);
+    if (!file.openForReading()) {
+        if (why)
+            *why = file.errorString();
         return false;
+    }
+    file.setTextModeEnabled(true);
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
     text = stream.readAll();

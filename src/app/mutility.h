@@ -48,10 +48,13 @@ public:
     // UTF-8 text files. The writers are for the program's own files: each
     // replaces its file as a whole (a link in its place included, which is
     // never written through), or leaves it as it was and reports failure.
-    static bool readLines(QStringList &lines, const QString &filePath, bool trim, bool skipEmpty);
+    // The readers read regular files only (a named pipe would hold them in
+    // their open); why one could not be read goes to why when given.
+    static bool readLines(QStringList &lines, const QString &filePath, bool trim, bool skipEmpty,
+                          QString *why = nullptr);
     // The lines of UTF-8 text held in memory, as readLines gives those of a file.
     static QStringList textLines(const QByteArray &bytes, bool trim, bool skipEmpty);
-    static bool readTextFile(QString &text, const QString &filePath);
+    static bool readTextFile(QString &text, const QString &filePath, QString *why = nullptr);
     static bool writeLines(const QStringList &lines, const QString &filePath);
     static bool writeTextFile(const QString &text, const QString &filePath);
     static bool writeFile(const QByteArray &bytes, const QString &filePath);

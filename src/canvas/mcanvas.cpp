@@ -515,6 +515,14 @@ void MCanvas::connectParts()
     connect(m_paper, &MPaper::tileChanged, m_paintEngine, &MPaintEngine::resetPaper);
     connect(m_paper, &MPaper::paintedRectChanged, this, &MCanvas::paintedRectChanged);
     connect(m_paper, &MPaper::paintedRectLimited, this, &MCanvas::paintedRectLimited);
+    // Told once control is back in the event loop: a box cannot run in the
+    // middle of a reset or a load.
+    connect(
+        m_paper, &MPaper::imageUnreadable, this,
+        [this](const QString &name, const QString &reason) {
+            emit messageForPainter(tr("Paper"), tr("The paper image \"%1\" cannot be read. %2").arg(name, reason));
+        },
+        Qt::QueuedConnection);
     connect(m_selection, &MSelection::clipStrokeChanged, this, &MCanvas::clipStrokeChanged);
     connect(m_selection, &MSelection::hasSelectionChanged, this, &MCanvas::hasSelectionChanged);
     connect(m_layers, &MLayerStack::currentRowChanged, this, &MCanvas::currentRowChanged);

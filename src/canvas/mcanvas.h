@@ -242,8 +242,9 @@ signals:
     // A stroke began painting with color; whoever keeps the colour history
     // records it.
     void strokeStarted(const QColor &color);
-    // A failure of the undo history the painter must hear of (a step that
-    // cannot be undone or redone, memory past its limit), sent once control
+    // A failure the painter must hear of (a step of the undo history that
+    // cannot be undone or redone, memory past its limit, a paper image that
+    // cannot be read), sent once control
     // is back in the event loop: whoever shows the document tells it, as a
     // warning.
     void messageForPainter(const QString &title, const QString &text);

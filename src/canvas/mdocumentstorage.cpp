@@ -90,9 +90,13 @@ void MDocumentStorage::takeDocument(const MDocumentDescription &description, con
     paper->setPaintedRect(description.paintedRect);
     paper->setPaperType(MEnum::PaperType(description.paperType));
     paper->setPaperColor(description.paperColor);
+    // The document holds its paper's picture; the papers folder's is the
+    // one taken only when that does not decode.
     if (paper->paperType() == MEnum::Paper) {
-        paper->setPaperName(description.paperName);
-        paper->setPaperTile(description.paperTile);
+        if (!description.paperTile.isNull())
+            paper->setPaperImage(description.paperName, description.paperTile);
+        else if (!paper->setPaperName(description.paperName))
+            paper->setPaperImage(description.paperName, QImage());
     }
     paper->setAutoExtent(description.autoExtent);
     paper->setPaintMargin(description.paintMargin);

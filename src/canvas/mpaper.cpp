@@ -1,13 +1,13 @@
 #include "mpaper.h"
 
+#include "masidejob.h"
 #include "mdocumentdescription.h"
+#include "menum.h"
 #include "mimagefile.h"
 #include "mlogger.h"
-#include "mregularfile.h"
 #include "mutility.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -37,11 +37,13 @@ MImageFile::SizeCheck MPaper::imageCheck()
 
 QString MPaper::fileRefusal(const QString &path)
 {
-    MRegularFile file(path);
-    if (!file.openForReading())
-        return file.errorString();
-    QImageReader reader(&file);
-    return imageRefusal(reader.size());
+    // A header alone passes a file whose pixels do not decode.
+    QString reason;
+    MAsideJob::run([&path, &reason]() {
+        if (MImageFile::thumbnail(path, QSize(64, 64), &reason, imageCheck()).isNull() && reason.isEmpty())
+            reason = tr("The image cannot be decoded.");
+    });
+    return reason;
 }
 
 void MPaper::setPaperColor(const QColor &color)
@@ -85,23 +87,31 @@ void MPaper::setPaperTile(const QImage &image)
     emit tileChanged();
 }
 
-void MPaper::setPaperName(const QString &name)
+bool MPaper::setPaperName(const QString &name)
 {
     if (name == m_name)
-        return;
+        return true;
     // Papers are files of the papers folder: of a path only the file name counts.
     const QString fileName = QFileInfo(name.trimmed()).fileName();
     const QString path = MUtility::papersDirectory(MUtility::UserPath) + fileName;
-    if (fileName.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    QString reason;
-    const QImage image = MImageFile::read(path, &reason, imageCheck());
+    const bool there = !fileName.isEmpty() && QFileInfo(path).isFile();
+    QString reason = tr("It is not in the papers folder.");
+    const QImage image = there ? MImageFile::read(path, &reason, imageCheck()) : QImage();
     if (image.isNull()) {
-        MLogger::systemError(QStringLiteral("Unable to read paper image %1: %2").arg(path, reason));
-        return;
+        if (there)
+            MLogger::systemError(QStringLiteral("Unable to read paper image %1: %2").arg(path, reason));
+        if (m_type == MEnum::Paper)
+            emit imageUnreadable(fileName.isEmpty() ? name : fileName, reason);
+        return false;
     }
+    setPaperImage(fileName, image);
+    return true;
+}
+
+void MPaper::setPaperImage(const QString &name, const QImage &image)
+{
     setPaperTile(image);
-    m_name = fileName;
+    m_name = name;
     emit changed();
 }
 

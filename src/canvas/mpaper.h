@@ -36,15 +36,21 @@ public:
     // Why a paper image of this size is refused, in words; empty when it is not.
     static QString imageRefusal(const QSize &size);
     static MImageFile::SizeCheck imageCheck();
-    // Why the file cannot be a paper, told from what it is and its header
-    // alone, in words; empty when it can.
+    // Why the file cannot be a paper, in words; empty when it can. Its
+    // picture is decoded at a small size, on a thread of its own while the
+    // caller's windows go on drawing (MAsideJob), as a list of papers
+    // pictures them.
     static QString fileRefusal(const QString &path);
 
     void setPaperType(int type);
     void setPaperColor(const QColor &color);
     // A file of the papers folder (of a path only the file name counts); a
-    // name with no readable image there changes nothing.
-    void setPaperName(const QString &name);
+    // name with no readable image there changes nothing, and for a paper of
+    // type Paper it is told (imageUnreadable). False then.
+    bool setPaperName(const QString &name);
+    // The paper image a document holds, with the name it had: the papers
+    // folder is not asked.
+    void setPaperImage(const QString &name, const QImage &image);
     void setPaperTile(const QImage &image);
     void setPaintMargin(double margin);
     void setAutoExtent(bool value);
@@ -60,6 +66,9 @@ signals:
     void paintedRectChanged(const QRectF &rect);
     // The painted rectangle was asked to grow past the document limit.
     void paintedRectLimited();
+    // The paper of type Paper has no picture of the name it was given, for
+    // the reason given: whoever shows the document tells the painter.
+    void imageUnreadable(const QString &name, const QString &reason);
 
 private:
     int m_type;

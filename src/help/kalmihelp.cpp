@@ -26,7 +26,13 @@ int main(int argc, char *argv[])
     }
     MHelpEngine engine;
     engine.setHelpRoot(arguments.first());
-    engine.loadIndex();
+    // An index that is a named pipe or a device is no index: the tool says
+    // so and ends rather than wait on it or build an empty site over the old.
+    QString refusal;
+    if (!engine.loadIndex(&refusal)) {
+        err << "kalmihelp: " << refusal << '\n';
+        return 1;
+    }
     if (build) {
         engine.build();
         return 0;

@@ -25,11 +25,38 @@ void trace(const char *function, const QString &message)
     qDebug().noquote() << QStringLiteral("mhelpengine::MHelpEngine::%1").arg(QLatin1String(function)) << message;
 }
 
+// Whether something, a link included, stands at the path.
+bool standsThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A missing file reads as empty; one that is there but no regular file (a
+// named pipe would hold the tool in its open) is refused: false, with the
+// logged line in why when given.
+bool told(bool read, const QString &path, const QString &reason, QString *why)
+{
+    if (read || !standsThere(path))
+        return true;
+    const QString line = MLogger::log(QStringLiteral("Unable to read the help file %1: %2").arg(path, reason));
+    if (why)
+        *why = line;
+    return false;
+}
+
 QString readText(const QString &path)
 {
     QString text;
-    MUtility::readTextFile(text, path);
+    QString reason;
+    told(MUtility::readTextFile(text, path, &reason), path, reason, nullptr);
     return text;
+}
+
+bool readLines(QStringList &lines, const QString &path, bool trim, QString *why = nullptr, bool skipEmpty = false)
+{
+    QString reason;
+    return told(MUtility::readLines(lines, path, trim, skipEmpty, &reason), path, reason, why);
 }
 
 QString indentation(int depth)
@@ -99,11 +126,12 @@ QString MHelpEngine::indexPath() const
     return folder.isEmpty() ? QString() : folder + QStringLiteral("index.txt");
 }
 
-void MHelpEngine::loadIndex()
+bool MHelpEngine::loadIndex(QString *why)
 {
     QStringList lines;
-    MUtility::readLines(lines, indexPath(), false, true);
+    const bool read = readLines(lines, indexPath(), false, why, true);
     loadIndex(lines);
+    return read;
 }
 
 void MHelpEngine::loadIndex(const QStringList &lines)
@@ -578,8 +606,15 @@ bool MHelpEngine::writePoFile(const QString &language, QString *why)
     for (const TranslationRecord &record : records)
         wanted.insert(record.text);
 
+    // A catalogue that cannot be read is not written over with what it
+    // would lose.
     QStringList lines;
-    MUtility::readLines(lines, path, true, false);
+    if (!readLines(lines, path, true)) {
+        const QString line = MLogger::log(QStringLiteral("Unable to write the catalogue %1").arg(path));
+        if (why)
+            *why = line;
+        return false;
+    }
     QStringList output;
     QHash<QString, QString> retained;
     QString reference;
@@ -654,8 +689,8 @@ void MHelpEngine::translate(const QString &sourceLinesPath, const QString &trans
 {
     QStringList sourceLines;
     QStringList translatedLines;
-    MUtility::readLines(sourceLines, sourceLinesPath, false, false);
-    MUtility::readLines(translatedLines, translatedLinesPath, false, false);
+    readLines(sourceLines, sourceLinesPath, false);
+    readLines(translatedLines, translatedLinesPath, false);
     TranslationList records;
     extractTranslation(m_rootItem, records, true);
     if (records.size() != sourceLines.size() || records.size() != translatedLines.size()) {

@@ -97,7 +97,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 public slots:
-    void loadIndex();
+    // A missing index is an empty one; false, with the logged line in why
+    // when given, when the index is there but cannot be read (a named pipe,
+    // a device, a link to either): the tree is then empty.
+    bool loadIndex(QString *why = nullptr);
     bool saveIndex();
     void checkIndex();
 

@@ -20,7 +20,7 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DPaperList)
     , m_fileName(fileName)
-    , m_folder(MFolders::papersDirectory(MFolders::UserPath))
+    , m_folder(MFolders::filledPapersDirectory())
     , m_model(new QFileSystemModel(this))
     , m_thumbnails(nullptr)
 {
@@ -28,10 +28,6 @@ DPaperList::DPaperList(const QString &fileName, QWidget *parent)
     connect(ui->btnChoose, &QAbstractButton::clicked, this, &DPaperList::chooseClicked);
     connect(ui->btnAdd, &QAbstractButton::clicked, this, &DPaperList::addClicked);
     connect(ui->btnRemove, &QAbstractButton::clicked, this, &DPaperList::removeClicked);
-    if (QDir(m_folder).isEmpty(QDir::Files)) {
-        MLogger::log(QStringLiteral("copy paper files to user directory"));
-        MFolders::copyDirectory(MFolders::papersDirectory(MFolders::SystemPath), m_folder, true);
-    }
     logSkipped();
     // Pipes, devices and links to them are no files to the model: it does
     // not list them.
@@ -70,7 +66,7 @@ void DPaperList::select(const QString &name)
 void DPaperList::chooseClicked()
 {
     const QString name = selectedName();
-    if (name.isEmpty() || refuses(m_folder + name))
+    if (name.isEmpty() || refuses(m_folder + name, tr("Papers")))
         return;
     m_fileName = name;
     accept();
@@ -91,7 +87,7 @@ void DPaperList::addClicked()
                               tr("A paper with this name already exists. Please choose another paper file."));
         return;
     }
-    if (refuses(path) || !copyIn(path, target))
+    if (refuses(path, tr("Papers")) || !copyIn(path, target))
         return;
     m_fileName = name;
     select(name);
@@ -108,13 +104,14 @@ void DPaperList::removeClicked()
     QFile::remove(m_folder + name);
 }
 
-bool DPaperList::refuses(const QString &path) const
+bool DPaperList::refuses(const QString &path, const QString &title)
 {
     const QString refusal = MPaper::fileRefusal(path);
     if (refusal.isEmpty())
         return false;
     MLogger::systemError(QStringLiteral("Paper %1 refused: %2").arg(path, refusal));
-    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Papers"), tr("This file cannot be a paper."),
+    MWidgetUtility::showMessage(QMessageBox::Critical, title,
+                                tr("The file \"%1\" cannot be a paper.").arg(QFileInfo(path).fileName()),
                                 QMessageBox::Ok, QMessageBox::NoButton, refusal);
     return true;
 }

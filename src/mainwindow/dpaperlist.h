@@ -19,6 +19,9 @@ public:
     ~DPaperList() override;
 
     QString fileName() const { return m_fileName; }
+    // Shows, in a box titled so, why the file cannot be a paper, when it
+    // cannot (its picture does not decode, for one); false then.
+    static bool refuses(const QString &path, const QString &title);
 
 private slots:
     void chooseClicked();
@@ -28,8 +31,6 @@ private slots:
 private:
     QString selectedName() const;
     void select(const QString &name);
-    // Shows why the file cannot be a paper, when it cannot; false then.
-    bool refuses(const QString &path) const;
     // Copies the file to the target; false, told, when it fails.
     bool copyIn(const QString &path, const QString &target) const;
     void logSkipped() const;

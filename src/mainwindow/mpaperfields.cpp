@@ -4,7 +4,6 @@
 #include "menum.h"
 #include "menumlabels.h"
 #include "mfolders.h"
-#include "mpaper.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 
@@ -84,16 +83,10 @@ bool MPaperFields::check(const QString &title) const
     // The file keeps its own name: on a case-sensitive file system a
     // lower-cased name would miss it.
     const QString file = name();
-    const QString path = MFolders::papersDirectory(MFolders::UserPath) + file;
+    const QString path = MFolders::filledPapersDirectory() + file;
     if (file.isEmpty() || !QFileInfo::exists(path)) {
         MWidgetUtility::showMessage(QMessageBox::Critical, title, tr("Please choose a valid paper name."));
         return false;
     }
-    const QString refusal = MPaper::fileRefusal(path);
-    if (!refusal.isEmpty()) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, title, tr("Please choose a valid paper name."),
-                                    QMessageBox::Ok, QMessageBox::NoButton, refusal);
-        return false;
-    }
-    return true;
+    return !DPaperList::refuses(path, title);
 }

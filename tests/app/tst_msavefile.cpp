@@ -10,6 +10,35 @@
 #include <cerrno>
 #include <memory>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+// The kind of node at the path, links not followed; 0 when there is none.
+mode_t nodeKind(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A socket bound at the path, left there when its descriptor closes.
+bool makeSocket(const QString &path)
+{
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (descriptor < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    qstrcpy(address.sun_path, name.constData());
+    const bool bound = ::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(descriptor);
+    return bound;
+}
+} // namespace
+
 // A save goes to "<target>.kalmisave" and is renamed over the target only
 // when whole: whatever happens, the folder ends with the old or the new file
 // and no temporary beside it, and a failure says the system's reason.
@@ -112,6 +141,59 @@ private slots:
         QVERIFY(permissions.testFlag(QFileDevice::ReadOwner) && permissions.testFlag(QFileDevice::WriteOwner));
         QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
                                  | QFileDevice::WriteOther)));
+    }
+
+    // Only a regular file is replaced: a named pipe, a socket or a link to
+    // a pipe is refused in words when the file is opened, and one swapped in
+    // while the file was written when it is committed. Nothing is left
+    // beside it and the node stays what it was.
+    void refusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("replaceLink");
+        QTest::addColumn<bool>("swappedIn");
+        QTest::addColumn<QString>("reason");
+        const QString pipe = QStringLiteral("It is a named pipe, not a file.");
+        QTest::newRow("named pipe") << "pipe" << false << false << pipe;
+        QTest::newRow("named pipe, own file") << "pipe" << true << false << pipe;
+        QTest::newRow("link to a named pipe") << "link" << false << false << pipe;
+        QTest::newRow("socket") << "socket" << false << false << "It is a socket, not a file.";
+        QTest::newRow("named pipe swapped in") << "pipe" << false << true << pipe;
+    }
+
+    void refusesWhatIsNoFile()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, replaceLink);
+        QFETCH(bool, swappedIn);
+        QFETCH(QString, reason);
+        MTestFolder folder;
+        const QString target = folder.filePath(QStringLiteral("drawing.kxd"));
+        const QString pipe = node == QLatin1String("link") ? folder.filePath(QStringLiteral("pipe")) : target;
+        const auto makeNode = [&]() {
+            QFile::remove(target);
+            if (node == QLatin1String("socket"))
+                return makeSocket(target);
+            return ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0
+                   && (pipe == target || QFile::link(pipe, target));
+        };
+        if (swappedIn)
+            folder.writeFile(QStringLiteral("drawing.kxd"), "old contents");
+        else
+            QVERIFY(makeNode());
+        const mode_t kind = swappedIn ? mode_t(S_IFIFO) : nodeKind(pipe);
+        MSaveFile file(target, replaceLink ? MSaveFile::ReplaceLink : MSaveFile::FollowLink);
+        const bool opened = file.open(QIODevice::WriteOnly);
+        QCOMPARE(opened, swappedIn);
+        if (swappedIn) {
+            QCOMPARE(file.write("new"), qint64(3));
+            QVERIFY(makeNode());
+            QVERIFY(!file.commit());
+        }
+        QCOMPARE(file.errorString(), reason);
+        QCOMPARE(nodeKind(pipe), kind);
+        QVERIFY(!QFileInfo::exists(MSaveFile::temporaryPath(pipe)));
+        QVERIFY(!QFileInfo::exists(MSaveFile::temporaryPath(target)));
     }
 
     void onlyForWriting()

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString program = QStringLiteral(KALMI_BIN_DIR "/kalmihelp");
 const QString projectRoot = QStringLiteral(KALMI_TEST_DATA_DIR "/../..");
@@ -73,6 +75,54 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).contains(message), qPrintable(message));
+    }
+
+    // An index that is a named pipe, a device or a link to either is refused
+    // in words at once, by the site build and the editor alike, and nothing
+    // of the site is made or emptied.
+    void refusesAnIndexThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("build");
+        QTest::addColumn<QString>("reason");
+        const QString pipe = QStringLiteral("It is a named pipe, not a file.");
+        QTest::newRow("named pipe, build") << "pipe" << true << pipe;
+        QTest::newRow("named pipe, editor") << "pipe" << false << pipe;
+        QTest::newRow("link to a named pipe, build") << "pipe link" << true << pipe;
+        QTest::newRow("link to a device, build") << "device link" << true << "It is a device, not a file.";
+    }
+
+    void refusesAnIndexThatIsNoFile()
+    {
+        QFETCH(QString, index);
+        QFETCH(bool, build);
+        QFETCH(QString, reason);
+        MTestFolder folder;
+        QVERIFY(MTestHelpRoot::copyTo(folder.path()));
+        const QString path = folder.path() + QStringLiteral("source/en/index.txt");
+        const QString earlier = folder.writeFile(QStringLiteral("export/en/earlier.html"), "an earlier page");
+        QVERIFY(QFile::remove(path));
+        const QString pipe = folder.filePath(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        if (index == QLatin1String("pipe"))
+            QVERIFY(QFile::rename(pipe, path));
+        else
+            QVERIFY(QFile::link(index == QLatin1String("pipe link") ? pipe : QStringLiteral("/dev/zero"), path));
+        QProcess process;
+        QStringList arguments{folder.path()};
+        if (build)
+            arguments.prepend(QStringLiteral("--build"));
+        process.start(program, arguments);
+        const bool ended = process.waitForFinished(30000);
+        if (!ended)
+            process.kill();
+        QVERIFY(ended);
+        QCOMPARE(process.exitCode(), 1);
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        const QString refusal = QStringLiteral("kalmihelp: Unable to read the help file %1: %2").arg(path, reason);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QCOMPARE(filesUnder(folder.path() + QStringLiteral("export/en")), QStringList{"earlier.html"});
+        QVERIFY(QFileInfo::exists(earlier));
     }
 
     // The program opens the page editor on a help root, as its authors start it.

@@ -1,5 +1,7 @@
 #include "mcanvas.h"
+#include "mdocumentfile.h"
 #include "mmainwindow.h"
+#include "msavefile.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
@@ -15,17 +17,38 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 int countLines(const QString &text)
 {
     return MTestLogWatch::fileMessages().filter(text).size();
+}
+
+// The kind of node at the path, links not followed; 0 when there is none.
+mode_t nodeKind(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// A character device the test may lose: a node of its own in the folder
+// where the system lets it make one, else the system's null device, which
+// only the superuser could replace.
+QString characterDevice(const MTestFolder &folder)
+{
+    const QString node = folder.filePath(QStringLiteral("null-device"));
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        return node;
+    return ::geteuid() == 0 ? QString() : QStringLiteral("/dev/null");
 }
 
 QString fileMessage(const MTestDialogScript &script)
@@ -130,6 +153,87 @@ private slots:
         QVERIFY2(shown.informativeText.contains(refusal), qPrintable(shown.informativeText));
         QCOMPARE(countLines(refusal), 1);
         QVERIFY(unchanged);
+    }
+
+    // A save onto a named pipe or a link to a device, by Save As or by Save
+    // of a document whose file became one, is refused in words before
+    // anything is written: the node stays, and so does the stroke, unsaved.
+    // Through a link to a document, the document it names is saved.
+    void saveOntoWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("save as onto a named pipe") << "pipe" << "actionFileSaveAs" << "It is a named pipe, not a file.";
+        QTest::newRow("save as onto a link to a device")
+            << "device link" << "actionFileSaveAs" << "It is a device, not a file.";
+        QTest::newRow("save of a file now a named pipe") << "pipe" << "actionFileSave" << "It is a named pipe, not a file.";
+        QTest::newRow("save as onto a link to a document") << "document link" << "actionFileSaveAs" << QString();
+    }
+
+    void saveOntoWhatIsNoFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, command);
+        QFETCH(QString, reason);
+        MTestFolder folder;
+        QString path = folder.filePath(QStringLiteral("drawing.kxd"));
+        const QString document = folder.writeFile(QStringLiteral("old.kxd"), "an older document");
+        MTestDialogScript script;
+        if (command == QLatin1String("actionFileSaveAs"))
+            script.answerFile(path);
+        script.answer(QMessageBox::Ok);
+        // The window is closed on the stroke left unsaved.
+        if (!reason.isEmpty())
+            script.answer(1);
+        bool stroked = false, modified = false, titled = false;
+        QString made;
+        QImage stroke, reopened;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            if (command == QLatin1String("actionFileSave") && !canvas->saveToFile(path))
+                return;
+            // The node takes the document's path once everything is ready.
+            if (target == QLatin1String("pipe")) {
+                QFile::remove(path);
+                if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+                    return;
+            } else {
+                const QString to = target == QLatin1String("document link") ? document : characterDevice(folder);
+                if (to.isEmpty() || !QFile::link(to, path))
+                    return;
+            }
+            made = path;
+            stroked = MTestMainWindow::zoomSettled(window->view())
+                      && MTestMainWindow::drag(window->view(), QPointF(-60, -20), QPointF(60, 20))
+                      && QTest::qWaitFor([canvas]() {
+                             return MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas)) > 0;
+                         }, 10000);
+            stroke = MTestMainWindow::layerPixels(canvas);
+            window->findChild<QAction *>(command)->trigger();
+            modified = canvas->isModified();
+            titled = window->windowTitle().endsWith(QStringLiteral(" - Modified"));
+            if (!modified && window->openFile(path))
+                reopened = MTestMainWindow::layerPixels(canvas);
+        });
+        QCOMPARE(made, path);
+        QVERIFY(stroked);
+        QVERIFY(!QFileInfo::exists(MSaveFile::temporaryPath(path)));
+        if (reason.isEmpty()) {
+            // The link still names the document, which now holds the stroke.
+            QCOMPARE(nodeKind(path), mode_t(S_IFLNK));
+            QVERIFY(!modified && !titled);
+            QVERIFY(isDocumentFile(document));
+            QCOMPARE(reopened, stroke);
+            return;
+        }
+        QCOMPARE(script.requests().size(), command == QLatin1String("actionFileSaveAs") ? 3 : 2);
+        const QString refusal = QStringLiteral("Unable to write %1: %2").arg(path, reason);
+        QCOMPARE(fileMessage(script), QStringLiteral("Cannot save file %1.\nSystem error: %2").arg(path, refusal));
+        QVERIFY(modified && titled);
+        QCOMPARE(nodeKind(target == QLatin1String("pipe") ? path : QFileInfo(path).symLinkTarget()),
+                 target == QLatin1String("pipe") ? mode_t(S_IFIFO) : mode_t(S_IFCHR));
+        QCOMPARE(countLines(refusal), 1);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
+#include "mtestjpeg.h"
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
@@ -119,6 +120,12 @@ QSize iconSize(const QListView *view, const QString &name)
     return largest;
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 int logged(const QString &text)
 {
     return MTestLogWatch::fileMessages().filter(text).size();
@@ -140,7 +147,7 @@ private:
         auto *view = list->findChild<QListView *>(QStringLiteral("listView"));
         QVERIFY(view);
         QVERIFY(answers());
-        QTRY_COMPARE_WITH_TIMEOUT(listed(view), QStringList({"huge.png", "keep.png"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(listed(view), QStringList({"broken.jpg", "empty.jpg", "huge.png", "keep.png"}), 20000);
         QVERIFY(answers());
         // The good paper is pictured within the icon size; the large one
         // is refused from its header and keeps the plain file icon.
@@ -156,28 +163,37 @@ private:
         QCOMPARE(logged(QStringLiteral("Paper %1pipe.png skipped").arg(papers)), 1);
         QCOMPARE(logged(QStringLiteral("Paper %1zero.png skipped").arg(papers)), 1);
 
-        // Choosing the large one is refused in words, and the list stays.
-        {
-            view->setCurrentIndex(item(view, QStringLiteral("huge.png")));
+        // Choosing the large one, or one whose picture does not decode, is
+        // refused in words naming it, and the list stays.
+        const QList<QPair<QString, QString>> chosen{
+            {QStringLiteral("huge.png"), QStringLiteral("The image is 16000 x 16000 pixels: a paper has at most 4096 x 4096.")},
+            {QStringLiteral("broken.jpg"), QString()},
+            {QStringLiteral("empty.jpg"), QString()}};
+        for (const auto &[name, reason] : chosen) {
+            view->setCurrentIndex(item(view, name));
             MTestDialogScript script;
             list->findChild<QPushButton *>(QStringLiteral("btnChoose"))->click();
             QCOMPARE(script.requests().size(), 1);
-            QCOMPARE(script.requests().first().text, QStringLiteral("This file cannot be a paper."));
-            QCOMPARE(script.requests().first().informativeText,
-                     QStringLiteral("The image is 16000 x 16000 pixels: a paper has at most 4096 x 4096."));
+            QCOMPARE(script.requests().first().text, QStringLiteral("The file \"%1\" cannot be a paper.").arg(name));
+            if (!reason.isEmpty())
+                QCOMPARE(script.requests().first().informativeText, reason);
+            QVERIFY2(!script.requests().first().informativeText.isEmpty(), qPrintable(name));
             QVERIFY(list->isVisible());
         }
-        // Adding a pipe or a link to a device is refused in words, at once,
-        // and copies nothing.
+        // Adding a pipe, a link to a device or a picture that does not
+        // decode is refused in words, at once, and copies nothing.
         const QList<QPair<QString, QString>> added{{QStringLiteral("added-pipe.png"), kPipe},
-                                                   {QStringLiteral("added-zero.png"), kDevice}};
+                                                   {QStringLiteral("added-zero.png"), kDevice},
+                                                   {QStringLiteral("added-broken.jpg"), QString()}};
         for (const auto &[name, reason] : added) {
             MTestDialogScript script;
             script.answerFile(outside.filePath(name));
             list->findChild<QPushButton *>(QStringLiteral("btnAdd"))->click();
             QCOMPARE(script.requests().size(), 2);
-            QCOMPARE(script.requests().last().text, QStringLiteral("This file cannot be a paper."));
-            QCOMPARE(script.requests().last().informativeText, reason);
+            QCOMPARE(script.requests().last().text, QStringLiteral("The file \"%1\" cannot be a paper.").arg(name));
+            if (!reason.isEmpty())
+                QCOMPARE(script.requests().last().informativeText, reason);
+            QVERIFY2(!script.requests().last().informativeText.isEmpty(), qPrintable(name));
             QVERIFY2(!QFileInfo::exists(papers + name), qPrintable(name));
         }
         QVERIFY(answers());
@@ -198,6 +214,9 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), papers + QStringLiteral("zero.png")));
         QVERIFY(makePipe(outside.filePath(QStringLiteral("added-pipe.png"))));
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), outside.filePath(QStringLiteral("added-zero.png"))));
+        QVERIFY(!outside.writeFile(QStringLiteral("added-broken.jpg"), MTestJpeg::broken()).isEmpty());
+        QVERIFY(writeBytes(papers + QStringLiteral("broken.jpg"), MTestJpeg::broken()));
+        QVERIFY(writeBytes(papers + QStringLiteral("empty.jpg"), QByteArray()));
         window = MTestMainWindow::open(QSize(400, 300), QSize(1000, 700));
         QVERIFY(window);
     }
