@@ -102,6 +102,8 @@ QImage MImageFile::fromMimeData(const QMimeData *data, QString *reason, const Si
     if (!data)
         return QImage();
     bool encoded = false;
+    // Why the first image offered did not decode, told when none does.
+    QString failure;
     const QStringList formats = data->formats();
     for (const QString &format : formats) {
         if (!format.startsWith(QLatin1String("image/")))
@@ -121,10 +123,14 @@ QImage MImageFile::fromMimeData(const QMimeData *data, QString *reason, const Si
             tell(reason, why);
             return QImage();
         }
+        if (failure.isEmpty())
+            failure = why;
     }
     // The program's own copies come decoded already, in no image format;
     // another program's would be decoded here without a check.
     if (!encoded && data->hasImage())
         return qvariant_cast<QImage>(data->imageData());
+    if (encoded)
+        tell(reason, failure.isEmpty() ? QCoreApplication::translate("MImageFile", "The image does not decode.") : failure);
     return QImage();
 }

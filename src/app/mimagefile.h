@@ -29,7 +29,8 @@ public:
     // where its format can, so that a large image never lies whole in memory.
     static QImage thumbnail(const QString &path, const QSize &bound, QString *reason, const SizeCheck &check);
     // The first image the data holds in an image format that decodes; null
-    // when none does, and reason tells why when one was refused for its size.
+    // when none does, and reason tells why when one was offered: refused for
+    // its size, or the first that did not decode.
     static QImage fromMimeData(const QMimeData *data, QString *reason, const SizeCheck &check);
 
     // Why an image whose header passed the checks did not decode, in words:

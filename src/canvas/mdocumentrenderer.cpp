@@ -17,6 +17,9 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
 
 MDocumentRenderer::MDocumentRenderer(const MDocumentParts &parts)
     : m_parts(parts)
@@ -56,6 +59,11 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
                           .arg(height)
                           .arg(limit));
     }
+    // Within whole pixels, one for one as the full render draws them: a
+    // limited render is a crop of the full one, never a resampled copy.
+    const QRectF source = clipPath.isEmpty() ? m_parts.paper->paintedRect() : QRectF(clipPixels(clipPath));
+    if (!clipPath.isEmpty() && source.isEmpty())
+        return refuse(QStringLiteral("Unable to render an image of the selection: it holds no whole pixel"));
     QOpenGLFramebufferObjectFormat format;
     format.setSamples(0);
     format.setMipmap(false);
@@ -75,10 +83,9 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
     params.programList = m_parts.device->programs();
     params.vertexArray = m_parts.device->vertexArrayObject();
     params.setProgramName(programName);
-    params.clipToSelection = !clipPath.isEmpty();
+    params.clipToSelection = !clipPath.isEmpty() && !isRectangle(clipPath);
     params.viewport = QRectF(0, 0, width, height);
     params.useDevicePixelRatio = false;
-    const QRectF source = clipPath.isEmpty() ? m_parts.paper->paintedRect() : clipPath.boundingRect();
     params.rect = source;
     MTransform transform;
     transform.reset();
@@ -113,6 +120,35 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
 int MDocumentRenderer::maximumRenderSize()
 {
     return m_parts.device->makeCurrent() ? m_parts.device->maximumRenderSize() : 0;
+}
+
+QRect MDocumentRenderer::clipPixels(const QPainterPath &clipPath)
+{
+    const QRectF bounds = clipPath.boundingRect();
+    // The pixels the bounds hold at least half of, as a selection's outline counts them.
+    const auto edge = [](double v) { return int(std::floor(v + 0.5)); };
+    const QPoint topLeft(edge(bounds.left()), edge(bounds.top()));
+    return QRect(topLeft, QSize(edge(bounds.right()) - topLeft.x(), edge(bounds.bottom()) - topLeft.y()));
+}
+
+bool MDocumentRenderer::isRectangle(const QPainterPath &path)
+{
+    const QList<QPolygonF> polygons = path.toFillPolygons();
+    if (polygons.size() != 1)
+        return false;
+    QPolygonF corners = polygons.first();
+    if (corners.size() > 1 && corners.first() == corners.last())
+        corners.removeLast();
+    if (corners.size() != 4)
+        return false;
+    // Four corners, each edge along an axis.
+    for (int i = 0; i < 4; ++i) {
+        const QPointF &a = corners.at(i);
+        const QPointF &b = corners.at((i + 1) % 4);
+        if (!qFuzzyCompare(a.x(), b.x()) && !qFuzzyCompare(a.y(), b.y()))
+            return false;
+    }
+    return true;
 }
 
 QImage MDocumentRenderer::flattenedImage(const QString &programName)
@@ -170,9 +206,9 @@ QImage MDocumentRenderer::copyImage(bool selectionOnly, QString *why)
     QImage image;
     if (selectionOnly) {
         const QPainterPath path = m_parts.selection->path();
-        const QRectF bounds = path.boundingRect();
-        image = renderToImage(QStringLiteral("blit"), int(bounds.width()), int(bounds.height()), path, false, false,
-                              {layer}, why);
+        const QRect pixels = clipPixels(path);
+        image = renderToImage(QStringLiteral("blit"), pixels.width(), pixels.height(), path, false, false, {layer},
+                              why);
     } else {
         const QRectF painted = m_parts.paper->paintedRect();
         image = renderToImage(QStringLiteral("blit"), int(painted.width()), int(painted.height()), QPainterPath(),

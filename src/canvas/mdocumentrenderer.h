@@ -25,11 +25,18 @@ public:
     // The queued stamps drawn first, then the paper, the layers and the
     // selection's overlay, into the frame buffer bound in the params' context.
     void draw(MPaintParams *params);
-    // A refusal's logged line goes to why, when given.
+    // A clip path limits the render to the whole pixels its bounds hold at
+    // least half of, drawn one for one as the full render draws them; pixels
+    // outside a clip that is no rectangle are left out. A refusal's logged line goes to why, when given.
     QImage renderToImage(const QString &programName, int width, int height, const QPainterPath &clipPath,
                          bool drawBackground, bool drawAllLayers, const QList<MTextureLayer *> &layers,
                          QString *why = nullptr);
     QImage flattenedImage(const QString &programName);
+    // The pixels a render limited to the path covers, in canvas coordinates.
+    static QRect clipPixels(const QPainterPath &clipPath);
+    // Whether the path is one rectangle along the axes, which a render
+    // limited to it needs no clipping for.
+    static bool isRectangle(const QPainterPath &path);
     // The largest side the driver renders, 0 without a context.
     int maximumRenderSize();
     QImage grabLayer(MTextureLayer *layer, const QString &programName);

@@ -114,7 +114,7 @@ void DExport::limitToSelectionChanged(bool on)
     if (!hasDocument())
         return;
     disconnectFields();
-    setSizeFrom(on ? m_selection->path().boundingRect() : m_paper->paintedRect());
+    setSizeFrom(on ? QRectF(MDocumentRenderer::clipPixels(m_selection->path())) : m_paper->paintedRect());
     connectFields();
 }
 
@@ -197,8 +197,10 @@ bool DExport::exportTo(const QString &fileName)
     const int width = ui->widthSpinBox->value();
     const int height = ui->heightSpinBox->value();
     const bool limited = ui->cbLimitToSelection->isChecked() && ui->cbLimitToSelection->isEnabled();
-    const QString program = limited ? QStringLiteral("blit") : QStringLiteral("basic");
     const QPainterPath clip = limited ? m_selection->path() : QPainterPath();
+    // Only a program that reads the selection keeps a layer drawn alone inside one that is no rectangle.
+    const bool clipped = limited && !MDocumentRenderer::isRectangle(clip);
+    const QString program = clipped ? QStringLiteral("blit") : QStringLiteral("basic");
     const QImage image = m_renderer->renderToImage(program, width, height, clip, ui->cbExportPaper->isChecked(),
                                                  ui->cbAllLayers->isChecked(), {});
     if (image.isNull()) {

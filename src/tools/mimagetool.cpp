@@ -7,6 +7,7 @@
 #include "mdocumentdescription.h"
 #include "mevent.h"
 #include "mlogger.h"
+#include "mopengl.h"
 #include "msettings.h"
 #include "mshapetool.h"
 #include "mtexturelayer.h"
@@ -32,6 +33,8 @@ MImageTool::MImageTool(ToolId toolId, QObject *parent)
     connect(this, &MImageTool::transparentBackgroundChanged, this, &MImageTool::resetImage);
     connect(this, &MImageTool::keyColorChanged, this, &MImageTool::resetImage);
     connect(this, &MImageTool::useTopLeftPixelAsKeyColorChanged, this, &MImageTool::resetImage);
+    disconnect(m_animation, &MAnimFrame::refresh, this, &MTool::refresh);
+    connect(m_animation, &MAnimFrame::refresh, this, &MImageTool::moveAnts);
     init();
 }
 
@@ -215,6 +218,26 @@ QImage MImageTool::displayedImage()
     return m_displayed;
 }
 
+QImage MImageTool::previewImage()
+{
+    const QImage shown = displayedImage();
+    if (shown.cacheKey() == m_previewKey)
+        return m_preview;
+    m_previewKey = shown.cacheKey();
+    // A picture the driver cannot take as one texture would be sent whole at
+    // every frame and show as black; a smaller one is sent once and kept.
+    int bound = 4096;
+    if (const MOpenGL *opengl = MOpenGL::existingInstance(); opengl && opengl->maxTextureSize() > 0)
+        bound = qMin(bound, opengl->maxTextureSize());
+    if (shown.width() <= bound && shown.height() <= bound) {
+        m_preview = shown;
+    } else {
+        const QSize size = shown.size().scaled(bound, bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        m_preview = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return m_preview;
+}
+
 void MImageTool::resetImage()
 {
     m_displayedUpToDate = false;
@@ -370,7 +393,7 @@ void MImageTool::paint(QPainter *painter)
         painter->setTransform(item * matrix);
         painter->setOpacity(m_opacity);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRectF(-m_width / 2, -m_height / 2, m_width, m_height), displayedImage());
+        painter->drawImage(QRectF(-m_width / 2, -m_height / 2, m_width, m_height), previewImage());
     }
     painter->restore();
     if (m_pinned)
@@ -384,6 +407,23 @@ void MImageTool::paint(QPainter *painter)
                             QPointF(f.center().x(), f.top()), QPointF(f.center().x(), f.bottom())},
                            m_cornerIcons);
     painter->restore();
+}
+
+void MImageTool::moveAnts()
+{
+    MViewPort *view = this->view();
+    if (!view || m_outline.isEmpty() || m_pinned)
+        return;
+    // Each step draws the whole view again: a frame, its handles and icons
+    // that lie wholly outside it (a picture larger than the view) have no
+    // ants to show moving.
+    const QRectF f = frame();
+    const double reach = 20;
+    const QRectF shown(view->viewRect());
+    if (!f.adjusted(-reach, -reach, reach, reach).intersects(shown)
+        || f.adjusted(reach, reach, -reach, -reach).contains(shown))
+        return;
+    refresh();
 }
 
 bool MImageTool::keptInside(QPainterPath &outline)
@@ -405,6 +445,10 @@ QImage MImageTool::renderImage()
     const QImage picture = displayedImage();
     if (picture.isNull())
         return QImage();
+    // Neither turned, resized nor faded: the picture lands as it is, without
+    // a copy of what may be a large image.
+    if (m_angle == 0 && m_opacity == 1.0 && m_width == picture.width() && m_height == picture.height())
+        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainterPath rect;
     rect.addRect(QRectF(-m_width / 2, -m_height / 2, m_width, m_height));
     const QSizeF size = MShapeTool::rotatedAndCentred(rect, m_angle).boundingRect().size();

@@ -94,12 +94,18 @@ signals:
 
 private slots:
     void resetImage();
+    // A step of the frame's ants, drawn when some of the frame is in view.
+    void moveAnts();
 
 protected:
     bool dropForEscape() override;
 
 private:
     void rebuildDisplayed();
+    // What the view draws of the picture: itself, or a copy scaled down to
+    // what a driver takes as one texture.
+    QImage previewImage();
+
     void forgetImage();
     void cursorFor(int code);
     QRectF frame() const;
@@ -132,6 +138,8 @@ private:
     double m_height = 100;
     QPointF m_imagePoint;
     bool m_displayedUpToDate = false;
+    QImage m_preview;
+    qint64 m_previewKey = 0;
     QPainterPath m_keptOutline;
     quint64 m_keptRevision = ~quint64(0);
 };

@@ -9,6 +9,8 @@
 #include "mtestmainwindow.h"
 #include "mtestpng.h"
 #include "mtestwindowrun.h"
+#include "mtool.h"
+#include "mtools.h"
 #include "mundostack.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -234,6 +236,53 @@ private slots:
         QCOMPARE(nodeKind(target == QLatin1String("pipe") ? path : QFileInfo(path).symLinkTarget()),
                  target == QLatin1String("pipe") ? mode_t(S_IFIFO) : mode_t(S_IFCHR));
         QCOMPARE(countLines(refusal), 1);
+    }
+
+    // A picture on the clipboard that does not decode, its bytes cut short
+    // after a header of any size, is refused in words by both pastes as one
+    // too large is, and the document stays as it was.
+    void clipboardImageThatDoesNotDecode_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("side");
+        QTest::newRow("paste") << "actionPaste" << 1000;
+        QTest::newRow("paste, a header past the decoder's limit") << "actionPaste" << 2000000;
+        QTest::newRow("paste in a new layer") << "actionPasteInNewLayer" << 1000;
+    }
+
+    void clipboardImageThatDoesNotDecode()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, side);
+        const QByteArray truncated = MTestPng::claiming(quint32(side), quint32(side));
+        MTestDialogScript script;
+        script.answer(QMessageBox::Ok);
+        bool enabled = false, unchanged = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            auto state = [canvas]() {
+                return QVariantList{canvas->layers()->count(), canvas->undoStack()->count(), canvas->isModified()};
+            };
+            const QVariantList before = state();
+            auto *offered = new QMimeData;
+            offered->setData(QStringLiteral("image/png"), truncated);
+            offered->setData(QStringLiteral("application/x-qt-image"), truncated);
+            QGuiApplication::clipboard()->setMimeData(offered);
+            QAction *action = window->findChild<QAction *>(command);
+            enabled = action && QTest::qWaitFor([action]() { return action->isEnabled(); }, 10000);
+            if (!enabled)
+                return;
+            action->trigger();
+            unchanged = state() == before && window->tools()->currentToolId() != MTool::ImageTool;
+        });
+        QVERIFY(enabled);
+        QCOMPARE(script.requests().size(), 1);
+        const MWidgetUtility::DialogRequest shown = script.requests().first();
+        QCOMPARE(shown.kind, MWidgetUtility::MessageDialog);
+        QCOMPARE(shown.text, QStringLiteral("The image on the clipboard cannot be pasted."));
+        QVERIFY(!shown.informativeText.isEmpty());
+        QCOMPARE(countLines(QStringLiteral("Clipboard image refused: %1").arg(shown.informativeText)), 1);
+        QVERIFY(unchanged);
     }
 };
 

@@ -7,7 +7,7 @@
 #include "menum.h"
 #include "mmainwindow.h"
 #include "msettings.h"
-#include "mtestdialogscript.h"
+#include "mtestexportdialog.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
@@ -17,8 +17,8 @@
 #include "mwidget.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QImageWriter>
 #include <QPushButton>
@@ -47,18 +47,7 @@ private:
     // File ▸ Export as image, the paper ticked or not, written to path.
     bool exportTo(const QString &path, bool paper)
     {
-        bool played = false;
-        MTestDialogScript script;
-        script.answerFile(path);
-        MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
-            auto *exportPaper = dialog->findChild<QCheckBox *>(QStringLiteral("cbExportPaper"));
-            if (exportPaper->isChecked() != paper)
-                MTestModalDriver::click(exportPaper);
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
-        }, &played);
-        action("actionExportAsImage")->trigger();
-        // The file dialog alone: no message that the file was not written.
-        return played && script.pending() == 0 && script.requests().size() == 1;
+        return MTestExportDialog::exportTo(m_painting.window(), path, {{QStringLiteral("cbExportPaper"), paper}});
     }
 
 public:
