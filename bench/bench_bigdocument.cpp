@@ -21,6 +21,7 @@
 #include "mmainwindow.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
+#include "mtestmemory.h"
 #include "mtestwindowrun.h"
 #include "mtexturetile.h"
 #include "mundostack.h"
@@ -65,18 +66,6 @@ void report(const char *what, double value)
 {
     std::printf("%s %.3f\n", what, value);
     std::fflush(stdout);
-}
-
-double vmHwmMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 // The document, made once: premultiplied noise that no compressor shrinks.
@@ -248,7 +237,7 @@ private:
             report("save", saved ? (now() - start) / 1e6 : -1.0);
             QFile::remove(m_savePath);
         }
-        report("hwm", vmHwmMegabytes());
+        report("hwm", MTestMemory::peakResident() / 1048576.0);
         canvas->undoStack()->setClean();
         m_window->close();
     }

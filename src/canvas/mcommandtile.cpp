@@ -101,6 +101,8 @@ void MCommandTile::restoreBackup(const QString &id, bool undoing)
         restoreFailed(undoing);
         return;
     }
+    if (undoing)
+        tile->setMaybeEmpty(true);
     emit m_layers->pixelsChanged();
 }
 

@@ -75,9 +75,13 @@ MFileResult writeDocument(QDataStream &stream, const MDocumentParts &parts)
         parts.device->makeCurrent();
     const MLayerStack *layers = parts.layers;
     const MPaper *paper = parts.paper;
+    // Known before the header, which counts them.
+    QVector<QVector<MTextureTile *>> written;
     qint32 tiles = 0;
-    for (int row = 0; row < layers->count(); ++row)
-        tiles += layers->at(row)->tileCount();
+    for (int row = 0; row < layers->count(); ++row) {
+        written.append(MLayerFile::tilesToWrite(layers->at(row)));
+        tiles += written.last().size();
+    }
     stream << paper->paintedRect() << qint32(paper->paperType()) << paper->paperColor();
     if (paper->paperType() == MEnum::Paper)
         stream << paper->paperName() << paper->paperTile();
@@ -85,7 +89,7 @@ MFileResult writeDocument(QDataStream &stream, const MDocumentParts &parts)
     // One writer for all layers: the disk never waits at a layer's end.
     MTileRecordWriter writer(stream.device());
     for (int row = 0; row < layers->count(); ++row) {
-        if (!MLayerFile::queueLayerRecord(writer, stream.version(), layers->at(row)))
+        if (!MLayerFile::queueLayerRecord(writer, stream.version(), layers->at(row), written.at(row)))
             break;
     }
     return writer.finish();

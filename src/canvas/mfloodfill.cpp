@@ -102,15 +102,19 @@ MFloodFill::MFloodFill(MBufferLayer *buffer, MGpuDevice *device, MTextureLayer *
     }
 }
 
-int MFloodFill::run(const QPoint &start, int timeLimit, int stopAtReading)
+int MFloodFill::run(const QPoint &start, int timeLimit, int stopAtReading, int maximumCells)
 {
     const QDeadlineTimer deadline(timeLimit);
+    m_maximumCells = maximumCells;
     int result = Filled;
     try {
         result = flood(start, Clock{deadline, stopAtReading});
     } catch (const std::bad_alloc &) {
         result = OutOfMemory;
     }
+    // Some arbitrary part of a region too large would be no use to the painter.
+    if (result == TooLarge)
+        return result;
     try {
         // Painting takes time in proportion to what the flood reached: a
         // stopped flood paints without a deadline.
@@ -131,7 +135,7 @@ Q_NEVER_INLINE int MFloodFill::flood(const QPoint &start, Clock clock)
 {
     Cell *cell = cellAt(tileCell(start.x(), m_step), tileCell(start.y(), m_step));
     if (!cell)
-        return OutOfMemory;
+        return failure();
     const qint64 stride = m_step;
     const int last = m_step - 1;
     // The first seed a run finds is grown next, straight from locals;
@@ -180,7 +184,7 @@ Q_NEVER_INLINE int MFloodFill::flood(const QPoint &start, Clock clock)
         const int base = x & ~63;
         if (!after || !before || y == 0 || y == last || base + int(qCountTrailingZeroBits(after)) - 1 == last) {
             if (!growAcross(cell, x, y))
-                return OutOfMemory;
+                return failure();
             continue;
         }
         const quint64 run = (allBits << (64 - qCountLeadingZeroBits(before))) & ((after & (~after + 1)) - 1);
@@ -198,7 +202,8 @@ Q_NEVER_INLINE int MFloodFill::flood(const QPoint &start, Clock clock)
 }
 
 // Any other run (over more than a word, or at an edge of its cell): found
-// and closed, with its seeds left pending. False: out of memory.
+// and closed, with its seeds left pending. False: no cell could be had
+// beside it (see failure()).
 Q_NEVER_INLINE bool MFloodFill::growAcross(Cell *cell, int x, int y)
 {
     const qint64 stride = m_step;
@@ -276,13 +281,19 @@ inline MFloodFill::Cell *MFloodFill::neighbour(Cell *cell, Side side)
     return cell->next[side];
 }
 
-// The bits of a cell, made with its tile the first time the fill enters it.
+// The bits of a cell, made with its tile the first time the fill enters it;
+// null past the limit or out of memory.
 inline MFloodFill::Cell *MFloodFill::cellAt(int column, int row)
 {
     const qint64 key = tileCellKey(column, row);
     const auto found = m_cellAt.find(key);
     if (found != m_cellAt.end())
         return found->second;
+    // Each cell holds a tile's pixels: the limit is on what the fill holds.
+    if (m_maximumCells > 0 && m_cells.size() >= size_t(m_maximumCells)) {
+        m_tooLarge = true;
+        return nullptr;
+    }
     MBufferTile *tile = m_buffer->cellTile(column, row, m_device, m_layer);
     if (!tile)
         return nullptr;

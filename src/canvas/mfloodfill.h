@@ -29,7 +29,7 @@ class MFloodFill
 {
 public:
     // How a run ended: filled, or why it stopped early.
-    enum Result { Filled = 0, OutOfMemory = -2, TimedOut = -3 };
+    enum Result { Filled = 0, OutOfMemory = -2, TimedOut = -3, TooLarge = -4 };
 
     struct Pattern
     {
@@ -48,8 +48,10 @@ public:
                const uchar *seed, const uchar *fill, int threshold, const Pattern &pattern, const Mask &mask);
 
     // Filled, or why the fill stopped early: what it reached by then is
-    // painted all the same, so that the painter keeps it.
-    int run(const QPoint &start, int timeLimit, int stopAtReading);
+    // painted all the same, so that the painter keeps it; but a region that
+    // reaches more than maximumCells cells (0: no limit) is TooLarge and
+    // nothing of it is painted.
+    int run(const QPoint &start, int timeLimit, int stopAtReading, int maximumCells = 0);
 
     QRectF filledRect() const
     {
@@ -101,6 +103,8 @@ private:
     };
 
     Q_NEVER_INLINE int flood(const QPoint &start, Clock clock);
+    // Why a cell could not be had.
+    int failure() const { return m_tooLarge ? TooLarge : OutOfMemory; }
     Q_NEVER_INLINE bool growAcross(Cell *cell, int x, int y);
     void push(Cell *cell, int x, int y);
     void findSeeds(Cell *cell, const quint64 *row, int y, int left, int right);
@@ -146,6 +150,8 @@ private:
     int m_bytesPerPixel;
     int m_tileSize;
     int m_threshold;
+    int m_maximumCells = 0;
+    bool m_tooLarge = false;
     uchar m_seed[4];
     quint32 m_seedWord;
     uchar m_fill[4];

@@ -30,7 +30,24 @@ bool MLayerFile::unpark(const QString &id, MTextureLayer *layer, const MShaderLi
     return readLayerFile(MUtility::cacheFileName(id), layer, effects).isDone();
 }
 
-bool MLayerFile::queueLayerRecord(MTileRecordWriter &writer, int version, MTextureLayer *layer)
+QVector<MTextureTile *> MLayerFile::tilesToWrite(MTextureLayer *layer)
+{
+    QVector<MTextureTile *> tiles;
+    tiles.reserve(layer->tileCount());
+    for (int i = 0; i < layer->tileCount(); ++i) {
+        MTextureTile *tile = layer->tile(i);
+        if (tile && tile->maybeEmpty()) {
+            if (tile->isTransparent())
+                continue;
+            tile->setMaybeEmpty(false);
+        }
+        tiles.append(tile);
+    }
+    return tiles;
+}
+
+bool MLayerFile::queueLayerRecord(MTileRecordWriter &writer, int version, MTextureLayer *layer,
+                                  const QVector<MTextureTile *> &tiles)
 {
     const int tileBytes = layer->bytesPerPixel() * layer->tileSize() * layer->tileSize();
     QByteArray properties;
@@ -40,11 +57,10 @@ bool MLayerFile::queueLayerRecord(MTileRecordWriter &writer, int version, MTextu
         stream.setVersion(version);
         stream << layer->name() << layer->opacity() << layer->locked() << layer->visible() << layer->shaderId();
         stream << qint32(layer->tileSize()) << qint32(layer->border()) << qint32(layer->bytesPerPixel());
-        stream << qint32(layer->tileCount()) << qint32(tileBytes);
+        stream << qint32(tiles.size()) << qint32(tileBytes);
     }
     writer.appendBytes(properties);
-    for (int i = 0; i < layer->tileCount(); ++i) {
-        auto *tile = layer->tile(i);
+    for (MTextureTile *tile : tiles) {
         QByteArray cell;
         QDataStream stream(&cell, QIODevice::WriteOnly);
         MFileFraming::prepare(stream);
@@ -58,8 +74,9 @@ bool MLayerFile::queueLayerRecord(MTileRecordWriter &writer, int version, MTextu
 
 MFileResult MLayerFile::writeLayerRecord(QDataStream &stream, MTextureLayer *layer)
 {
+    const QVector<MTextureTile *> tiles = tilesToWrite(layer);
     MTileRecordWriter writer(stream.device());
-    queueLayerRecord(writer, stream.version(), layer);
+    queueLayerRecord(writer, stream.version(), layer, tiles);
     return writer.finish();
 }
 

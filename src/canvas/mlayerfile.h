@@ -3,10 +3,12 @@
 #include "mfileresult.h"
 
 #include <QString>
+#include <QVector>
 
 class MLayerDescription;
 class MShaderList;
 class MTextureLayer;
+class MTextureTile;
 class MTileRecordWriter;
 class QDataStream;
 class QIODevice;
@@ -36,9 +38,13 @@ public:
     // the same codes and log lines as the reader up to the upload.
     static MFileResult parseLayerFile(QIODevice *device, MLayerDescription &description);
 
-    // A layer record's properties, then each tile's cell and pixels, read back
-    // from the GPU while the writer writes what came before.
-    static bool queueLayerRecord(MTileRecordWriter &writer, int version, MTextureLayer *layer);
+    // The tiles a record holds, in the layer's order: all but those an undo
+    // left wholly transparent, which read the same as no tile.
+    static QVector<MTextureTile *> tilesToWrite(MTextureLayer *layer);
+    // A layer record's properties, then each of the tiles' cell and pixels,
+    // read back from the GPU while the writer writes what came before.
+    static bool queueLayerRecord(MTileRecordWriter &writer, int version, MTextureLayer *layer,
+                                 const QVector<MTextureTile *> &tiles);
     // A layer record's properties, with the only tile geometry documents have.
     static void setLayerProperties(const MLayerDescription &record, MTextureLayer *layer, const MShaderList *effects);
     // Puts a description that read whole into a layer: its properties, then the

@@ -5,8 +5,13 @@
 #include "mgpudevice.h"
 #include "mlayeredits.h"
 #include "mlayerstack.h"
+#include "mlogger.h"
 #include "mpaper.h"
+#include "mplatform.h"
 #include "mselection.h"
+#include "mtilegeometry.h"
+
+#include <cmath>
 
 #include <cstring>
 
@@ -34,6 +39,32 @@ void MQuickFill::set_clearSelection(bool value)
         return;
     m_clearSelection = value;
     emit clearSelectionChanged(value);
+}
+
+int MQuickFill::maximumCells() const
+{
+    if (m_maximumCells > 0)
+        return m_maximumCells;
+    const int largest = (LargestSideInCells + 1) * (LargestSideInCells + 1);
+    // A cell's pixels and its two planes of bits, and as much again for the
+    // textures and history the document keeps of it.
+    const MBufferLayer *buffer = m_buffer;
+    const int tileSize = buffer ? buffer->tileSize() : 512;
+    const int step = buffer ? buffer->step() : tileStep(512, 6);
+    const qint64 cellBytes = qint64(tileSize) * tileSize * (buffer ? buffer->bytesPerPixel() : 4)
+                             + 2 * qint64(step) * ((step + 63) / 64) * 8;
+    const qint64 available = MPlatform::availableMemory();
+    if (available < 0)
+        return largest;
+    return int(qBound(qint64(1), available / (2 * cellBytes), qint64(largest)));
+}
+
+int MQuickFill::largestSide() const
+{
+    const int step = m_buffer ? m_buffer->step() : tileStep(512, 6);
+    // A square of n cells' side may lie across n + 1 of them.
+    const int side = int(std::sqrt(double(maximumCells()))) - 1;
+    return qMax(0, side) * step;
 }
 
 void MQuickFill::setMaskImage(const QImage &image)
@@ -113,7 +144,7 @@ int MQuickFill::fillBuffer(MBufferLayer *buffer, const QPoint &seed, const uchar
     mask.buffer = m_mask;
     mask.layer = m_maskLayer;
     MFloodFill engine(buffer, device, layer, selection, bounds, seedColor, fillColor, m_threshold, pattern, mask);
-    const int result = engine.run(seed, m_timeLimit, m_stopAtClockReading);
+    const int result = engine.run(seed, m_timeLimit, m_stopAtClockReading, maximumCells());
     // A fill that stopped early reports the region it painted before it stopped.
     if (result == Filled || result == TimedOut || result == OutOfMemory)
         m_resultRect = engine.filledRect();
@@ -160,6 +191,10 @@ bool MQuickFill::selectAt(const QPointF &point, int row)
         selection.copyLayer(device(), m_edits->parts().selection->layer());
     const uchar black[4] = {0, 0, 0, 255};
     m_lastResult = fill(point.toPoint(), black, layer, &selection);
+    if (m_lastResult == TooLarge)
+        MLogger::log(QStringLiteral("Nothing selected: the region reaches past the largest a selection by "
+                                    "colour covers, %1 x %1 pixels")
+                         .arg(largestSide()));
     bool written = false;
     if (m_lastResult == Filled && !m_resultRect.isEmpty()) {
         written = writeSelection(&selection);

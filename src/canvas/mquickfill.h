@@ -32,8 +32,14 @@ public:
         Filled = MFloodFill::Filled,
         NothingToDo = -1,
         OutOfMemory = MFloodFill::OutOfMemory,
-        TimedOut = MFloodFill::TimedOut
+        TimedOut = MFloodFill::TimedOut,
+        TooLarge = MFloodFill::TooLarge
     };
+
+    // The side of the largest square a fill covers wherever it lies, in
+    // cells of the layer's grid: each cell the fill reaches holds a tile's
+    // pixels until the document has them, and the document as much again.
+    static constexpr int LargestSideInCells = 40;
 
     explicit MQuickFill(QObject *parent = nullptr);
     ~MQuickFill() override;
@@ -63,6 +69,14 @@ public:
     // How long a fill may run (20 s); one that runs longer stops there.
     int timeLimit() const { return m_timeLimit; }
     void setTimeLimit(int milliseconds) { m_timeLimit = milliseconds; }
+    // How many cells of the grid a fill may reach before it gives up as
+    // TooLarge, holding nothing: the largest square's, fewer when the
+    // memory available holds fewer. setMaximumCells(0) goes back to that.
+    int maximumCells() const;
+    void setMaximumCells(int cells) { m_maximumCells = cells; }
+    // The side in pixels of the largest square region sure to be within
+    // maximumCells, wherever it lies on the grid.
+    int largestSide() const;
     // Stops a fill at a known point, on a fast machine as on a slow one: the
     // flood reads its clock before its first run and every 1024 runs after,
     // and with a reading set (0: none) its limit is reached at that reading
@@ -127,5 +141,6 @@ private:
     bool m_usePattern = false;
     bool m_usePatternColor = false;
     int m_timeLimit = 20000;
+    int m_maximumCells = 0;
     int m_stopAtClockReading = 0;
 };

@@ -12,12 +12,14 @@
 #include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <utility>
+#include <vector>
 
 namespace {
 QOpenGLExtraFunctions *functions()
@@ -290,6 +292,14 @@ bool MTextureTile::setImage(const QImage &image)
     m_texture->setData(0, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, pixels.constBits(), &options);
     markMipmapsDirty();
     return true;
+}
+
+bool MTextureTile::isTransparent()
+{
+    std::vector<quint64> pixels((size_t(byteSize()) + 7) / 8, 0);
+    if (!readPixels(pixels.data()))
+        return false;
+    return std::all_of(pixels.cbegin(), pixels.cend(), [](quint64 word) { return word == 0; });
 }
 
 bool MTextureTile::setData(const void *pixels)

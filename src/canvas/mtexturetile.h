@@ -99,6 +99,13 @@ public:
     void updateMipmaps(int lastLevel = maximumLevels);
     static constexpr int maximumLevels = 16;
 
+    // An undo put some of the tile back as it was before a change, which
+    // may have been no tile at all: a save looks whether it is transparent.
+    void setMaybeEmpty(bool value) { m_maybeEmpty = value; }
+    bool maybeEmpty() const { return m_maybeEmpty; }
+    // Every pixel of the texture transparent black, read back.
+    bool isTransparent();
+
     QString backupId() const { return m_backupId; }
     void setBackupId(const QString &id) { m_backupId = id; }
 
@@ -146,5 +153,6 @@ private:
     // stale at least wherever the one above it is.
     std::array<QRect, maximumLevels> m_staleAreas;
     bool m_awaitingPixels = false;
+    bool m_maybeEmpty = false;
     QString m_failure;
 };

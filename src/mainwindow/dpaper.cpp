@@ -1,6 +1,7 @@
 #include "dpaper.h"
 #include "ui_dpaper.h"
 
+#include "mdocumentdescription.h"
 #include "menum.h"
 #include "mpaper.h"
 #include "mpaperfields.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QtMath>
+
+#include <cmath>
 
 DPaper::DPaper(MPaper *paper, QWidget *parent)
     : QDialog(parent)
@@ -25,6 +28,7 @@ DPaper::DPaper(MPaper *paper, QWidget *parent)
     ui->cbAutoExtent->setChecked(paper->autoExtent());
     ui->sbExtent->setValue(int(paper->paintMargin()));
     const QRectF rect = paper->paintedRect();
+    showLargest(rect.center());
     ui->widthSpinBox->setValue(int(rect.width()));
     ui->heightSpinBox->setValue(int(rect.height()));
     m_ratio = ui->heightSpinBox->value() > 0 ? double(ui->widthSpinBox->value()) / ui->heightSpinBox->value() : 1;
@@ -47,6 +51,29 @@ void DPaper::connectSize(bool on)
         disconnect(ui->widthSpinBox, changed, this, &DPaper::widthChanged);
         disconnect(ui->heightSpinBox, changed, this, &DPaper::heightChanged);
     }
+}
+
+void DPaper::showLargest(const QPointF &centre)
+{
+    // The size keeps the centre, and a document reaches only so far from its own.
+    const double limit = MDocumentDescription::CoordinateLimit;
+    const auto largest = [limit](double centre, const QSpinBox *field) {
+        return int(qBound(1.0, std::floor(2 * (limit - qAbs(centre))), double(field->maximum())));
+    };
+    const int widest = largest(centre.x(), ui->widthSpinBox);
+    const int highest = largest(centre.y(), ui->heightSpinBox);
+    const bool smaller = widest < ui->widthSpinBox->maximum() || highest < ui->heightSpinBox->maximum();
+    ui->largestLabel->setVisible(smaller);
+    if (!smaller)
+        return;
+    ui->widthSpinBox->setMaximum(widest);
+    ui->heightSpinBox->setMaximum(highest);
+    ui->largestLabel->setText(tr("About its centre, this paper can be at most %1 x %2 pixels: "
+                                 "a document reaches at most %3 pixels from its centre.")
+                                  .arg(widest)
+                                  .arg(highest)
+                                  .arg(qint64(limit)));
+    adjustSize();
 }
 
 void DPaper::autoExtentChanged(bool) {}

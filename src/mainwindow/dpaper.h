@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointF>
 
 class MPaper;
 class MPaperFields;
@@ -35,6 +36,9 @@ private slots:
 
 private:
     void connectSize(bool on);
+    // Bounds the size fields by what the document holds about the centre,
+    // and says so when that is less than they take.
+    void showLargest(const QPointF &centre);
 
     Ui::DPaper *ui;
     MPaper *m_document;

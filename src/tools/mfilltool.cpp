@@ -142,7 +142,12 @@ bool MFillTool::mousePressEvent(MEvent *event)
         m_engine->fillAt(QPointF(event->canvasPosition().toPoint()), currentColor(), -1);
     MUtility::restoreCursor();
     const int result = m_engine->lastResult();
-    if (result == MQuickFill::TimedOut || result == MQuickFill::OutOfMemory) {
+    if (result == MQuickFill::TooLarge) {
+        const QString text = tr("The region is too large to fill: a fill covers at most %1 x %1 pixels. Nothing was filled.")
+                                 .arg(m_engine->largestSide());
+        MLogger::log(text);
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Fill"), text);
+    } else if (result == MQuickFill::TimedOut || result == MQuickFill::OutOfMemory) {
         const QString why = result == MQuickFill::TimedOut
                                 ? tr("The fill stopped at its time limit of %1 seconds.").arg(m_engine->timeLimit() / 1000.0)
                                 : tr("The fill ran out of memory.");

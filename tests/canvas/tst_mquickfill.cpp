@@ -548,6 +548,64 @@ private slots:
         QVERIFY(filled < qint64(bounds.width()) * bounds.height());
         QCOMPARE(pixels.pixel(1500, 1500), qRgba(255, 0, 0, 255));
     }
+
+    // A fill holds a tile per cell it reaches, up to its limit: a region
+    // that reaches past it is refused whole, nothing painted; one that stays
+    // within it fills, however large the bounds around it.
+    void cellLimit_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("walled");
+        QTest::addColumn<int>("expected");
+        // The bounds cover 3 x 3 cells of 500 pixels.
+        QTest::newRow("the bounds' cells") << 9 << false << int(MQuickFill::Filled);
+        QTest::newRow("one cell fewer") << 8 << false << int(MQuickFill::TooLarge);
+        QTest::newRow("one cell, walled in it") << 1 << true << int(MQuickFill::Filled);
+    }
+
+    void cellLimit()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, walled);
+        QFETCH(int, expected);
+        const QRect bounds(0, 0, 1500, 1500);
+        MBufferLayer buffer(512, 6, 4);
+        // A ring of barrier around the seed, all within the first cell.
+        const QRect wall(100, 100, 200, 200);
+        if (walled)
+            MTestBuffer::paintImage(buffer, drawn(wall.size(), [&](int x, int y) {
+                return x == 0 || y == 0 || x == wall.width() - 1 || y == wall.height() - 1 ? barrier : QRgb(0);
+            }), wall.topLeft());
+        MQuickFill fill;
+        fill.setMaximumCells(limit);
+        const uchar red[4] = {255, 0, 0, 255};
+        QCOMPARE(fill.fillBuffer(&buffer, QPoint(200, 200), red, bounds, nullptr, nullptr, nullptr), expected);
+        QVERIFY(buffer.tileCount() <= qMax(limit, 1) + (walled ? 0 : 1));
+        const QRgb seedPixel = pixelOf(buffer, 200, 200), farPixel = pixelOf(buffer, 1400, 1400);
+        if (expected == MQuickFill::TooLarge) {
+            QVERIFY(fill.resultRect().isNull());
+            QCOMPARE(seedPixel, QRgb(0));
+            QCOMPARE(farPixel, QRgb(0));
+        } else {
+            QCOMPARE(fill.resultRect(), QRectF(walled ? wall.adjusted(1, 1, -1, -1) : bounds));
+            QCOMPARE(seedPixel, qRgba(255, 0, 0, 255));
+            QCOMPARE(farPixel, walled ? QRgb(0) : qRgba(255, 0, 0, 255));
+        }
+    }
+
+    // Without a limit set, the largest square a fill covers follows from
+    // the cells it may hold: one cell more each way than its side needs.
+    void largestSideFollowsTheLimit()
+    {
+        MQuickFill fill;
+        fill.setMaximumCells(41 * 41);
+        QCOMPARE(fill.largestSide(), 20000);
+        fill.setMaximumCells(41 * 41 - 1);
+        QCOMPARE(fill.largestSide(), 19500);
+        fill.setMaximumCells(0);
+        QVERIFY(fill.maximumCells() >= 1);
+        QVERIFY(fill.maximumCells() <= (MQuickFill::LargestSideInCells + 1) * (MQuickFill::LargestSideInCells + 1));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMQuickFill)

@@ -9,11 +9,13 @@
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mopengl.h"
+#include "mpaper.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
+#include "mtestscreenshot.h"
 #include "mundostack.h"
 #include "mutility.h"
 
@@ -23,6 +25,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -139,6 +142,48 @@ private slots:
             canvas->undoStack()->undo();
             QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(1000, 500));
         }
+    }
+
+    // The size keeps the paper's centre: far out, the dialog says how large
+    // the paper can be there and takes no more, and Ok gives that paper
+    // about the same centre.
+    void sizeBoundedByWhatTheDocumentHolds_data()
+    {
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QSize>("largest");
+        QTest::newRow("centred") << QPointF(0, 0) << QSize(100000, 100000);
+        QTest::newRow("far right") << QPointF(1000000, 0) << QSize(97152, 100000);
+        QTest::newRow("far up") << QPointF(0, -1040000) << QSize(100000, 17152);
+    }
+
+    void sizeBoundedByWhatTheDocumentHolds()
+    {
+        QFETCH(QPointF, centre);
+        QFETCH(QSize, largest);
+        QRectF paper(0, 0, 1000, 500);
+        paper.moveCenter(centre);
+        canvas->paper()->setPaintedRect(paper);
+        DPaper dialog(canvas->paper());
+        connect(&dialog, &DPaper::paintedRectWanted, canvas.get(), &MCanvas::updatePaintedRect);
+        auto *width = child<QSpinBox>(dialog, "widthSpinBox");
+        auto *height = child<QSpinBox>(dialog, "heightSpinBox");
+        auto *label = child<QLabel>(dialog, "largestLabel");
+        const bool bounded = largest != QSize(100000, 100000);
+        QCOMPARE(QSize(width->maximum(), height->maximum()), largest);
+        QCOMPARE(label->isVisibleTo(&dialog), bounded);
+        if (bounded) {
+            QVERIFY2(label->text().contains(QStringLiteral("at most %1 x %2 pixels").arg(largest.width()).arg(largest.height())),
+                     qPrintable(label->text()));
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            MTestScreenshot::keep(dialog.grab(), QStringLiteral("paper-largest.png"));
+        }
+        child<QCheckBox>(dialog, "cbLock")->setChecked(false);
+        width->setValue(100000);
+        height->setValue(100000);
+        child<QPushButton>(dialog, "btnOk")->click();
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(largest));
+        QCOMPARE(canvas->paper()->paintedRect().center(), centre);
     }
 
     void paperMustExist()

@@ -3,21 +3,19 @@
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "msettings.h"
-#include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
 #include "mtool.h"
 #include "mtools.h"
 #include "mtransform.h"
 #include "mundostack.h"
-#include "mundostream.h"
 #include "mutility.h"
 #include "mwidget.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -59,32 +57,6 @@ private:
         MTestMainWindow::mouse(view(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     }
 
-    QList<QImage> layers() const
-    {
-        QList<QImage> images;
-        for (int row = 0; row < canvas()->layers()->count(); ++row)
-            images << MTestMainWindow::layerPixels(canvas(), row);
-        return images;
-    }
-
-    // The view's picture once the window has idled and the history's writer
-    // is done.
-    QImage shown() const
-    {
-        while (canvas()->undoStream()->workerCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        QCoreApplication::processEvents();
-        return view()->grabFramebuffer();
-    }
-
-    bool saveAs(const QString &path)
-    {
-        MTestDialogScript script;
-        script.answerFile(path);
-        action("actionFileSaveAs")->trigger();
-        return script.requests().size() == 1 && QFile::exists(path);
-    }
-
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
@@ -99,7 +71,7 @@ private slots:
         window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
         MSettings::instance()->set_undoMemoryMax(1.0);
-        const QImage blank = shown();
+        const QImage blank = MTestSavedDocument::shown(view());
 
         // Layer one: the bucket over the whole empty layer, then a stroke.
         action("actionFillTool")->trigger();
@@ -123,11 +95,11 @@ private slots:
         QVERIFY(steps >= 7);
 
         const QString first = folder.filePath(QStringLiteral("first.kxd"));
-        QVERIFY(saveAs(first));
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), first));
         const QByteArray saved = fileBytes(first);
         QVERIFY(!saved.isEmpty());
-        const QList<QImage> painted = layers();
-        const QImage picture = shown();
+        const QList<QImage> painted = MTestSavedDocument::layers(canvas());
+        const QImage picture = MTestSavedDocument::shown(view());
         QVERIFY(picture != blank);
         // Most of the history waits on the disk.
         QVERIFY(QDir(MUtility::cacheDirectory()).entryList({QStringLiteral("*.data")}, QDir::Files).size() > 8);
@@ -138,26 +110,26 @@ private slots:
         QCOMPARE(canvas()->undoStack()->index(), 0);
         QCOMPARE(canvas()->layers()->count(), 1);
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)), 0);
-        QCOMPARE(shown(), blank);
+        QCOMPARE(MTestSavedDocument::shown(view()), blank);
 
         for (int i = 0; i < steps && canvas()->undoStack()->canRedo(); ++i)
             QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(canvas()->undoStack()->index(), steps);
-        QCOMPARE(layers(), painted);
-        const QImage again = shown();
+        QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
+        const QImage again = MTestSavedDocument::shown(view());
         MTestScreenshot::keep(window->grab(), QStringLiteral("save-undo-redo-save.png"));
         QVERIFY(again == picture);
 
         const QString second = folder.filePath(QStringLiteral("second.kxd"));
-        QVERIFY(saveAs(second));
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), second));
         QVERIFY(!canvas()->isModified());
         // The same layers and tiles, though a layer made again by redo may
         // list its tiles in another order.
         QCOMPARE(fileBytes(second).size(), saved.size());
         for (const QString &path : {first, second}) {
             QVERIFY(canvas()->loadFromFile(path));
-            QCOMPARE(layers(), painted);
-            QVERIFY2(shown() == picture, qPrintable(path));
+            QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
+            QVERIFY2(MTestSavedDocument::shown(view()) == picture, qPrintable(path));
         }
         window.reset();
     }

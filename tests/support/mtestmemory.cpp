@@ -1,0 +1,20 @@
+#include "mtestmemory.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace MTestMemory {
+
+qint64 peakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace MTestMemory
