@@ -9,7 +9,6 @@
 #include "mmousefunctions.h"
 #include "mrullertool.h"
 #include "mselection.h"
-#include "mshaderlist.h"
 #include "msymmetrytool.h"
 #include "mtools.h"
 #include "mtransform.h"
@@ -108,8 +107,7 @@ bool MBrushTool::mousePressEvent(MEvent *event)
     // Without a brush there is nothing to paint with; nor with an engine
     // that does not compile.
     MBrush *current = brush();
-    const MShaderList *effects = canvas->effects();
-    if (!current || (effects && !current->shaderId().isEmpty() && !view->canUseEffect(effects->find(current->shaderId()))))
+    if (!current || !view->canUseEffect(current->shaderId()))
         return true;
     const bool left = isLeft(event);
     const QPointF position = positionOf(event);

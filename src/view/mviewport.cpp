@@ -3,6 +3,7 @@
 #include "mcanvas.h"
 #include "mlogger.h"
 #include "mshader.h"
+#include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "mwidgetutility.h"
 
@@ -17,6 +18,12 @@ void MViewPort::refuseDrawing(const QString &why)
     MWidgetUtility::showMessage(QMessageBox::Critical, QCoreApplication::translate("MTool", "Layer"),
                                 QCoreApplication::translate("MTool", "Can't draw: layer is locked or canvas is empty"),
                                 QMessageBox::Ok, QMessageBox::NoButton, why);
+}
+
+bool MViewPort::canUseEffect(const QString &id) const
+{
+    const MShaderList *effects = canvas()->effects();
+    return id.isEmpty() || !effects || canUseEffect(effects->find(id));
 }
 
 bool MViewPort::canUseEffect(MShader *effect) const

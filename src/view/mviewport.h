@@ -45,6 +45,8 @@ public:
     // when not, the painter is told its name and its first error, and the
     // log keeps the others.
     bool canUseEffect(MShader *effect) const;
+    // The same for the document's effect of that id; no id asks for none.
+    bool canUseEffect(const QString &id) const;
     // On the grid when the view aligns to it.
     virtual QPointF snapToGrid(const QPointF &point) const = 0;
     virtual bool mouseInside() const = 0;

@@ -183,7 +183,16 @@ private:
         }
         if (name == QLatin1String("comic strip")) {
             window()->tools()->activate(MTool::ComicStripTool, true);
-            tool<MComicStripTool>(MTool::ComicStripTool)->print();
+            auto *comic = tool<MComicStripTool>(MTool::ComicStripTool);
+            // The default layout needs a larger page than this one.
+            comic->set_rows(2);
+            comic->set_columns(2);
+            for (auto set : {&MComicStripTool::set_topMargin, &MComicStripTool::set_bottomMargin,
+                             &MComicStripTool::set_leftMargin, &MComicStripTool::set_rightMargin,
+                             &MComicStripTool::set_rowGap, &MComicStripTool::set_colGap})
+                (comic->*set)(10);
+            comic->setup();
+            comic->print();
             return true;
         }
         if (name == QLatin1String("apply effect"))
