@@ -66,6 +66,9 @@ void MLayerEdits::clearStrokeLayer()
     // Stamps still queued would land in it afterwards.
     if (m_parts.strokeLayer->tileCount() > 0)
         flushStrokesAndMakeCurrent();
+    // A paste or a merge over a large area leaves a tile for each tile it
+    // covered: kept cleared, they held as much as a layer of that size.
+    m_parts.strokeLayer->releaseTilesPast(MTextureLayer::ScratchTilesKept);
     m_parts.device->clearLayer(m_parts.strokeLayer);
 }
 
@@ -415,6 +418,9 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
             strokeTile->markSubTiles(QRectF(target));
         m_parts.history->push(new MCommandUpdateTile(m_parts, row, layerTile, strokeTile, 1.0, false, copyOnly));
         strokeTile->resetUndoLayer();
+        // Landed: its texture goes to the next piece instead of a large
+        // picture's worth of them being held until the last one.
+        strokeTile->releaseTexture();
     });
     updateThumbnail(row);
     m_parts.history->endMacro();

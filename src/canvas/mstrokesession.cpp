@@ -33,10 +33,6 @@
 #include <cmath>
 
 namespace {
-// The stroke layer's tiles kept for the next stroke: a stroke over the same
-// few tiles does not make them again.
-constexpr int kStrokeTilesKept = 16;
-
 void setColor(MQuadTransform &vertex, const QColor &color)
 {
     // Converted once: an HSV colour converts again for every component read.
@@ -215,7 +211,7 @@ void MStrokeSession::end()
     strokeLayer->touchedTiles().clear();
     // Each stroke's tiles stayed after it: strokes all over a document came
     // to hold one more layer's worth of transparent textures.
-    strokeLayer->releaseTilesPast(kStrokeTilesKept);
+    strokeLayer->releaseTilesPast(MTextureLayer::ScratchTilesKept);
     emit m_parts.events->refresh(false, QRectF());
 }
 

@@ -20,6 +20,9 @@ public:
     // `most` (only with a context current): a scratch layer is transparent
     // between uses, and keeps no more than a use's worth for the next one.
     void releaseTilesPast(int most);
+    // What the stroke layer keeps for the next use: a stroke over the same
+    // few tiles does not make them again.
+    static constexpr int ScratchTilesKept = 16;
     // The tiles a stroke in progress has painted into (stroke layer only).
     QSet<MTextureTile *> &touchedTiles() { return m_touchedTiles; }
 

@@ -12,6 +12,7 @@
 #include "mtestmainwindow.h"
 #include "mtestpixels.h"
 #include "mtestscreenshot.h"
+#include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtransform.h"
 #include "mundostack.h"
@@ -160,6 +161,12 @@ private slots:
         QTest::keyClick(view(), Qt::Key_Return);
         QVERIFY(!tool()->isPlaced());
         QCOMPARE(canvas()->undoStack()->count(), 1);
+        // The picture's tiles went through the stroke layer one by one: none
+        // of them stays held there once it has landed.
+        int held = 0;
+        for (int i = 0; i < canvas()->strokeLayer()->tileCount(); ++i)
+            held += canvas()->strokeLayer()->tile(i)->texture() != nullptr;
+        QVERIFY2(held <= MTextureLayer::ScratchTilesKept, qPrintable(QStringLiteral("%1 textures held").arg(held)));
         const QImage landed = MTestMainWindow::layerPixels(canvas()).convertToFormat(QImage::Format_ARGB32);
         const QRectF painted = canvas()->paper()->paintedRect();
         QCOMPARE(landed.size(), painted.size().toSize());
