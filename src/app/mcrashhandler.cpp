@@ -35,8 +35,10 @@ const FatalSignal kSignals[] = {
     {SIGILL, "SIGILL (illegal instruction)"},
 };
 
-// Everything the handler reads is set before it is installed.
+// Everything the handler reads is set before it is installed; the log's
+// descriptor is replaced in one step (dup) when the log is set aside.
 int s_logDescriptor = -1;
+QString s_logPath;
 // The local time's distance from UTC when the log began: the handler may
 // not ask for the time zone (its lock may be what the crash holds).
 long s_utcOffset = 0;
@@ -152,6 +154,20 @@ bool MCrashHandler::isAvailable()
 #endif
 }
 
+void MCrashHandler::reopenLog()
+{
+    if (s_logPath.isEmpty())
+        return;
+    MRegularFile log(s_logPath);
+    if (!log.openForAppending(false))
+        return;
+    if (s_logDescriptor >= 0)
+        ::dup3(log.handle(), s_logDescriptor, O_CLOEXEC);
+    else
+        s_logDescriptor = ::fcntl(log.handle(), F_DUPFD_CLOEXEC, 0);
+    log.close();
+}
+
 bool MCrashHandler::install(const QString &logPath)
 {
     if (!isAvailable())
@@ -161,6 +177,7 @@ bool MCrashHandler::install(const QString &logPath)
         return true;
     installed = true;
 
+    s_logPath = logPath;
     MRegularFile log(logPath);
     if (log.openForAppending(false))
         s_logDescriptor = ::fcntl(log.handle(), F_DUPFD_CLOEXEC, 0);

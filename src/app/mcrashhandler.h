@@ -17,6 +17,9 @@ public:
     // process, later calls change nothing. False when it is not installed:
     // in a sanitizer's build, whose own handlers report a crash better.
     static bool install(const QString &logPath);
+    // The log at that path was set aside and a new one made there: a crash
+    // from now on is written to the new one.
+    static void reopenLog();
     // Whether install() does anything in this build.
     static bool isAvailable();
 };

@@ -17,6 +17,12 @@ public:
     // over to the running copy must not cost that copy its log.
     static void startSession();
     static constexpr int keptSessions = 5;
+    // Past this size, the log of the session that goes on running is set
+    // aside as the earlier sessions' are, and a new one continues it.
+    static constexpr qint64 maxLogBytes = 4 * 1024 * 1024;
+    // A longer message is cut to this many characters in the log, which
+    // says how long it was.
+    static constexpr int maxLineLength = 8192;
 
     // Each returns the line as written (without its time), so that whoever
     // failed can hand the same words to the one who asked.
@@ -32,4 +38,6 @@ public:
 
 private:
     static void writeLine(const QString &message);
+    // Moves the log and the kept ones an age back; the caller holds the lock.
+    static void setAside();
 };

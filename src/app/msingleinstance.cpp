@@ -204,7 +204,6 @@ void MSingleInstance::close()
 void MSingleInstance::newConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        emit newInstance();
         if (m_connections.size() >= MaxConnections)
             dropOldest();
         m_socket = socket;
@@ -305,6 +304,13 @@ void MSingleInstance::take(QLocalSocket *socket, bool closed)
         return;
     const QByteArray message = received;
     m_connections.remove(index);
+    if (!ended) {
+        // Every start ends its message: one cut short is nobody's.
+        if (!message.isEmpty())
+            MLogger::log(QStringLiteral("A connection to the instance socket closed before its message was whole: "
+                                        "it is ignored"));
+        return;
+    }
     QStringList lines;
     const bool decoded = message.size() <= 64 * 1024 && decodeMessage(message, lines);
     if (!decoded && message.size() <= 64 * 1024)

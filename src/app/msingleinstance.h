@@ -81,10 +81,11 @@ public:
     int connectionCount() const { return m_connections.size(); }
 
 signals:
-    void newInstance();
-    // The lines a start sent, once they are whole: the connection has been
-    // answered and closed, and this comes from the event loop afterwards, so
-    // that whatever it does (a modal box) runs outside the socket's handlers.
+    // The lines a start sent, once they are whole (ended by their end line;
+    // a connection that hangs up before it, sends nothing or garbage hands
+    // nothing on): the connection has been answered and closed, and this
+    // comes from the event loop afterwards, so that whatever it does (a
+    // modal box) runs outside the socket's handlers.
     void messageReceived(const QStringList &lines);
 
 private slots:
@@ -98,8 +99,8 @@ private:
         QByteArray received;
     };
 
-    // Hands a message on once it is whole: at its end line, or when the
-    // start hung up without one.
+    // Hands a message on once it is whole, at its end line; one the start
+    // hung up before ending is dropped.
     void take(QLocalSocket *socket, bool closed);
     void hungUp(QLocalSocket *socket);
     int indexOf(const QLocalSocket *socket) const;

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <climits>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -43,12 +45,18 @@ const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
 const QString kStartupMutex = QStringLiteral("{E28548C0-40FA-45E3-B5AA-856CDD0D68C2}");
 // How long a start waits for the program holding the lock to listen.
 constexpr int kClaimTimeoutMs = 10000;
+// The least time between two raises of the window.
+constexpr qint64 kRaiseIntervalMs = 300;
+// How much of a name too long to be a file's the log keeps.
+constexpr int kShownNameLength = 200;
 } // namespace
 
 MApplication::MApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setInstance(this);
+    m_raiseLater.setSingleShot(true);
+    connect(&m_raiseLater, &QTimer::timeout, this, &MApplication::raiseWindow);
     m_splash = new QSplashScreen(QPixmap(QStringLiteral(":/icons/logo/splash.png")));
     setOrganizationName(QStringLiteral("Vantorel"));
     setOrganizationDomain(QStringLiteral("vantorel.com"));
@@ -70,6 +78,11 @@ MApplication::~MApplication()
 
 int MApplication::runMain(int &argc, char **argv)
 {
+    // A write past the file size limit, or into a pipe or socket whose
+    // reader went, fails with its error and is told where it happened,
+    // instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -165,7 +178,6 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
 {
     MPlatform::createStartupMutex(kStartupMutex);
     if (guard) {
-        connect(guard, &MSingleInstance::newInstance, this, &MApplication::raiseWindow);
         connect(guard, &MSingleInstance::messageReceived, this, &MApplication::openHandedFile);
     }
     MRandom::seed(unsigned(QTime::currentTime().msec()));
@@ -212,9 +224,9 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     }
 
     m_handedFiles = new MHandedFiles(m_mainWindow);
-    for (const QString &pending : qAsConst(m_pendingHandedFiles))
-        m_handedFiles->open(pending);
-    m_pendingHandedFiles.clear();
+    if (!m_pendingHandedFile.isEmpty())
+        m_handedFiles->open(m_pendingHandedFile);
+    m_pendingHandedFile.clear();
 
     m_mainWindow->show();
     if (m_splash) {
@@ -267,21 +279,49 @@ void MApplication::loadTranslation(const QString &prefix)
 
 void MApplication::openHandedFile(const QStringList &lines)
 {
-    if (lines.size() < 2 || lines.first() != QLatin1String("hello") || lines.at(1).isEmpty())
-        return;
-    MLogger::log(QStringLiteral("File handed over by another start: %1").arg(lines.at(1)));
-    // A start may hand its file over while this one is still starting.
-    if (!m_handedFiles) {
-        m_pendingHandedFiles.append(lines.at(1));
+    if (lines.value(0) != QLatin1String("hello")) {
+        MLogger::log(QStringLiteral("A message to the instance socket that no start sends is ignored"));
         return;
     }
-    m_handedFiles->open(lines.at(1));
+    // A start wants the window, with or without a file.
+    raiseWindow();
+    const QString file = lines.value(1);
+    if (file.isEmpty())
+        return;
+    // No file has a longer name: nothing is asked of the disk for it, and
+    // the log keeps its beginning.
+    const int length = QFile::encodeName(file).size();
+    if (length >= PATH_MAX) {
+        MLogger::systemError(QStringLiteral("File handed over by another start not opened: its name is %1 bytes long, "
+                                            "longer than the system allows: %2...")
+                                 .arg(length)
+                                 .arg(file.left(kShownNameLength)));
+        return;
+    }
+    MLogger::log(QStringLiteral("File handed over by another start: %1").arg(file));
+    // A start may hand its file over while this one is still starting.
+    if (!m_handedFiles) {
+        if (!m_pendingHandedFile.isEmpty())
+            MHandedFiles::logNotOpened(m_pendingHandedFile);
+        m_pendingHandedFile = file;
+        return;
+    }
+    m_handedFiles->open(file);
 }
 
 void MApplication::raiseWindow()
 {
     if (!m_mainWindow)
         return;
+    // However fast starts come, the window manager is asked a few times a
+    // second at most: the starts between get the raise that follows.
+    if (m_lastRaise.isValid() && m_lastRaise.elapsed() < kRaiseIntervalMs) {
+        if (!m_raiseLater.isActive())
+            m_raiseLater.start(int(kRaiseIntervalMs - m_lastRaise.elapsed()));
+        return;
+    }
+    m_raiseLater.stop();
+    m_lastRaise.start();
     m_mainWindow->raise();
     m_mainWindow->showMaximized();
     m_mainWindow->activateWindow();

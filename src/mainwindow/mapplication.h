@@ -3,6 +3,8 @@
 #include "msingleton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -67,5 +69,7 @@ private:
     std::unique_ptr<MTablet> m_tablet;
     MMainWindow *m_mainWindow = nullptr;
     MHandedFiles *m_handedFiles = nullptr; // the main window's child
-    QStringList m_pendingHandedFiles;     // handed over before the window existed
+    QString m_pendingHandedFile;          // handed over before the window existed
+    QElapsedTimer m_lastRaise;
+    QTimer m_raiseLater;
 };

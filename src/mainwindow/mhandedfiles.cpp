@@ -2,6 +2,7 @@
 
 #include "mdocumentevents.h"
 #include "mdocumentparts.h"
+#include "mlogger.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mundohistory.h"
@@ -28,30 +29,45 @@ void MHandedFiles::open(const QString &path)
 {
     // It would replace the window's own start-up file, were that not opened yet.
     MSettings::instance()->set_startupFile(QString());
-    m_waiting.append(path);
+    if (!m_waiting.isEmpty())
+        logNotOpened(m_waiting);
+    m_waiting = path;
     if (m_question) {
-        m_waiting = QStringList{path};
         m_question->setText(questionText());
         return;
     }
     next();
 }
 
+void MHandedFiles::logNotOpened(const QString &path)
+{
+    MLogger::log(QStringLiteral("File handed over by another start not opened: a newer one came before its turn: %1")
+                     .arg(path));
+}
+
 QString MHandedFiles::questionText() const
 {
-    return tr("Open %1").arg(QDir::toNativeSeparators(m_waiting.value(m_waiting.size() - 1)));
+    return tr("Open %1").arg(QDir::toNativeSeparators(m_waiting));
 }
 
 void MHandedFiles::next()
 {
-    while (m_ready && !m_answering && !m_question && !m_waiting.isEmpty()) {
+    while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()) {
         if (documentModified()) {
-            m_waiting = QStringList{m_waiting.last()};
             ask();
             return;
         }
-        m_window->loadFile(m_waiting.takeFirst(), false);
+        const QString path = m_waiting;
+        m_waiting.clear();
+        load(path);
     }
+}
+
+void MHandedFiles::load(const QString &path)
+{
+    m_opening = true;
+    m_window->loadFile(path, false);
+    m_opening = false;
 }
 
 void MHandedFiles::ask()
@@ -93,7 +109,7 @@ void MHandedFiles::ask()
 
 void MHandedFiles::answered(int choice)
 {
-    const QString path = m_waiting.value(m_waiting.size() - 1);
+    const QString path = m_waiting;
     m_waiting.clear();
     // Kept as it is: the question was cancelled, or the save did not happen.
     if (choice == 0 || choice == 1) {
@@ -102,7 +118,7 @@ void MHandedFiles::answered(int choice)
         const bool saved = choice == 1 || m_window->save() != QMessageBox::Cancel;
         m_answering = false;
         if (saved)
-            m_window->loadFile(path, false);
+            load(path);
     }
     next();
 }

@@ -4,18 +4,19 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 class MMainWindow;
 
-// Opens the files later starts hand over to the running window, in the order
-// they came; a file handed over while the refusal of the one before is shown
-// is tried at once, its own refusal over the first. Each would replace the
-// document, so with unsaved changes only the newest one waiting counts: one
-// question at a time asks about them, naming the file that would open (a
-// newer file renames it), and it is withdrawn once the changes it asks about
-// are gone. Files that come before the window was first shown wait for it; a
-// file handed over before the window opened its own start-up file takes that
+// Opens the files later starts hand over to the running window. Each would
+// replace the document, so only the newest one waiting counts: while a file
+// is being opened (its refusal shown), while the question about unsaved
+// changes shows or its save runs, and until the window was first shown, a
+// file handed over takes the place of the one waiting, which is logged as not
+// opened; once that is over, the one waiting is tried. So no box of one file
+// ever opens inside another's, however many come. One question at a time asks
+// about unsaved changes, naming the file that would open (a newer file renames
+// it), and it is withdrawn once the changes it asks about are gone. A file
+// handed over before the window opened its own start-up file takes that
 // file's place.
 class MHandedFiles : public QObject
 {
@@ -27,8 +28,13 @@ public:
     // The question shown, while one is.
     QMessageBox *question() const { return m_question; }
 
+    // Logs that a handed file was not opened: a newer one took its turn.
+    static void logNotOpened(const QString &path);
+
 private:
     void next();
+    // Opens the file; files handed over meanwhile wait.
+    void load(const QString &path);
     void ask();
     void answered(int choice);
     void canvasModifiedChanged();
@@ -36,8 +42,9 @@ private:
     QString questionText() const;
 
     MMainWindow *m_window;
-    QStringList m_waiting; // the oldest first
+    QString m_waiting; // the newest file not tried yet
     bool m_ready = false;
+    bool m_opening = false;
     // From the answer to the question until its save is over, files handed
     // over count as the newest for it.
     bool m_answering = false;

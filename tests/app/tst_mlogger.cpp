@@ -122,6 +122,43 @@ private slots:
         QCOMPARE(countB, perThread);
     }
 
+    // A message longer than the bound is cut in the log, which says how long
+    // it was; the one who logged it still gets it whole.
+    void longLinesAreCut()
+    {
+        const QString message = QStringLiteral("path ") + QString(65000, QLatin1Char('p'));
+        const QString returned = MLogger::log(message);
+        const QString written = MTestLogWatch::message(MTestLogWatch::fileLines().last());
+        QCOMPARE(returned.size(), message.size() + 1);
+        QVERIFY2(written.size() <= MLogger::maxLineLength + 60, qPrintable(QString::number(written.size())));
+        QVERIFY(written.startsWith(QStringLiteral("Path pppp")));
+        QVERIFY2(written.endsWith(QStringLiteral("(cut: %1 characters in all)").arg(message.size() + 1)), qPrintable(written.right(80)));
+    }
+
+    // The log of the running session is set aside as an earlier session's
+    // once it passes its bound, and a new one goes on from it; the earlier
+    // sessions' logs move one age back.
+    void fullLogIsSetAside()
+    {
+        MLogger::startSession();
+        MLogger::log(QStringLiteral("before"));
+        const QString line = QString(1000, QLatin1Char('x'));
+        const int lines = int(MLogger::maxLogBytes / 1000) + 10;
+        for (int i = 0; i < lines; ++i)
+            MLogger::log(line);
+        MLogger::log(QStringLiteral("after"));
+        const QStringList current = MTestLogWatch::fileMessages();
+        QFile kept(MLogger::keptLogFilePath(1));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray keptBytes = kept.readAll();
+        QVERIFY2(QFileInfo(MLogger::logFilePath()).size() < MLogger::maxLogBytes / 2, qPrintable(current.value(0)));
+        QCOMPARE(current.value(0), QStringLiteral("The log of this session goes on from %1.").arg(MLogger::keptLogFilePath(1)));
+        QCOMPARE(current.last(), QStringLiteral("After."));
+        QVERIFY(keptBytes.size() <= MLogger::maxLogBytes + 1100);
+        QVERIFY(keptBytes.contains(": Starting vantor log session.\n"));
+        QVERIFY(keptBytes.contains(": Before.\n"));
+    }
+
     // Each session sets the earlier sessions' logs aside, the latest first
     // and a bounded number of them; a log that is a link stays in place.
     void earlierSessionsAreKept()

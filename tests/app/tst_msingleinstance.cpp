@@ -33,25 +33,31 @@ private slots:
         QVERIFY(!MSingleInstance::sendMessage(QStringLiteral("kalmi.test.nobody"), {QStringLiteral("hello")}, 2000));
     }
 
-    void eachStartRaisesOnce()
+    // Only a whole message counts, once: a connection that sends nothing,
+    // garbage, or hangs up before the end of its message hands nothing on.
+    void onlyWholeMessagesCount()
     {
         const QString name = QStringLiteral("kalmi.test.running");
         MSingleInstance running;
         running.listen(name);
-        QSignalSpy spy(&running, &MSingleInstance::newInstance);
+        QSignalSpy spy(&running, &MSingleInstance::messageReceived);
 
         QVERIFY(MSingleInstance::sendMessage(name, {QStringLiteral("hello")}));
         QVERIFY(MSingleInstance::sendMessage(name, {QStringLiteral("hello")}));
         QTRY_COMPARE(spy.count(), 2);
 
-        // A client that connects and sends nothing still counts.
-        QLocalSocket silent;
-        silent.connectToServer(MSingleInstance::serverPath(name));
-        QVERIFY(silent.waitForConnected(2000));
-        QTRY_COMPARE(spy.count(), 3);
-        silent.disconnectFromServer();
-        QTest::qWait(20);
-        QCOMPARE(spy.count(), 3);
+        for (const QByteArray &sent : {QByteArray(), QByteArray("%zz\n\n"), QByteArray("hello\n/a.kxd\n")}) {
+            QLocalSocket other;
+            other.connectToServer(MSingleInstance::serverPath(name));
+            QVERIFY(other.waitForConnected(2000));
+            other.write(sent);
+            QVERIFY(sent.isEmpty() || other.waitForBytesWritten(2000));
+            QTest::qWait(20);
+            other.disconnectFromServer();
+            QTRY_COMPARE(running.connectionCount(), 0);
+        }
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), 2);
     }
 
     // What a message asks for may open a modal box, whose loop runs while
@@ -204,7 +210,7 @@ private slots:
         slow.write("hel");
         QVERIFY(slow.waitForBytesWritten(2000));
         QTest::qWait(50);
-        slow.write("lo\n/a.kxd\n");
+        slow.write("lo\n/a.kxd\n\n");
         QVERIFY(slow.waitForBytesWritten(2000));
         slow.disconnectFromServer();
         QTRY_COMPARE(messages.count(), 2);
@@ -280,7 +286,7 @@ private slots:
         }
         MSingleInstance second;
         second.listen(name);
-        QSignalSpy spy(&second, &MSingleInstance::newInstance);
+        QSignalSpy spy(&second, &MSingleInstance::messageReceived);
         QVERIFY(MSingleInstance::sendMessage(name, {QStringLiteral("hello")}));
         QTRY_COMPARE(spy.count(), 1);
         second.close();

@@ -1,10 +1,15 @@
 #include "mapplication.h"
+#include "mcanvas.h"
+#include "mlayeredits.h"
+#include "mundostack.h"
+#include "mwidget.h"
 #include "mcrashhandler.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "msingleinstance.h"
 #include "mtestdialogscript.h"
+#include "mtestfolder.h"
 #include "mtestlogwatch.h"
 #include "mtestprogram.h"
 #include "mtestwindowrun.h"
@@ -12,12 +17,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <random>
 #include <sys/resource.h>
 
 // What the program leaves behind when something goes wrong out of the
@@ -50,6 +60,10 @@ QStringList messages(const QStringList &lines)
         result.append(MTestLogWatch::message(line));
     return result;
 }
+
+// The folder of the save under a file size limit, for the child start that makes it.
+const char kLimitedFolderVariable[] = "KALMI_TEST_LIMITED_SAVE";
+constexpr rlim_t kFileSizeLimit = 2 * 1024 * 1024;
 
 // The program listens once its log is started and its crash handler in.
 bool listens()
@@ -179,6 +193,83 @@ private slots:
         QVERIFY(!withWindow.mid(1).contains(false));
         QVERIFY(afterWindow);
         QVERIFY2(afterWindow->count(failed) >= 1, qPrintable(log.join('\n')));
+    }
+
+    // A child start of the whole application, whose files may be no larger
+    // than 2 MB, saves a document of noise that needs more over the small
+    // document it was opened from: it lives and says why, the document
+    // stays modified, the old file stays whole and no temporary is left.
+    void saveBeyondTheFileSizeLimitIsTold()
+    {
+        const QString limited = qEnvironmentVariable(kLimitedFolderVariable);
+        if (!limited.isEmpty()) {
+            saveUnderTheLimit(limited);
+            return;
+        }
+        MTestFolder folder;
+        const QString document = folder.filePath(QStringLiteral("document.kxd"));
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), document));
+        QImage noise(1200, 1200, QImage::Format_ARGB32);
+        std::mt19937 random(7);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = random() | 0xff000000u;
+        }
+        QVERIFY(noise.save(folder.filePath(QStringLiteral("noise.png"))));
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kLimitedFolderVariable), folder.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(), {QStringLiteral("saveBeyondTheFileSizeLimitIsTold")});
+        QVERIFY(child.waitForFinished(240000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("ended by signal %1\n").arg(child.exitCode()) + output));
+        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+    }
+
+private:
+    // The child's part: the limit set with the signal's default action, as a
+    // shell's "ulimit -f" leaves it, and the save tried in the application.
+    void saveUnderTheLimit(const QString &folder)
+    {
+        const QString document = folder + QStringLiteral("/document.kxd");
+        QFile original(document);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        const rlimit limit{kFileSizeLimit, RLIM_INFINITY};
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+
+        // Save As over the old file, which the painter agrees to replace.
+        MTestDialogScript script;
+        script.answerFile(document).answer(QMessageBox::Yes);
+        int saved = -2;
+        bool opened = false, modified = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            opened = window->loadFile(folder + QStringLiteral("/noise.png"), false);
+            canvas->layerEdits()->appendLayer();
+            saved = window->save();
+            modified = canvas->isModified();
+            canvas->undoStack()->setClean();
+        });
+        QVERIFY(opened);
+        QVERIFY(saved != QMessageBox::Ok);
+        QVERIFY(modified);
+        const QString failed = QStringLiteral("Cannot save file %1.").arg(document);
+        const auto told = std::find_if(script.requests().begin(), script.requests().end(),
+                                       [&failed](const MWidgetUtility::DialogRequest &request) { return request.text == failed; });
+        QVERIFY(told != script.requests().end());
+        QCOMPARE(told->icon, QMessageBox::Critical);
+        QVERIFY2(told->informativeText.contains(QStringLiteral("File too large")), qPrintable(told->informativeText));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({QStringLiteral("document.kxd"), QStringLiteral("noise.png")}));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "mcanvas.h"
 #include "mfilelock.h"
+#include "mlogger.h"
 #include "mmainwindow.h"
 #include "msingleinstance.h"
 #include "mtestdialogscript.h"
@@ -8,6 +9,7 @@
 #include "mtestmainwindow.h"
 #include "mtestpng.h"
 #include "mtestprogram.h"
+#include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
 #include "mtransform.h"
 #include "mundostack.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
@@ -168,6 +171,91 @@ private:
     rlimit m_before{};
     bool m_set = false;
 };
+
+// Messages sent to the socket at the path from a child process, each on a
+// connection of its own that hangs up once it is written, as a start that
+// does not wait for its receipt would: message i is the text with the last
+// digits of i over its '#' characters. Only system calls run in the child.
+struct Messages
+{
+    pid_t pid = -1;
+
+    bool start(const QByteArray &path, QByteArray text, int count)
+    {
+        char *bytes = text.data();
+        const int first = text.indexOf('#'), last = text.lastIndexOf('#');
+        pid = ::fork();
+        if (pid < 0)
+            return false;
+        if (pid == 0) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            int sent = 0;
+            for (int i = 0; i < count; ++i) {
+                for (int at = last, rest = i; first >= 0 && at >= first; --at, rest /= 10)
+                    bytes[at] = char('0' + rest % 10);
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+                    size_t done = 0;
+                    while (done < size_t(text.size())) {
+                        const ssize_t written = ::write(fd, bytes + done, size_t(text.size()) - done);
+                        if (written <= 0)
+                            break;
+                        done += size_t(written);
+                    }
+                    sent += done == size_t(text.size());
+                }
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            ::_exit(sent == count ? 0 : 1);
+        }
+        return true;
+    }
+
+    // Whether the child has sent every message and ended.
+    bool allSent()
+    {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            m_allSent = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        return m_allSent;
+    }
+
+    bool ended()
+    {
+        allSent();
+        return pid < 0;
+    }
+
+    ~Messages()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+
+private:
+    bool m_allSent = false;
+};
+
+const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
+
+QByteArray socketPath()
+{
+    return QFile::encodeName(MSingleInstance::serverPath(kInstanceKey));
+}
+
+// The document's steps: a stroke that lands adds one.
+int steps(MMainWindow *window)
+{
+    return window->view()->canvas()->undoStack()->index();
+}
 } // namespace
 
 class TestHandedOverFiles : public QObject
@@ -181,8 +269,8 @@ private slots:
     // a named pipe, a damaged document and a valid one: every box is answered
     // with Return once the start that caused it has ended, its connection
     // gone. Handed one at a time, each answer comes before the next start;
-    // handed in a row, each file is tried as it comes, its refusal over the
-    // one before, and the newest box is answered first. With a stroke not
+    // handed in a row, the files that come while the first refusal shows
+    // wait, and its answer opens the newest of them. With a stroke not
     // saved, the first question saves it (its default), unless the files came
     // in a row, when it asks about the newest alone.
     void refusalsAnsweredWithReturn_data()
@@ -193,8 +281,7 @@ private slots:
         const QStringList refusals{"Cannot open file %1huge.png.", "Cannot open file %1pipe.kxd.",
                                    "Cannot open file %1damaged.kxd."};
         QTest::newRow("new document, one at a time") << false << false << refusals;
-        QTest::newRow("new document, in a row") << false << true
-                                                << QStringList{refusals.at(2), refusals.at(1), refusals.at(0)};
+        QTest::newRow("new document, in a row") << false << true << QStringList{refusals.at(0)};
         QTest::newRow("unsaved stroke, one at a time") << true << false << QStringList{"Open %1huge.png"} + refusals;
         QTest::newRow("unsaved stroke, in a row") << true << true << QStringList{"Open %1valid.kxd"};
     }
@@ -311,6 +398,197 @@ private slots:
         QVERIFY(opened);
         QVERIFY(saved);
         QVERIFY(listening);
+    }
+
+    // Six thousand messages of starts for files that are not there, from a
+    // new document, and no painter to answer: one refusal shows, the rest
+    // wait behind it. Then a start hands a valid document over, the refusals
+    // are answered with Return, and the newest file waiting, the valid one,
+    // opens.
+    void refusalsWaitTheirTurn()
+    {
+        MTestFolder folder;
+        const QString valid = folder.filePath(QStringLiteral("valid.kxd"));
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), valid));
+        const QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("missing-####.kxd")));
+        const int count = 6000;
+        MTestLogWatch log;
+        int most = 0, answered = 0, handed = 0, ticks = 0;
+        bool sent = false, started = false, opened = false, alive = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            Messages messages;
+            if (!messages.start(socketPath(), "hello\n" + missing + "\n\n", count))
+                return;
+            // Everything runs from a timer, which fires in whatever box's
+            // loop the window is in: once all are taken, a start hands the
+            // valid document, and once it ended, a painter answers.
+            std::unique_ptr<MTestProgram> start;
+            QTimer painter;
+            painter.setInterval(20);
+            connect(&painter, &QTimer::timeout, [&]() {
+                const QList<QMessageBox *> boxes = shownBoxes();
+                most = qMax(most, boxes.size());
+                if (!start) {
+                    // Each message taken is logged as it comes; under load the
+                    // socket may drop some of a burst, as it bounds its
+                    // connections. Once no more come, the start.
+                    if (!messages.ended() || ++ticks % 25 != 0)
+                        return;
+                    const int before = handed;
+                    handed = log.count(QStringLiteral("File handed over by another start: "));
+                    if (handed > 0 && handed == before) {
+                        sent = messages.allSent();
+                        start = std::make_unique<MTestProgram>(QStringList{valid});
+                    }
+                    return;
+                }
+                if (start->isRunning() || boxes.isEmpty())
+                    return;
+                started = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
+                ++answered;
+                QTest::keyClick(boxes.last(), Qt::Key_Return);
+            });
+            painter.start();
+            opened = QTest::qWaitFor([&]() {
+                return start && !start->isRunning() && shownBoxes().isEmpty() && canvas->fileName() == valid
+                       && !canvas->storage()->isLoading();
+            }, 2 * kBound);
+            painter.stop();
+            MTestScreenshot::keepSettled([window]() { return window->grab(); }, QStringLiteral("i67a-refusals-waited.png"));
+            alive = window->isVisible();
+        });
+        QVERIFY(sent);
+        QVERIFY2(handed >= count / 2, qPrintable(QString::number(handed)));
+        QVERIFY(started);
+        QVERIFY2(opened, qPrintable(QString::number(answered)));
+        QVERIFY(alive);
+        QCOMPARE(most, 1);
+        // The first refusal, and at most the one whose file was the newest
+        // waiting when the valid one came.
+        QVERIFY2(answered >= 1 && answered <= 2, qPrintable(QString::number(answered)));
+        QVERIFY(log.count(QStringLiteral("File handed over by another start not opened: a newer one came")) >= handed - 2);
+    }
+
+    // Five thousand connections that send nothing and a thousand messages no
+    // start sends (undecodable, not a start's, cut short) to a window the
+    // painter made smaller: its size and state stay, and a stroke drawn
+    // meanwhile lands. Then a start raises and maximises the window and
+    // hands its document over.
+    void onlyAStartRaisesTheWindow()
+    {
+        MTestFolder folder;
+        const QString valid = folder.filePath(QStringLiteral("valid.kxd"));
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), valid));
+        const QSize smaller(900, 640);
+        const QList<QByteArray> garbage{"%zz garbage ####\n\n", "GET /#### HTTP/1.0\n\n", "hello\n/tmp/cut-####"};
+        int made = -1, before = 0, after = 0;
+        bool sent = true, kept = false, landed = false, started = false, raised = false, opened = false;
+        QSize sizeMeanwhile;
+        Qt::WindowStates stateMeanwhile;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            // Until it stays so: a maximised state the last run saved may
+            // still come back from the X server.
+            int calm = 0;
+            if (!QTest::qWaitFor([&]() {
+                    calm = window->size() == smaller && !window->isMaximized() ? calm + 1 : 0;
+                    if (calm == 0) {
+                        window->showNormal();
+                        window->resize(smaller);
+                    }
+                    return calm >= 50;
+                }, kBound))
+                return;
+            QTimer watch;
+            watch.setInterval(20);
+            connect(&watch, &QTimer::timeout, [&]() {
+                if (window->size() != smaller || window->windowState() != Qt::WindowNoState) {
+                    sizeMeanwhile = window->size();
+                    stateMeanwhile = window->windowState();
+                }
+            });
+            watch.start();
+            Flood flood;
+            if (!flood.start(socketPath(), 5000))
+                return;
+            (void)QTest::qWaitFor([&]() { return (made = flood.made()) >= 0; }, kBound);
+            for (const QByteArray &text : garbage) {
+                Messages messages;
+                sent = sent && messages.start(socketPath(), text, 1000 / garbage.size() + 1)
+                       && QTest::qWaitFor([&]() { return messages.ended(); }, kBound) && messages.allSent();
+            }
+            before = steps(window);
+            landed = stroke(window->view()) && QTest::qWaitFor([&]() { return steps(window) == before + 1; }, kBound);
+            // The start's document opens without a question.
+            canvas->undoStack()->setClean();
+            // What the last of them could still raise.
+            QTest::qWait(1000);
+            watch.stop();
+            kept = window->size() == smaller && window->windowState() == Qt::WindowNoState && sizeMeanwhile.isEmpty();
+            MTestScreenshot::keepSettled([window]() { return window->grab(); }, QStringLiteral("i67a-not-raised.png"));
+            MTestProgram start({valid});
+            started = start.endsWith(0, kBound);
+            raised = QTest::qWaitFor([&]() { return window->isMaximized(); }, kBound);
+            opened = QTest::qWaitFor([&]() { return canvas->fileName() == valid && !canvas->storage()->isLoading(); }, kBound);
+            after = steps(window);
+            canvas->undoStack()->setClean();
+        });
+        QCOMPARE(made, 5000);
+        QVERIFY(sent);
+        QVERIFY2(kept, qPrintable(QStringLiteral("%1x%2, state %3").arg(sizeMeanwhile.width()).arg(sizeMeanwhile.height())
+                                      .arg(int(stateMeanwhile))));
+        QVERIFY(landed);
+        QVERIFY(started);
+        QVERIFY(raised);
+        QVERIFY(opened);
+    }
+
+    // Two thousand messages each naming a path of 65,000 bytes, longer than
+    // any file's: each is refused at once and logged cut short, the log stays
+    // within its bound, and strokes drawn meanwhile land.
+    void overlongPathsAreRefusedAtOnce()
+    {
+        const int count = 2000;
+        const QByteArray path = "/" + QByteArray(65000 - 5, 'p') + "####";
+        MTestLogWatch log;
+        int strokes = 0, landed = 0, boxes = 0, refusals = 0, opened = -1;
+        bool sent = false, refused = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            Messages messages;
+            if (!messages.start(socketPath(), "hello\n" + path + "\n\n", count))
+                return;
+            // The painter draws while they come.
+            while (!messages.ended() && strokes < 20) {
+                const int before = steps(window);
+                ++strokes;
+                landed += stroke(window->view()) && QTest::qWaitFor([&]() { return steps(window) == before + 1; }, 20000);
+                boxes = qMax(boxes, shownBoxes().size());
+            }
+            sent = QTest::qWaitFor([&]() { return messages.ended(); }, kBound) && messages.allSent();
+            // Under load the socket may drop some of the burst, as it bounds
+            // its connections: the rest is in once no more come.
+            int before = -1;
+            refused = QTest::qWaitFor([&]() {
+                before = refusals;
+                QTest::qWait(1000);
+                refusals = log.count(QStringLiteral("longer than the system allows"));
+                return refusals > 0 && refusals == before;
+            }, kBound);
+            opened = log.count(QStringLiteral("File handed over by another start: "));
+            window->view()->canvas()->undoStack()->setClean();
+        });
+        const qint64 logSize = QFileInfo(MLogger::logFilePath()).size();
+        int longest = 0;
+        for (const QString &line : MTestLogWatch::fileLines())
+            longest = qMax(longest, line.size());
+        QVERIFY(sent);
+        QVERIFY2(refused && refusals >= count / 2, qPrintable(QString::number(refusals)));
+        QCOMPARE(opened, 0);
+        QCOMPARE(boxes, 0);
+        QVERIFY2(strokes >= 1 && landed == strokes, qPrintable(QStringLiteral("%1 of %2").arg(landed).arg(strokes)));
+        QVERIFY2(logSize <= MLogger::maxLogBytes, qPrintable(QString::number(logSize)));
+        QVERIFY2(longest <= MLogger::maxLineLength + 100, qPrintable(QString::number(longest)));
     }
 
     // Another copy holds the lock but never answers: the start does not drop

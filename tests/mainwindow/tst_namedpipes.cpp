@@ -3,12 +3,14 @@
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
 #include "mtestprogram.h"
+#include "mtestxinput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
 
+#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,7 +129,8 @@ private slots:
     }
 
     // A later start names a pipe: it hands it over and ends, and the running
-    // program refuses it and goes on answering.
+    // program refuses it and goes on answering. A file handed over while the
+    // refusal shows waits for its answer, and then opens.
     void pipeHandedToTheRunningProgram()
     {
         MTestFolder folder;
@@ -140,7 +143,19 @@ private slots:
         MTestProgram later({QStringLiteral("handed.kxd")}, folder.path());
         QVERIFY(later.endsWith(0, kBound));
         QVERIFY2(refusedWithin(pipe, kPipeReason), qPrintable(programLog()));
-        QVERIFY(MTestProgram::opens(second, kBound));
+        MTestProgram third({second});
+        QVERIFY(third.endsWith(0, kBound));
+        QVERIFY(QTest::qWaitFor([&second]() { return !MTestLogWatch::fileMessages().filter(second).isEmpty(); }, kBound));
+        QTest::qWait(500);
+        QCOMPARE(MTestProgram::storedSetting(QStringLiteral("recentFiles")).toStringList().value(0), first);
+        MTestXInput keyboard;
+        if (!keyboard.usable())
+            QSKIP("no XTest on this X server");
+        // The refusal, modal, has the keyboard.
+        keyboard.chord({XK_Return});
+        QVERIFY(QTest::qWaitFor([&second]() {
+            return MTestProgram::storedSetting(QStringLiteral("recentFiles")).toStringList().value(0) == second;
+        }, kBound));
         QVERIFY(running.isRunning());
     }
 
