@@ -89,7 +89,9 @@ void MPaper::setPaperTile(const QImage &image)
 
 bool MPaper::setPaperName(const QString &name)
 {
-    if (name == m_name)
+    // A name whose picture could not be had is looked for again: it may be
+    // there now, and if not, the painter is told again.
+    if (name == m_name && !m_tile.isNull())
         return true;
     // Papers are files of the papers folder: of a path only the file name counts.
     const QString fileName = QFileInfo(name.trimmed()).fileName();
