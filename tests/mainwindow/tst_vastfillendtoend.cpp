@@ -91,6 +91,8 @@ private slots:
         QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(100000, 75000));
         const int steps = canvas()->undoStack()->count();
         QString told;
+        // The cell limit must end it, not the clock of a slow (checked) build.
+        bucket()->engine()->setTimeLimit(600000);
         QVERIFY(MTestModalDriver::whileOpen([this] { clickPaperCentre(); }, [&](QDialog *dialog) {
             MTestScreenshot::keep(dialog->grab(), QStringLiteral("vast-fill-refused.png"));
             auto *box = qobject_cast<QMessageBox *>(dialog);
@@ -98,6 +100,7 @@ private slots:
             told = box->text();
             box->accept();
         }));
+        bucket()->engine()->setTimeLimit(20000);
         const int side = bucket()->engine()->largestSide();
         QVERIFY2(side >= 20000, qPrintable(QString::number(side)));
         QVERIFY2(told.contains(QStringLiteral("at most %1 x %1 pixels").arg(side)), qPrintable(told));
