@@ -31,7 +31,13 @@
 // is told how large a region can be, nothing is filled, and the program's
 // memory stays bounded; a large paper within that still fills whole.
 namespace {
+#if defined(__SANITIZE_THREAD__)
+// The thread checker keeps several bytes of shadow for each byte the program
+// touches: the bound holds for the program, not for that build.
+constexpr qint64 kMemoryBound = qint64(4 * 8) << 30;
+#else
 constexpr qint64 kMemoryBound = qint64(4) << 30;
+#endif
 } // namespace
 
 class TestVastFillEndToEnd : public QObject
