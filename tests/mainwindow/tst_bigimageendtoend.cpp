@@ -129,7 +129,10 @@ private slots:
         QVERIFY(placing);
         QTRY_VERIFY(placing->isEnabled());
         placing->trigger();
-        QCOMPARE(script.requests().size(), command == QLatin1String("actionPaste") ? 0 : 1);
+        QStringList asked;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            asked << request.text + QLatin1Char(' ') + request.informativeText;
+        QVERIFY2(asked.size() == (command == QLatin1String("actionPaste") ? 0 : 1), qPrintable(asked.join('\n')));
         QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
         QVERIFY(tool()->isPlaced());
         QCOMPARE(QSizeF(tool()->width(), tool()->height()), QSizeF(Side, Side));
@@ -182,6 +185,10 @@ private slots:
         canvas()->undoStack()->undo();
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())), 0);
         QTest::keyClick(view(), Qt::Key_Escape);
+        // The next row finds free the memory this one took: the program
+        // refuses a picture the free memory cannot hold.
+        canvas()->undoStack()->clear();
+        QGuiApplication::clipboard()->clear();
     }
 };
 
