@@ -22,4 +22,7 @@ signals:
     void layerListReset();
     void selectionChanged();
     void modifiedChanged();
+    // A change comes that a stroke or drag still held must not outlive:
+    // whoever holds one ends it first, as its release would.
+    void heldGestureMustEnd();
 };

@@ -105,6 +105,8 @@ void MDocumentCommands::updateWindowTitle()
 
 bool MDocumentCommands::maybeSave()
 {
+    // A stroke still held is a change the question asks about.
+    m_view->finishHeld();
     if (!m_view->canvas()->isModified())
         return true;
     const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
@@ -139,6 +141,8 @@ bool MDocumentCommands::writeDocument(const QString &path)
 
 int MDocumentCommands::save()
 {
+    // A stroke still held goes into the file.
+    m_view->finishHeld();
     MCanvas *canvas = m_view->canvas();
     if (canvas->isNew())
         return saveAs();
@@ -154,6 +158,7 @@ int MDocumentCommands::save()
 
 int MDocumentCommands::saveAs()
 {
+    m_view->finishHeld();
     MCanvas *canvas = m_view->canvas();
     QString path = canvas->isNew() ? MUtility::lastFilesDirectory() + documentName() + QLatin1Char('.') + kDocumentSuffix
                                    : canvas->fileName();

@@ -47,6 +47,9 @@ MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *vie
 
 void MEditCommands::undo()
 {
+    // The stroke still held is a step of its own: the undo takes it back,
+    // not the step before it.
+    m_view->finishHeld();
     m_view->canvas()->undoStack()->undo();
 }
 

@@ -53,6 +53,8 @@ QString MHandedFiles::questionText() const
 void MHandedFiles::next()
 {
     while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()) {
+        // A stroke still held is a change to ask about.
+        m_window->view()->finishHeld();
         if (documentModified()) {
             ask();
             return;

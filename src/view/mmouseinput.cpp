@@ -10,6 +10,7 @@
 #include "mwheelandkeys.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -34,6 +35,11 @@ MMouseInput::MMouseInput(const Parts &parts, View view, int restInterval)
 
 void MMouseInput::press(QMouseEvent *e)
 {
+    const QScopedValueRollback<bool> handling(m_handling, true);
+    m_held = true;
+    m_releaseDone = false;
+    m_pointer = e->localPos();
+    m_modifiers = e->modifiers();
     m_view.focus();
     m_parts.pacer->restartClock();
     m_parts.sampler->pressButton(int(e->button()));
@@ -62,6 +68,7 @@ void MMouseInput::press(QMouseEvent *e)
 
 void MMouseInput::clearGesture()
 {
+    m_held = false;
     m_restTimer.stop();
     m_parts.router->forgetPress();
     m_parts.sampler->clear();
@@ -69,6 +76,9 @@ void MMouseInput::clearGesture()
 
 void MMouseInput::move(QMouseEvent *e)
 {
+    const QScopedValueRollback<bool> handling(m_handling, true);
+    m_pointer = e->localPos();
+    m_modifiers = e->modifiers();
     MInputSampler *sampler = m_parts.sampler;
     MSampleRouter *router = m_parts.router;
     const QPointF canvasPosition = m_parts.transform->mapFromView(e->localPos());
@@ -94,8 +104,15 @@ void MMouseInput::move(QMouseEvent *e)
 
 void MMouseInput::release(QMouseEvent *e)
 {
+    const QScopedValueRollback<bool> handling(m_handling, true);
     m_restTimer.stop();
     MInputSampler *sampler = m_parts.sampler;
+    m_held = false;
+    if (m_releaseDone) {
+        m_releaseDone = false;
+        sampler->releaseButton();
+        return;
+    }
     if (!(m_parts.keys->spaceDown() && sampler->pressedButton() == Qt::LeftButton)) {
             MFramePacer *pacer = m_parts.pacer;
         const bool stroking = m_view.stroking();
@@ -112,6 +129,21 @@ void MMouseInput::release(QMouseEvent *e)
             m_view.repaint();
     }
     sampler->releaseButton();
+}
+
+void MMouseInput::finishHeld()
+{
+    // What the gesture's own press or move set off (a dialog it opened, a
+    // layer it hid) is the gesture's: its release, if it still comes, is
+    // handed on as ever, and nothing is ended for it later.
+    if (m_handling)
+        m_held = false;
+    if (!m_held)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, m_pointer, Qt::MouseButton(m_parts.sampler->pressedButton()),
+                        Qt::NoButton, m_modifiers);
+    this->release(&release);
+    m_releaseDone = true;
 }
 
 void MMouseInput::doubleClick(QMouseEvent *e)

@@ -60,6 +60,11 @@ public:
     void move(QMouseEvent *e);
     void release(QMouseEvent *e);
     void doubleClick(QMouseEvent *e);
+    // Ends the gesture whose button is still down as its release would, where
+    // the pointer was last seen; the painter's own release then ends nothing
+    // more. Called while the gesture's own event is handed on, it ends
+    // nothing, now or later.
+    void finishHeld();
 
 private:
     // Forgets the press, the resting pointer and the held button.
@@ -73,4 +78,13 @@ private:
     // Fires when the pointer held still for a frame with the button down.
     QTimer m_restTimer;
     QPointF m_lastViewPosition;
+    // The gesture whose button is down, from its press to its release.
+    bool m_held = false;
+    // Where the pointer was last seen, and with which modifiers.
+    QPointF m_pointer;
+    Qt::KeyboardModifiers m_modifiers;
+    // A gesture was ended before the painter's release came.
+    bool m_releaseDone = false;
+    // An event of the gesture is being handed on.
+    bool m_handling = false;
 };

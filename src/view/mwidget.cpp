@@ -4,6 +4,7 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mdocumentcomposer.h"
+#include "mdocumentevents.h"
 #include "meffectdrop.h"
 #include "mframepacer.h"
 #include "mframetarget.h"
@@ -173,6 +174,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     connect(m_canvas, QOverload<bool, const QRectF &>::of(&MCanvas::refresh), this, &MWidget::refresh);
     connect(m_canvas, &MCanvas::paintedRectChanged, this, &MWidget::onPaintedRectChanged);
     connect(m_canvas, &MCanvas::brushPrepared, this, &MWidget::rehearseStroke);
+    connect(m_canvas->parts().events, &MDocumentEvents::heldGestureMustEnd, this, &MWidget::finishHeld);
     connect(MSettings::instance(), &MSettings::showGridChanged, this, &MWidget::repaintAll);
 }
 
@@ -662,8 +664,15 @@ void MWidget::wheelEvent(QWheelEvent *e)
     m_keys->wheel(e);
 }
 
+void MWidget::finishHeld()
+{
+    m_mouse->finishHeld();
+}
+
 bool MWidget::event(QEvent *e)
 {
+    if (e->type() == QEvent::WindowBlocked)
+        finishHeld();
     if (e->type() == QEvent::ShortcutOverride && m_keys->takesShortcut(static_cast<QKeyEvent *>(e))) {
         e->accept();
         return true;

@@ -121,6 +121,11 @@ public:
     QObject *viewObject() override { return this; }
     void shutDown();
     void updateNow();
+    // Ends the stroke or drag the painter still holds as its release would:
+    // before whatever would save, replace, close or undo the document, hide
+    // or lock a layer, and whenever a dialog blocks the window, which would
+    // take the release itself.
+    void finishHeld();
 
 public slots:
     // False when a throttled request waits for the next frame.
