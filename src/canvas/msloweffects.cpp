@@ -32,6 +32,10 @@ void MSlowEffects::keepOnly(const QList<MShaderObject::ShaderState> &carried)
         if (!carried.contains(m_off.at(i)))
             m_off.removeAt(i);
     }
+    for (int i = m_paces.size() - 1; i >= 0; --i) {
+        if (!carried.contains(m_paces.at(i).first))
+            m_paces.removeAt(i);
+    }
 }
 
 QRect MSlowEffects::cut(const QRect &rect, qint64 pixels, bool fromHigh, QRect *rest)
@@ -65,8 +69,12 @@ bool MSlowEffects::drawInParts(const QRect &area, const MShaderObject::ShaderSta
     QElapsedTimer clock;
     clock.start();
     // The first part is a band across the middle, where the layer is
-    // drawn; then the rest on both sides, from the middle outwards.
-    const int rows = qBound(1, firstPart / qMax(1, area.width()), area.height());
+    // drawn, as large as the pace this effect kept before allows; then the
+    // rest on both sides, from the middle outwards.
+    const int known = paceOf(state);
+    const double before = known < 0 ? 0.0 : m_paces.at(known).second;
+    const qint64 firstPixels = before > 0.0 ? qMax<qint64>(firstPart, qint64(partTarget / before)) : firstPart;
+    const int rows = int(qBound<qint64>(1, firstPixels / qMax(1, area.width()), area.height()));
     const QRect first(area.x(), area.y() + (area.height() - rows) / 2, area.width(), rows);
     struct Pending
     {
@@ -83,21 +91,33 @@ bool MSlowEffects::drawInParts(const QRect &area, const MShaderObject::ShaderSta
 
     QRect part = first;
     double perPixel = 0.0;
+    // The pace of the largest part, where the wait's own cost counts least.
+    double pace = 0.0;
+    qint64 largest = 0;
     qint64 left = pixelsOf(area);
     for (;;) {
         const qint64 start = clock.nsecsElapsed();
         draw(part);
         finish();
         const qint64 drawn = pixelsOf(part);
+        const double took = double(clock.nsecsElapsed() - start) / 1e9;
         // The pace of the last part: the first may hold the driver's
         // one-off work for a program it has not drawn with yet.
-        perPixel = double(clock.nsecsElapsed() - start) / 1e9 / double(drawn);
+        perPixel = took / double(drawn);
+        if (drawn >= largest) {
+            largest = drawn;
+            pace = perPixel;
+        }
         left -= drawn;
-        if (pending.isEmpty())
+        if (pending.isEmpty()) {
+            rememberPace(state, pace);
             return true;
-        // What is left would hold the frame too long at that pace.
+        }
+        // What is left would hold the frame too long at that pace, told by
+        // a part long enough for the waits between parts to count little.
         const double spent = double(clock.nsecsElapsed()) / 1e9;
-        if (spent > frameLimit || (spent > measuring && spent + double(left) * perPixel > frameLimit)) {
+        if (spent > frameLimit
+            || (spent > measuring && took > partTarget / 2 && spent + double(left) * perPixel > frameLimit)) {
             m_off.append(state);
             for (const Pending &p : qAsConst(pending))
                 undrawn->append(p.rect);
@@ -114,4 +134,22 @@ bool MSlowEffects::drawInParts(const QRect &area, const MShaderObject::ShaderSta
         else
             next.rect = rest;
     }
+}
+
+int MSlowEffects::paceOf(const MShaderObject::ShaderState &state) const
+{
+    for (int i = 0; i < m_paces.size(); ++i) {
+        if (m_paces.at(i).first == state)
+            return i;
+    }
+    return -1;
+}
+
+void MSlowEffects::rememberPace(const MShaderObject::ShaderState &state, double pace)
+{
+    const int known = paceOf(state);
+    if (known >= 0)
+        m_paces[known].second = pace;
+    else
+        m_paces.append({state, pace});
 }

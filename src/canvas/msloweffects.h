@@ -3,6 +3,7 @@
 #include "mshaderobject.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QRect>
 #include <QVector>
@@ -37,7 +38,8 @@ public:
     bool drawInParts(const QRect &area, const MShaderObject::ShaderState &state,
                      const std::function<void(const QRect &)> &draw, const std::function<void()> &finish,
                      QVector<QRect> *undrawn);
-    // Forgets the effects switched off that no layer carries any more.
+    // Forgets the effects switched off, and the paces kept, that no layer
+    // carries any more.
     void keepOnly(const QList<MShaderObject::ShaderState> &carried);
 
     // The first rows (or, of a single row, the first pixels) of the
@@ -50,5 +52,12 @@ signals:
     void switchedOff(const QString &id);
 
 private:
+    // The index of the pace kept for the state, or -1.
+    int paceOf(const MShaderObject::ShaderState &state) const;
+    void rememberPace(const MShaderObject::ShaderState &state, double pace);
+
     QList<MShaderObject::ShaderState> m_off;
+    // Seconds a pixel, as each effect drew in its last frame: its next
+    // frame starts with a part that pace allows.
+    QList<QPair<MShaderObject::ShaderState, double>> m_paces;
 };

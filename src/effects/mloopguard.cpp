@@ -1,5 +1,7 @@
 #include "mloopguard.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -75,6 +77,107 @@ QStringList forParts(const QString &inside)
     parts << inside.mid(start);
     return parts.size() == 3 ? parts : QStringList();
 }
+// The index just past the block starting at the first brace after i, or -1
+// when the statement there is not a block.
+int blockEnd(const QString &text, int i)
+{
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i >= text.size() || text.at(i) != QLatin1Char('{'))
+        return -1;
+    int depth = 0;
+    for (; i < text.size();) {
+        const int skipped = skipIgnored(text, i);
+        if (skipped != i) {
+            i = skipped;
+            continue;
+        }
+        if (text.at(i) == QLatin1Char('{'))
+            ++depth;
+        else if (text.at(i) == QLatin1Char('}') && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return -1;
+}
+
+// Calls that cannot write their arguments: the built-in types' constructors
+// and functions without an out parameter.
+bool readsOnly(const QString &call)
+{
+    static const QSet<QString> calls{
+        QStringLiteral("vec2"),  QStringLiteral("vec3"),    QStringLiteral("vec4"),       QStringLiteral("ivec2"),
+        QStringLiteral("ivec3"), QStringLiteral("ivec4"),   QStringLiteral("float"),      QStringLiteral("int"),
+        QStringLiteral("uint"),  QStringLiteral("bool"),    QStringLiteral("abs"),        QStringLiteral("min"),
+        QStringLiteral("max"),   QStringLiteral("clamp"),   QStringLiteral("mix"),        QStringLiteral("step"),
+        QStringLiteral("exp"),   QStringLiteral("sin"),     QStringLiteral("cos"),        QStringLiteral("pow"),
+        QStringLiteral("sqrt"),  QStringLiteral("floor"),   QStringLiteral("ceil"),       QStringLiteral("fract"),
+        QStringLiteral("mod"),   QStringLiteral("sign"),    QStringLiteral("dot"),        QStringLiteral("length"),
+        QStringLiteral("texture"), QStringLiteral("texelFetch"), QStringLiteral("smoothstep")};
+    return calls.contains(call);
+}
+
+// Whether the block only reads the counter: never assigns, steps or hands
+// it to a call that might write it.
+bool onlyReads(const QString &block, const QString &counter)
+{
+    const QRegularExpression written(QStringLiteral("\\b%1\\s*([-+*/%&|^]?=(?!=)|<<=|>>=|\\+\\+|--)|(\\+\\+|--)\\s*%1\\b")
+                                         .arg(counter));
+    if (written.match(block).hasMatch())
+        return false;
+    const QRegularExpression used(QStringLiteral("\\b%1\\b").arg(counter));
+    for (auto it = used.globalMatch(block); it.hasNext();) {
+        int at = it.next().capturedStart() - 1;
+        while (at >= 0 && block.at(at).isSpace())
+            --at;
+        if (at < 0 || (block.at(at) != QLatin1Char('(') && block.at(at) != QLatin1Char(',')))
+            continue;
+        // An argument: the call whose parenthesis holds it.
+        int depth = 0;
+        for (; at >= 0; --at) {
+            if (block.at(at) == QLatin1Char(')'))
+                ++depth;
+            else if (block.at(at) == QLatin1Char('(') && depth-- == 0)
+                break;
+        }
+        int end = at;
+        while (end > 0 && block.at(end - 1).isSpace())
+            --end;
+        int start = end;
+        while (start > 0 && isIdentifierChar(block.at(start - 1)))
+            --start;
+        if (!readsOnly(block.mid(start, end - start)))
+            return false;
+    }
+    return true;
+}
+
+// A short loop over an int from one number to another in steps its block
+// never changes: it ends by itself, and the compiler may unroll it, which a
+// bound would prevent. Short, so that such loops nested in each other stay
+// within reason too.
+bool endsByItself(const QStringList &parts, const QString &block)
+{
+    constexpr int shortLoop = 64;
+    static const QRegularExpression init(QStringLiteral("^\\s*int\\s+(\\w+)\\s*=\\s*(-?\\d+)\\s*$"));
+    const QRegularExpressionMatch counter = init.match(parts.at(0));
+    if (!counter.hasMatch())
+        return false;
+    const QString name = QRegularExpression::escape(counter.captured(1));
+    const QRegularExpression condition(QStringLiteral("^\\s*%1\\s*(<|<=|>|>=)\\s*(-?\\d+)\\s*$").arg(name));
+    const QRegularExpression step(
+        QStringLiteral("^\\s*(?:(\\+\\+|--)\\s*%1|%1\\s*(\\+\\+|--)|%1\\s*([-+])=\\s*([1-9]\\d*))\\s*$").arg(name));
+    const QRegularExpressionMatch until = condition.match(parts.at(1));
+    const QRegularExpressionMatch by = step.match(parts.at(2));
+    if (!until.hasMatch() || !by.hasMatch())
+        return false;
+    const QString sign = by.captured(1) + by.captured(2) + by.captured(3);
+    const bool rising = sign.startsWith(QLatin1Char('+'));
+    const bool below = until.captured(1).startsWith(QLatin1Char('<'));
+    const qint64 span = qAbs(until.captured(2).toLongLong() - counter.captured(2).toLongLong());
+    const qint64 stride = by.captured(4).isEmpty() ? 1 : by.captured(4).toLongLong();
+    return rising == below && span / stride <= shortLoop && onlyReads(block, counter.captured(1));
+}
 } // namespace
 
 QString MLoopGuard::guarded(const QString &source)
@@ -114,7 +217,8 @@ QString MLoopGuard::guarded(const QString &source)
         QString header;
         if (isFor) {
             const QStringList parts = forParts(inside);
-            if (parts.isEmpty()) {
+            const int end = parts.isEmpty() ? -1 : blockEnd(source, close + 1);
+            if (parts.isEmpty() || (end > 0 && endsByItself(parts, source.mid(close + 1, end - close - 1)))) {
                 i = close + 1;
                 continue;
             }

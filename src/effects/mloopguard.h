@@ -6,8 +6,11 @@
 // `for`, `while` and `do ... while` condition also asks a count shared by
 // the whole invocation, so that a loop that never ends, or loops nested
 // beyond reason, stop after `budget` turns in all. A program that stays
-// within it computes exactly what it did unguarded. The text is rewritten
-// where the loops are; lines are added after the version line.
+// within it computes exactly what it did unguarded. A short loop over an
+// int between two numbers, whose counter its block only reads, ends by
+// itself and is left as written, so that the compiler may still unroll it.
+// The text is rewritten where the loops are; lines are added after the
+// version line.
 class MLoopGuard
 {
 public:
