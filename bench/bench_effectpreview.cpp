@@ -7,11 +7,10 @@
 // paths; medians with their ranges, and the machine's load.
 
 #include "benchfigures.h"
+#include "benchcanvas.h"
 #include "mcanvas.h"
 #include "mdocumentrenderer.h"
-#include "mopengl.h"
 #include "mpaintparams.h"
-#include "msettings.h"
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "msloweffects.h"
@@ -23,14 +22,12 @@
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
-#include <QTest>
 
 #include <cstdio>
 #include <vector>
@@ -68,20 +65,11 @@ int main(int argc, char **argv)
 {
     MTestGLContext::prepareSharedContexts();
     QApplication application(argc, argv);
-    if (!MOpenGL::instance()->initialize()) {
-        std::fprintf(stderr, "no OpenGL 3.3 context\n");
+    if (!BenchCanvas::prepare(documentSize))
         return 1;
-    }
-    MSettings::instance()->set_defaultWidth(documentSize);
-    MSettings::instance()->set_defaultHeight(documentSize);
-    MSettings::instance()->set_textDuration(0);
     MTestDocumentView view;
-    view.resize(1920, 1080);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!BenchCanvas::show(&view))
         return 1;
-    while (!view.findChildren<QAbstractAnimation *>().isEmpty())
-        QTest::qWait(50);
 
     MCanvas *canvas = view.canvas();
     MShaderList effects;
