@@ -3,8 +3,8 @@
 #include "mshaderobject.h"
 
 #include <QList>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QRect>
 #include <QVector>
 
@@ -12,11 +12,11 @@
 
 // Keeps a view answering whatever an effect's program does: a layer's
 // effect is drawn in parts, each waited for, and one that would hold the
-// frame longer than about two seconds is switched off in the view (the layer shows
-// without it) for as long as a layer carries it with the same values. The
-// document keeps the effect; removing it or changing its values tries it
-// again. A draw call cannot be stopped once submitted, so the parts start
-// small and grow only as fast as their times allow.
+// frame longer than about two seconds is switched off in the view (the
+// layer shows without it) for as long as a layer carries it with the same
+// values. The document keeps the effect; removing it or changing its values
+// tries it again. A draw call cannot be stopped once submitted, so the
+// parts start small and grow only as fast as their times allow.
 class MSlowEffects : public QObject
 {
     Q_OBJECT
@@ -42,10 +42,10 @@ public:
     // carries any more.
     void keepOnly(const QList<MShaderObject::ShaderState> &carried);
 
-    // The first rows (or, of a single row, the first pixels) of the
-    // rectangle holding at most that many pixels, from its top or bottom;
-    // rest gets what is left.
-    static QRect cut(const QRect &rect, qint64 pixels, bool fromBottom, QRect *rest);
+    // The rows of the rectangle holding at most that many pixels, from its
+    // low or high edge (or, when a row holds more, its first columns, at
+    // least one); rest gets what is left.
+    static QRect cut(const QRect &rect, qint64 pixels, bool fromHigh, QRect *rest);
 
 signals:
     // An effect was switched off in the view (its id).
