@@ -3,10 +3,9 @@
 // the frame of the same view with every layer hidden (the baseline: clear,
 // paper and overlay only).
 
+#include "benchcanvas.h"
 #include "mcanvas.h"
 #include "mlogger.h"
-#include "mopengl.h"
-#include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestdocumentview.h"
 #include "mtestglcontext.h"
@@ -14,12 +13,10 @@
 #include "mtransform.h"
 #include "mwidget.h"
 
-#include <QAbstractAnimation>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QTest>
 
 #include <cstdio>
 #include <functional>
@@ -52,20 +49,11 @@ int main(int argc, char **argv)
 {
     MTestGLContext::prepareSharedContexts();
     QApplication application(argc, argv);
-    if (!MOpenGL::instance()->initialize()) {
-        std::fprintf(stderr, "no OpenGL 3.3 context\n");
+    if (!BenchCanvas::prepare(documentSize))
         return 1;
-    }
-    MSettings::instance()->set_defaultWidth(documentSize);
-    MSettings::instance()->set_defaultHeight(documentSize);
-    MSettings::instance()->set_textDuration(0);
     BenchView view;
-    view.resize(1920, 1080);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!BenchCanvas::show(&view))
         return 1;
-    while (!view.findChildren<QAbstractAnimation *>().isEmpty())
-        QTest::qWait(50);
 
     MCanvas *canvas = view.canvas();
     canvas->makeCurrent();

@@ -81,7 +81,7 @@ bool MLayerCache::groupKey(MPaintParams *params, int first, int last, const QCol
         MTextureLayer *layer = parts.layers->at(row);
         if (!layer)
             continue;
-        const QString program = MPaintEngine::layerProgram(parts, row);
+        const QString program = MPaintEngine::layerProgram(parts, row, params->limitEffectTime);
         // An effect may read the stroke, the time or the layer under it as
         // they change: such a group is drawn as it always was.
         if (program != QLatin1String("basic") || layer->type() != MLayer::OpenGLLayer)

@@ -1,6 +1,7 @@
 #include "mpaintengine.h"
 
 #include "mdocumentdescription.h"
+#include "mdocumentevents.h"
 #include "menum.h"
 #include "mglstateguard.h"
 #include "mgpudevice.h"
@@ -13,6 +14,7 @@
 #include "mselection.h"
 #include "mshader.h"
 #include "mshaderprogramlist.h"
+#include "msloweffects.h"
 #include "mtexture.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
@@ -28,6 +30,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QOpenGLVertexArrayObject>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -112,6 +115,28 @@ bool isPixelAligned(const MPaintParams *params)
         && whole(params->viewport.x()) && whole(params->viewport.y());
 }
 
+// The bounding box, in window pixels, of a canvas rectangle drawn through
+// the matrix under the current viewport and scissor.
+QRect windowArea(QOpenGLFunctions *f, const QMatrix4x4 &mvp, const QRectF &rect)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    f->glGetIntegerv(GL_VIEWPORT, viewport);
+    QPolygonF corners;
+    for (const QPointF &corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const QPointF ndc = mvp.map(corner);
+        corners << QPointF(viewport[0] + (ndc.x() + 1.0) * 0.5 * viewport[2],
+                           viewport[1] + (ndc.y() + 1.0) * 0.5 * viewport[3]);
+    }
+    QRect area = corners.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1)
+        & QRect(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (f->glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint box[4] = {0, 0, 0, 0};
+        f->glGetIntegerv(GL_SCISSOR_BOX, box);
+        area &= QRect(box[0], box[1], box[2], box[3]);
+    }
+    return area;
+}
+
 struct Sampling
 {
     int minFilter = GL_LINEAR_MIPMAP_LINEAR;
@@ -125,8 +150,11 @@ MPaintEngine::MPaintEngine(MPaper *paper, MGpuDevice *device, QObject *parent)
     : QObject(parent)
     , m_paper(paper)
     , m_device(device)
+    , m_slowEffects(new MSlowEffects(this))
 {
     m_clock.start();
+    // Told after the frame that switched it off.
+    connect(m_slowEffects, &MSlowEffects::switchedOff, this, &MPaintEngine::effectSwitchedOff, Qt::QueuedConnection);
 }
 
 // GL objects were released by shutDown under the right context.
@@ -376,66 +404,104 @@ void MPaintEngine::applyProgram(MPaintParams *params)
                 layerTextureAt(sampled, c.centre, lastLevel);
         }
     }
-    for (const Cell &c : qAsConst(cells)) {
-        const QRect &cell = c.cell;
-        const QRect &area = c.area;
-        const QPointF &centre = c.centre;
-        setTileUniforms(program, area, size, border, painted);
-        program->setUniformValue("f_clipToPaintedRect", params->clipToPaintedRect);
-        program->setUniformValue("f_opacity", GLfloat(params->opacity));
-        program->setUniformValue("f_eraserMode", stroke->eraserMode());
-        program->setUniformValue("f_strokeOpacity", GLfloat(stroke->opacity()));
+    const auto drawCells = [&]() {
+        for (const Cell &c : qAsConst(cells)) {
+            const QRect &cell = c.cell;
+            const QRect &area = c.area;
+            const QPointF &centre = c.centre;
+            setTileUniforms(program, area, size, border, painted);
+            program->setUniformValue("f_clipToPaintedRect", params->clipToPaintedRect);
+            program->setUniformValue("f_opacity", GLfloat(params->opacity));
+            program->setUniformValue("f_eraserMode", stroke->eraserMode());
+            program->setUniformValue("f_strokeOpacity", GLfloat(stroke->opacity()));
 
-        QRectF quad(cell);
-        QRectF texels = inner;
-        if (copy && params->clipToPaintedRect) {
-            const QRectF kept = quad.intersected(painted);
-            if (kept.isEmpty())
-                continue;
-            const double sx = inner.width() / quad.width();
-            const double sy = inner.height() / quad.height();
-            texels = QRectF(inner.x() + (kept.x() - quad.x()) * sx, inner.y() + (kept.y() - quad.y()) * sy,
-                            kept.width() * sx, kept.height() * sy);
-            quad = kept;
-        }
-        m_vertexBuffer->clear();
-        m_vertexBuffer->addQuad(0, quad, texels, Qt::white);
-
-        MTextureUnitBinder binder(this, m_device->mipmaps());
-        // Tiles are read no further than the levels brought up to date;
-        // the paper keeps all of its own.
-        auto bindStandard = [&](unsigned int id, const char *name, const Sampling &s, bool tile = true) {
-            if (tile)
-                binder.bind(id, program, name, s.minFilter, s.magFilter, s.wrapS, s.wrapT, levels.last,
-                            levels.first);
-            else
-                binder.bind(id, program, name, s.minFilter, s.magFilter, s.wrapS, s.wrapT);
-        };
-        bindStandard(layerTextureAt(layer, centre, lastLevel), "f_currentLayerTexture", standard);
-        bindStandard(layerTextureAt(params->underLayer, centre, lastLevel), "f_underLayerTexture", standard);
-        if (paperId)
-            bindStandard(paperId, "f_paperTexture", standard, false);
-        bindStandard(layerTextureAt(stroke, centre, lastLevel), "f_strokeLayerTexture", standard);
-        program->setUniformValue("f_clipToSelection", clipToSelection);
-        bindStandard(layerTextureAt(parts.selection->layer(), centre, lastLevel), "f_selectionLayerTexture",
-                     selectionSampling);
-        if (effect) {
-            for (int i = 0; i < effect->textureCount(); ++i) {
-                const MTexture *parameter = effect->texture(i);
-                if (!parameter)
+            QRectF quad(cell);
+            QRectF texels = inner;
+            if (copy && params->clipToPaintedRect) {
+                const QRectF kept = quad.intersected(painted);
+                if (kept.isEmpty())
                     continue;
-                const int magnification = filterToGl(parameter->magFilter());
-                binder.bind(parameter->textureId(), program, parameter->name(), magnification,
-                            params->smoothPixels ? GL_LINEAR : magnification, wrapModeToGl(parameter->wrapS()),
-                            wrapModeToGl(parameter->wrapT()));
+                const double sx = inner.width() / quad.width();
+                const double sy = inner.height() / quad.height();
+                texels = QRectF(inner.x() + (kept.x() - quad.x()) * sx, inner.y() + (kept.y() - quad.y()) * sy,
+                                kept.width() * sx, kept.height() * sy);
+                quad = kept;
             }
+            m_vertexBuffer->clear();
+            m_vertexBuffer->addQuad(0, quad, texels, Qt::white);
+
+            MTextureUnitBinder binder(this, m_device->mipmaps());
+            // Tiles are read no further than the levels brought up to date;
+            // the paper keeps all of its own.
+            auto bindStandard = [&](unsigned int id, const char *name, const Sampling &s, bool tile = true) {
+                if (tile)
+                    binder.bind(id, program, name, s.minFilter, s.magFilter, s.wrapS, s.wrapT, levels.last,
+                                levels.first);
+                else
+                    binder.bind(id, program, name, s.minFilter, s.magFilter, s.wrapS, s.wrapT);
+            };
+            bindStandard(layerTextureAt(layer, centre, lastLevel), "f_currentLayerTexture", standard);
+            bindStandard(layerTextureAt(params->underLayer, centre, lastLevel), "f_underLayerTexture", standard);
+            if (paperId)
+                bindStandard(paperId, "f_paperTexture", standard, false);
+            bindStandard(layerTextureAt(stroke, centre, lastLevel), "f_strokeLayerTexture", standard);
+            program->setUniformValue("f_clipToSelection", clipToSelection);
+            bindStandard(layerTextureAt(parts.selection->layer(), centre, lastLevel), "f_selectionLayerTexture",
+                         selectionSampling);
+            if (effect) {
+                for (int i = 0; i < effect->textureCount(); ++i) {
+                    const MTexture *parameter = effect->texture(i);
+                    if (!parameter)
+                        continue;
+                    const int magnification = filterToGl(parameter->magFilter());
+                    binder.bind(parameter->textureId(), program, parameter->name(), magnification,
+                                params->smoothPixels ? GL_LINEAR : magnification, wrapModeToGl(parameter->wrapS()),
+                                wrapModeToGl(parameter->wrapT()));
+                }
+            }
+            glDrawArrays(GL_TRIANGLES, 0, m_vertexBuffer->count());
+            binder.unbindAll();
         }
-        glDrawArrays(GL_TRIANGLES, 0, m_vertexBuffer->count());
-        binder.unbindAll();
+    };
+    // A view draws an effect in parts, each waited for, and stops one that
+    // would hold it too long: a draw call cannot be taken back once sent.
+    QVector<QRect> undrawn;
+    if (effect && params->limitEffectTime && !cells.isEmpty()) {
+        QRectF covered;
+        for (const Cell &c : qAsConst(cells))
+            covered |= QRectF(c.cell);
+        const QRect area = windowArea(this, mvp, covered);
+        glEnable(GL_SCISSOR_TEST);
+        m_slowEffects->drawInParts(area, layer->shaderState(), [&](const QRect &part) {
+            glScissor(part.x(), part.y(), part.width(), part.height());
+            drawCells();
+        }, [this]() { glFinish(); }, &undrawn);
+    } else {
+        drawCells();
     }
     glActiveTexture(GL_TEXTURE0);
     MShaderProgramList::release(program, params->vertexArray);
     m_vertexBuffer->release();
+    if (!undrawn.isEmpty())
+        drawWithoutEffect(params, undrawn);
+}
+
+void MPaintEngine::drawWithoutEffect(MPaintParams *params, const QVector<QRect> &parts)
+{
+    const QString effectId = params->programName();
+    params->setProgramName(QStringLiteral("basic"));
+    {
+        const MGlStateGuard state;
+        glEnable(GL_SCISSOR_TEST);
+        for (const QRect &part : parts) {
+            glScissor(part.x(), part.y(), part.width(), part.height());
+            applyProgram(params);
+        }
+    }
+    params->setProgramName(effectId);
+    // The next frame draws the layer without the effect throughout.
+    if (MDocumentEvents *events = params->parts.events)
+        QMetaObject::invokeMethod(events, [events]() { emit events->refresh(false, QRectF()); }, Qt::QueuedConnection);
 }
 
 void MPaintEngine::renderLayers(MPaintParams *params)
@@ -488,14 +554,26 @@ bool MPaintEngine::canRenderLayers(MPaintParams *params)
     return parts.device && parts.device->isGlReady() && parts.layers->count() > 0;
 }
 
-QString MPaintEngine::layerProgram(const MDocumentParts &parts, int row)
+QString MPaintEngine::layerProgram(const MDocumentParts &parts, int row, bool inView)
 {
     MTextureLayer *layer = parts.layers->at(row);
     if (row == parts.layers->currentRow() && parts.strokeInProgress && parts.strokeInProgress())
         return QStringLiteral("stroke");
-    if (layer && layer->isShaderActive() && layer->hasShader())
+    if (layer && layer->isShaderActive() && layer->hasShader()
+        && !(inView && parts.paintEngine && parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState())))
         return layer->shaderId();
     return QStringLiteral("basic");
+}
+
+void MPaintEngine::beginViewFrame(const MDocumentParts &parts)
+{
+    QList<MShaderObject::ShaderState> carried;
+    for (int row = 0; parts.layers && row < parts.layers->count(); ++row) {
+        const MTextureLayer *layer = parts.layers->at(row);
+        if (layer && layer->hasShader())
+            carried << layer->shaderState();
+    }
+    m_slowEffects->keepOnly(carried);
 }
 
 void MPaintEngine::drawLayer(MPaintParams *params, int row, bool withUnderLayer, bool faded)
@@ -505,7 +583,7 @@ void MPaintEngine::drawLayer(MPaintParams *params, int row, bool withUnderLayer,
     if (!layer || !layer->visible())
         return;
     const double opacity = faded ? 0.4 : layer->opacity();
-    const QString program = layerProgram(params->parts, row);
+    const QString program = layerProgram(params->parts, row, params->limitEffectTime);
     // A plain layer at no opacity leaves every pixel under it as it was.
     if (opacity <= 0.0 && program == QLatin1String("basic"))
         return;

@@ -17,6 +17,7 @@ class MPaper;
 class MPaintParams;
 class MShader;
 class MShaderProgramList;
+class MSlowEffects;
 class MTextureLayer;
 class MTextureTile;
 class MVertexBuffer;
@@ -72,8 +73,13 @@ public:
     void renderLayerRange(MPaintParams *params, int first, int last);
     // The selection's overlay, drawn over the layers, while the selection has no outline to show.
     void renderSelection(MPaintParams *params);
-    // The program a row is drawn with: a stroke's, its effect's or the plain one.
-    static QString layerProgram(const MDocumentParts &parts, int row);
+    // The program a row is drawn with: a stroke's, its effect's or the plain
+    // one; in a view, the plain one for an effect switched off there.
+    static QString layerProgram(const MDocumentParts &parts, int row, bool inView = false);
+    // The effects switched off in the views for taking too long.
+    MSlowEffects *slowEffects() const { return m_slowEffects; }
+    // A view's frame begins: effects no layer carries any more are forgotten.
+    void beginViewFrame(const MDocumentParts &parts);
     void renderPaper(MPaintParams *params);
     void renderPaperTexture(MPaintParams *params, QOpenGLTexture *texture);
     void renderTransparentPaper(MPaintParams *params);
@@ -86,6 +92,10 @@ public:
     // A colour over a rectangle given in view coordinates.
     void renderColorRect(MPaintParams *params, const QRectF &rect, const QColor &color, double opacity);
 
+signals:
+    // An effect took too long to draw and is switched off in the views (its id).
+    void effectSwitchedOff(const QString &id);
+
 public slots:
     void createPaperTexture();
     void resetPaper();
@@ -96,11 +106,14 @@ private:
     void drawColorQuad(MPaintParams *params, const QRectF &rect, const QColor &color, double opacity);
     bool canRenderLayers(MPaintParams *params);
     void drawLayer(MPaintParams *params, int row, bool withUnderLayer, bool faded);
+    // The parts (window pixels) of the params' layer an effect left undrawn, drawn plain.
+    void drawWithoutEffect(MPaintParams *params, const QVector<QRect> &parts);
     // Reports what the pass lacks and answers false; makes the context current otherwise.
     bool checkParams(MPaintParams *params, bool needCanvas, bool needLayer = false);
 
     MPaper *m_paper;
     MGpuDevice *m_device;
+    MSlowEffects *m_slowEffects;
     bool m_ready = false;
     std::unique_ptr<MVertexBuffer> m_vertexBuffer;
     std::unique_ptr<QOpenGLTexture> m_paperTexture;

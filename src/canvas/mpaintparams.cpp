@@ -29,6 +29,7 @@ void MPaintParams::reset()
     vertexArray = nullptr;
     useDevicePixelRatio = true;
     matchLevel = false;
+    limitEffectTime = false;
     showEmptyPaper = false;
     showTiling = false;
 }

@@ -53,6 +53,10 @@ public:
     // level nearest the view's scale instead of a blend of two: the
     // interactive views, where a software driver draws that in half the time.
     bool matchLevel = false;
+    // A view that must keep answering: effects are drawn in timed parts, and
+    // one too slow is switched off there (MSlowEffects). Renders the painter
+    // asked for (export, apply) draw every effect whole.
+    bool limitEffectTime = false;
     // Under a transparent paper, the checkerboard that shows "nothing here"
     // on screen: a view sets it when the painter wants it. Off by default: a
     // rendered image holds the paper itself, transparent pixels and all.

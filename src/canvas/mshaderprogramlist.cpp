@@ -2,6 +2,7 @@
 
 #include "mlogcategory.h"
 #include "mlogger.h"
+#include "mloopguard.h"
 #include "mopengl.h"
 #include "mshader.h"
 #include "mshaderlist.h"
@@ -321,7 +322,13 @@ bool MShaderProgramList::compileUserProgram(MShader *shader, QOpenGLShaderProgra
     }
     bool built = false;
     const QString fragment = shader->buildFragmentSource(&built);
-    if (!built || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
+    // Its loops bounded, so that no loop holds a draw for ever; what the
+    // bound keeps from compiling is compiled as written, and its errors are
+    // the painter's own.
+    const QString bounded = built ? MLoopGuard::guarded(fragment) : QString();
+    const bool guarded = built && bounded != fragment
+        && program->addShaderFromSourceCode(QOpenGLShader::Fragment, bounded);
+    if (!guarded && (!built || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment))) {
         // The driver's own numbering, which the shader turns into its source's lines.
         QString log;
         if (built && !MOpenGL::compileFragmentShader(fragment, &log))

@@ -12,6 +12,8 @@
 #include "mbrushlist.h"
 #include "mbrushwidget.h"
 #include "mcanvas.h"
+#include "mlogger.h"
+#include "mpaintengine.h"
 #include "msettings.h"
 #include "mshader.h"
 #include "mshaderlist.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 
 #include <memory>
 
@@ -51,6 +54,7 @@ MEffectCommands::MEffectCommands(QMainWindow *window, const Form &form, MWidget 
     connect(ui.menuEffects, &QMenu::aboutToShow, this, &MEffectCommands::validateShaderActions);
     connect(m_effects, &MShaderList::currentRowChanged, this, &MEffectCommands::validateShaderActions);
     connect(m_view, &MWidget::editShaderParams, this, &MEffectCommands::editLayerShaderParams);
+    connect(canvas->paintEngine(), &MPaintEngine::effectSwitchedOff, this, &MEffectCommands::tellEffectSwitchedOff);
 
     const QList<QPair<QAction *, void (MEffectCommands::*)()>> commands{
         {ui.actionEdit_layer_effect_settings, &MEffectCommands::editLayerEffectSettings},
@@ -128,6 +132,18 @@ void MEffectCommands::validateShaderActions()
     ui.actionPreviewShader->setEnabled(layer && currentEffect());
     if (hasEffect)
         ui.actionShowHideShaderPreview->setText(layer->isShaderActive() ? tr("Hide effect") : tr("Show effect"));
+}
+
+void MEffectCommands::tellEffectSwitchedOff(const QString &id)
+{
+    const MShader *effect = m_effects->find(id);
+    const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : id;
+    const QString text = tr("The effect %1 takes too long to draw: the view shows its layer without it. "
+                            "Remove the effect or change its settings.")
+                             .arg(name);
+    MLogger::log(text);
+    m_view->setText(text);
+    m_window->statusBar()->showMessage(text, 10000);
 }
 
 void MEffectCommands::setShaderPreviewText()

@@ -75,6 +75,8 @@ private:
     void setBrushEngine(MShader *engine);
     void validateShaderActions();
     void setShaderPreviewText();
+    // Tells the painter that an effect is switched off in the view for taking too long.
+    void tellEffectSwitchedOff(const QString &id);
     void editLayerShaderParams();
     void setShaderParams();
     void onShaderModified(MShader *shader, bool saved);

@@ -64,6 +64,8 @@ void MDocumentComposer::compose(const Frame &frame)
     params.firstLayerAsBackground = frame.firstLayerAsBackground;
     params.vertexArray = m_vertexArray;
     params.matchLevel = true;
+    params.limitEffectTime = true;
+    m_document->paintEngine()->beginViewFrame(params.parts);
     params.showEmptyPaper = MSettings::instance()->showEmptyPaper();
     params.showTiling = MSettings::instance()->showTiling();
     // Over whole pixels every sample of a pixel gets the same colour, so a

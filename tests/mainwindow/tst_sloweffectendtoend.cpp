@@ -1,0 +1,263 @@
+// An imported effect whose main loops for ever, or a very long while,
+// previewed on a picture of 1000 x 1000 pixels in the real window: the
+// window answers the keyboard within seconds, the painter removes the effect
+// with its shortcut, and the document saved with the effect live opens again
+// and answers. The view shows the layer without the effect and says which
+// effect it left out; the document keeps the effect.
+
+#include "mcanvas.h"
+#include "mlibraries.h"
+#include "mlogger.h"
+#include "mmainwindow.h"
+#include "mshader.h"
+#include "mshaderlist.h"
+#include "mshaderwidget.h"
+#include "mtestdialogscript.h"
+#include "mtesteffectlist.h"
+#include "mtestfolder.h"
+#include "mtestglcontext.h"
+#include "mtestmainwindow.h"
+#include "mtestmodaldriver.h"
+#include "mtestpaintingwindow.h"
+#include "mtestscreenshot.h"
+#include "mtestxinput.h"
+#include "mtexturelayer.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+
+#include <X11/keysym.h>
+
+#include <functional>
+
+namespace {
+constexpr int W = 1000;
+constexpr int H = 1000;
+// How long the window may take to answer.
+constexpr qint64 kAnswer = 3000;
+// A dab, and a point of the page the dab does not reach.
+const QPointF kDab(0, 0);
+const QPointF kClear(300, 300);
+
+// Counts the key presses of one key the application takes, wherever they go.
+class KeyWatch : public QObject
+{
+public:
+    explicit KeyWatch(int key)
+        : m_key(key)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~KeyWatch() override { qApp->removeEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            m_seen = true;
+        return false;
+    }
+
+private:
+    int m_key;
+    bool m_seen = false;
+};
+
+// Milliseconds from the key going in to the application taking it, with
+// a frame of the view drawn before it reads its input; -1 when it never came.
+qint64 keyAnswer(MWidget *view, const std::function<void()> &press, const std::function<bool()> &taken)
+{
+    QElapsedTimer clock;
+    clock.start();
+    press();
+    view->repaint();
+    if (!QTest::qWaitFor(taken, 120000))
+        return -1;
+    return clock.elapsed();
+}
+
+// The keys typed on the X server, to the window that has its focus.
+qint64 keyAnswer(MWidget *view, MTestXInput *keyboard, const QList<unsigned long> &keys,
+                 const std::function<bool()> &taken)
+{
+    return keyAnswer(view, [&]() {
+        keyboard->chord(keys);
+        keyboard->sync();
+    }, taken);
+}
+
+// Shift, typed on the X server or, to a modal dialog (whose window the X
+// server does not give the focus without a window manager), queued for it.
+qint64 shiftAnswer(MWidget *view, MTestXInput *keyboard, QWidget *dialog = nullptr)
+{
+    KeyWatch watch(Qt::Key_Shift);
+    if (!dialog)
+        return keyAnswer(view, keyboard, {XK_Shift_L}, [&watch]() { return watch.seen(); });
+    return keyAnswer(view, [dialog]() {
+        QCoreApplication::postEvent(dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier));
+    }, [&watch]() { return watch.seen(); });
+}
+} // namespace
+
+class TestSlowEffectEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    MTestPaintingWindow m_painting;
+    MTestFolder m_folder;
+
+    QAction *action(const char *name) const { return m_painting.window()->findChild<QAction *>(name); }
+    MCanvas *canvas() const { return m_painting.canvas(); }
+    MShaderList *effects() const { return m_painting.window()->libraries()->shaders(); }
+
+    // Imported from a file as a painter gets one.
+    MShader *import(const QString &description, const QString &source)
+    {
+        MTestFolder outside;
+        const QString id = QUuid::createUuid().toString();
+        const QByteArray json = QJsonDocument(QJsonObject{{"id", id},
+                                                          {"group", "tests"},
+                                                          {"description", description},
+                                                          {"source", QString::fromLatin1(source.toUtf8().toBase64())},
+                                                          {"type", 0}})
+                                    .toJson();
+        const QString path = outside.writeFile(description + QStringLiteral(".kxs"), json);
+        MTestDialogScript script;
+        script.answerFile(path).answer(1); // "do not edit"
+        action("actionImport_effect")->trigger();
+        return effects()->find(id);
+    }
+
+    // The effect's row clicked in the effect list, then the Preview command.
+    // The settings dialog is played by the script while it is open.
+    bool preview(const QString &description, const std::function<void(QDialog *)> &script)
+    {
+        m_painting.window()->showPanel(
+            m_painting.window()->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
+        QTableView *list = m_painting.window()->shaderWidget()->tableView();
+        const QModelIndex cell = MTestEffectList::cellOf(list, description);
+        if (!cell.isValid())
+            return false;
+        list->scrollTo(cell);
+        if (!QTest::qWaitFor([&]() { return list->viewport()->rect().contains(list->visualRect(cell).center()); }))
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
+        bool played = false;
+        MTestModalDriver::onNextDialog("DShaderParams", script, &played);
+        action("actionPreviewShader")->trigger();
+        return played;
+    }
+
+public:
+    static void initMain() { MTestGLContext::prepareSharedContexts(); }
+
+private slots:
+    // A fresh window, and a red dab on the picture.
+    void init()
+    {
+        QVERIFY(m_painting.open(QSize(W, H)));
+        m_painting.paintWith(30.0, 1.0, Qt::red);
+        QVERIFY(MTestMainWindow::drag(m_painting.view(), kDab - QPointF(20, 0), kDab + QPointF(20, 0), 6));
+    }
+
+    void cleanup() { m_painting.close(); }
+
+    void slowEffectKeepsTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("loop");
+        // Each loop's end depends on the layer, so that no compiler can drop it.
+        QTest::newRow("endless while") << QStringLiteral("while (k >= 0.0) {\n    k += c.a + 1.0;\n}\n");
+        QTest::newRow("for to 200,000") << QStringLiteral("for (int i = 0; i < 200000; ++i) {\n"
+                                                          "    k += sin(float(i) + c.a);\n}\n");
+        QTest::newRow("nested endless loops") << QStringLiteral("do {\n"
+                                                                "    for (float j = 0.0; j >= 0.0; j += 1.0)\n"
+                                                                "        k += c.a + 1.0;\n"
+                                                                "} while (k > -1.0);\n");
+    }
+    void slowEffectKeepsTheWindowAnswering()
+    {
+        QFETCH(QString, loop);
+        MTestXInput keyboard;
+        if (!keyboard.usable())
+            QSKIP("no XTest on this X server");
+        // Green wherever the effect is drawn.
+        const QString description = QStringLiteral("slow %1").arg(QTest::currentDataTag());
+        MShader *effect = import(description, QStringLiteral("@main\n"
+                                                             "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
+                                                             "float k = 0.0;\n")
+                                                  + loop
+                                                  + QStringLiteral("f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0)"
+                                                                   " * f_opacity;\n"));
+        QVERIFY(effect);
+        const QString name = QStringLiteral("tests/") + description;
+        MWidget *view = m_painting.view();
+        MTextureLayer *layer = canvas()->layers()->current();
+
+        // The settings dialog holds the keyboard while the view draws the
+        // layer with the effect behind it.
+        qint64 inDialog = -1;
+        QVERIFY(preview(description, [&](QDialog *dialog) {
+            inDialog = shiftAnswer(view, &keyboard, dialog);
+            MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); }, QStringLiteral("sloweffect-preview.png"));
+            dialog->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
+        }));
+        QCOMPARE(layer->shaderId(), effect->id());
+        // Saved with the effect live.
+        const QString path = m_folder.filePath(QStringLiteral("slow-%1.kxd").arg(effect->id()));
+        QVERIFY(canvas()->saveToFile(path));
+
+        // Removed with its shortcut.
+        m_painting.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_painting.window()));
+        const qint64 toRemove = keyAnswer(view, &keyboard, {XK_Control_L, XK_Shift_L, XK_j},
+                                          [layer]() { return !layer->hasShader(); });
+
+        // Opened again in a window of its own.
+        m_painting.close();
+        QVERIFY(m_painting.open(QSize(W, H)));
+        QVERIFY(m_painting.window()->openFile(path));
+        QVERIFY(canvas()->layers()->current());
+        const qint64 reopened = shiftAnswer(m_painting.view(), &keyboard);
+        MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); }, QStringLiteral("sloweffect-reopened.png"));
+
+        qInfo("key in the dialog: %lld ms; removed after %lld ms; key after reopening: %lld ms", inDialog,
+              toRemove, reopened);
+        QVERIFY2(inDialog >= 0 && inDialog < kAnswer, qPrintable(QString::number(inDialog)));
+        QVERIFY2(toRemove >= 0 && toRemove < kAnswer, qPrintable(QString::number(toRemove)));
+        QVERIFY2(reopened >= 0 && reopened < kAnswer, qPrintable(QString::number(reopened)));
+
+        // The document keeps the effect; the view shows the layer without it
+        // and says which effect it left out.
+        MTextureLayer *kept = canvas()->layers()->current();
+        QCOMPARE(kept->shaderId(), effect->id());
+        QVERIFY(kept->isShaderActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_painting.view()->text().contains(name), 10000);
+        QVERIFY2(m_painting.window()->messageLabel()->text().contains(name)
+                     || m_painting.window()->statusBar()->currentMessage().contains(name),
+                 qPrintable(m_painting.window()->statusBar()->currentMessage()));
+        const QColor dab = MTestMainWindow::shownAt(m_painting.view(), kDab);
+        const QColor clear = MTestMainWindow::shownAt(m_painting.view(), kClear);
+        QVERIFY2(dab.red() > 200 && dab.green() < 60, qPrintable(dab.name()));
+        QVERIFY2(clear.green() > 200 && clear.red() > 200, qPrintable(clear.name()));
+    }
+};
+
+QTEST_MAIN(TestSlowEffectEndToEnd)
+#include "tst_sloweffectendtoend.moc"
