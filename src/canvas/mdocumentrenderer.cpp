@@ -235,8 +235,11 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         under = grabLayer(layers->at(0), basic);
     const QString stem = QDir(folder).absolutePath() + QLatin1Char('/') + baseName;
     const int count = layers->count();
+    // The background is under every frame, not a frame of its own: the time
+    // line plays the rows above it.
+    const int first = background ? 1 : 0;
     MFileResult result;
-    for (int row = count - 1; row >= 0; --row) {
+    for (int row = count - 1; row >= first; --row) {
         QImage image = grabLayer(layers->at(row), basic);
         if (background && !image.isNull()) {
             QImage combined(image.size(), image.format());
@@ -247,7 +250,7 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
             painter.end();
             image = combined;
         }
-        const int number = reverse ? row + 1 : count - row;
+        const int number = reverse ? row - first + 1 : count - row;
         const QString path = stem + QStringLiteral("%1.png").arg(number, 4, 10, QLatin1Char('0'));
         // A frame missing from the sequence must not pass for an export; the
         // first one missing says why.

@@ -1,5 +1,7 @@
 #include "mlayeredits.h"
 
+#include "mtilegeometry.h"
+
 #include "mbufferlayer.h"
 #include "mcanvasfill.h"
 #include "mcommandfilltile.h"
@@ -19,12 +21,15 @@
 #include "mshader.h"
 #include "mshaderprogramlist.h"
 #include "mtexturetile.h"
+#include "mtilegeometry.h"
 #include "mundohistory.h"
 
 #include <QCoreApplication>
 #include <QPainterPath>
 #include <QSet>
 #include <QSignalBlocker>
+
+#include <cmath>
 
 // The undo steps keep the document's names, which translations know them by.
 
@@ -400,7 +405,6 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
         return false;
     if (row == -1)
         row = m_parts.layers->currentRow();
-    MTextureLayer *layer = at(row);
     if (!m_parts.layers->layerEditable(row) || image.isNull())
         return false;
     const QRect target(qRound(centre.x() - image.width() / 2), qRound(centre.y() - image.height() / 2),
@@ -410,7 +414,18 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
     m_parts.history->beginMacro(text.isEmpty() ? QCoreApplication::translate("MCanvas", "Paste an image") : text);
     const QRectF area = sourceRect.isEmpty() ? QRectF(target) : sourceRect.translated(target.topLeft());
     clearStrokeLayer();
-    MGpuDevice::forEachTileUnder(layer, image, target, area, [&](MTextureTile *layerTile, const QImage &piece) {
+    pasteTiles(row, image, target, area, mode);
+    updateThumbnail(row);
+    m_parts.history->endMacro();
+    m_parts.selection->setClipStrokeSilently(false);
+    clearStrokeLayer();
+    refresh();
+    return true;
+}
+
+void MLayerEdits::pasteTiles(int row, const QImage &image, const QRect &target, const QRectF &area, int mode)
+{
+    MGpuDevice::forEachTileUnder(at(row), image, target, area, [&](MTextureTile *layerTile, const QImage &piece) {
         auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
         if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->ensureTexture() || !strokeTile->setImage(piece))
             return;
@@ -425,9 +440,41 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
         // picture's worth of them being held until the last one.
         strokeTile->releaseTexture();
     });
+}
+
+bool MLayerEdits::pasteRendered(const QPointF &centre, const QSize &size,
+                                const std::function<QImage(const QRect &)> &render, const QString &text)
+{
+    if (!m_parts.finishLoading() || count() == 0 || size.isEmpty())
+        return false;
+    const int row = m_parts.layers->currentRow();
+    MTextureLayer *layer = at(row);
+    if (!m_parts.layers->layerEditable(row))
+        return false;
+    const QRect target(qRound(centre.x() - size.width() / 2), qRound(centre.y() - size.height() / 2), size.width(),
+                       size.height());
+    // Pieces of whole cells, each drawn with the border its tiles reach
+    // beyond them, so that every tile is made from one piece.
+    const int step = tileStep(layer->tileSize(), layer->border());
+    const int side = step * qMax(1, 4096 / step);
+    const int border = layer->border();
+    flushStrokesAndMakeCurrent();
+    m_parts.selection->setClipStrokeSilently(false);
+    m_parts.history->beginMacro(text);
+    clearStrokeLayer();
+    const auto first = [side](int from) { return int(std::floor(double(from) / side)) * side; };
+    for (int y = first(target.top()); y <= target.bottom(); y += side) {
+        for (int x = first(target.left()); x <= target.right(); x += side) {
+            const QRect piece = QRect(x, y, side, side).intersected(target);
+            const QRect drawn = piece.adjusted(-border, -border, border, border).intersected(target);
+            const QImage image = render(drawn.translated(-target.topLeft()));
+            if (image.isNull())
+                continue;
+            pasteTiles(row, image, drawn, QRectF(piece), 0);
+        }
+    }
     updateThumbnail(row);
     m_parts.history->endMacro();
-    m_parts.selection->setClipStrokeSilently(false);
     clearStrokeLayer();
     refresh();
     return true;

@@ -68,6 +68,12 @@ public:
     // with false.
     bool pasteImage(const QPointF &centre, const QImage &image, bool clip, const QString &text, int row,
                     const QRectF &sourceRect, int mode);
+    // An image of the given size centred there, drawn over the current layer
+    // as one undo step, made a piece at a time: render() gives the image's
+    // pixels in the rectangle asked (image coordinates), or a null image
+    // where nothing lies, so that no picture of the whole is ever held.
+    bool pasteRendered(const QPointF &centre, const QSize &size, const std::function<QImage(const QRect &)> &render,
+                       const QString &text);
     // In a new layer; false when the document holds as many layers as it can.
     bool appendImage(const QPointF &centre, const QImage &image);
     // The buffer's tiles are freed as they are pasted.
@@ -99,6 +105,9 @@ private:
     void clearStrokeLayer();
     void refresh();
     void updateThumbnail(int row);
+    // The image placed at target drawn over (or, with a mode, copied onto)
+    // the tiles of the layer at row under area, in the open macro.
+    void pasteTiles(int row, const QImage &image, const QRect &target, const QRectF &area, int mode);
     // The effect of the layer at row drawn into its pixels and taken off,
     // recorded in the open macro; true when a tile changed.
     bool bakeEffect(int row);

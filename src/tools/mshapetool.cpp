@@ -268,6 +268,52 @@ QImage MShapeTool::renderPath(const QPainterPath &path, const QRectF &rect, cons
     return image;
 }
 
+QImage MShapeTool::renderPathPiece(const QPainterPath &path, const QRectF &rect, const QRect &piece, const QBrush &brush,
+                                   const QPen &pen)
+{
+    // The origin renderPath() draws about.
+    const QPointF origin(int(rect.width()) / 2.0, int(rect.height()) / 2.0);
+    const double reach = pen.style() == Qt::NoPen ? 1.0 : pen.widthF() * qMax(1.0, pen.miterLimit()) + 1.0;
+    const QRectF wanted = QRectF(piece).translated(-origin).adjusted(-reach, -reach, reach, reach);
+    // A closed outline that lies wholly outside the piece adds nothing inside
+    // it, whatever the fill rule: the others are left out, so that the
+    // drawing stays small in both time and coordinates.
+    QPainterPath part;
+    part.setFillRule(path.fillRule());
+    QPainterPath outline;
+    const auto keep = [&]() {
+        if (!outline.isEmpty() && outline.controlPointRect().intersects(wanted))
+            part.addPath(outline);
+        outline = QPainterPath();
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isMoveTo()) {
+            keep();
+            outline.moveTo(element);
+        } else if (element.isLineTo()) {
+            outline.lineTo(element);
+        } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
+            outline.cubicTo(element, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    keep();
+    if (part.isEmpty())
+        return QImage();
+    QImage image;
+    MUtility::newImage(image, piece.width(), piece.height(), true);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(origin - QPointF(piece.topLeft()));
+    painter.setBrush(brush);
+    painter.setPen(pen);
+    painter.drawPath(part);
+    return image;
+}
+
 int MShapeTool::hitTest(const QPointF &canvasPoint) const
 {
     MViewPort *view = this->view();

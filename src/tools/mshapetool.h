@@ -66,6 +66,11 @@ public:
     static void applyColor(MStrokeStyle *stroke, MBrushStyle *brush, const QColor &color,
                            Qt::KeyboardModifiers modifiers);
     static QImage renderPath(const QPainterPath &path, const QRectF &rect, const QBrush &brush, const QPen &pen);
+    // The piece of renderPath()'s image at piece (its coordinates), drawn
+    // from the outlines that reach it alone; null where none does. An image
+    // of any size can be had so, past what one picture can hold.
+    static QImage renderPathPiece(const QPainterPath &path, const QRectF &rect, const QRect &piece, const QBrush &brush,
+                                  const QPen &pen);
 
     void paint(QPainter *painter) override;
     bool mousePressEvent(MEvent *event) override;

@@ -12,9 +12,11 @@
 #include "mtoolvalues.h"
 #include "mtransform.h"
 #include "mviewport.h"
+#include "mwidgetutility.h"
 
 #include <QKeyEvent>
 #include <QLineF>
+#include <QMessageBox>
 #include <QPainter>
 
 MTextTool::MTextTool(ToolId toolId, QObject *parent)
@@ -249,22 +251,29 @@ void MTextTool::paint(QPainter *painter)
     painter->setTransform(matrix);
 }
 
-QImage MTextTool::renderImage() const
-{
-    if (!view() || m_path.isEmpty())
-        return QImage();
-    return MShapeTool::renderPath(m_path, itemRect(), m_brushStyle->brush(m_path.boundingRect()), m_strokeStyle->pen());
-}
-
 void MTextTool::apply(Qt::KeyboardModifiers modifiers)
 {
     MViewPort *view = this->view();
     if (!view || m_path.isEmpty() || !canDraw(true))
         return;
+    const QRectF rect = itemRect();
+    const QSize size(int(rect.width()), int(rect.height()));
+    if (qint64(size.width()) * size.height() > MaximumPixels) {
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Text"),
+                                    tr("The text is %1 x %2 pixels: a text can cover at most %3 million pixels.")
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(MaximumPixels / 1000000));
+        return;
+    }
     m_animation->stop();
-    const QImage image = renderImage();
-    if (!image.isNull())
-        edits()->pasteImage(point(0), image, false, tr("Add a text"), -1, QRectF(), 0);
+    // Drawn a piece at a time: a long text is far wider than one picture can be.
+    const QPainterPath path = m_path;
+    const QBrush brush = m_brushStyle->brush(m_path.boundingRect());
+    const QPen pen = m_strokeStyle->pen();
+    edits()->pasteRendered(point(0), size,
+                           [&](const QRect &piece) { return MShapeTool::renderPathPiece(path, rect, piece, brush, pen); },
+                           tr("Add a text"));
     if (modifiers.testFlag(Qt::ControlModifier)) {
         setTextPoint(point(0) + QPointF(10, 10));
         m_animation->start(100);

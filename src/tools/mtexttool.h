@@ -24,6 +24,9 @@ class MTextTool : public MPlacingTool
     Q_PROPERTY(MFontStyle *fontStyle READ fontStyle NOTIFY fontStyleChanged)
 public:
     enum GrabMode { NoGrab = 0, MoveGrab = 1, HeightGrab = 2, RotateGrab = 3 };
+    // The most pixels a text may cover, told when it is refused: its layer
+    // and its undo step each hold about four bytes a pixel of it.
+    static constexpr qint64 MaximumPixels = 64000000;
 
     MTextTool(ToolId toolId, QObject *parent = nullptr);
 
@@ -39,7 +42,6 @@ public:
 
     QRectF itemRect() const;
     int hitTest(const QPointF &canvasPoint) const;
-    QImage renderImage() const;
 
     void paint(QPainter *painter) override;
     bool mousePressEvent(MEvent *event) override;

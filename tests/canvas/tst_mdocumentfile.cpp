@@ -859,7 +859,9 @@ private slots:
         QTest::addColumn<QVector<int>>("rowOfNumber"); // numbers 1, 2, 3
         QTest::newRow("last row first") << false << false << QVector<int>{2, 1, 0};
         QTest::newRow("row 0 first") << true << false << QVector<int>{0, 1, 2};
-        QTest::newRow("over row 0") << false << true << QVector<int>{2, 1, 0};
+        // Row 0 is under every frame and no frame of its own.
+        QTest::newRow("over row 0") << false << true << QVector<int>{2, 1};
+        QTest::newRow("over row 0, row 1 first") << true << true << QVector<int>{1, 2};
     }
 
     // Every layer alone, at the painted rectangle's size, in a numbered file.
@@ -881,9 +883,11 @@ private slots:
         QVERIFY(canvas->renderer()
                     ->exportLayersAsPng(folder->path(), QStringLiteral("f"), reverse, background)
                     .isDone());
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files),
-                 (QStringList{QStringLiteral("f0001.png"), QStringLiteral("f0002.png"), QStringLiteral("f0003.png")}));
-        for (int number = 1; number <= 3; ++number) {
+        QStringList files;
+        for (int number = 1; number <= rowOfNumber.size(); ++number)
+            files << QStringLiteral("f%1.png").arg(number, 4, 10, QLatin1Char('0'));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), files);
+        for (int number = 1; number <= rowOfNumber.size(); ++number) {
             const int row = rowOfNumber[number - 1];
             QImage expected(200, 120, QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < 120; ++y) {

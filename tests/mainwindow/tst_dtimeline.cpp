@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -312,21 +313,27 @@ private slots:
         QCOMPARE(canvas()->layers()->currentRow(), 2);
     }
 
-    // Frames are numbered from the top row down, or from row 0 up in reverse.
+    // Frames are numbered from the top row down, or from row 0 up in reverse;
+    // a background is in every frame and no frame of its own, as played.
     void exportFrames_data()
     {
         QTest::addColumn<bool>("reverse");
+        QTest::addColumn<bool>("background");
         QTest::addColumn<QList<int>>("rows");
-        QTest::newRow("in order") << false << QList<int>{2, 1, 0};
-        QTest::newRow("reverse") << true << QList<int>{0, 1, 2};
+        QTest::newRow("in order") << false << false << QList<int>{2, 1, 0};
+        QTest::newRow("reverse") << true << false << QList<int>{0, 1, 2};
+        QTest::newRow("over the first layer") << false << true << QList<int>{2, 1};
+        QTest::newRow("over the first layer, reverse") << true << true << QList<int>{1, 2};
     }
 
     void exportFrames()
     {
         QFETCH(bool, reverse);
+        QFETCH(bool, background);
         QFETCH(QList<int>, rows);
         layers(3);
         timeLine();
+        child<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(background);
         const QString out = folder->filePath(QStringLiteral("out"));
         child<QLineEdit>("directoryEdit")->setText(out);
         child<QLineEdit>("prefixEdit")->setText(QStringLiteral(" frame- "));
@@ -339,12 +346,12 @@ private slots:
         QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
         const QPoint middle = canvas()->paper()->paintedRect().center().toPoint() - canvas()->paper()->paintedRect().topLeft().toPoint()
                               + QPoint(2, 2);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < rows.size(); ++k) {
             const QImage frame(QStringLiteral("%1/frame-%2.png").arg(out).arg(k + 1, 4, 10, QLatin1Char('0')));
             QVERIFY2(!frame.isNull(), qPrintable(QString::number(k)));
             QCOMPARE(frame.pixel(middle), colours[rows.at(k)]);
         }
-        QVERIFY(!QFile::exists(out + QStringLiteral("/frame-0004.png")));
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), rows.size());
     }
 
     void exportRefusals()

@@ -3,19 +3,23 @@
 #include "mbrushstylewidget.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mpaper.h"
 #include "menumedit.h"
 #include "mfontstyle.h"
 #include "mfontstyleaction.h"
+#include "mlayerstack.h"
 #include "mfontstylewidget.h"
 #include "mmainwindow.h"
 #include "mselectiontool.h"
 #include "msettings.h"
 #include "mstrokestyleaction.h"
 #include "mstrokestylewidget.h"
+#include "mtestdialogscript.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
 #include "mtexttool.h"
+#include "mtexturelayer.h"
 #include "mtools.h"
 #include "mtransform.h"
 #include "mundostack.h"
@@ -272,6 +276,108 @@ private slots:
         QCOMPARE(canvas()->undoStack()->count(), undo);
         tool()->set_selectionMode(0);
         canvas()->resetClipPath();
+    }
+
+    // A long text lands as it was previewed, drawn in pieces; past the bound
+    // the tool states it is refused in words before anything changes. The
+    // memory taken to draw it is given back either way.
+    void longTexts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("200 W") << 200 << 0.0 << true;
+        QTest::newRow("300 W") << 300 << 0.0 << true;
+        QTest::newRow("3,000 W") << 3000 << 0.0 << false;
+        QTest::newRow("30,000 W at 45 degrees") << 30000 << 45.0 << false;
+    }
+
+    void longTexts()
+    {
+        QFETCH(int, count);
+        QFETCH(double, angle);
+        QFETCH(bool, painted);
+        window->tools()->activate(MTool::TextTool, true);
+        const QColor colour(30, 90, 200);
+        window->colors()->setColor(colour);
+        tool()->setTextHeight(300);
+        tool()->setTextAngle(angle);
+        // A layer of its own, so that what stays is this text's alone.
+        canvas()->layerEdits()->appendLayer();
+        MTextureLayer *current = canvas()->layers()->at(canvas()->layers()->currentRow());
+        // Pasted into the text field, as a painter would.
+        auto *edit = window->findChild<QLineEdit *>(QStringLiteral("textEdit"));
+        edit->selectAll();
+        edit->insert(QString(count, QLatin1Char('W')));
+        QCOMPARE(tool()->text().size(), count);
+        gesture(QPointF(0, 0), QPointF(0, 0));
+        QVERIFY(tool()->hasItem());
+        // The text's start on the page.
+        const double left = canvas()->paper()->paintedRect().left() + 20;
+        tool()->setTextPoint(tool()->textPoint() + QPointF(left - tool()->itemRect().left(), 0));
+        const QImage before = layer();
+        const int steps = canvas()->undoStack()->index();
+        QCoreApplication::processEvents();
+        const QImage previewed = view()->grabFramebuffer();
+        const qint64 resident = MTestMainWindow::residentBytes();
+        MTestDialogScript script;
+        key(Qt::Key_Return);
+        const qint64 after = MTestMainWindow::residentBytes();
+        qInfo("resident memory: %lld MB before, %lld MB after", resident >> 20, after >> 20);
+        if (!painted) {
+            QVERIFY2(after - resident < (200 << 20), qPrintable(QString::number((after - resident) >> 20)));
+            QCOMPARE(script.requests().size(), 1);
+            QVERIFY2(script.requests().first().text.startsWith(QStringLiteral("The text is ")),
+                     qPrintable(script.requests().first().text));
+            QCOMPARE(canvas()->undoStack()->index(), steps);
+            QCOMPARE(layer(), before);
+            // Kept for the painter to shorten.
+            QVERIFY(tool()->hasItem());
+            key(Qt::Key_Escape);
+            return;
+        }
+        QVERIFY(!tool()->hasItem());
+        QCOMPARE(script.requests().size(), 0);
+        QCOMPARE(canvas()->undoStack()->index(), steps + 1);
+        QCOMPARE(canvas()->undoStack()->text(steps), QStringLiteral("Add a text"));
+        QCoreApplication::processEvents();
+        const QImage landed = view()->grabFramebuffer();
+        // The text's colour where the preview showed it, and nowhere else, but
+        // for the half pixel a landed item is snapped by and its edge (a
+        // document pixel, two of the view's here).
+        const auto isText = [&colour](const QImage &image, int x, int y) {
+            if (!image.rect().contains(x, y))
+                return false;
+            const QRgb pixel = image.pixel(x, y);
+            return qAbs(qRed(pixel) - colour.red()) + qAbs(qGreen(pixel) - colour.green())
+                       + qAbs(qBlue(pixel) - colour.blue()) < 60;
+        };
+        const auto near = [&isText](const QImage &image, int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (isText(image, x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        int shown = 0;
+        int astray = 0;
+        for (int y = 0; y < landed.height(); ++y) {
+            for (int x = 0; x < landed.width(); ++x) {
+                const bool a = isText(landed, x, y);
+                const bool b = isText(previewed, x, y);
+                shown += a;
+                astray += (a && !near(previewed, x, y)) || (b && !near(landed, x, y));
+            }
+        }
+        QVERIFY2(shown > 20000 && astray < shown / 100, qPrintable(QStringLiteral("%1 astray of %2").arg(astray).arg(shown)));
+        canvas()->undoStack()->undo();
+        QCOMPARE(layer(), before);
+        // Once its layer and its steps are gone, so is the memory it took.
+        canvas()->layerEdits()->removeLayer(canvas()->layers()->currentRow());
+        canvas()->undoStack()->clear();
+        const qint64 given = MTestMainWindow::residentBytes();
+        qInfo("resident memory once the text's layer and steps are gone: %lld MB", given >> 20);
+        QVERIFY2(given - resident < (200 << 20), qPrintable(QString::number((given - resident) >> 20)));
     }
 
     // A click with the text tool gives the keyboard to the text: the letters

@@ -18,6 +18,7 @@
 #include "mwidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace MTestMainWindow {
 
@@ -233,6 +235,14 @@ QString chooseShape(MMainWindow *window, const QString &description)
     });
     button->showMenu();
     return window->libraries()->shapes()->currentShape()->description();
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 } // namespace MTestMainWindow

@@ -83,4 +83,7 @@ QStringList barContents(const QToolBar *bar);
 // filter and a click on its row; the current shape's description after it.
 QString chooseShape(MMainWindow *window, const QString &description);
 
+// The bytes of memory the test program holds now (its resident set).
+qint64 residentBytes();
+
 } // namespace MTestMainWindow
