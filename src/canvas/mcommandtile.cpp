@@ -52,7 +52,7 @@ bool MCommandTile::canRestore(bool undoing) const
     if (m_discarded || (!undoing && !hasRun()))
         return true;
     const QString &id = undoing ? m_beforeId : m_afterId;
-    if (m_history->stream()->canRead(id, m_layers->at(m_row)))
+    if (m_history->stream()->canRead(id, m_tileSize, m_bytesPerPixel))
         return true;
     MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(id));
     return false;
@@ -70,6 +70,8 @@ bool MCommandTile::backup(MTextureTile *tile, const QSet<MTile *> &blocks, QStri
 void MCommandTile::hold(MTextureTile *tile, QString &id)
 {
     id = tile->backupId();
+    m_tileSize = tile->tileSize();
+    m_bytesPerPixel = tile->bytesPerPixel();
     m_history->stream()->registerId(id);
 }
 

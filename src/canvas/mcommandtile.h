@@ -63,4 +63,8 @@ private:
     int m_row;
     QRectF m_tileRect;
     MTextureTile *m_tile;   // until the first run: the tile may go after it
+    // The shape of the backups, so that they can be checked before a redo
+    // has made their layer again.
+    int m_tileSize = 0;
+    int m_bytesPerPixel = 0;
 };

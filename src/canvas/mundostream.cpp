@@ -421,14 +421,14 @@ bool MUndoStream::readBuffer(MTextureTile *tile, const QString &id)
     return uploaded;
 }
 
-bool MUndoStream::canRead(const QString &id, const MTiledLayer *layer) const
+bool MUndoStream::canRead(const QString &id, int tileSize, int bytesPerPixel) const
 {
     const QString path = fileName(id);
     if (m_buffers.contains(path) || m_reads.count(path) > 0)
         return true;
-    if (!layer)
+    if (tileSize <= 0 || bytesPerPixel <= 0)
         return false;
-    const Geometry geometry = geometryOf(layer->tileSize(), layer->bytesPerPixel(), MUndoLayer::kBlockSize);
+    const Geometry geometry = geometryOf(tileSize, bytesPerPixel, MUndoLayer::kBlockSize);
     QByteArray bytes;
     Record record;
     QString error = loadFile(path, id, geometry, bytes);

@@ -14,7 +14,6 @@
 
 class QTimer;
 class MTile;
-class MTiledLayer;
 class MTextureTile;
 class MPixelReadback;
 class MUndoMemory;
@@ -62,9 +61,10 @@ public:
     // Writes the backup into the tile; on success the tile's backupId is id.
     // A missing, short or malformed backup leaves the tile untouched.
     bool readBuffer(MTextureTile *tile, const QString &id);
-    // Whether readBuffer would find the backup whole for a tile of the layer:
-    // in memory, or a spill file that parses; logs what is wrong otherwise.
-    bool canRead(const QString &id, const MTiledLayer *layer) const;
+    // Whether readBuffer would find the backup whole for a tile of that size
+    // and depth: in memory, or a spill file that parses; logs what is wrong
+    // otherwise. Asks nothing of a layer, which a redo may not have made yet.
+    bool canRead(const QString &id, int tileSize, int bytesPerPixel) const;
 
     void registerId(const QString &id);
     // The last release frees the memory copy and deletes the file named

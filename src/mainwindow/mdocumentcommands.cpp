@@ -36,6 +36,23 @@ namespace {
 const QString kDocumentSuffix = QStringLiteral("kxd");
 } // namespace
 
+struct MDocumentCommands::Asking
+{
+    explicit Asking(MDocumentCommands *commands)
+        : commands(commands)
+    {
+        ++commands->m_asking;
+    }
+    ~Asking()
+    {
+        if (--commands->m_asking == 0)
+            emit commands->askingEnded();
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+    MDocumentCommands *commands;
+};
+
 MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view,
                                      MRecentFiles *recentFiles, MDocumentTemplateList *templates)
     : QObject(window)
@@ -109,13 +126,21 @@ bool MDocumentCommands::maybeSave()
     m_view->finishHeld();
     if (!m_view->canvas()->isModified())
         return true;
+    const Asking asking(this);
     const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
                                            tr("Do you want to save modifications?"), 2);
+    // A question closed without an answer keeps the document as it is.
+    if (choice != 0 && choice != 1)
+        return false;
+    // The changes asked about are gone: the document was replaced while the
+    // question showed, and the answer would save or drop another one.
+    if (!m_view->canvas()->isModified()) {
+        MLogger::log(QStringLiteral("A question about unsaved changes was answered after its document was replaced: "
+                                    "nothing saved, its command not done"));
+        return false;
+    }
     if (choice == 1)
         return true;
-    // A question closed without an answer keeps the document as it is.
-    if (choice != 0)
-        return false;
     return save() != QMessageBox::Cancel;
 }
 
@@ -199,6 +224,7 @@ bool MDocumentCommands::getSaveFileName(QString &path)
 
 bool MDocumentCommands::openFile(const QString &path)
 {
+    const Asking asking(this);
     return loadFile(path, true);
 }
 
@@ -259,6 +285,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
 
 void MDocumentCommands::fileNew()
 {
+    const Asking asking(this);
     if (!maybeSave())
         return;
     DNewDocument dialog(m_templates, m_window);
@@ -280,6 +307,7 @@ void MDocumentCommands::fileNew()
 
 void MDocumentCommands::fileOpen()
 {
+    const Asking asking(this);
     if (!maybeSave())
         return;
     MFileOpenDialog dialog(tr("Open file"), MFileDialog::FileLocation, m_window);

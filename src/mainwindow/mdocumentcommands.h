@@ -55,8 +55,15 @@ public:
     void printPreview(QPrinter *printer);
     // Closes the time line, if open: the document it plays is going.
     void closeTimeLine();
+    // While a command that asks about unsaved changes runs, from its
+    // question to its end: another that would replace the document waits.
+    bool isAsking() const { return m_asking > 0; }
+
+signals:
+    void askingEnded();
 
 private:
+    struct Asking;
     bool getSaveFileName(QString &path);
     // Writes the document under path; a failure is shown with its logged reason.
     bool writeDocument(const QString &path);
@@ -89,4 +96,5 @@ private:
     QString m_imageName;
     // The document's picture while the print preview asks for pages.
     QImage m_printedImage;
+    int m_asking = 0;
 };

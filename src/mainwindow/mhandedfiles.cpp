@@ -1,5 +1,6 @@
 #include "mhandedfiles.h"
 
+#include "mdocumentcommands.h"
 #include "mdocumentevents.h"
 #include "mdocumentparts.h"
 #include "mlogger.h"
@@ -23,6 +24,9 @@ MHandedFiles::MHandedFiles(MMainWindow *window)
         next();
     });
     connect(window->view()->parts().events, &MDocumentEvents::modifiedChanged, this, &MHandedFiles::canvasModifiedChanged);
+    // Once the box of the command's question has gone and the command is over.
+    connect(window->documentCommands(), &MDocumentCommands::askingEnded, this, &MHandedFiles::next,
+            Qt::QueuedConnection);
 }
 
 void MHandedFiles::open(const QString &path)
@@ -52,7 +56,10 @@ QString MHandedFiles::questionText() const
 
 void MHandedFiles::next()
 {
-    while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()) {
+    // A command of the window that asked about unsaved changes goes first:
+    // one question at a time, and none about a document that command replaces.
+    while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()
+           && !m_window->documentCommands()->isAsking() && m_window->isVisible()) {
         // A stroke still held is a change to ask about.
         m_window->view()->finishHeld();
         if (documentModified()) {

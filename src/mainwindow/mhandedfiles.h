@@ -10,7 +10,8 @@ class MMainWindow;
 // Opens the files later starts hand over to the running window. Each would
 // replace the document, so only the newest one waiting counts: while a file
 // is being opened (its refusal shown), while the question about unsaved
-// changes shows or its save runs, and until the window was first shown, a
+// changes shows or its save runs, while a command of the window that asked
+// about them runs (New, Open, quit), and until the window was first shown, a
 // file handed over takes the place of the one waiting, which is logged as not
 // opened; once that is over, the one waiting is tried. So no box of one file
 // ever opens inside another's, however many come. One question at a time asks

@@ -82,6 +82,7 @@ public:
     DShader *shaderEditor() const;
 
     bool maybeSave();
+    MDocumentCommands *documentCommands() const { return m_documents; }
     // Opens a document or an image in place; asks about unsaved changes
     // first unless the caller already did.
     bool loadFile(const QString &path, bool askToSave);

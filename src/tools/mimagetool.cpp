@@ -367,6 +367,10 @@ void MImageTool::mouseMoveEvent(MEvent *event)
 
 bool MImageTool::dropForEscape()
 {
+    // A drag under way moves, turns or resizes nothing any more: a resize
+    // would place the picture again.
+    m_hitCode = 0;
+    m_animation->stop();
     m_outline = QPainterPath();
     emit toolChanged(this);
     return true;
@@ -467,7 +471,8 @@ QImage MImageTool::renderImage()
 void MImageTool::apply(Qt::KeyboardModifiers modifiers)
 {
     MViewPort *view = this->view();
-    if (!view || displayedImage().isNull())
+    // A picture Escape took off the canvas is not pasted where it no longer shows.
+    if (!view || !isPlaced() || displayedImage().isNull())
         return;
     // A document without layers gets one for the picture, which would
     // otherwise be lost; a refusal keeps it on the tool.

@@ -46,7 +46,8 @@ void MPlacingTool::set_selectionMode(int mode)
 void MPlacingTool::applyInNewLayer()
 {
     MViewPort *view = this->view();
-    if (!view)
+    // Nothing placed would leave an empty layer behind.
+    if (!view || !hasItem())
         return;
     // A full document keeps the image on the tool rather than put it on a
     // layer that was not asked for.

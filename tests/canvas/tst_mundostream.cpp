@@ -200,7 +200,7 @@ private slots:
         const QByteArray expected = withBlocks(later, saved, rects);
         QVERIFY(tile->setData(later.constData()));
         QVERIFY(stream.isInMemory(id));
-        QVERIFY(stream.canRead(id, layer.get()));
+        QVERIFY(stream.canRead(id, layer->tileSize(), layer->bytesPerPixel()));
         QVERIFY(stream.readBuffer(tile, id));
         const QByteArray fromMemory = tileBytes(tile);
         QVERIFY(fromMemory == expected);
@@ -213,7 +213,7 @@ private slots:
 
         QVERIFY(tile->setData(later.constData()));
         tile->setBackupId(QStringLiteral("other"));
-        QVERIFY(stream.canRead(id, layer.get()));
+        QVERIFY(stream.canRead(id, layer->tileSize(), layer->bytesPerPixel()));
         QVERIFY(stream.readBuffer(tile, id));
         QVERIFY(tileBytes(tile) == fromMemory);
         QCOMPARE(tile->backupId(), id);
@@ -738,7 +738,7 @@ private slots:
         tile->setBackupId(QStringLiteral("current"));
         const MTestLogWatch log;
         // Known before any tile changes, for the same reason.
-        QVERIFY(!stream.canRead(id, layer.get()));
+        QVERIFY(!stream.canRead(id, layer->tileSize(), layer->bytesPerPixel()));
         QCOMPARE(log.count(message), 1);
         QVERIFY(!stream.readBuffer(tile, id));
         QCOMPARE(log.count(message), 2);

@@ -15,7 +15,11 @@
 #include "mundostack.h"
 #include "mwidget.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -359,6 +363,128 @@ private slots:
         QVERIFY(opened);
         QVERIFY(alive);
         QVERIFY(saved);
+    }
+
+    // A named document with a stroke not saved: Ctrl+N asks about it, and
+    // while its question shows a second start hands a document over. The
+    // questions come one at a time, the window's command's first, and the
+    // painter answers whatever box is on top, in turn; the New document
+    // dialog, when it shows, is accepted or cancelled. The handed file is
+    // never written, and ends open; the painter's file holds the stroke
+    // when a question was answered Save.
+    void questionsTakeTurns_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("newAccepted");
+        QTest::addColumn<QStringList>("asked"); // %1 the handed file
+        QTest::addColumn<bool>("strokeSaved");
+        const QString news = QStringLiteral("Close");
+        const QString handed = QStringLiteral("Open %1");
+        QTest::newRow("don't save, new cancelled, save")
+            << QStringList{"Don't save", "Save"} << false << QStringList{news, handed} << true;
+        QTest::newRow("save, new accepted") << QStringList{"Save"} << true << QStringList{news} << true;
+        QTest::newRow("cancel, don't save") << QStringList{"Cancel", "Don't save"} << false << QStringList{news, handed}
+                                            << false;
+    }
+
+    void questionsTakeTurns()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, newAccepted);
+        QFETCH(QStringList, asked);
+        QFETCH(bool, strokeSaved);
+        MTestFolder folder;
+        const QString handed = folder.filePath(QStringLiteral("handed.kxd"));
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), handed));
+        QFile::setPermissions(handed, QFile::ReadOwner | QFile::WriteOwner);
+        struct stat handedBefore {};
+        QCOMPARE(::stat(QFile::encodeName(handed).constData(), &handedBefore), 0);
+        QFile handedFile(handed);
+        QVERIFY(handedFile.open(QIODevice::ReadOnly));
+        const QByteArray handedBytes = handedFile.readAll();
+        handedFile.close();
+        const QString own = folder.filePath(QStringLiteral("own.kxd"));
+        for (QString &text : asked)
+            text.replace(QStringLiteral("%1"), QDir::toNativeSeparators(handed));
+
+        QStringList seen;
+        int most = 0, newDialogs = 0;
+        bool painting = false, handedOver = false, opened = false, saved = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            const QImage blank = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
+            painting = canvas->saveToFile(own) && stroke(window->view()) && canvas->isModified();
+            const QImage strokePixels = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
+            if (!painting)
+                return;
+            // The painter: once the first question shows, a second start
+            // hands the document over; once its file was taken and had time
+            // to ask, the box on top is answered.
+            std::unique_ptr<MTestProgram> start;
+            int settled = 0;
+            QTimer painter;
+            painter.setInterval(50);
+            connect(&painter, &QTimer::timeout, [&]() {
+                const QList<QMessageBox *> boxes = shownBoxes();
+                most = qMax(most, boxes.size());
+                auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (modal && boxes.isEmpty() && QLatin1String(modal->metaObject()->className()) == "DNewDocument") {
+                    ++newDialogs;
+                    if (newAccepted)
+                        modal->accept();
+                    else
+                        modal->reject();
+                    return;
+                }
+                if (boxes.isEmpty())
+                    return;
+                if (!start) {
+                    start = std::make_unique<MTestProgram>(QStringList{handed});
+                    return;
+                }
+                // A start ends once the window took its file.
+                if (start->isRunning() || ++settled < 10)
+                    return;
+                handedOver = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
+                // A box stacked over the answered one would show meanwhile.
+                settled = 0;
+                QMessageBox *top = boxes.last();
+                seen << top->text();
+                const QString answer = answers.value(seen.size() - 1);
+                const QList<QAbstractButton *> buttons = top->buttons();
+                const auto button = std::find_if(buttons.begin(), buttons.end(), [&answer](QAbstractButton *b) {
+                    return b->text() == answer;
+                });
+                if (button == buttons.end())
+                    QTest::keyClick(top, Qt::Key_Escape);
+                else
+                    (*button)->click();
+            });
+            painter.start();
+            // Ctrl+N's command, whichever window the shared display made active.
+            window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+            opened = QTest::qWaitFor([&]() {
+                return start && !start->isRunning() && shownBoxes().isEmpty() && !QApplication::activeModalWidget()
+                       && canvas->fileName() == handed && !canvas->storage()->isLoading();
+            }, kBound);
+            painter.stop();
+            saved = savedAs(window, own, strokeSaved ? strokePixels : blank);
+            canvas->undoStack()->setClean();
+        });
+        QVERIFY(painting);
+        QVERIFY(handedOver);
+        QCOMPARE(seen, asked);
+        QCOMPARE(most, 1);
+        QCOMPARE(newDialogs, answers.first() == QLatin1String("Cancel") ? 0 : 1);
+        QVERIFY(opened);
+        QVERIFY(saved);
+        struct stat handedAfter {};
+        QCOMPARE(::stat(QFile::encodeName(handed).constData(), &handedAfter), 0);
+        QCOMPARE(handedAfter.st_ino, handedBefore.st_ino);
+        QCOMPARE(handedAfter.st_mtim.tv_sec, handedBefore.st_mtim.tv_sec);
+        QCOMPARE(handedAfter.st_mtim.tv_nsec, handedBefore.st_mtim.tv_nsec);
+        QVERIFY(handedFile.open(QIODevice::ReadOnly));
+        QVERIFY(handedFile.readAll() == handedBytes);
     }
 
     // A child process holds two thousand idle connections to the running

@@ -474,6 +474,58 @@ private slots:
         window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
     }
 
+    void escapeDropsThePaste_data()
+    {
+        QTest::addColumn<bool>("dragged");
+        QTest::addColumn<QPointF>("grab"); // on the picture centred on the origin
+        QTest::newRow("before a drag") << false << QPointF();
+        QTest::newRow("during a move") << true << QPointF(5, 3);
+        QTest::newRow("during a resize") << true << QPointF(20, 10);
+    }
+
+    // Ctrl+V places the clipboard's picture; Escape, before or during a drag
+    // of it, takes it off the canvas: the rest of the drag, Return and the
+    // bar's "Apply in new layer" land nothing, and nothing is placed again.
+    void escapeDropsThePaste()
+    {
+        QFETCH(bool, dragged);
+        QFETCH(QPointF, grab);
+        window->tools()->activate(MTool::BrushTool, true);
+        QGuiApplication::clipboard()->setImage(halves().convertToFormat(QImage::Format_RGB32));
+        QAction *paste = action("actionPaste");
+        QVERIFY(paste);
+        QTRY_VERIFY(paste->isEnabled());
+        const QImage before = layer();
+        const int steps = undo()->count(), at = undo()->index(), layers = canvas()->layers()->count();
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
+        QVERIFY(tool()->isPlaced());
+        const QPointF from = view()->transform()->map(grab);
+        const QPointF step(30, 20);
+        if (dragged) {
+            MTestMainWindow::mouse(view(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            MTestMainWindow::mouse(view(), QEvent::MouseMove, from + step, Qt::NoButton, Qt::LeftButton);
+            QTRY_VERIFY(tool()->imagePoint() != QPointF(0, 0));
+        }
+        key(Qt::Key_Escape);
+        QVERIFY(!tool()->isPlaced());
+        if (dragged) {
+            MTestMainWindow::mouse(view(), QEvent::MouseMove, from + 2 * step, Qt::NoButton, Qt::LeftButton);
+            MTestMainWindow::mouse(view(), QEvent::MouseButtonRelease, from + 2 * step, Qt::LeftButton, Qt::NoButton);
+            QTest::qWait(200);
+        }
+        view()->update();
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("image-paste-escaped.png"));
+        key(Qt::Key_Return);
+        tool()->applyInNewLayer();
+        QVERIFY(!tool()->isPlaced());
+        QCOMPARE(undo()->count(), steps);
+        QCOMPARE(undo()->index(), at);
+        QCOMPARE(canvas()->layers()->count(), layers);
+        QVERIFY(layer() == before);
+    }
+
     // Paste hands the clipboard's picture to the image tool; Return applies it.
     void pasteFromClipboard()
     {
