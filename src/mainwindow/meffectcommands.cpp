@@ -142,7 +142,8 @@ void MEffectCommands::openShaderParams(MShader *shader)
 {
     MCanvas *canvas = m_view->canvas();
     MTextureLayer *layer = canvas->layers()->current();
-    if (!layer || !shader || !m_view->canUseEffect(shader))
+    // A layer that takes no paint keeps its effect as it keeps its pixels.
+    if (!layer || !shader || !m_view->canDraw(true) || !m_view->canUseEffect(shader))
         return;
     const int row = canvas->layers()->currentRow();
     // The dialog puts the effect on the layer as it opens.
@@ -208,12 +209,7 @@ void MEffectCommands::removeShaderPreview()
 {
     if (!m_layers.checkCurrentLayer())
         return;
-    MCanvas *canvas = m_view->canvas();
-    MTextureLayer *layer = canvas->layers()->current();
-    const MShaderObject::ShaderState before = layer->shaderState();
-    layer->set_shaderId(QString(), m_effects);
-    canvas->layerEdits()->updateLayerShader(canvas->layers()->currentRow(), before, layer->shaderState());
-    canvas->refresh();
+    m_view->changeLayerEffect([this](MShaderObject *layer) { layer->set_shaderId(QString(), m_effects); });
     validateShaderActions();
 }
 
@@ -239,6 +235,14 @@ bool MEffectCommands::checkEffectNotInUse(MShader *shader)
     }
     if (users.isEmpty())
         return true;
+    // A layer that takes no paint keeps its effect as it keeps its pixels.
+    for (MTextureLayer *layer : qAsConst(users)) {
+        if (!layer->visible() || layer->locked()) {
+            MViewPort::refuseDrawing(layer->visible() ? tr("the layer %1 is locked").arg(layer->name())
+                                                      : tr("the layer %1 is hidden").arg(layer->name()));
+            return false;
+        }
+    }
     const int choice = MWidgetUtility::askChoice({tr("Remove"), tr("Cancel")},
                                            tr("The effect is in use in the canvas. You can't delete or edit an "
                                               "active effect."),

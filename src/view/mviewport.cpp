@@ -1,10 +1,13 @@
 #include "mviewport.h"
 
 #include "mcanvas.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
 #include "mlogger.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
+#include "mtexturelayer.h"
 #include "mwidgetutility.h"
 
 #include <QCoreApplication>
@@ -42,4 +45,17 @@ bool MViewPort::canUseEffect(MShader *effect) const
                                 effect->firstError().isEmpty() ? tr("The GLSL compiler refused it.")
                                                                : effect->firstError());
     return false;
+}
+
+bool MViewPort::changeLayerEffect(const std::function<void(MShaderObject *)> &change) const
+{
+    MCanvas *document = canvas();
+    MTextureLayer *layer = document->layers()->current();
+    if (!layer || !canDraw(true))
+        return false;
+    const MShaderObject::ShaderState before = layer->shaderState();
+    change(layer);
+    layerEdits()->updateLayerShader(document->layers()->currentRow(), before, layer->shaderState());
+    document->refresh();
+    return true;
 }
