@@ -368,6 +368,8 @@ MShader *MShaderProgramList::effect(const QString &id) const
 
 void MShaderProgramList::updateShader(const QString &id)
 {
+    // Whoever asks draws on in its own context afterwards.
+    const CurrentContextKeeper keeper;
     if (MShader *shader = effect(id)) {
         removeShaderProgram(shader);
         createShaderProgram(shader);

@@ -365,8 +365,8 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
         m_pendingShader = nullptr;
         m_effects->append(shader);
     }
-    if (!saved)
-        return;
+    // The programs follow the source stored, compiled or not: nothing may
+    // go on drawing with the program of an older source.
     MCanvas *canvas = m_view->canvas();
     canvas->shaderProgramList()->updateShader(shader->id());
     if (shader->type() == MShader::EffectShader) {
@@ -378,6 +378,8 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
     MShaderProgramList *previews = MShaderProgramList::scratchList();
     previews->setEffects(m_effects);
     previews->updateShader(shader->id());
+    if (!saved)
+        return;
     MBrushList *brushes = m_brushes.library();
     bool currentUsesIt = false;
     for (int row = 0; row < brushes->rowCount(); ++row) {
