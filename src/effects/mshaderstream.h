@@ -15,8 +15,8 @@ class MShaderStream : public QObject
 public:
     explicit MShaderStream(MShader *shader, QObject *parent = nullptr);
 
-    // A file from elsewhere (an import) is checked whole: a source that is
-    // not Base64 of UTF-8 text refuses it. Unchecked, such a source reads as
+    // A file from elsewhere (an import) or of a library is checked whole: a
+    // source that is not Base64 of UTF-8 text refuses it. Unchecked, such a source reads as
     // what decodes of it.
     void setChecked(bool checked) { m_checked = checked; }
     // False, with the shader unchanged, when the file cannot be read, holds
