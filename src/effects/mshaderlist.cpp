@@ -74,6 +74,17 @@ MShader *MShaderList::find(const QString &id) const
     return found == standIn() ? nullptr : qobject_cast<MShader *>(found);
 }
 
+MShader *MShaderList::findNamed(int type, const QString &group, const QString &description) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        MShader *shader = shaderAt(row);
+        if (shader && shader->type() == type && shader->group().compare(group.trimmed(), Qt::CaseInsensitive) == 0
+            && shader->description().compare(description.trimmed(), Qt::CaseInsensitive) == 0)
+            return shader;
+    }
+    return nullptr;
+}
+
 MShader *MShaderList::current() const
 {
     return qobject_cast<MShader *>(currentItem());

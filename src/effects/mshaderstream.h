@@ -37,8 +37,8 @@ public:
     QString errorString() const { return m_errorString; }
 
 private:
-    // The text of a "source" value (a missing one is empty text); the reason
-    // when it is not Base64 of UTF-8 text without control characters.
+    // The text of a "source" value; the reason when there is none, or it is
+    // not Base64 of UTF-8 text without control characters.
     static QString checkedSource(const QJsonValue &value, QString *source);
 
     MShader *m_shader;

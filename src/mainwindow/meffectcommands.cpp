@@ -348,7 +348,7 @@ void MEffectCommands::renameShader(MShader *shader)
                                                                      : tr("You can't rename a system effect."));
         return;
     }
-    DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window);
+    DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window, shader);
     if (dialog.exec() != QDialog::Accepted)
         return;
     shader->set_group(dialog.group());
@@ -418,11 +418,19 @@ void MEffectCommands::importEffect()
         return;
     }
     if (shader->type() != MShader::EffectShader) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."),
+                                    QMessageBox::Ok, QMessageBox::NoButton, path);
+        return;
+    }
+    MShaderList *library = m_effects;
+    // Two entries of one name could not be told apart in the lists.
+    if (library->findNamed(shader->type(), shader->group(), shader->description())) {
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                    tr("Error: unable to load %1: the library already has an effect %2.")
+                                        .arg(path, shader->group() + QLatin1Char('/') + shader->description()));
         return;
     }
     // The file's id is kept unless it would replace an effect of the library.
-    MShaderList *library = m_effects;
     if (!MParamList::isItemId(shader->id()) || library->rowOfId(shader->id()) >= 0
         || library->isSystemId(shader->id()))
         shader->set_id(MParamList::newItemId());
