@@ -22,4 +22,7 @@ signals:
     void layerListReset();
     void selectionChanged();
     void modifiedChanged();
+    // What the painter must hear of (layers drawn without their effects),
+    // told once control is back in the event loop.
+    void messageForPainter(const QString &title, const QString &text);
 };

@@ -218,7 +218,7 @@ void MEffectCommands::rasterizeShader()
     if (!m_view->canDraw(true))
         return;
     const MTextureLayer *layer = m_view->layers()->current();
-    if (layer && !m_view->canUseEffect(m_effects->find(layer->shaderId())))
+    if (layer && !m_view->canUseEffect(layer->shaderId()))
         return;
     m_view->canvas()->layerEdits()->applyEffect();
     validateShaderActions();

@@ -26,7 +26,17 @@ void MViewPort::refuseDrawing(const QString &why)
 bool MViewPort::canUseEffect(const QString &id) const
 {
     const MShaderList *effects = canvas()->effects();
-    return id.isEmpty() || !effects || canUseEffect(effects->find(id));
+    if (id.isEmpty() || !effects)
+        return true;
+    if (MShader *effect = effects->find(id))
+        return canUseEffect(effect);
+    // Kept by a document, from a library that had it.
+    MLogger::log(QStringLiteral("The effect %1 is not in the effect library").arg(id));
+    MWidgetUtility::showMessage(QMessageBox::Critical, QCoreApplication::translate("MViewPort", "Effects"),
+                                QCoreApplication::translate("MViewPort", "The effect %1 is not in the effect library: "
+                                                                         "it cannot be used.")
+                                    .arg(id));
+    return false;
 }
 
 bool MViewPort::canUseEffect(MShader *effect) const
