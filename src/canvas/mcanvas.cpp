@@ -64,6 +64,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
     m_history->setBeforeRun([this] { return flushStrokesAndMakeCurrent(); });
     connect(m_history, &MUndoHistory::messageForPainter, this, &MCanvas::messageForPainter);
     m_events = new MDocumentEvents(this);
+    connect(m_events, &MDocumentEvents::messageForPainter, this, &MCanvas::messageForPainter, Qt::QueuedConnection);
     m_parts.layers = m_layers;
     m_parts.paper = m_paper;
     m_parts.selection = m_selection;
@@ -478,7 +479,23 @@ bool MCanvas::startLoading(const QString &path)
     m_layers->setCurrentRow(m_layers->count() - 1);
     emit m_events->layerListReset();
     m_storage->startTiles();
+    tellUnusableEffects();
     return true;
+}
+
+void MCanvas::tellUnusableEffects()
+{
+    QStringList lines;
+    for (int row = 0; row < m_layers->count(); ++row) {
+        const QString line = m_programs->unusableLayerEffect(m_layers->at(row));
+        if (!line.isEmpty())
+            lines << line;
+    }
+    if (lines.isEmpty())
+        return;
+    const QString text = MShaderProgramList::unusableEffectsText(lines);
+    MLogger::log(QStringLiteral("%1: %2").arg(fileName(), text));
+    emit m_events->messageForPainter(tr("Effects"), text);
 }
 
 bool MCanvas::loadImage(const QString &path)

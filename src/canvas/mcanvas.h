@@ -261,6 +261,8 @@ private:
     bool flushStrokesAndMakeCurrent();
     // What the document does as its parts change.
     void connectParts();
+    // The painter told, once, of the layers drawn without their effects.
+    void tellUnusableEffects();
     // A painted-rectangle command to rect, kept within the limit; false
     // (nothing recorded) when it would change nothing.
     bool pushPaintedRect(const QRectF &rect);

@@ -1,6 +1,8 @@
 #include "mcommandlayershader.h"
 
+#include "mdocumentevents.h"
 #include "mdocumentparts.h"
+#include "mshaderprogramlist.h"
 #include "mlayerstack.h"
 #include "mtexturelayer.h"
 
@@ -10,6 +12,8 @@ MCommandLayerShader::MCommandLayerShader(const MDocumentParts &parts, int row, c
                                          const MShaderObject::ShaderState &after, MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
+    , m_programs(parts.programs)
+    , m_events(parts.events)
     , m_row(row)
     , m_before(before)
     , m_after(after)
@@ -34,4 +38,8 @@ void MCommandLayerShader::apply(const MShaderObject::ShaderState &state)
         return;
     layer->setShaderState(state);
     emit m_layers->pixelsChanged();
+    const QString unusable = m_programs ? m_programs->unusableLayerEffect(layer) : QString();
+    if (!unusable.isEmpty() && m_events)
+        emit m_events->messageForPainter(QCoreApplication::translate("MCanvas", "Effects"),
+                                         MShaderProgramList::unusableEffectsText({unusable}));
 }

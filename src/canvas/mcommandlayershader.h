@@ -3,11 +3,15 @@
 #include "mcommand.h"
 #include "mshaderobject.h"
 
+class MDocumentEvents;
 class MLayerStack;
+class MShaderProgramList;
 struct MDocumentParts;
 
 // The effect of the layer at row, with its values and shown state: redo
-// sets the state after the edit, undo the state before it.
+// sets the state after the edit, undo the state before it. An effect it
+// brings back that cannot be drawn (deleted from the library since, or no
+// longer compiling) is told to the painter as a document's is when opened.
 class MCommandLayerShader : public MCommand
 {
 public:
@@ -21,6 +25,8 @@ private:
     void apply(const MShaderObject::ShaderState &state);
 
     MLayerStack *m_layers;
+    MShaderProgramList *m_programs;
+    MDocumentEvents *m_events;
     int m_row;
     MShaderObject::ShaderState m_before;
     MShaderObject::ShaderState m_after;

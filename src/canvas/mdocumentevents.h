@@ -25,4 +25,7 @@ signals:
     // A change comes that a stroke or drag still held must not outlive:
     // whoever holds one ends it first, as its release would.
     void heldGestureMustEnd();
+    // What the painter must hear of (layers drawn without their effects),
+    // told once control is back in the event loop.
+    void messageForPainter(const QString &title, const QString &text);
 };

@@ -296,11 +296,24 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Merge layer"));
     // The merged pixels show what the effects showed. The upper one first:
     // its effect may read the lower layer as it is shown under it, raw.
+    // An effect that cannot be drawn is dropped, and the painter told.
+    QStringList dropped;
     for (const int row : {upper, lower}) {
         const MTextureLayer *layer = at(row);
-        if (layer->hasShader() && layer->isShaderActive() && findEffect(layer->shaderId()))
+        if (!layer->hasShader() || !layer->isShaderActive())
+            continue;
+        const QString unusable = m_parts.programs->unusableLayerEffect(layer);
+        if (unusable.isEmpty())
             bakeEffect(row);
+        else
+            dropped << unusable;
     }
+    if (!dropped.isEmpty())
+        emit m_parts.events->messageForPainter(
+            QCoreApplication::translate("MCanvas", "Merge layer"),
+            QCoreApplication::translate("MCanvas", "The layers were merged without the effects that could not be "
+                                                   "drawn:\n%1")
+                .arg(dropped.join(QLatin1Char('\n'))));
     clearStrokeLayer();
     QList<QPointF> cells;
     for (const MTextureLayer *layer : {below, above})

@@ -88,6 +88,10 @@ void MLayerFile::setLayerProperties(const MLayerDescription &record, MTextureLay
     layer->setLocked(record.locked);
     layer->setVisible(record.visible);
     layer->set_shaderId(record.shaderId, effects);
+    // An effect the library lacks stays the layer's, drawn without it and
+    // written back, so that a library that has it again shows it.
+    if (!record.shaderId.isEmpty() && !layer->hasShader())
+        layer->setShaderState({record.shaderId, {}, true});
     layer->setTileSize(MLayerDescription::TileSize);
     layer->setBorder(MLayerDescription::Border);
     layer->setBytesPerPixel(MLayerDescription::BytesPerPixel);

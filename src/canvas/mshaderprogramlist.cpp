@@ -6,6 +6,7 @@
 #include "mopengl.h"
 #include "mshader.h"
 #include "mshaderlist.h"
+#include "mtexturelayer.h"
 
 #include <QDebug>
 #include <QFile>
@@ -375,6 +376,8 @@ MShader *MShaderProgramList::effect(const QString &id) const
 
 void MShaderProgramList::updateShader(const QString &id)
 {
+    // Whoever asks draws on in its own context afterwards.
+    const CurrentContextKeeper keeper;
     if (MShader *shader = effect(id)) {
         removeShaderProgram(shader);
         createShaderProgram(shader);
@@ -391,6 +394,27 @@ bool MShaderProgramList::usable(MShader *shader)
         createShaderProgram(shader);
     }
     return shader->isValid();
+}
+
+QString MShaderProgramList::unusableLayerEffect(const MTextureLayer *layer)
+{
+    if (!layer || !layer->hasShader())
+        return QString();
+    const auto tr = [](const char *text) { return QCoreApplication::translate("MShaderProgramList", text); };
+    MShader *shader = effect(layer->shaderId());
+    if (!shader)
+        return tr("layer \"%1\": the effect %2 is not in the effect library").arg(layer->name(), layer->shaderId());
+    if (usable(shader))
+        return QString();
+    return tr("layer \"%1\": the effect %2 does not compile")
+        .arg(layer->name(), shader->group() + QLatin1Char('/') + shader->description());
+}
+
+QString MShaderProgramList::unusableEffectsText(const QStringList &lines)
+{
+    return QCoreApplication::translate("MShaderProgramList",
+                                       "These layers are drawn without their effects, which the document keeps:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
 }
 
 void MShaderProgramList::removeShaderProgram(MShader *shader)

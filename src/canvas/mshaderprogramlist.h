@@ -11,6 +11,7 @@
 
 class MShader;
 class MShaderList;
+class MTextureLayer;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLShaderProgram;
@@ -77,6 +78,13 @@ public:
     // its source changed since (the context that was current stays current);
     // when not, the shader's errorText() says why.
     bool usable(MShader *shader);
+    // Why the layer's live effect is drawn without it, naming the layer and
+    // the effect: the library lacks it, or it does not compile; empty when
+    // it is drawn, or the layer has none.
+    QString unusableLayerEffect(const MTextureLayer *layer);
+    // The painter's words for layers drawn without their effects (the lines
+    // of unusableLayerEffect), which the document keeps.
+    static QString unusableEffectsText(const QStringList &lines);
 
     // A bound, usable program: an unknown name or a program that does not
     // link gives "basic".

@@ -77,6 +77,7 @@ void Parser::VarDecl()
     m_params.append(field);
     VarType(field);
     expect(IdentKind);
+    m_paramNames.append(QPoint(t.col, t.line));
     if (t.kind == IdentKind)
         field->setName(t.val.toUtf8());
     if (la.kind == EqualKind) {
@@ -221,6 +222,7 @@ void Parser::TextureDecl()
         texture = new MTexture();
         texture->setName(name);
         m_textures.append(texture);
+        m_textureNames.append(QPoint(t.col, t.line));
         ++m_textureCount;
     }
     expect(StringKind);

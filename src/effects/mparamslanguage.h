@@ -3,6 +3,8 @@
 #include "mlangparser.h"
 
 #include <QList>
+#include <QPoint>
+#include <QVector>
 
 class MField;
 class MTexture;
@@ -57,6 +59,9 @@ public:
     QList<MField *> takeParams();
     QList<MTexture *> takeTextures();
     int textureCount() const { return m_textureCount; }
+    // Where each parameter's name, then each texture's, is written (x the
+    // column, y the line), in the order of params() then textures().
+    QVector<QPoint> declarations() const { return m_paramNames + m_textureNames; }
 
 protected:
     void root() override { Params(); }
@@ -84,6 +89,8 @@ private:
 
     QList<MField *> m_params;
     QList<MTexture *> m_textures;
+    QVector<QPoint> m_paramNames;
+    QVector<QPoint> m_textureNames;
     int m_textureCount = 0;
 };
 

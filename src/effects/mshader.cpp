@@ -7,11 +7,13 @@
 #include "mparamlist.h"
 #include "mparamslanguage.h"
 #include "mpathvarlist.h"
+#include "mregularfile.h"
 #include "mshaderlist.h"
 #include "mshaderstream.h"
 #include "mtexture.h"
 #include "mutility.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaType>
 #include <QRegularExpression>
@@ -124,6 +126,7 @@ void MShader::clearParams()
     qDeleteAll(m_textures);
     m_textures.clear();
     m_paramIndex.clear();
+    m_declarations.clear();
 }
 
 void MShader::setParams(const QList<MField *> &params)
@@ -182,6 +185,29 @@ int firstColumn(const QString &line)
     while (column < line.size() && line.at(column).isSpace())
         ++column;
     return column + 1;
+}
+
+// A number's default outside its range held to it, as its editor holds it;
+// what was done, in words, or empty when it was in range.
+QString holdToRange(MField *field)
+{
+    // Numbers only, and not an enumeration's: its items are its range.
+    const bool isInt = field->type() == QMetaType::Int;
+    if ((!isInt && field->type() != QMetaType::Double) || !field->enumName().isEmpty() || !field->value().isValid())
+        return QString();
+    // An int editor's bounds are whole numbers.
+    const double minimum = isInt ? double(int(field->minimum())) : field->minimum();
+    const double maximum = isInt ? double(int(field->maximum())) : field->maximum();
+    const double value = field->value().toDouble();
+    const double held = qBound(minimum, value, maximum);
+    if (held == value)
+        return QString();
+    const QVariant used = isInt ? QVariant(int(held)) : QVariant(held);
+    field->setValue(used);
+    return QCoreApplication::translate("MShader", "the default %1 of \"%2\" is outside its range %3 to %4: %5 is "
+                                                  "used")
+        .arg(QString::number(value), QString::fromUtf8(field->name()), QString::number(minimum),
+             QString::number(maximum), used.toString());
 }
 } // namespace
 
@@ -289,7 +315,10 @@ bool MShader::parseParams()
     m_firstErrorLine = 0;
     if (!checkSections())
         return false;
-    const QString sectionWarning = m_errorText;
+    // Each warning on a line of its own, the sections' first.
+    QStringList warnings;
+    if (!m_errorText.isEmpty())
+        warnings << m_errorText;
 
     params::Scanner paramScanner(sectionText(QStringLiteral("params")));
     params::Parser paramParser(&paramScanner);
@@ -299,13 +328,26 @@ bool MShader::parseParams()
         return false;
     }
     clearParams();
+    m_declarations = paramParser.declarations();
     setParams(paramParser.takeParams());
+    // The values used are the values the settings show.
+    for (int i = 0; i < m_params.size(); ++i) {
+        const QString held = holdToRange(m_params.at(i));
+        if (!held.isEmpty())
+            warnings << tr("Warning: line %1 col %2: %3")
+                            .arg(m_declarations.value(i).y())
+                            .arg(m_declarations.value(i).x())
+                            .arg(held);
+    }
     m_texturesModified = false;
     const QList<MTexture *> textures = paramParser.takeTextures();
     for (MTexture *texture : textures) {
         const QString path = MPathVarList::expand(texture->fileName());
-        if (!QFileInfo(path).isFile())
-            m_errorText += tr("Warning: texture file doesn't exits: ") + path;
+        const QFileInfo file(path);
+        if (!file.exists() || file.isDir())
+            warnings << tr("Warning: texture file doesn't exist: ") + path;
+        else if (!file.isFile())
+            warnings << tr("Warning: texture file cannot be read: %1: %2").arg(path, MRegularFile::refusal(path));
         m_textures.append(texture);
         m_texturesModified = true;
     }
@@ -321,9 +363,7 @@ bool MShader::parseParams()
     m_magFilter = filterToGl(optionParser.magFilter());
     m_wrapS = wrapModeToGl(optionParser.wrapS());
     m_wrapT = wrapModeToGl(optionParser.wrapT());
-    // The texture warnings run on after the section's, on a line of their own.
-    if (!sectionWarning.isEmpty() && m_errorText.size() > sectionWarning.size())
-        m_errorText.insert(sectionWarning.size(), QLatin1Char('\n'));
+    m_errorText = warnings.join(QLatin1Char('\n'));
     m_parsed = true;
     return true;
 }
@@ -357,10 +397,20 @@ QString MShader::assembleFragment(QVector<int> *sourceLines, QVector<int> *colum
     QVector<int> origins;
     QStringList lines = resourceLines(frame.arg(QStringLiteral("header")));
     lines.append(QString());
+    QStringList uniforms;
     for (const MField *field : m_params)
-        lines.append(QStringLiteral("uniform %1 %2;").arg(glslType(field->type()), QString::fromUtf8(field->name())));
+        uniforms.append(QStringLiteral("uniform %1 %2;").arg(glslType(field->type()), QString::fromUtf8(field->name())));
     for (const MTexture *texture : m_textures)
-        lines.append(QStringLiteral("uniform sampler2D %1;").arg(QString::fromUtf8(texture->name())));
+        uniforms.append(QStringLiteral("uniform sampler2D %1;").arg(QString::fromUtf8(texture->name())));
+    // A uniform's error is the declaration's: its line, its name's column.
+    QVector<int> uniformLines;
+    QVector<int> uniformShifts;
+    for (int i = 0; i < uniforms.size(); ++i) {
+        const QPoint declared = m_declarations.value(i);
+        const int nameColumn = uniforms.at(i).lastIndexOf(QLatin1Char(' ')) + 2;
+        uniformLines.append(declared.y());
+        uniformShifts.append(declared.y() > 0 ? declared.x() - nameColumn : 0);
+    }
     // The painter's lines, with the line of the source each one is.
     QStringList functions;
     QStringList body;
@@ -387,6 +437,9 @@ QString MShader::assembleFragment(QVector<int> *sourceLines, QVector<int> *colum
     }
     origins.fill(0, lines.size());
     QVector<int> shifts(lines.size(), 0);
+    lines.append(uniforms);
+    origins.append(uniformLines);
+    shifts.append(uniformShifts);
     lines.append(functions);
     origins.append(functionLines);
     shifts.append(functionShifts);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -183,6 +184,9 @@ private:
     QList<MField *> m_params;
     QList<MTexture *> m_textures;
     QHash<QByteArray, MField *> m_paramIndex;
+    // Where each uniform's name is declared in the source (x column, y line),
+    // parameters then textures; none for a copy until compiled again.
+    QVector<QPoint> m_declarations;
     QString m_errorText;
     QString m_firstError;
     int m_firstErrorLine = 0;

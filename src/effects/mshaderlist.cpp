@@ -3,6 +3,7 @@
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mshader.h"
+#include "mshaderstream.h"
 
 namespace {
 MShader *newDefaultShader()
@@ -34,7 +35,11 @@ bool MShaderList::readItem(QObject *item, const QString &path)
     if (!shader)
         return false;
     shader->setLibrary(this);
-    return shader->load(path);
+    // Checked whole as an import is: a source that is no text is not listed
+    // to be shown and edited as garbage, and the log names the file.
+    MShaderStream stream(shader);
+    stream.setChecked(true);
+    return stream.loadFromJsonFile(path);
 }
 
 void MShaderList::loadItems(const QStringList &order, const Files &files)
@@ -67,6 +72,17 @@ MShader *MShaderList::find(const QString &id) const
 {
     QObject *found = findById(id);
     return found == standIn() ? nullptr : qobject_cast<MShader *>(found);
+}
+
+MShader *MShaderList::findNamed(int type, const QString &group, const QString &description) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        MShader *shader = shaderAt(row);
+        if (shader && shader->type() == type && shader->group().compare(group.trimmed(), Qt::CaseInsensitive) == 0
+            && shader->description().compare(description.trimmed(), Qt::CaseInsensitive) == 0)
+            return shader;
+    }
+    return nullptr;
 }
 
 MShader *MShaderList::current() const

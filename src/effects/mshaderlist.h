@@ -20,6 +20,9 @@ public:
     MShader *shaderAt(int row) const { return itemAt(row); }
     // The row whose id equals id, both trimmed and upper-cased; null when none.
     MShader *find(const QString &id) const;
+    // The entry of the type with that group and description (as stored, in
+    // lower case, compared without case); null when there is none.
+    MShader *findNamed(int type, const QString &group, const QString &description) const;
     // The current row, else the default effect.
     MShader *current() const;
     MShader *defaultShader() const { return standIn(); }

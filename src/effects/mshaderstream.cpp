@@ -96,7 +96,7 @@ QString MShaderStream::checkedSource(const QJsonValue &value, QString *source)
 {
     source->clear();
     if (value.isUndefined())
-        return QString();
+        return tr("it has no source");
     if (!value.isString())
         return tr("its source is not text");
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(

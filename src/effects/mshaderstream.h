@@ -15,8 +15,8 @@ class MShaderStream : public QObject
 public:
     explicit MShaderStream(MShader *shader, QObject *parent = nullptr);
 
-    // A file from elsewhere (an import) is checked whole: a source that is
-    // not Base64 of UTF-8 text refuses it. Unchecked, such a source reads as
+    // A file from elsewhere (an import) or of a library is checked whole: a
+    // source that is not Base64 of UTF-8 text refuses it. Unchecked, such a source reads as
     // what decodes of it.
     void setChecked(bool checked) { m_checked = checked; }
     // False, with the shader unchanged, when the file cannot be read, holds
@@ -37,8 +37,8 @@ public:
     QString errorString() const { return m_errorString; }
 
 private:
-    // The text of a "source" value (a missing one is empty text); the reason
-    // when it is not Base64 of UTF-8 text without control characters.
+    // The text of a "source" value; the reason when there is none, or it is
+    // not Base64 of UTF-8 text without control characters.
     static QString checkedSource(const QJsonValue &value, QString *source);
 
     MShader *m_shader;

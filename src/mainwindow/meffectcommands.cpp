@@ -158,7 +158,8 @@ void MEffectCommands::openShaderParams(MShader *shader)
 {
     MCanvas *canvas = m_view->canvas();
     MTextureLayer *layer = canvas->layers()->current();
-    if (!layer || !shader || !m_view->canUseEffect(shader))
+    // A layer that takes no paint keeps its effect as it keeps its pixels.
+    if (!layer || !shader || !m_view->canDraw(true) || !m_view->canUseEffect(shader))
         return;
     const int row = canvas->layers()->currentRow();
     // The dialog puts the effect on the layer as it opens.
@@ -224,12 +225,7 @@ void MEffectCommands::removeShaderPreview()
 {
     if (!m_layers.checkCurrentLayer())
         return;
-    MCanvas *canvas = m_view->canvas();
-    MTextureLayer *layer = canvas->layers()->current();
-    const MShaderObject::ShaderState before = layer->shaderState();
-    layer->set_shaderId(QString(), m_effects);
-    canvas->layerEdits()->updateLayerShader(canvas->layers()->currentRow(), before, layer->shaderState());
-    canvas->refresh();
+    m_view->changeLayerEffect([this](MShaderObject *layer) { layer->set_shaderId(QString(), m_effects); });
     validateShaderActions();
 }
 
@@ -238,7 +234,7 @@ void MEffectCommands::rasterizeShader()
     if (!m_view->canDraw(true))
         return;
     const MTextureLayer *layer = m_view->layers()->current();
-    if (layer && !m_view->canUseEffect(m_effects->find(layer->shaderId())))
+    if (layer && !m_view->canUseEffect(layer->shaderId()))
         return;
     m_view->canvas()->layerEdits()->applyEffect();
     validateShaderActions();
@@ -255,6 +251,14 @@ bool MEffectCommands::checkEffectNotInUse(MShader *shader)
     }
     if (users.isEmpty())
         return true;
+    // A layer that takes no paint keeps its effect as it keeps its pixels.
+    for (MTextureLayer *layer : qAsConst(users)) {
+        if (!layer->visible() || layer->locked()) {
+            MViewPort::refuseDrawing(layer->visible() ? tr("the layer %1 is locked").arg(layer->name())
+                                                      : tr("the layer %1 is hidden").arg(layer->name()));
+            return false;
+        }
+    }
     const int choice = MWidgetUtility::askChoice({tr("Remove"), tr("Cancel")},
                                            tr("The effect is in use in the canvas. You can't delete or edit an "
                                               "active effect."),
@@ -360,7 +364,7 @@ void MEffectCommands::renameShader(MShader *shader)
                                                                      : tr("You can't rename a system effect."));
         return;
     }
-    DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window);
+    DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window, shader);
     if (dialog.exec() != QDialog::Accepted)
         return;
     shader->set_group(dialog.group());
@@ -377,8 +381,8 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
         m_pendingShader = nullptr;
         m_effects->append(shader);
     }
-    if (!saved)
-        return;
+    // The programs follow the source stored, compiled or not: nothing may
+    // go on drawing with the program of an older source.
     MCanvas *canvas = m_view->canvas();
     canvas->shaderProgramList()->updateShader(shader->id());
     if (shader->type() == MShader::EffectShader) {
@@ -390,6 +394,8 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
     MShaderProgramList *previews = MShaderProgramList::scratchList();
     previews->setEffects(m_effects);
     previews->updateShader(shader->id());
+    if (!saved)
+        return;
     MBrushList *brushes = m_brushes.library();
     bool currentUsesIt = false;
     for (int row = 0; row < brushes->rowCount(); ++row) {
@@ -428,11 +434,19 @@ void MEffectCommands::importEffect()
         return;
     }
     if (shader->type() != MShader::EffectShader) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("This file does not contain an effect."),
+                                    QMessageBox::Ok, QMessageBox::NoButton, path);
+        return;
+    }
+    MShaderList *library = m_effects;
+    // Two entries of one name could not be told apart in the lists.
+    if (library->findNamed(shader->type(), shader->group(), shader->description())) {
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                    tr("Error: unable to load %1: the library already has an effect %2.")
+                                        .arg(path, shader->group() + QLatin1Char('/') + shader->description()));
         return;
     }
     // The file's id is kept unless it would replace an effect of the library.
-    MShaderList *library = m_effects;
     if (!MParamList::isItemId(shader->id()) || library->rowOfId(shader->id()) >= 0
         || library->isSystemId(shader->id()))
         shader->set_id(MParamList::newItemId());

@@ -58,7 +58,17 @@ void DName::on_btnOk_clicked()
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a description."));
         return;
     }
+    if (nameTaken(m_group, m_description)) {
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
+                                    tr("The name %1/%2 is already taken.").arg(m_group, m_description));
+        return;
+    }
     accept();
+}
+
+bool DName::nameTaken(const QString &, const QString &) const
+{
+    return false;
 }
 
 void DName::on_btnCancel_clicked()

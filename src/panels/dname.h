@@ -22,6 +22,9 @@ public:
 protected:
     // Offers the groups in the list; the proposed group stays the current text.
     void setGroups(const QStringList &groups);
+    // Whether another entry already has the name (both normalized); such a
+    // name is refused in words.
+    virtual bool nameTaken(const QString &group, const QString &description) const;
 
 protected slots:
     void on_btnOk_clicked();

@@ -120,6 +120,8 @@ DShader::~DShader()
 void DShader::setShader(MShader *shader)
 {
     m_shader = shader;
+    // What the last check said was of the effect shown before.
+    ui->consoleEdit->clear();
     ui->sourceEdit->setPlainText(shader ? shader->source() : QString());
     ui->sourceEdit->setModified(false);
     updateTitle();
@@ -183,7 +185,7 @@ bool DShader::compile()
     surface->setFormat(QSurfaceFormat::defaultFormat());
     surface->create();
     if (!context->create() || !surface->isValid() || !context->makeCurrent(surface.get())) {
-        console(tr("A system error occured: unable to create opengl context."));
+        console(tr("A system error occurred: unable to create opengl context."));
         if (previous && previousSurface)
             previous->makeCurrent(previousSurface);
         return false;
@@ -230,7 +232,7 @@ bool DShader::compile()
 void DShader::compileSource()
 {
     if (!compile())
-        console(tr("An error has occured during compilation."));
+        console(tr("An error has occurred during compilation."));
     else if (m_everyLineRead)
         console(tr("The effect was successfully compiled!"));
     else
@@ -259,7 +261,7 @@ void DShader::save()
         return;
     const bool compiled = compile();
     if (!compiled
-        && MWidgetUtility::askChoice({tr("Save"), tr("Don't save")}, tr("An error occured during compilation."),
+        && MWidgetUtility::askChoice({tr("Save"), tr("Don't save")}, tr("An error occurred during compilation."),
                                tr("Do you want to save modifications anyway?"))
                == 1)
         return;
@@ -280,7 +282,7 @@ void DShader::closeEvent(QCloseEvent *event)
         compiled ? MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Save effect."),
                                        tr("Effect has been modified, do you want to save modifications?"), 2)
                  : MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")},
-                                       tr("An error occured during compilation."),
+                                       tr("An error occurred during compilation."),
                                        tr("Do you want to save modifications anyway?"), 2);
     if (choice == 0) {
         storeAndSave(compiled);

@@ -3,6 +3,7 @@
 
 #include "mpathvar.h"
 #include "mpathvarlist.h"
+#include "mregularfile.h"
 #include "msettings.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -102,6 +103,14 @@ void DTextureParam::on_fileNameBtn_clicked()
                                                    MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (path.isEmpty())
         return;
+    // A named pipe or a device would be refused only in the log when drawn.
+    const QString refusal = MRegularFile::refusal(path);
+    if (!refusal.isEmpty()) {
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Texture"),
+                                    tr("The file %1 cannot be used as a texture.").arg(path), QMessageBox::Ok,
+                                    QMessageBox::NoButton, refusal);
+        return;
+    }
     const QFileInfo info(path);
     ui->fileNameEdit->setText(info.canonicalFilePath());
     MSettings::instance()->set_lastFilesDir(info.absolutePath());

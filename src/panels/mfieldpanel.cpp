@@ -108,8 +108,8 @@ QWidget *MFieldPanel::createEditor(const MField *field)
     switch (field->type()) {
     case QMetaType::Int:
         if (hasPickList(field)) {
+            // Its items only: typed text would show what is not applied.
             auto *combo = new QComboBox(this);
-            combo->setEditable(true);
             for (int i = 0; i < field->pickList()->count(); ++i) {
                 const MPickItem item = field->pickList()->item(i);
                 combo->addItem(item.text(), item.value());

@@ -507,7 +507,7 @@ void MComicStripTool::print()
     MCanvas *canvas = document();
     // The drawing hands events on between cells: a second request meanwhile
     // would nest a macro inside the open one.
-    if (!canvas || m_printing || !canDraw(true))
+    if (!canvas || m_printing || !canDraw(true) || !canUseBrushEngine())
         return;
     m_printing = true;
     QProgressDialog progress(tr("Drawing in progress..."), tr("Cancel"), 0, m_cells.size(), MWidgetUtility::dialogParent());

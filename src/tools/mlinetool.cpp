@@ -208,7 +208,7 @@ void MLineTool::apply()
     computeBuildPath();
     // A line of no length paints nothing; its points go all the same, or the
     // tool would wait for them to be applied and take no other click.
-    if (!m_buildPath.isEmpty() && canDraw(true))
+    if (!m_buildPath.isEmpty() && canDraw(true) && canUseBrushEngine())
         strokePath(m_buildPath, true, currentPaint());
     m_buildPath = QPainterPath();
     clearPoints();

@@ -280,7 +280,7 @@ void MSelectionTool::fillSelection()
 void MSelectionTool::strokeSelection()
 {
     MCanvas *canvas = document();
-    if (!canvas || !canDraw(true))
+    if (!canvas || !canDraw(true) || !canUseBrushEngine())
         return;
     apply();
     // Nothing to stroke would still leave an empty undo step.

@@ -311,7 +311,7 @@ void MPerspectiveTool::reset()
 void MPerspectiveTool::print()
 {
     // Nothing to draw, or nowhere to draw it: no empty undo step.
-    if (m_figures.isEmpty() || !canDraw(true) || !canStroke())
+    if (m_figures.isEmpty() || !canDraw(true) || !canStroke() || !canUseBrushEngine())
         return;
     MUndoHistory *undo = history();
     MUtility::setBusyCursor();

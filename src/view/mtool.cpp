@@ -1,5 +1,6 @@
 #include "mtool.h"
 
+#include "mbrush.h"
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
@@ -395,6 +396,12 @@ bool MTool::canDraw(bool showMessage)
     if (showMessage)
         MViewPort::refuseDrawing(QString());
     return false;
+}
+
+bool MTool::canUseBrushEngine() const
+{
+    const MBrush *brush = currentPaint().brush;
+    return !brush || !m_view || m_view->canUseEffect(brush->shaderId());
 }
 
 int MTool::pointIndexAt(MEvent *event)

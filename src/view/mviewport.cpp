@@ -1,10 +1,13 @@
 #include "mviewport.h"
 
 #include "mcanvas.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
 #include "mlogger.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
+#include "mtexturelayer.h"
 #include "mwidgetutility.h"
 
 #include <QCoreApplication>
@@ -23,7 +26,17 @@ void MViewPort::refuseDrawing(const QString &why)
 bool MViewPort::canUseEffect(const QString &id) const
 {
     const MShaderList *effects = canvas()->effects();
-    return id.isEmpty() || !effects || canUseEffect(effects->find(id));
+    if (id.isEmpty() || !effects)
+        return true;
+    if (MShader *effect = effects->find(id))
+        return canUseEffect(effect);
+    // Kept by a document, from a library that had it.
+    MLogger::log(QStringLiteral("The effect %1 is not in the effect library").arg(id));
+    MWidgetUtility::showMessage(QMessageBox::Critical, QCoreApplication::translate("MViewPort", "Effects"),
+                                QCoreApplication::translate("MViewPort", "The effect %1 is not in the effect library: "
+                                                                         "it cannot be used.")
+                                    .arg(id));
+    return false;
 }
 
 bool MViewPort::canUseEffect(MShader *effect) const
@@ -42,4 +55,17 @@ bool MViewPort::canUseEffect(MShader *effect) const
                                 effect->firstError().isEmpty() ? tr("The GLSL compiler refused it.")
                                                                : effect->firstError());
     return false;
+}
+
+bool MViewPort::changeLayerEffect(const std::function<void(MShaderObject *)> &change) const
+{
+    MCanvas *document = canvas();
+    MTextureLayer *layer = document->layers()->current();
+    if (!layer || !canDraw(true))
+        return false;
+    const MShaderObject::ShaderState before = layer->shaderState();
+    change(layer);
+    layerEdits()->updateLayerShader(document->layers()->currentRow(), before, layer->shaderState());
+    document->refresh();
+    return true;
 }

@@ -5,11 +5,14 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class MCanvas;
 class MLayerEdits;
 struct MDocumentParts;
 class MMouseFunctions;
 class MShader;
+class MShaderObject;
 class MToolValues;
 class MTools;
 class MTransform;
@@ -45,8 +48,13 @@ public:
     // when not, the painter is told its name and its first error, and the
     // log keeps the others.
     bool canUseEffect(MShader *effect) const;
-    // The same for the document's effect of that id; no id asks for none.
+    // The same for the document's effect of that id (an id the library
+    // lacks is told, and refused); no id asks for none.
     bool canUseEffect(const QString &id) const;
+    // The current layer's effect changed by the function, as one undo step.
+    // A layer that takes no paint keeps its effect as it keeps its pixels:
+    // the painter is told as canDraw tells, and false.
+    bool changeLayerEffect(const std::function<void(MShaderObject *)> &change) const;
     // On the grid when the view aligns to it.
     virtual QPointF snapToGrid(const QPointF &point) const = 0;
     virtual bool mouseInside() const = 0;

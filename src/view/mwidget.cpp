@@ -777,14 +777,11 @@ void MWidget::dragMoveEvent(QDragMoveEvent *e)
 
 void MWidget::dropEvent(QDropEvent *e)
 {
-    MTextureLayer *layer = m_canvas->layers()->current();
     MShader *shader = m_drop.drop(e->mimeData());
-    if (!layer || !shader || !canUseEffect(shader))
+    if (!m_canvas->layers()->current() || !shader || !canDraw(true) || !canUseEffect(shader))
         return;
-    const MShaderObject::ShaderState before = layer->shaderState();
-    layer->set_shaderId(shader->id(), m_drop.effects());
-    layer->set_isShaderActive(true);
-    // Putting an effect on a layer is undone like any layer change.
-    m_canvas->layerEdits()->updateLayerShader(m_canvas->layers()->currentRow(), before, layer->shaderState());
-    m_canvas->refresh();
+    changeLayerEffect([&](MShaderObject *layer) {
+        layer->set_shaderId(shader->id(), m_drop.effects());
+        layer->set_isShaderActive(true);
+    });
 }

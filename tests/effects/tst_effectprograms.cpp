@@ -197,6 +197,12 @@ private slots:
         QTest::newRow("brush engine") << "@params\nfloat grain = 1;\n@main\nfloat alpha = getStandardAlpha();\nf_color = "
                                          "vec4(alpha) * noGrain;"
                                       << 5 << "line 5 col 25: ";
+        // The declaration a generated line comes from: its line, its name's column.
+        QTest::newRow("a parameter the frame declares") << "@params\nfloat a = 1;\n  float f_opacity = 1;\n@main\n"
+                                                           "f_color = vec4(a);"
+                                                        << 3 << "line 3 col 9: ";
+        QTest::newRow("a parameter named as a keyword") << "@params\nfloat discard = 1;\n@main\nf_color = vec4(1.0);"
+                                                        << 2 << "line 2 col 7: ";
         QTest::newRow("unknown section") << "@params\nint levels = 2;\n@mainf_color = vec4(1.0);" << 3
                                          << "line 3 col 1: unknown section";
         QTest::newRow("text outside every section") << "\nhello world this is not glsl {{{ ;;; )))" << 2

@@ -161,7 +161,7 @@ private slots:
         QVERIFY(shader.parseParams());
         QCOMPARE(shader.paramAt(0), radius);
         // Another text is compiled again.
-        shader.set_source(QStringLiteral("@params\nfloat width = 3;\nfloat radius = 4;"));
+        shader.set_source(QStringLiteral("@params\nfloat width = 3 max = 10;\nfloat radius = 4 max = 10;"));
         QVERIFY(shader.parseParams());
         QCOMPARE(describeParams(shader), (QStringList{"width:double=3", "radius:double=4"}));
         QCOMPARE(shader.param("radius"), shader.paramAt(1));
@@ -181,7 +181,7 @@ private slots:
                                                          << "Errors during parameters compilation:\n"
                                                          << QStringList{"old:double=1"};
         QTest::newRow("option error: the new parameters stay")
-            << "@params\nint a = 2;\n@options\nmin filter = repeat;" << "Errors during options compilation:\n"
+            << "@params\nint a = 2 max = 5;\n@options\nmin filter = repeat;" << "Errors during options compilation:\n"
             << QStringList{"a:int=2"};
         QTest::newRow("option error replaces texture warnings")
             << "@params\ntexture t '/no/such/file.png';\n@options\nwraps = nearest;"
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(!ok);
         // Still not compiled: every attempt compiles again, until the source is mended.
         QVERIFY(!shader.parseParams());
-        shader.set_source(QStringLiteral("@params\nfloat mended = 2;"));
+        shader.set_source(QStringLiteral("@params\nfloat mended = 2 max = 3;"));
         QVERIFY(shader.parseParams());
         QCOMPARE(shader.errorText(), QString());
         QCOMPARE(describeParams(shader), QStringList{"mended:double=2"});
@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("warnings on lines of their own")
             << "// x\n@params\ntexture t '/no/such/file.png';\n@main\nf_color = vec4(1.0);" << true
             << "Warning: line 1 col 1: text outside every section is read by nothing: \"// x\"\n"
-               "Warning: texture file doesn't exits: /no/such/file.png"
+               "Warning: texture file doesn't exist: /no/such/file.png"
             << false;
         QTest::newRow("names in any case, blank lines first") << "\n \t\n@MAIN\nf_color = vec4(1.0);\n@Params\n" << true
                                                               << "" << true;
@@ -305,10 +305,10 @@ private slots:
         QCOMPARE(shader.texture(1)->magFilter(), 0);
         // Names stay as written, path variables and all; only the warnings expand them.
         QCOMPARE(shader.texture(1)->fileName(), QStringLiteral("$INSTALLATIONPATH$/missing one.png"));
-        const QString warning = QStringLiteral("Warning: texture file doesn't exits: ");
+        const QString warning = QStringLiteral("Warning: texture file doesn't exist: ");
         QCOMPARE(shader.errorText(), warning + QCoreApplication::applicationDirPath() + QStringLiteral("/missing one.png")
-                                         + warning + folder.filePath(QStringLiteral("gone.png")) + warning
-                                         + folder.filePath(QStringLiteral("folder.png")));
+                                         + QLatin1Char('\n') + warning + folder.filePath(QStringLiteral("gone.png"))
+                                         + QLatin1Char('\n') + warning + folder.filePath(QStringLiteral("folder.png")));
         QVERIFY(shader.texturesModified());
 
         // The engine clears the flag once it has loaded the images; a source

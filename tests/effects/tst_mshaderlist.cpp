@@ -104,6 +104,40 @@ private slots:
         QCOMPARE(library.mimeTypes(), QStringList{"application/vnd.vantorel.shader"});
     }
 
+    // Files of the user's library whose source is not Base64 or not text are
+    // read as an import reads them: not listed, each named in the log, and
+    // the good ones load beside them, the index naming them all.
+    void badUserFilesAreSkippedAndNamed()
+    {
+        Library fixture;
+        writeEffect(fixture.root, QStringLiteral("system"), uuid(1), QStringLiteral("color"), QStringLiteral("tint"));
+        writeEffect(fixture.root, QStringLiteral("user"), uuid(2), QStringLiteral("mine"), QStringLiteral("good"));
+        const QList<QPair<QString, QJsonValue>> bad{
+            {QStringLiteral("not base64"), QStringLiteral("@@@ not base64 @@@")},
+            {QStringLiteral("binary"), QString::fromLatin1(QByteArray("\x01\x02\xff\xfe\x00zz", 7).toBase64())},
+            {QStringLiteral("a number"), 42}};
+        QStringList paths;
+        QString index = uuid(1) + QLatin1Char('\n') + uuid(2) + QLatin1Char('\n');
+        for (int i = 0; i < bad.size(); ++i) {
+            const QString id = uuid(3 + i);
+            const QJsonObject json{{QStringLiteral("id"), id},
+                                   {QStringLiteral("group"), QStringLiteral("mine")},
+                                   {QStringLiteral("description"), bad.at(i).first},
+                                   {QStringLiteral("source"), bad.at(i).second},
+                                   {QStringLiteral("type"), 0}};
+            paths << fixture.root.writeFile(QStringLiteral("user/") + id.toLower() + QStringLiteral(".kxs"),
+                                            QJsonDocument(json).toJson());
+            index += id + QLatin1Char('\n');
+        }
+        fixture.root.writeFile(QStringLiteral("user/index.kxl"), index.toUtf8());
+        const MTestLogWatch log;
+        MShaderList &library = fixture.load();
+        QCOMPARE(::rows(library), QStringLiteral("color/tint,mine/good"));
+        for (const QString &path : paths)
+            QVERIFY2(log.count(QStringLiteral("Not an effect file: %1").arg(path)) == 1, qPrintable(log.lines().join('\n')));
+        QCOMPARE(log.count(QStringLiteral("Shaders loaded: 2 shaders.")), 1);
+    }
+
     void twoEmptyFolders()
     {
         Library fixture;

@@ -155,7 +155,7 @@ private slots:
         QTest::addColumn<QByteArray>("source"); // the "source" value as written in the file
         QTest::addColumn<QString>("error");     // empty: read
         QTest::newRow("text") << QByteArray("\"QG1haW4Kw6k=\"") << "";
-        QTest::newRow("no source") << QByteArray() << "";
+        QTest::newRow("no source") << QByteArray() << "it has no source";
         QTest::newRow("not Base64") << QByteArray("\"!!!notbase64\"") << "its source is not valid Base64";
         QTest::newRow("Base64 with a stray character") << QByteArray("\"QG1h*aW4=\"") << "its source is not valid Base64";
         QTest::newRow("not UTF-8") << "\"" + QByteArray("@main\n\xff\xfe\x80").toBase64() + "\"" << "its source is not text";

@@ -1,15 +1,21 @@
 // An effect saved with a GLSL error, as a painter makes one in the real
 // window, refused in words wherever it would be used: previewed from the
 // effect list, applied to a layer that names it, dropped on the canvas, set
-// as a brush's engine and painted with. The document's pixels, history and
-// saved state stay as they were.
+// as a brush's engine and painted with by every tool that strokes with the
+// brush, an engine broken in the editor after it was used as much as one
+// saved broken. The document's pixels, history and saved state stay as they
+// were. A document whose layer names an effect the library lacks, or one
+// that no longer compiles, keeps it and says so when it opens, when a merge
+// drops it and when an undo brings it back.
 
 #include "dshader.h"
 #include "mbrush.h"
 #include "mbrushlist.h"
 #include "mcanvas.h"
+#include "mdocumentstorage.h"
 #include "meditor.h"
 #include "mlibraries.h"
+#include "mlinetool.h"
 #include "mmainwindow.h"
 #include "mshader.h"
 #include "mshaderlist.h"
@@ -21,8 +27,11 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingwindow.h"
+#include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mtools.h"
+#include "mtransform.h"
 #include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
@@ -32,9 +41,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -54,6 +65,11 @@ const QString kBrokenEngine = QStringLiteral("@params\n"
                                              "float grain = 1;\n"
                                              "@main\n"
                                              "f_color = v_color * noGrain;\n");
+// An engine that paints as the brush does, and the same one broken.
+const QString kEngine = QStringLiteral("@main\n"
+                                       "f_color = v_color;\n");
+const QString kEngineBroken = QStringLiteral("@main\n"
+                                             "f_color = v_color * notDeclared;\n");
 } // namespace
 
 class TestBrokenEffectEndToEnd : public QObject
@@ -72,6 +88,18 @@ private:
     // although the check fails, as the painter answers "Save".
     MShader *saveBroken(const char *command, const QString &description, const QString &source)
     {
+        if (!newInEditor(command, description) || !typeAndSave(source, true))
+            return nullptr;
+        for (int row = 0; row < effects()->count(); ++row)
+            if (effects()->shaderAt(row)->description() == description)
+                return effects()->shaderAt(row);
+        return nullptr;
+    }
+
+    // A new effect or engine named "tests/<description>", its editor open;
+    // false when the name was not asked for.
+    bool newInEditor(const char *command, const QString &description)
+    {
         bool named = false;
         MTestModalDriver::onNextDialog("DShaderName", [&](QDialog *dialog) {
             dialog->findChild<QComboBox *>(QStringLiteral("editGroup"))->setCurrentText(QStringLiteral("tests"));
@@ -79,23 +107,76 @@ private:
             MTestModalDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")));
         }, &named);
         action(command)->trigger();
+        return named;
+    }
+
+    // The source typed over in the open editor and saved, "Save" answered
+    // when the check fails (broken), the editor closed; false when the
+    // question was not the one expected.
+    bool typeAndSave(const QString &source, bool broken)
+    {
         DShader *editor = m_painting.window()->findChild<DShader *>();
-        if (!named || !editor || !QTest::qWaitForWindowExposed(editor))
-            return nullptr;
+        if (!editor || !QTest::qWaitForWindowExposed(editor))
+            return false;
         auto *text = editor->findChild<MEditor *>(QStringLiteral("sourceEdit"));
         text->selectAll();
         text->insertPlainText(source);
         MTestDialogScript script;
         script.answer(0); // "Save"
         editor->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
-        if (script.requests().size() != 1
-            || script.requests().at(0).text != QLatin1String("An error occured during compilation."))
-            return nullptr;
+        if (script.requests().size() != (broken ? 1 : 0)
+            || (broken && script.requests().at(0).text != QLatin1String("An error occurred during compilation.")))
+            return false;
         editor->close();
-        for (int row = 0; row < effects()->count(); ++row)
-            if (effects()->shaderAt(row)->description() == description)
-                return effects()->shaderAt(row);
-        return nullptr;
+        return true;
+    }
+
+    // The brush engine of that name chosen in the engine dialog a command opens.
+    void chooseEngine(const char *command, const QString &description)
+    {
+        MTestModalDriver::onNextDialog("DBrushEngine", [description](QDialog *dialog) {
+            auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
+            view->setCurrentIndex(MTestEffectList::cellOf(view, description));
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        });
+        action(command)->trigger();
+    }
+
+    // A stroke with the current brush, as the tool makes it.
+    bool strokeWith(const QString &tool)
+    {
+        MMainWindow *window = m_painting.window();
+        MWidget *view = m_painting.view();
+        m_painting.paintWith(6.0, 1.0, QColor(20, 40, 200));
+        const auto click = [view](const QPointF &at, Qt::KeyboardModifiers modifiers) {
+            const QPointF p = view->transform()->map(at);
+            MTestMainWindow::mouse(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, modifiers);
+            MTestMainWindow::mouse(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, modifiers);
+        };
+        if (tool == QLatin1String("brush"))
+            return MTestMainWindow::drag(view, QPointF(-100, 60), QPointF(100, 60), 20);
+        if (tool == QLatin1String("brush line")) {
+            click(QPointF(-100, 70), Qt::ControlModifier);
+            click(QPointF(100, 70), Qt::NoModifier);
+            return true;
+        }
+        if (tool == QLatin1String("line")) {
+            window->tools()->activate(MTool::LineTool, true);
+            window->tools()->tool<MLineTool>(MTool::LineTool)->set_lineType(MLineTool::SingleLineType);
+            click(QPointF(-150, -100), Qt::NoModifier);
+            click(QPointF(150, 100), Qt::NoModifier);
+            window->tools()->activate(MTool::BrushTool, true);
+            return true;
+        }
+        if (tool == QLatin1String("stroke selection")) {
+            QPainterPath outline;
+            outline.addRect(QRectF(-120, -90, 240, 180));
+            canvas()->setClipPath(outline);
+            action("actionStrokeSelection")->trigger();
+            canvas()->resetClipPath();
+            return true;
+        }
+        return false;
     }
 
     // The one refusal the command showed: the name and the first error.
@@ -240,12 +321,7 @@ private slots:
         QVERIFY(brush);
         const QString engineBefore = brush->shaderId();
         MTestDialogScript script;
-        MTestModalDriver::onNextDialog("DBrushEngine", [](QDialog *dialog) {
-            auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
-            view->setCurrentIndex(MTestEffectList::cellOf(view, QStringLiteral("broken engine")));
-            dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
-        });
-        action("actionSet_brush_engine")->trigger();
+        chooseEngine("actionSet_brush_engine", QStringLiteral("broken engine"));
         checkRefusal(script, QStringLiteral("The brush engine tests/broken engine does not compile: it cannot be used."));
         QVERIFY(script.requests().at(0).informativeText.startsWith(QStringLiteral("line 4 col ")));
         QCOMPARE(brush->shaderId(), engineBefore);
@@ -262,6 +338,165 @@ private slots:
         }
         checkUnchanged(before);
         brush->set_shaderId(engineBefore, effects());
+    }
+
+    void engineBrokenInTheEditorIsRefused_data()
+    {
+        QTest::addColumn<QString>("tool");
+        for (const char *tool : {"brush", "brush line", "line", "stroke selection"})
+            QTest::newRow(tool) << QString::fromLatin1(tool);
+    }
+
+    // A brush engine set on the brush and painted with by every tool, then
+    // broken in the editor and saved anyway: each tool that strokes with
+    // the brush refuses it in the box the brush shows, and paints nothing,
+    // with the program it had before or any other.
+    void engineBrokenInTheEditorIsRefused()
+    {
+        QFETCH(QString, tool);
+        MBrush *brush = m_painting.brushes()->currentBrush();
+        QVERIFY(brush);
+        const QString description = QStringLiteral("edited engine %1").arg(tool);
+        QVERIFY(newInEditor("actionNew_brush_engine", description));
+        QVERIFY(typeAndSave(kEngine, false));
+        {
+            MTestDialogScript script;
+            chooseEngine("actionSet_brush_engine", description);
+            QCOMPARE(script.requests().size(), 1); // "Brush engine ... assigned to brush."
+            QCOMPARE(script.requests().at(0).icon, QMessageBox::Information);
+        }
+        QVERIFY(!brush->shaderId().isEmpty());
+        QCOMPARE(effects()->find(brush->shaderId())->description(), description);
+        {
+            // Painted with as it compiles.
+            MTestDialogScript script;
+            const QImage before = MTestMainWindow::layerPixels(canvas());
+            QVERIFY(strokeWith(tool));
+            QCOMPARE(script.requests().size(), 0);
+            QVERIFY2(MTestMainWindow::layerPixels(canvas()) != before, "nothing was painted with the engine");
+        }
+
+        chooseEngine("actionEdit_brush_engine", description);
+        QVERIFY(typeAndSave(kEngineBroken, true));
+        QVERIFY(canvas()->saveToFile(m_folder.filePath(QStringLiteral("painting.kxd"))));
+        QTRY_VERIFY(!m_painting.window()->windowTitle().contains(QStringLiteral("Modified")));
+        const Document before = document();
+        {
+            MTestDialogScript script;
+            QVERIFY(strokeWith(tool));
+            // The brush's line is two presses, each refused.
+            if (tool == QLatin1String("brush line") && script.requests().size() == 2)
+                QCOMPARE(script.requests().at(1).text, script.requests().at(0).text);
+            else
+                checkRefusal(script, QStringLiteral("The brush engine tests/%1 does not compile: it cannot be used.")
+                                         .arg(description));
+            QCOMPARE(script.requests().at(0).text,
+                     QStringLiteral("The brush engine tests/%1 does not compile: it cannot be used.").arg(description));
+            QVERIFY2(script.requests().at(0).informativeText.startsWith(QStringLiteral("line 2 col ")),
+                     qPrintable(script.requests().at(0).informativeText));
+        }
+        checkUnchanged(before);
+        brush->set_shaderId(QString(), effects());
+    }
+
+    void unusableEffectIsKeptAndTold_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("not in the library") << false;
+        QTest::newRow("does not compile") << true;
+    }
+
+    // A document saved with a layer's effect that cannot be drawn since:
+    // opened, the painter is told once which layer and effect; the layer
+    // keeps the id, which a save writes back; applying it is refused in
+    // words; undone back onto the layer and dropped by a merge, it is told.
+    void unusableEffectIsKeptAndTold()
+    {
+        QFETCH(bool, broken);
+        QString id = MParamList::newItemId();
+        QString named = id;
+        QString why = QStringLiteral("is not in the effect library");
+        if (broken) {
+            MShader *effect = saveBroken("actionNewShader", QStringLiteral("kept broken"), kBrokenEffect);
+            QVERIFY(effect);
+            id = effect->id();
+            named = QStringLiteral("tests/kept broken");
+            why = QStringLiteral("does not compile");
+        }
+        const int layers = canvas()->layers()->count();
+        action("actionNewLayer")->trigger();
+        const QString layerName = canvas()->layers()->current()->name();
+        canvas()->layers()->current()->setShaderState({id, {}, true});
+        const QString path = m_folder.filePath(QStringLiteral("kept effect.kxd"));
+        QVERIFY(canvas()->saveToFile(path));
+        const QString told = QStringLiteral("layer \"%1\": the effect %2 %3").arg(layerName, named, why);
+        const auto checkTold = [&](const MWidgetUtility::DialogRequest &request) {
+            QCOMPARE(request.kind, MWidgetUtility::MessageDialog);
+            QCOMPARE(request.icon, QMessageBox::Warning);
+            QVERIFY2(request.text.contains(told), qPrintable(request.text));
+        };
+        {
+            MTestDialogScript script;
+            script.answerFile(path);
+            action("actionFileOpen")->trigger();
+            QTRY_VERIFY(!canvas()->storage()->isLoading());
+            QTRY_COMPARE(script.requests().size(), 2);
+            checkTold(script.requests().at(1));
+            QVERIFY(script.requests().at(1).text.startsWith(
+                QStringLiteral("These layers are drawn without their effects, which the document keeps:")));
+            QTest::qWait(200);
+            QCOMPARE(script.requests().size(), 2);
+        }
+        QCOMPARE(canvas()->layers()->count(), layers + 1);
+        MTextureLayer *layer = canvas()->layers()->current();
+        QCOMPARE(layer->shaderId(), id);
+
+        // Saved again, the file names the effect still.
+        const QString again = m_folder.filePath(QStringLiteral("kept effect again.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(m_painting.window(), again));
+        QFile file(again);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray utf16(reinterpret_cast<const char *>(id.utf16()), id.size() * 2);
+        QByteArray bigEndian;
+        for (const QChar c : id)
+            bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        QVERIFY2(bytes.contains(bigEndian) || bytes.contains(utf16), "the saved file lost the effect");
+
+        // Applied: refused in words, nothing changed.
+        {
+            MTestDialogScript script;
+            const int steps = canvas()->undoStack()->count();
+            action("actionRasterizeShader")->trigger();
+            QCOMPARE(script.requests().size(), 1);
+            QCOMPARE(script.requests().at(0).icon, QMessageBox::Critical);
+            QVERIFY2(script.requests().at(0).text.contains(named), qPrintable(script.requests().at(0).text));
+            QCOMPARE(canvas()->undoStack()->count(), steps);
+            QCOMPARE(layer->shaderId(), id);
+        }
+        // Removed, then undone back: told again.
+        {
+            MTestDialogScript script;
+            action("actionRemoveShaderPreview")->trigger();
+            QVERIFY(!layer->hasShader());
+            QCOMPARE(script.requests().size(), 0);
+            action("actionUndo")->trigger();
+            QCOMPARE(layer->shaderId(), id);
+            QTRY_COMPARE(script.requests().size(), 1);
+            checkTold(script.requests().at(0));
+        }
+        // Merged down: the painter hears what was dropped.
+        {
+            MTestDialogScript script;
+            action("actionMergeLayerWithLower")->trigger();
+            QCOMPARE(canvas()->layers()->count(), layers);
+            QTRY_COMPARE(script.requests().size(), 1);
+            checkTold(script.requests().at(0));
+            QVERIFY(script.requests().at(0).text.startsWith(
+                QStringLiteral("The layers were merged without the effects that could not be drawn:")));
+        }
+        canvas()->undoStack()->clear();
+        QVERIFY(canvas()->saveToFile(m_folder.filePath(QStringLiteral("painting.kxd"))));
     }
 };
 

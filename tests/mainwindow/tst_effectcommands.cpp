@@ -451,6 +451,12 @@ private slots:
                                              << false << false;
         QTest::newRow("a source not text") << "not text" << "Error: unable to load %1: its source is not text." << false
                                            << false;
+        QTest::newRow("no source") << "no source" << "Error: unable to load %1: it has no source." << false << false;
+        // Two effects of one name could not be told apart.
+        QTest::newRow("a name the library has") << "taken name"
+                                                << "Error: unable to load %1: the library already has an effect "
+                                                   "tests/imported."
+                                                << false << false;
     }
     void importEffect()
     {
@@ -463,6 +469,8 @@ private slots:
             id = addShader(MShader::EffectShader, QStringLiteral("taken"))->id();
         if (file == QLatin1String("system id"))
             id = systemEffectId;
+        MShader *namesake = file == QLatin1String("taken name") ? addShader(MShader::EffectShader, QStringLiteral("imported"))
+                                                                : nullptr;
         MTestFolder outside;
         QByteArray json = effectJson(id, file == QLatin1String("engine") ? MShader::BrushShader : MShader::EffectShader,
                                      QStringLiteral("imported"));
@@ -475,6 +483,11 @@ private slots:
                                                         : QStringLiteral("!!!notbase64"));
             json = QJsonDocument(object).toJson();
         }
+        if (file == QLatin1String("no source")) {
+            QJsonObject object = QJsonDocument::fromJson(json).object();
+            object.remove(QStringLiteral("source"));
+            json = QJsonDocument(object).toJson();
+        }
         const QString path = outside.writeFile(QStringLiteral("imported.kxs"), json);
         QStringList before;
         for (int row = 0; row < effects()->count(); ++row)
@@ -485,6 +498,8 @@ private slots:
         QCOMPARE(script.requests().size(), 2);
         QCOMPARE(script.requests().at(1).text, message.contains(QLatin1String("%1")) ? message.arg(path) : message);
         QCOMPARE(effects()->count(), before.size() + (added ? 1 : 0));
+        if (namesake)
+            effects()->remove(namesake->id());
         if (!added)
             return;
         MShader *imported = nullptr;
@@ -498,6 +513,8 @@ private slots:
         // The effect that had the id is still there, unchanged.
         if (!keepsId)
             QVERIFY(effects()->find(id) && effects()->find(id) != imported);
+        // The next row imports the same name.
+        effects()->remove(imported->id());
     }
 };
 

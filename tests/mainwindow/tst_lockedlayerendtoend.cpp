@@ -3,6 +3,7 @@
 // step, and the painter is told why. Shown and unlocked again, the same
 // action does change the layer, so the refusal is what kept it. An image
 // imported or pasted into a document without layers gets a layer of its own.
+// A layer's effect is kept as its pixels are, whichever way it would change.
 
 #include "mcanvas.h"
 #include "mcolorlist.h"
@@ -15,12 +16,15 @@
 #include "mshaderlist.h"
 #include "mshapetool.h"
 #include "msymmetrytool.h"
+#include "mshaderwidget.h"
 #include "mtestdialogscript.h"
+#include "mtesteffectlist.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingwindow.h"
+#include "mtestsaveddocument.h"
 #include "mtexttool.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
@@ -30,15 +34,23 @@
 #include "mwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 constexpr int W = 400;
@@ -197,13 +209,8 @@ private:
         }
         if (name == QLatin1String("apply effect"))
             return MTestMainWindow::chooseCommand(window(), "menuEffects", "actionRasterizeShader");
-        if (name == QLatin1String("effect settings apply")) {
-            bool applied = false;
-            MTestModalDriver::onNextDialog("DShaderParams", [](QDialog *dialog) {
-                MTestModalDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")));
-            }, &applied);
-            return trigger("actionEdit_layer_effect_settings") && applied;
-        }
+        if (name == QLatin1String("effect settings apply"))
+            return triggerWithSettings("actionEdit_layer_effect_settings", "applyButton");
         if (name == QLatin1String("brush stroke")) {
             m_painting.paintWith(8.0, 1.0, QColor(240, 150, 20));
             return MTestMainWindow::drag(view(), QPointF(-100, 60), QPointF(100, 60), 20);
@@ -233,6 +240,57 @@ private:
         if (symmetry->visible())
             trigger("actionSymmetryTool");
         window()->tools()->activate(MTool::BrushTool, true);
+    }
+
+    // The effect's change as the painter makes it on the current layer, the
+    // effect "grayscale" chosen in the effect list where one is put on.
+    bool changeEffect(const QString &name)
+    {
+        QTableView *list = window()->shaderWidget()->tableView();
+        const QModelIndex cell = MTestEffectList::cellOf(list, QStringLiteral("grayscale"));
+        if (!cell.isValid())
+            return false;
+        list->scrollTo(cell);
+        if (!QTest::qWaitFor([&] { return list->viewport()->rect().contains(list->visualRect(cell).center()); }))
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
+        if (name == QLatin1String("drop")) {
+            std::unique_ptr<QMimeData> mime(list->model()->mimeData({cell}));
+            const QPoint at = view()->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view(), &enter);
+            QDropEvent dropped(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view(), &dropped);
+            return enter.isAccepted();
+        }
+        if (name == QLatin1String("remove")) {
+            if (!MTestMainWindow::focusView(view()))
+                return false;
+            QTest::keyClick(view(), Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+            return true;
+        }
+        // The settings dialog's buttons: "Preview" keeps the effect chosen,
+        // "Remove" takes the layer's off.
+        return name == QLatin1String("preview") ? triggerWithSettings("actionPreviewShader", "previewButton")
+                                                : triggerWithSettings("actionEdit_layer_effect_settings", "removeButton");
+    }
+
+    // The command triggered, the button of the effect settings it opens
+    // pressed; the settings are waited for only while the command runs, as
+    // a refusal opens none. False when the command was disabled.
+    bool triggerWithSettings(const char *command, const char *button)
+    {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !dialog->inherits("DShaderParams"))
+                return;
+            poll.stop();
+            MTestModalDriver::click(dialog->findChild<QPushButton *>(QLatin1String(button)));
+        });
+        poll.start();
+        return trigger(command);
     }
 
     // The layer shows an effect, as chosen in the effect list.
@@ -353,6 +411,69 @@ private slots:
         QVERIFY2(perform(name, script), "the action could not be taken");
         QVERIFY2(describe(history()) != editable, qPrintable(describe(history())));
         QVERIFY2(MTestMainWindow::layerPixels(canvas(), row) != before, "the layer did not change");
+    }
+
+    void effectKeptOnAHiddenOrLockedLayer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hidden");
+        for (const char *name : {"preview", "settings remove", "drop", "remove"})
+            for (const bool hidden : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
+                                                                      hidden ? QStringLiteral("hidden")
+                                                                             : QStringLiteral("locked"))))
+                    << QString::fromLatin1(name) << hidden;
+    }
+
+    // The effect shown on a locked or hidden layer stays as it is, refused
+    // in the box Apply effect shows there: no undo step, no "Modified", and
+    // the document saved again is the same file byte for byte. Unlocked and
+    // shown, the same change is made.
+    void effectKeptOnAHiddenOrLockedLayer()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, hidden);
+        window()->showPanel(window()->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
+        QVERIFY(layerWithDab());
+        QVERIFY(showInvert());
+        const char *flag = hidden ? "actionShowLayer" : "actionLockLayer";
+        QVERIFY(trigger(flag));
+        MTextureLayer *layer = canvas()->layers()->current();
+        const MShaderObject::ShaderState state = layer->shaderState();
+        const QString first = m_folder.filePath(QStringLiteral("effect kept.kxd"));
+        const QString second = m_folder.filePath(QStringLiteral("effect kept again.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window(), first));
+        const QString steps = describe(history());
+        const QString why = hidden ? QStringLiteral("the current layer is hidden")
+                                   : QStringLiteral("the current layer is locked");
+        {
+            MTestDialogScript script;
+            QVERIFY2(changeEffect(name), "the change could not be asked for");
+            QCOMPARE(script.requests().size(), 1);
+            QCOMPARE(script.requests().first().icon, QMessageBox::Critical);
+            QCOMPARE(script.requests().first().text, QStringLiteral("Can't draw: layer is locked or canvas is empty"));
+            QCOMPARE(script.requests().first().informativeText, why);
+        }
+        QVERIFY(layer->shaderState() == state);
+        QCOMPARE(describe(history()), steps);
+        QVERIFY(!canvas()->isModified());
+        QVERIFY(!window()->windowTitle().contains(QLatin1String("Modified")));
+        QVERIFY(MTestSavedDocument::saveAs(window(), second));
+        QFile a(first);
+        QFile b(second);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), "the saved file changed");
+
+        QVERIFY(trigger(flag));
+        QVERIFY(canvas()->layers()->currentLayerEditable());
+        {
+            MTestDialogScript script;
+            QVERIFY(changeEffect(name));
+            QCOMPARE(script.requests().size(), 0);
+        }
+        QVERIFY(layer->shaderState() != state);
+        QVERIFY(describe(history()) != steps);
+        QVERIFY(window()->windowTitle().endsWith(QLatin1String(" - Modified")));
     }
 
     // An image imported or pasted into a document whose only layer was

@@ -122,6 +122,11 @@ private slots:
                                      << "Please, enter a group.";
         QTest::newRow("no group proposed: the first one offered") << "" << "pen" << QString() << QString() << "blur"
                                                                    << "pen" << QString();
+        // Two entries of one type and name could not be told apart.
+        QTest::newRow("the name an effect has") << " Color" << "Entry 1 " << QString() << QString() << QString()
+                                                << QString() << "The name color/entry 1 is already taken.";
+        QTest::newRow("the name a brush engine has") << "grain" << "entry 4" << QString() << QString() << "grain"
+                                                     << "entry 4" << QString();
         QTest::newRow("both blank: the group is asked first") << "inks" << "" << " " << QString() << QString()
                                                                << QString() << "Please, enter a group.";
     }

@@ -133,7 +133,7 @@ private slots:
         QVERIFY(window->findChild<QDockWidget *>(QStringLiteral("dockWidget"))->isVisible());
         const QString text = console()->toPlainText();
         QCOMPARE(text.endsWith(QStringLiteral("The effect was successfully compiled!")), good);
-        QCOMPARE(text.endsWith(QStringLiteral("An error has occured during compilation.")), !good);
+        QCOMPARE(text.endsWith(QStringLiteral("An error has occurred during compilation.")), !good);
         // The check leaves no context current behind it.
         QVERIFY(!QOpenGLContext::currentContext());
     }
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(lines.value(3), QStringLiteral("Errors during GLSL compilation:"));
         QVERIFY2(lines.value(4).startsWith(QStringLiteral("-- line 6 col ")), qPrintable(lines.join('\n')));
         QVERIFY(lines.value(4).contains(QStringLiteral("undefinedThing")));
-        QVERIFY(lines.last().endsWith(QStringLiteral("An error has occured during compilation.")));
+        QVERIFY(lines.last().endsWith(QStringLiteral("An error has occurred during compilation.")));
         // The output shows from its top.
         QCOMPARE(console()->textCursor().position(), 0);
     }
@@ -199,7 +199,7 @@ private slots:
         action("actionSave")->trigger();
         QCOMPARE(script.requests().size(), answer >= 0 ? 1 : 0);
         if (answer >= 0)
-            QCOMPARE(script.requests().at(0).text, QStringLiteral("An error occured during compilation."));
+            QCOMPARE(script.requests().at(0).text, QStringLiteral("An error occurred during compilation."));
         QCOMPARE(modified.count(), saved ? 1 : 0);
         QCOMPARE(QFile::exists(shader->fileName()), saved);
         QCOMPARE(editor()->isModified(), !saved);
@@ -241,7 +241,7 @@ private slots:
         QTest::newRow("cancel") << "f_color = vec4(1.0);" << 2 << false << false << "Save effect.";
         QTest::newRow("box closed") << "f_color = vec4(1.0);" << -2 << false << false << "Save effect.";
         QTest::newRow("bad source") << "f_color = nothing;" << 2 << false << false
-                                    << "An error occured during compilation.";
+                                    << "An error occurred during compilation.";
     }
     void closeAsks()
     {

@@ -4,16 +4,21 @@
 #include "mparamslanguage.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
+#include "mtestfolder.h"
 #include "mtestmodaldriver.h"
 #include "mtexture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 struct Parsed
@@ -197,6 +202,24 @@ private slots:
         QCOMPARE(script.requests().at(0).title, QStringLiteral("Texture"));
         QCOMPARE(child<QLineEdit>(&dialog, "fileNameEdit")->text(), QFileInfo(image).canonicalFilePath());
         QCOMPARE(MSettings::instance()->lastFilesDir(), QFileInfo(image).absolutePath());
+    }
+
+    // A named pipe would be refused only in the log when the effect draws:
+    // it is told where it is chosen, and not taken.
+    void fileButtonRefusesANamedPipe()
+    {
+        MTestFolder folder;
+        const QString pipe = folder.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        MTestDialogScript script;
+        script.answerFile(pipe);
+        DTextureParam dialog;
+        QTest::mouseClick(child<QToolButton>(&dialog, "fileNameBtn"), Qt::LeftButton);
+        QCOMPARE(script.requests().size(), 2);
+        QCOMPARE(script.requests().at(1).icon, QMessageBox::Critical);
+        QCOMPARE(script.requests().at(1).text, QStringLiteral("The file %1 cannot be used as a texture.").arg(pipe));
+        QVERIFY(!script.requests().at(1).informativeText.isEmpty());
+        QCOMPARE(child<QLineEdit>(&dialog, "fileNameEdit")->text(), QString());
     }
 };
 

@@ -185,7 +185,8 @@ private slots:
             break;
         case PickList: {
             auto *combo = static_cast<QComboBox *>(editor);
-            QVERIFY(combo->isEditable());
+            // Its items only: typed text would show a value that is not applied.
+            QVERIFY(!combo->isEditable());
             QCOMPARE(combo->count(), 3);
             QCOMPARE(combo->currentText(), QString("twenty"));
             break;
