@@ -32,7 +32,7 @@ QImage decode(QImageReader &reader, QString *reason, const MImageFile::SizeCheck
     }
     if (bound.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
         reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    const QImage::Format format = reader.imageFormat();
+    const QImage::Format format = MImageFile::announcedFormat(reader);
     QImage image = reader.read();
     if (image.isNull()) {
         tell(reason, MImageFile::decodingFailure(size, format, reader.errorString()));
@@ -71,6 +71,16 @@ QImage MImageFile::thumbnail(const QString &path, const QSize &bound, QString *r
     }
     QImageReader reader(&file);
     return decode(reader, reason, check, bound.expandedTo(QSize(1, 1)));
+}
+
+QImage::Format MImageFile::announcedFormat(QImageReader &reader)
+{
+    // Taken as a plain number first: holding an unset value as the enum is
+    // itself undefined.
+    const int raw = static_cast<int>(reader.imageFormat());
+    if (raw <= int(QImage::Format_Invalid) || raw >= int(QImage::NImageFormats))
+        return QImage::Format_Invalid;
+    return static_cast<QImage::Format>(raw);
 }
 
 QString MImageFile::decodingFailure(const QSize &size, QImage::Format format, const QString &decoderReason)

@@ -33,6 +33,11 @@ public:
     // its size, or the first that did not decode.
     static QImage fromMimeData(const QMimeData *data, QString *reason, const SizeCheck &check);
 
+    // The pixel format the reader's decoder announces, or Format_Invalid where
+    // the value it gives is none the framework knows: a decoder that cannot
+    // read the file may leave it unset.
+    static QImage::Format announcedFormat(QImageReader &reader);
+
     // Why an image whose header passed the checks did not decode, in words:
     // that it is too large for the memory available when an image of its
     // size needs more than availableMemory bytes (unknown when negative),

@@ -347,7 +347,7 @@ QImage readImageWithin(QImageReader &reader, const QSize &maximumSize, QString *
                           .arg(maximumSize.height());
         return QImage();
     }
-    const QImage::Format format = reader.imageFormat();
+    const QImage::Format format = MImageFile::announcedFormat(reader);
     const QImage image = reader.read();
     if (image.isNull() && reason)
         *reason = MImageFile::decodingFailure(size, format, reader.errorString());

@@ -2,8 +2,10 @@
 #include "mtestfolder.h"
 #include "mtestpng.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -69,6 +71,45 @@ private:
     }
 
 private slots:
+    // A file cut short after its first bytes: each decoder the framework has
+    // gets only its header's start, and every way in refuses it in words.
+    void cutShortHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ff d8") << QByteArray::fromHex("ffd8");
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(qRgba(200, 100, 50, 180));
+        for (const char *format : {"png", "jpeg", "tiff", "webp", "bmp", "gif"}) {
+            QByteArray whole;
+            QBuffer buffer(&whole);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, format);
+            // Where the framework cannot write a format, its header is made
+            // from the few bytes that name it.
+            if (!writer.write(picture))
+                whole = QByteArray::fromHex(QByteArray(format) == "gif" ? "474946383961280000" : "");
+            for (int length : {2, 4, 8, 12, 16, 30}) {
+                if (length < whole.size())
+                    QTest::addRow("%s, %d bytes", format, length) << whole.left(length);
+            }
+        }
+    }
+
+    void cutShortHeaders()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = folder.writeFile(QStringLiteral("cut.img"), bytes);
+        const MImageFile::SizeCheck check = [](const QSize &) { return QString(); };
+        QString unchecked;
+        QString checked;
+        QString small;
+        QVERIFY(MImageFile::read(path, &unchecked).isNull());
+        QVERIFY(MImageFile::read(path, &checked, check).isNull());
+        QVERIFY(MImageFile::thumbnail(path, QSize(10, 10), &small, check).isNull());
+        QVERIFY2(!unchecked.isEmpty() && !checked.isEmpty() && !small.isEmpty(),
+                 qPrintable(QStringLiteral("%1 | %2 | %3").arg(unchecked, checked, small)));
+    }
+
     // The wording of a failed decoding, from the size the header told, the
     // format it decodes to and the memory there is.
     void decodingFailure_data()
