@@ -4,14 +4,18 @@
 #include "mfolders.h"
 #include "mlogcategory.h"
 #include "mregularfile.h"
+#include "msavefile.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Guards the file between the GUI thread and the spill workers; constant-
@@ -19,6 +23,14 @@ namespace {
 QBasicMutex s_fileMutex;
 // Whether this process owns the log: only it sets the log aside.
 bool s_sessionStarted = false;
+// Set when this run's log cannot be written: the lines go to the debug
+// output alone, and the reason was told once.
+bool s_givenUp = false;
+// Where the session's first lines end in the log, and the line that says
+// what was left out after them, once the log has been shortened.
+int s_headEnd = 0;
+int s_noteEnd = 0;
+qint64 s_leftOut = 0;
 
 QString bounded(const QString &line)
 {
@@ -26,33 +38,109 @@ QString bounded(const QString &line)
         return line;
     return line.left(MLogger::maxLineLength) + QStringLiteral("... (cut: %1 characters in all)").arg(line.size());
 }
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 } // namespace
 
 void MLogger::startSession()
 {
+    QString notice;
     {
         QMutexLocker locker(&s_fileMutex);
         s_sessionStarted = true;
-        setAside();
+        s_givenUp = false;
+        s_headEnd = s_noteEnd = 0;
+        s_leftOut = 0;
+        notice = setAside();
     }
     log(QStringLiteral("starting vantor log session"));
+    if (!notice.isEmpty())
+        systemError(notice);
 }
 
-void MLogger::setAside()
+QString MLogger::setAside()
 {
-    // Only a log that is a file of its own moves: a link, or a pipe in
-    // its place, stays where the painter put it.
+    const QString path = logFilePath();
+    QString notice;
     struct stat status;
-    if (::lstat(QFile::encodeName(logFilePath()).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
-        for (int age = keptSessions; age > 0; --age) {
-            const QString older = age > 1 ? keptLogFilePath(age - 1) : logFilePath();
-            ::rename(QFile::encodeName(older).constData(), QFile::encodeName(keptLogFilePath(age)).constData());
+    if (::lstat(encoded(path).constData(), &status) == 0) {
+        if (S_ISREG(status.st_mode)) {
+            for (int age = keptSessions; age > 1; --age)
+                ::rename(encoded(keptLogFilePath(age - 1)).constData(), encoded(keptLogFilePath(age)).constData());
+            // Emptied in place instead, the last run's log would be lost.
+            if (::rename(encoded(path).constData(), encoded(keptLogFilePath(1)).constData()) != 0) {
+                giveUp(QStringLiteral("%1 cannot be set aside: %2").arg(path, qt_error_string(errno)));
+                return QString();
+            }
+        } else {
+            // A link, or a pipe, in the log's place: the name goes, never
+            // what it names.
+            const QString kind = S_ISLNK(status.st_mode)
+                                     ? QStringLiteral("It is a link to %1, not a file.").arg(QFileInfo(path).symLinkTarget())
+                                     : MRegularFile::kindRefusal(status.st_mode);
+            if (::unlink(encoded(path).constData()) != 0) {
+                giveUp(QStringLiteral("%1 cannot be removed: %2 %3").arg(path, qt_error_string(errno), kind));
+                return QString();
+            }
+            notice = QStringLiteral("The log %1 was removed, and nothing written to it: %2").arg(path, kind);
         }
     }
-    // A log that is a named pipe would hold every start in its open.
-    MRegularFile file(logFilePath());
-    if (file.openForAppending(true))
-        file.close();
+    MRegularFile file(path);
+    if (!file.openForAppending(true)) {
+        giveUp(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+        return QString();
+    }
+    file.close();
+    return notice;
+}
+
+void MLogger::giveUp(const QString &reason)
+{
+    if (s_givenUp)
+        return;
+    s_givenUp = true;
+    qCWarning(lcLog).noquote() << QStringLiteral("This run keeps no log: %1").arg(reason);
+}
+
+void MLogger::shorten(const QByteArray &stamp)
+{
+    const QString path = logFilePath();
+    MRegularFile file(path);
+    if (!file.openForReading())
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // The first lines are the session's start, chosen once; every line is
+    // far shorter than the bound.
+    if (s_headEnd <= 0 || s_noteEnd >= bytes.size() / 2) {
+        s_headEnd = bytes.indexOf('\n', int(maxLogBytes / 8)) + 1;
+        s_noteEnd = s_headEnd;
+    }
+    const int tailFrom = bytes.indexOf('\n', int(bytes.size() - maxLogBytes / 2)) + 1;
+    if (s_headEnd <= 0 || tailFrom <= s_noteEnd)
+        return;
+    s_leftOut += tailFrom - s_noteEnd;
+    const QByteArray note = stamp
+                            + QStringLiteral("%1 bytes of this session's log are left out here: it keeps its first "
+                                             "and its latest lines within %2 MB.")
+                                  .arg(s_leftOut)
+                                  .arg(maxLogBytes >> 20)
+                                  .toUtf8()
+                            + "\n";
+    const QByteArray shortened = bytes.left(s_headEnd) + note + bytes.mid(tailFrom);
+    MSaveFile save(path, MSaveFile::ReplaceLink);
+    if (!save.open(QIODevice::WriteOnly) || save.write(shortened) != shortened.size() || !save.commit()) {
+        const QString reason = save.errorString();
+        save.cancelWriting();
+        giveUp(QStringLiteral("%1 cannot be kept within %2 MB: %3").arg(path).arg(maxLogBytes >> 20).arg(reason));
+        return;
+    }
+    s_noteEnd = s_headEnd + note.size();
+    // A crash is told in the log that is current then.
+    MCrashHandler::reopenLog();
 }
 
 QString MLogger::logFilePath()
@@ -100,23 +188,14 @@ void MLogger::writeLine(const QString &message)
     const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")).toUtf8() + ": ";
     const QByteArray bytes = stamp + bounded(message).toUtf8() + "\n";
     QMutexLocker locker(&s_fileMutex);
+    if (s_givenUp)
+        return;
     MRegularFile file(logFilePath());
     if (!file.openForAppending(false))
         return;
     file.write(bytes);
     const bool full = s_sessionStarted && file.size() > maxLogBytes;
     file.close();
-    if (!full)
-        return;
-    setAside();
-    MRegularFile continued(logFilePath());
-    if (continued.openForAppending(false)) {
-        continued.write(stamp + QStringLiteral("The log of this session goes on from %1.")
-                                    .arg(keptLogFilePath(1))
-                                    .toUtf8()
-                        + "\n");
-        continued.close();
-    }
-    // A crash is told in the log that is current then.
-    MCrashHandler::reopenLog();
+    if (full)
+        shorten(stamp);
 }

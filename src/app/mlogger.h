@@ -14,11 +14,15 @@ public:
     // one ".2", up to keptSessions of them) and writes the new session's
     // first line, so that the lines of a run that crashed are still there.
     // Only the copy that goes on running calls it: a second start that hands
-    // over to the running copy must not cost that copy its log.
+    // over to the running copy must not cost that copy its log. A link or
+    // any other node in the log's place is removed, never written through;
+    // a log that cannot be set aside (a folder the user may not write) is
+    // left whole, and this run keeps none, which is told once.
     static void startSession();
     static constexpr int keptSessions = 5;
-    // Past this size, the log of the session that goes on running is set
-    // aside as the earlier sessions' are, and a new one continues it.
+    // Past this size, the log of the session that goes on running keeps its
+    // first lines (the session's start) and its latest, and leaves out those
+    // between: a long run never pushes out the logs of earlier runs.
     static constexpr qint64 maxLogBytes = 4 * 1024 * 1024;
     // A longer message is cut to this many characters in the log, which
     // says how long it was.
@@ -38,6 +42,13 @@ public:
 
 private:
     static void writeLine(const QString &message);
-    // Moves the log and the kept ones an age back; the caller holds the lock.
-    static void setAside();
+    // Moves the log and the kept ones an age back and starts an empty log;
+    // what went wrong, in words (empty when nothing did). The caller holds
+    // the lock.
+    static QString setAside();
+    // Leaves out the lines between the session's first and its latest; the
+    // caller holds the lock.
+    static void shorten(const QByteArray &stamp);
+    // Stops writing the log for this run, telling why once.
+    static void giveUp(const QString &reason);
 };

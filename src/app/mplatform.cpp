@@ -18,7 +18,7 @@ void MPlatform::createStartupMutex(const QString &name)
     // In the user's runtime folder: another user's lock must not be in the way.
     const QByteArray path = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
                                               + QStringLiteral("/kalmidraw-") + safeName + QStringLiteral(".lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0)
         ::flock(fd, LOCK_SH | LOCK_NB); // the descriptor stays open until the process ends
 }

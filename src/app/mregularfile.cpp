@@ -30,7 +30,8 @@ bool MRegularFile::openForReading()
 
 bool MRegularFile::openForAppending(bool truncate)
 {
-    return openChecked(O_WRONLY | O_CREAT | O_APPEND | (truncate ? O_TRUNC : 0), QIODevice::WriteOnly | QIODevice::Append);
+    return openChecked(O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | (truncate ? O_TRUNC : 0),
+                       QIODevice::WriteOnly | QIODevice::Append);
 }
 
 bool MRegularFile::openChecked(int flags, QIODevice::OpenMode mode)

@@ -20,7 +20,8 @@ public:
     // Write-only at its end (emptied first when truncate), made when
     // missing; false with errorString() telling why when it cannot be opened
     // or is not a regular file: a named pipe nobody reads would hold the
-    // open.
+    // open. For the program's own files: a link in the file's place is
+    // refused, never followed, so that nothing it names is written.
     bool openForAppending(bool truncate);
 
     // The path it was made with, also once open (where the framework's

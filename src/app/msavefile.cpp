@@ -91,9 +91,14 @@ bool MSaveFile::open(OpenMode mode)
         fail(errno);
         return false;
     }
-    // The file replaced keeps who may read it.
-    if (exists)
+    // The file replaced keeps who may read it, and whose it is where the
+    // system lets the painter give it (root; a group the painter is in).
+    if (exists) {
+        const bool owned = ::fchown(m_fd, target.st_uid, target.st_gid) == 0
+                           || ::fchown(m_fd, uid_t(-1), target.st_gid) == 0;
+        Q_UNUSED(owned)
         ::fchmod(m_fd, target.st_mode & 07777);
+    }
     // Writes go straight to the descriptor, where their errors are seen.
     return QIODevice::open(mode | Unbuffered);
 }
@@ -132,6 +137,15 @@ bool MSaveFile::replaceable(const struct stat &status)
         fail(EISDIR);
     else if (!S_ISREG(status.st_mode))
         fail(MRegularFile::kindRefusal(status.st_mode));
+    // The rename needs only the folder: a file the painter may not write
+    // (its mode, its owner, a read-only mount) would be replaced all the same.
+    else if (::access(QFile::encodeName(m_target).constData(), W_OK) != 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            fail(tr("%1 is read-only.").arg(QFileInfo(m_target).fileName()));
+        else
+            fail(error);
+    }
     return !m_failed;
 }
 

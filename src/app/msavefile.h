@@ -10,7 +10,9 @@ struct stat;
 // killed half-way leaves that name, which the next save of the same target
 // removes first. Only a regular file is replaced: a folder, a device, a
 // named pipe or a socket at the target is refused before anything is
-// written. Failures keep the system's reason ("No space left on device"),
+// written, and so is a file the user may not write ("... is read-only"); a
+// file replaced keeps its mode, and its owner and group where the system
+// allows. Failures keep the system's reason ("No space left on device"),
 // which a short write or a final flush would otherwise lose.
 class MSaveFile : public QIODevice
 {

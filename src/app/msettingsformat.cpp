@@ -2,6 +2,7 @@
 
 #include "mlogger.h"
 #include "mregularfile.h"
+#include "msavefile.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -11,28 +12,25 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const char hexDigits[] = "0123456789ABCDEF";
 
-// Set from the first failed save until the next one that works: a row of
-// failures is shown at once, later ones of it while a window is up.
+// Set from the first failed save until the next one that works: only the
+// first of a row of failures is shown.
 std::atomic<bool> saveFailing{false};
-// From a failure's notice being posted until the painter has answered it:
-// failures in between are told by it.
-std::atomic<bool> noticePending{false};
 // Every run of the writer, so that a sync can tell whether it ran at all.
 std::atomic<quint64> writerRuns{0};
 
@@ -516,7 +514,12 @@ bool MSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap &map
     auto *file = qobject_cast<QFileDevice *>(&device);
     const int fd = file ? file->handle() : -1;
     QString reason;
-    if (fd < 0) {
+    // The framework's writer renames its file over what a link names: a
+    // link put in the settings' place since they were read keeps it.
+    if (file && QFileInfo(file->fileName()).isSymLink()) {
+        reason = QStringLiteral("It is a link to %1, which is never written.")
+                     .arg(QFileInfo(file->fileName()).symLinkTarget());
+    } else if (fd < 0) {
         if (device.write(text) != text.size())
             reason = device.errorString();
     } else {
@@ -546,35 +549,18 @@ bool MSettingsFormat::write(QIODevice &device, const QSettings::SettingsMap &map
 void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
 {
     const bool first = !saveFailing.exchange(true);
-    if (noticePending)
-        return;
     MLogger::log(QStringLiteral("Cannot save the settings to %1: %2").arg(path, reason));
-    // Saves happen in the middle of anything, from any object's destructor:
-    // the painter is told once the event loop runs again. Windows are asked
-    // of the GUI thread alone.
+    // Saves follow strokes and every other change: a failure that repeats
+    // is shown once, until a save works again.
     QCoreApplication *application = QCoreApplication::instance();
-    if (!failureNotice() || !application)
+    if (!first || !failureNotice() || !application)
         return;
-    if (!first && (application->thread() != QThread::currentThread() || !windowShown() || !windowShown()()))
-        return;
-    // A notice the ended event loop never showed must not hold back the
-    // log lines of the saves that follow.
-    static QPointer<QCoreApplication> watched;
-    if (application->thread() == QThread::currentThread() && watched != application) {
-        watched = application;
-        QObject::connect(application, &QCoreApplication::aboutToQuit, application, []() { noticePending = false; });
-    }
-    noticePending = true;
+    // Saves happen in the middle of anything, from any object's destructor:
+    // the painter is told once the event loop runs again.
     const FailureNotice notice = failureNotice();
-    const std::function<bool()> shown = first ? std::function<bool()>() : windowShown();
     QMetaObject::invokeMethod(
         application,
-        [notice, shown, path, reason]() {
-            // The window may have closed since: the log has told.
-            if (shown && !shown()) {
-                noticePending = false;
-                return;
-            }
+        [notice, path, reason]() {
             notice(QCoreApplication::translate("MSettingsFormat", "Settings"),
                    QCoreApplication::translate("MSettingsFormat",
                                                "The settings could not be saved to %1. The file "
@@ -582,7 +568,6 @@ void MSettingsFormat::reportFailure(const QString &path, const QString &reason)
                                                "saved again with the next change.")
                        .arg(path),
                    reason);
-            noticePending = false;
         },
         Qt::QueuedConnection);
 }
@@ -593,42 +578,44 @@ MSettingsFormat::FailureNotice &MSettingsFormat::failureNotice()
     return notice;
 }
 
-std::function<bool()> &MSettingsFormat::windowShown()
-{
-    static std::function<bool()> shown;
-    return shown;
-}
-
-void MSettingsFormat::setFailureNotice(const FailureNotice &notice, const std::function<bool()> &windowShown)
+void MSettingsFormat::setFailureNotice(const FailureNotice &notice)
 {
     failureNotice() = notice;
-    MSettingsFormat::windowShown() = windowShown;
 }
 
 void MSettingsFormat::sync(QSettings &settings)
 {
     const bool failedBefore = settings.status() != QSettings::NoError;
     const quint64 runs = writerRuns;
+    // A link put in the settings' place is set aside before it is written.
+    const QString linked = setAside(settings.fileName());
+    if (!linked.isEmpty())
+        MLogger::systemError(linked);
     settings.sync();
     // The writer reports its own failures; a status once set stays set.
     if (settings.status() == QSettings::NoError || writerRuns != runs)
         return;
     // The framework's lock holds a line or two: can the folder take that?
     const QString path = settings.fileName();
-    QFile probe(path + QStringLiteral(".probe"));
+    // Made anew, never opened through a link left at its name.
+    const QByteArray probe = QFile::encodeName(path + QStringLiteral(".probe"));
+    ::unlink(probe.constData());
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const QByteArray bytes(64, 'x');
     QString reason;
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        reason = probe.errorString();
+    if (fd < 0)
+        reason = qt_error_string(errno);
     for (qint64 done = 0; reason.isEmpty() && done < bytes.size();) {
-        const ssize_t written = ::write(probe.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (written > 0)
             done += written;
         else if (written < 0 && errno != EINTR)
             reason = qt_error_string(errno);
     }
-    probe.close();
-    probe.remove();
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
     // A status from an earlier failure says nothing of this sync, which may
     // have had nothing to save; a folder that takes no file says it failed.
     if (failedBefore && reason.isEmpty())
@@ -668,15 +655,56 @@ QString &setAsideNotice()
     static QString notice;
     return notice;
 }
+
+// Settings are text: a picture or a document a link names is not.
+bool isSettingsText(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0;
+}
+
+// Settings files are small; anything larger is no settings file.
+constexpr qint64 maxSettingsBytes = 16 * 1024 * 1024;
 } // namespace
+
+QString MSettingsFormat::replaceLink(const QString &settingsPath)
+{
+    const QString named = QFileInfo(settingsPath).symLinkTarget();
+    MRegularFile file(settingsPath);
+    QString refusal;
+    QByteArray bytes;
+    if (!file.openForReading())
+        refusal = file.errorString();
+    else if ((bytes = file.readAtMost(maxSettingsBytes)).size() > maxSettingsBytes || !isSettingsText(bytes))
+        refusal = QStringLiteral("It is a link to %1, which holds no settings.").arg(named);
+    file.close();
+    if (refusal.isEmpty()) {
+        MSaveFile copy(settingsPath, MSaveFile::ReplaceLink);
+        if (copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.commit())
+            return QStringLiteral("The settings file %1 was a link to %2: the settings are read from it and "
+                                  "kept in a file of their own, never written there")
+                .arg(settingsPath, named);
+        refusal = copy.errorString();
+    }
+    return QStringLiteral("The settings file %1 %2").arg(settingsPath, moveAside(settingsPath, refusal));
+}
 
 QString MSettingsFormat::setAside(const QString &settingsPath)
 {
-    // A regular file, or a link to one, is the framework's to read.
     const QFileInfo info(settingsPath);
+    if (info.isSymLink())
+        return replaceLink(settingsPath);
+    // A regular file is the framework's to read.
     if (!info.exists() || info.isFile())
         return QString();
-    const QString refusal = MRegularFile::refusal(settingsPath);
+    return QStringLiteral("The settings file %1 %2").arg(settingsPath, moveAside(settingsPath, MRegularFile::refusal(settingsPath)));
+}
+
+QString MSettingsFormat::moveAside(const QString &settingsPath, const QString &refusal)
+{
     // Nothing already there is replaced: a name of its own is found.
     for (int number = 1; number <= 100; ++number) {
         const QString aside = settingsPath + QStringLiteral(".not-a-file")
@@ -686,9 +714,9 @@ QString MSettingsFormat::setAside(const QString &settingsPath)
             continue;
         if (::rename(QFile::encodeName(settingsPath).constData(), QFile::encodeName(aside).constData()) != 0)
             break;
-        return QStringLiteral("The settings file %1 is set aside as %2: %3").arg(settingsPath, aside, refusal);
+        return QStringLiteral("is set aside as %1: %2").arg(aside, refusal);
     }
-    return QStringLiteral("The settings file %1 cannot be set aside: %2").arg(settingsPath, refusal);
+    return QStringLiteral("cannot be set aside: %1").arg(refusal);
 }
 
 QString MSettingsFormat::takeSetAsideNotice()
@@ -703,14 +731,21 @@ QSettings::Format MSettingsFormat::install()
     static const QSettings::Format format = []() {
         const QSettings::Format registered = QSettings::registerFormat(QStringLiteral("conf"), &read, &write);
         QSettings::setDefaultFormat(registered);
-        // Where the framework puts a user's settings file of this format.
-        setAsideNotice() = setAside(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                    + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/')
-                                    + QCoreApplication::applicationName() + QStringLiteral(".conf"));
-        removeLeftovers(QSettings(registered, QSettings::UserScope, QCoreApplication::organizationName(),
-                                  QCoreApplication::applicationName())
-                            .fileName());
         return registered;
     }();
+    // Where the framework puts a user's settings file of this format, looked
+    // at by every start in the process, before the framework reads it.
+    const QString notice = setAside(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                    + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/')
+                                    + QCoreApplication::applicationName() + QStringLiteral(".conf"));
+    if (!notice.isEmpty())
+        setAsideNotice() = notice;
+    static bool cleared = false;
+    if (!cleared) {
+        cleared = true;
+        removeLeftovers(QSettings(format, QSettings::UserScope, QCoreApplication::organizationName(),
+                                  QCoreApplication::applicationName())
+                            .fileName());
+    }
     return format;
 }

@@ -11,25 +11,25 @@ class QIODevice;
 // renames its temporary file over the settings even when the last writes to
 // it failed, so a full disk left a cut-off file and no error. Here every byte
 // is flushed and synced before the framework renames the file: a failed save
-// leaves the old file as it was and is tried again at the next save. It is
-// logged and shown to the painter; after the first of a row of failures, the
-// painter is shown one only while a window is up (the log alone tells of a
-// save at the end of the run), and failures while the painter has yet to
-// answer the box are told by it.
+// leaves the old file as it was and is tried again at the next save. Each
+// failure is logged; the painter is shown the first of a row of them, until
+// a save works again. The settings file is never written through a link.
 class MSettingsFormat
 {
 public:
     // Registers the format and makes it the default of every QSettings made
-    // afterwards; the first call in a process also clears what a killed save
-    // left beside the file, and sets aside a settings file that is no
-    // regular file (see setAside). Returns the format.
+    // afterwards; each call sets aside a settings file that is no regular
+    // file (see setAside), and the first in a process also clears what a
+    // killed save left beside the file. Returns the format.
     static QSettings::Format install();
 
     // A settings file that is a named pipe, a device or a link to one would
     // hold the program in the framework's open for ever: it is renamed to
     // its name followed by ".not-a-file", a link as the link, so that a
-    // regular file takes its place. Returns what happened, in words, for
-    // the log; empty when the file is missing or regular.
+    // regular file takes its place. A link that names a regular file of
+    // settings text is replaced by a copy of that file: its settings are
+    // read, and never written through the link. Returns what happened, in
+    // words, for the log; empty when the file is missing or regular.
     static QString setAside(const QString &settingsPath);
     // What install() set aside in this process, told once: the log of the
     // run starts after it.
@@ -55,13 +55,15 @@ public:
     static void sync(QSettings &settings);
 
     // Tells the painter of a failed save (a title, the text, the reason),
-    // from the event loop; without one the log alone tells. windowShown says
-    // whether a window is up to tell a later failure of a row in.
+    // from the event loop; without one the log alone tells.
     using FailureNotice = std::function<void(const QString &title, const QString &text, const QString &reason)>;
-    static void setFailureNotice(const FailureNotice &notice, const std::function<bool()> &windowShown = {});
+    static void setFailureNotice(const FailureNotice &notice);
 
 private:
     static void reportFailure(const QString &path, const QString &reason);
     static FailureNotice &failureNotice();
-    static std::function<bool()> &windowShown();
+    static QString replaceLink(const QString &settingsPath);
+    // Renames what stands at the path out of the way; what happened, as the
+    // end of a sentence about the file.
+    static QString moveAside(const QString &settingsPath, const QString &refusal);
 };

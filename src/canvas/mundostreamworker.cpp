@@ -82,8 +82,10 @@ QString MUndoStreamWorker::write(const QString &fileName, const QByteArray &byte
     const QByteArray path = QFile::encodeName(fileName);
     const auto openFile = [&path] {
         int fd;
+        // A link in a spill file's place is refused: what it names is no
+        // file of the program's to empty.
         do {
-            fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         } while (fd < 0 && errno == EINTR);
         return fd;
     };

@@ -15,7 +15,6 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 
-#include <algorithm>
 
 // ---------------------------------------------------------------- file dialogs
 
@@ -233,17 +232,9 @@ QString MWidgetUtility::askOpenFileName(const QString &title, const QString &fol
 
 void MWidgetUtility::showSettingsFailures()
 {
-    MSettingsFormat::setFailureNotice(
-        [](const QString &title, const QString &text, const QString &reason) {
-            showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
-        },
-        []() {
-            // A window or dialog the painter sees; not the splash screen.
-            const QWidgetList widgets = QApplication::topLevelWidgets();
-            return std::any_of(widgets.begin(), widgets.end(), [](const QWidget *widget) {
-                return widget->isVisible() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
-            });
-        });
+    MSettingsFormat::setFailureNotice([](const QString &title, const QString &text, const QString &reason) {
+        showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
+    });
 }
 
 // ---------------------------------------------------------------- widgets

@@ -78,8 +78,8 @@ public:
     static bool chooseFile(QFileDialog *dialog, QString &fileName);
     // The existing file the user chose, or an empty text when cancelled.
     static QString askOpenFileName(const QString &title, const QString &folder, const QString &filter);
-    // From now on a failed save of the settings is shown as a warning
-    // (after the first of a row of failures, while a window is up).
+    // From now on a failed save of the settings is shown as a warning (the
+    // first of a row of failures).
     static void showSettingsFailures();
 
     // Small widget helpers

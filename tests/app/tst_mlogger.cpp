@@ -1,15 +1,39 @@
 #include "mlogcategory.h"
 #include "mfolders.h"
 #include "mlogger.h"
+#include "msavefile.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
+#include "mtestordinaryuser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList keptMessages(int age)
+{
+    QStringList messages;
+    for (const QString &line : QString::fromUtf8(readAll(MLogger::keptLogFilePath(age))).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        messages.append(MTestLogWatch::message(line));
+    return messages;
+}
+
+const QString kFirst = QStringLiteral("Starting vantor log session.");
+} // namespace
 
 class TestMLogger : public QObject
 {
@@ -18,6 +42,9 @@ class TestMLogger : public QObject
 private slots:
     void initTestCase()
     {
+        // A run as an ordinary user brings its own log to keep.
+        if (!MTestOrdinaryUser::childFolder().isEmpty())
+            return;
         // A second start logs beside the running copy and must leave its lines;
         // only the copy that goes on running empties the log, once.
         QFile stale(MFolders::userDataPath() + QStringLiteral("vantor.log"));
@@ -135,65 +162,142 @@ private slots:
         QVERIFY2(written.endsWith(QStringLiteral("(cut: %1 characters in all)").arg(message.size() + 1)), qPrintable(written.right(80)));
     }
 
-    // The log of the running session is set aside as an earlier session's
-    // once it passes its bound, and a new one goes on from it; the earlier
-    // sessions' logs move one age back.
-    void fullLogIsSetAside()
+    // A run that logs four thousand lines of four thousand bytes, many
+    // times the bound: the earlier runs' logs stay all there as they were,
+    // and the running log keeps within its bound the session's start and
+    // its latest lines, saying how much it left out between them.
+    void fullLogKeepsItsStartAndItsLatest()
     {
         MLogger::startSession();
+        QList<QByteArray> earlier;
+        for (int age = 1; age <= MLogger::keptSessions; ++age) {
+            QFile kept(MLogger::keptLogFilePath(age));
+            QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            earlier.append("2026/01/02 03:04:05: Run " + QByteArray::number(age) + " back.\n");
+            kept.write(earlier.last());
+        }
         MLogger::log(QStringLiteral("before"));
-        const QString line = QString(1000, QLatin1Char('x'));
-        const int lines = int(MLogger::maxLogBytes / 1000) + 10;
-        for (int i = 0; i < lines; ++i)
-            MLogger::log(line);
+        const QString line = QString(4000, QLatin1Char('x'));
+        qint64 largest = 0;
+        for (int i = 0; i < 4000; ++i) {
+            MLogger::log(QStringLiteral("line %1 ").arg(i) + line);
+            largest = qMax(largest, QFileInfo(MLogger::logFilePath()).size());
+        }
         MLogger::log(QStringLiteral("after"));
+
+        for (int age = 1; age <= MLogger::keptSessions; ++age)
+            QCOMPARE(readAll(MLogger::keptLogFilePath(age)), earlier.at(age - 1));
+        QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(MLogger::keptSessions + 1)));
         const QStringList current = MTestLogWatch::fileMessages();
-        QFile kept(MLogger::keptLogFilePath(1));
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        const QByteArray keptBytes = kept.readAll();
-        QVERIFY2(QFileInfo(MLogger::logFilePath()).size() < MLogger::maxLogBytes / 2, qPrintable(current.value(0)));
-        QCOMPARE(current.value(0), QStringLiteral("The log of this session goes on from %1.").arg(MLogger::keptLogFilePath(1)));
+        QCOMPARE(current.value(0), kFirst);
+        QCOMPARE(current.value(1), QStringLiteral("Before."));
         QCOMPARE(current.last(), QStringLiteral("After."));
-        QVERIFY(keptBytes.size() <= MLogger::maxLogBytes + 1100);
-        QVERIFY(keptBytes.contains(": Starting vantor log session.\n"));
-        QVERIFY(keptBytes.contains(": Before.\n"));
+        QVERIFY(current.value(current.size() - 2).startsWith(QStringLiteral("Line 3999 ")));
+        static const QRegularExpression leftOut(QStringLiteral("^(\\d+) bytes of this session's log are left out here"));
+        const QStringList notes = current.filter(leftOut);
+        QCOMPARE(notes.size(), 1);
+        QVERIFY(leftOut.match(notes.first()).captured(1).toLongLong() > 8 * MLogger::maxLogBytes / 3);
+        // Between the session's first lines and the note, then in order to the end.
+        const int note = current.indexOf(notes.first());
+        QVERIFY2(note > 2 && note < current.size() / 2, qPrintable(QString::number(note)));
+        QVERIFY(current.value(note - 1).startsWith(QStringLiteral("Line ")));
+        int previous = -1;
+        for (int i = note + 1; i < current.size() - 1; ++i) {
+            const int number = current.at(i).section(QLatin1Char(' '), 1, 1).toInt();
+            QVERIFY2(previous < 0 || number == previous + 1, qPrintable(QString::number(number)));
+            previous = number;
+        }
+        QVERIFY2(largest <= MLogger::maxLogBytes + 8200, qPrintable(QString::number(largest)));
+        QVERIFY(!QFileInfo::exists(MSaveFile::temporaryPath(MLogger::logFilePath())));
     }
 
     // Each session sets the earlier sessions' logs aside, the latest first
-    // and a bounded number of them; a log that is a link stays in place.
+    // and a bounded number of them. A link in the log's place is removed,
+    // and what it names never written; so is a named pipe.
     void earlierSessionsAreKept()
     {
-        auto keptMessages = [](int age) {
-            QFile kept(MLogger::keptLogFilePath(age));
-            QStringList messages;
-            if (kept.open(QIODevice::ReadOnly)) {
-                for (const QString &line : QString::fromUtf8(kept.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                    messages.append(MTestLogWatch::message(line));
-            }
-            return messages;
-        };
-        const QString first = QStringLiteral("Starting vantor log session.");
         const int sessions = MLogger::keptSessions + 3;
         for (int session = 0; session < sessions; ++session) {
             MLogger::startSession();
             MLogger::log(QStringLiteral("session %1").arg(session));
         }
-        QCOMPARE(MTestLogWatch::fileMessages(), QStringList({first, QStringLiteral("Session %1.").arg(sessions - 1)}));
+        QCOMPARE(MTestLogWatch::fileMessages(), QStringList({kFirst, QStringLiteral("Session %1.").arg(sessions - 1)}));
         for (int age = 1; age <= MLogger::keptSessions; ++age)
-            QCOMPARE(keptMessages(age), QStringList({first, QStringLiteral("Session %1.").arg(sessions - 1 - age)}));
+            QCOMPARE(keptMessages(age), QStringList({kFirst, QStringLiteral("Session %1.").arg(sessions - 1 - age)}));
         QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(MLogger::keptSessions + 1)));
 
         MTestFolder folder;
-        const QString target = folder.writeFile(QStringLiteral("elsewhere.log"), "linked line\n");
+        const QString target = folder.writeFile(QStringLiteral("elsewhere.kxd"), "a painter's document\n");
         QVERIFY(QFile::remove(MLogger::logFilePath()));
         QVERIFY(QFile::link(target, MLogger::logFilePath()));
         MLogger::startSession();
-        const bool stillLink = QFileInfo(MLogger::logFilePath()).isSymLink();
-        const QStringList linked = MTestLogWatch::fileMessages();
-        QFile::remove(MLogger::logFilePath());
-        QVERIFY(stillLink);
-        QCOMPARE(linked, QStringList{first});
-        QCOMPARE(keptMessages(1), QStringList({first, QStringLiteral("Session %1.").arg(sessions - 2)}));
+        MLogger::log(QStringLiteral("next"));
+        QCOMPARE(folder.readFile(QStringLiteral("elsewhere.kxd")), QByteArray("a painter's document\n"));
+        QVERIFY(!QFileInfo(MLogger::logFilePath()).isSymLink());
+        QCOMPARE(MTestLogWatch::fileMessages(),
+                 QStringList({kFirst,
+                              QStringLiteral("System error: The log %1 was removed, and nothing written to it: It is a "
+                                             "link to %2, not a file.")
+                                  .arg(MLogger::logFilePath(), target),
+                              QStringLiteral("Next.")}));
+        // The link was no earlier session's log.
+        QCOMPARE(keptMessages(1), QStringList({kFirst, QStringLiteral("Session %1.").arg(sessions - 2)}));
+
+        QVERIFY(QFile::remove(MLogger::logFilePath()));
+        QVERIFY(::mkfifo(QFile::encodeName(MLogger::logFilePath()).constData(), 0600) == 0);
+        MLogger::startSession();
+        QVERIFY(QFileInfo(MLogger::logFilePath()).isFile());
+        QCOMPARE(MTestLogWatch::fileMessages().value(0), kFirst);
+        QCOMPARE(MTestLogWatch::fileMessages().value(1),
+                 QStringLiteral("System error: The log %1 was removed, and nothing written to it: It is a named "
+                                "pipe, not a file.")
+                     .arg(MLogger::logFilePath()));
+    }
+
+    // The log's folder is not the user's to write: the last run's log stays
+    // whole, the run goes on without one and says so once.
+    void folderTheUserCannotWrite()
+    {
+        if (!MTestOrdinaryUser::isOrdinary()) {
+            MTestOrdinaryUser user;
+            if (!user.skipReason().isEmpty())
+                QSKIP(qPrintable(user.skipReason()));
+            // The data folder is the superuser's; the log in it the user's.
+            const QString data = user.folder() + QStringLiteral("data");
+            const QString logs = data + QStringLiteral("/Vantorel/KalmiDraw");
+            QVERIFY(QDir().mkpath(logs));
+            QFile last(logs + QStringLiteral("/vantor.log"));
+            QVERIFY(last.open(QIODevice::WriteOnly));
+            last.write("2026/01/02 03:04:05: Starting vantor log session.\n2026/01/02 03:04:06: Last run.\n");
+            last.close();
+            QVERIFY(::chown(QFile::encodeName(last.fileName()).constData(), user.uid(), user.gid()) == 0);
+            QProcessEnvironment environment;
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+            QString output;
+            QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()), QString(), output, environment),
+                     qPrintable(output));
+            return;
+        }
+        if (MTestOrdinaryUser::childFolder().isEmpty())
+            QSKIP("The superuser makes the folder the user cannot write.");
+        const QByteArray before = readAll(MLogger::logFilePath());
+        QVERIFY(before.endsWith("Last run.\n"));
+        static QStringList told;
+        told.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                if (type == QtWarningMsg)
+                    told.append(message);
+            });
+        MLogger::startSession();
+        for (int i = 0; i < 20; ++i)
+            MLogger::log(QStringLiteral("line %1").arg(i));
+        qInstallMessageHandler(previous);
+        QCOMPARE(readAll(MLogger::logFilePath()), before);
+        QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(1)));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first(), QStringLiteral("This run keeps no log: %1 cannot be set aside: Permission denied")
+                                   .arg(MLogger::logFilePath()));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,7 +101,10 @@ private slots:
         QTest::newRow("missing") << "missing" << false << QString();
         QTest::newRow("named pipe nobody reads") << "pipe" << true << QStringLiteral("No such device or address");
         QTest::newRow("named pipe read") << "read pipe" << true << named;
-        QTest::newRow("link to a named pipe read") << "link to read pipe" << false << named;
+        // A link is never followed: what it names stays as it was.
+        const QString link = qt_error_string(ELOOP);
+        QTest::newRow("link to a named pipe read") << "link to read pipe" << false << link;
+        QTest::newRow("link to a file, emptied") << "link to file" << true << link;
         QTest::newRow("device") << "device" << true << QStringLiteral("It is a device, not a file.");
     }
 
@@ -114,6 +118,8 @@ private slots:
         int reader = -1;
         if (kind == QLatin1String("file")) {
             folder.writeFile(QFileInfo(base).fileName(), "some ");
+        } else if (kind == QLatin1String("link to file")) {
+            QVERIFY(QFile::link(folder.writeFile(QFileInfo(base).fileName() + QStringLiteral(".named"), "some "), base));
         } else if (kind.endsWith(QLatin1String("pipe"))) {
             const QString pipe = base + QStringLiteral(".pipe");
             QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
@@ -136,6 +142,8 @@ private slots:
         QCOMPARE(opened, refusal.isEmpty());
         if (!refusal.isEmpty()) {
             QCOMPARE(file.errorString(), refusal);
+            if (kind == QLatin1String("link to file"))
+                QCOMPARE(folder.readFile(QFileInfo(base).fileName() + QStringLiteral(".named")), QByteArray("some "));
             return;
         }
         QFile written(path);

@@ -143,6 +143,28 @@ private slots:
                                  | QFileDevice::WriteOther)));
     }
 
+    // A file replaced keeps its owner and group, where the system lets the
+    // one who saves give them (the superuser).
+    void keepsTheOwner()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Only the superuser may give a file to another user.");
+        MTestFolder folder;
+        const QString target = folder.writeFile("theirs.kxd", "old");
+        const QByteArray path = QFile::encodeName(target);
+        QVERIFY(::chown(path.constData(), 65534, 65534) == 0 && ::chmod(path.constData(), 0640) == 0);
+        MSaveFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("new"), qint64(3));
+        QVERIFY(file.commit());
+        QCOMPARE(folder.readFile("theirs.kxd"), QByteArray("new"));
+        struct stat status;
+        QVERIFY(::stat(path.constData(), &status) == 0);
+        QCOMPARE(status.st_uid, uid_t(65534));
+        QCOMPARE(status.st_gid, gid_t(65534));
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    }
+
     // Only a regular file is replaced: a named pipe, a socket or a link to
     // a pipe is refused in words when the file is opened, and one swapped in
     // while the file was written when it is committed. Nothing is left

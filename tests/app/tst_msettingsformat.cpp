@@ -119,8 +119,8 @@ private slots:
     }
 
     // With the disk full, a save fails as a whole: the file keeps every key
-    // it had, the failure is logged and shown once however often the saves
-    // fail, and the changes are saved once there is room again.
+    // it had, each failure is logged and the first shown, however often the
+    // saves fail, and the changes are saved once there is room again.
     void fullDiskLeavesTheOldFile()
     {
         MSettings::destroyInstance();
@@ -154,7 +154,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(readAll(path), before);
-        QVERIFY2(log.count(QStringLiteral("Cannot save the settings to ") + path + QStringLiteral(": File too large")) == 1,
+        QVERIFY2(log.count(QStringLiteral("Cannot save the settings to ") + path + QStringLiteral(": File too large")) >= 3,
                  qPrintable(log.lines().join(QLatin1Char('\n'))));
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().at(0).icon, QMessageBox::Warning);

@@ -3,6 +3,7 @@
 #include "mlayeredits.h"
 #include "mundostack.h"
 #include "mwidget.h"
+#include "mcolorlist.h"
 #include "mcrashhandler.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
@@ -11,6 +12,7 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
+#include "mtestmainwindow.h"
 #include "mtestprogram.h"
 #include "mtestwindowrun.h"
 
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QMessageBox>
@@ -141,10 +144,11 @@ private slots:
     }
 
     // The settings folder is a file, which no permission lets even root
-    // write into. The start's failed save is told; a later one, once the
-    // painter has answered, is told again while the window is up; the saves
-    // at the end of the run, with no window left, are logged.
-    void failedSettingsSavesAreToldOrLogged()
+    // write into. The start's failed save is told in a box; the saves that
+    // fail after it, with each of ten strokes and a changed preference,
+    // are logged but put up no other box; the saves at the end of the run,
+    // with no window left, are logged.
+    void failedSettingsSavesAreToldOnce()
     {
         const QString settingsPath = MTestProgram::settingsPath();
         const QString folder = QFileInfo(settingsPath).absolutePath();
@@ -156,43 +160,116 @@ private slots:
         const QString failed = QStringLiteral("Cannot save the settings to %1: ").arg(settingsPath);
 
         MTestDialogScript script;
-        // Whether each box came while the window was there to show it in.
-        QList<bool> withWindow;
-        script.observe([&withWindow](const MWidgetUtility::DialogRequest &) {
-            MMainWindow *window = MApplication::instance() ? MApplication::instance()->mainWindow() : nullptr;
-            withWindow.append(window && window->isVisible());
-        });
-        int toldAtStart = 0;
-        bool toldAgain = false;
+        int toldAtStart = 0, landed = 0, failedMeanwhile = 0;
         std::unique_ptr<MTestLogWatch> afterWindow;
         const int result = runMainWindowOnce([&](MMainWindow *window) {
             (void)QTest::qWaitFor([&]() { return !script.requests().isEmpty(); }, 30000);
             toldAtStart = script.requests().size();
+            MTestLogWatch meanwhile;
+            MWidget *view = window->view();
+            MCanvas *canvas = view->canvas();
+            (void)MTestMainWindow::zoomSettled(view);
+            for (int i = 0; i < 10; ++i) {
+                window->colors()->setColor(QColor::fromHsv(i * 30, 200, 200));
+                const int before = canvas->undoStack()->index();
+                landed += MTestMainWindow::drag(view, QPointF(-100, -60 + 12 * i), QPointF(100, -50 + 12 * i), 10)
+                          && QTest::qWaitFor([&]() { return canvas->undoStack()->index() == before + 1; }, 20000);
+                QTest::qWait(50);
+            }
             MSettings::instance()->setShowGrid(!MSettings::instance()->showGrid());
-            toldAgain = QTest::qWaitFor([&]() { return script.requests().size() > toldAtStart; }, 30000);
+            QTest::qWait(500);
+            failedMeanwhile = meanwhile.count(failed);
+            canvas->undoStack()->setClean();
             // The window's size is saved as it closes.
             window->resize(window->size() - QSize(40, 30));
             afterWindow = std::make_unique<MTestLogWatch>();
         });
         const QList<MWidgetUtility::DialogRequest> requests = script.requests();
         QFile::remove(folder);
-        // The run's whole log: its start set the one before aside.
         const QStringList log = MTestLogWatch::fileMessages();
 
         QCOMPARE(result, 0);
-        QVERIFY(toldAtStart >= 1);
-        QVERIFY2(toldAgain, qPrintable(log.join('\n')));
-        for (const MWidgetUtility::DialogRequest &request : requests) {
-            QCOMPARE(request.icon, QMessageBox::Warning);
-            QVERIFY2(request.text.contains(settingsPath), qPrintable(request.text));
-            QCOMPARE(request.informativeText, QStringLiteral("Not a directory"));
-        }
-        QVERIFY2(log.filter(failed).size() >= 2, qPrintable(log.join('\n')));
-        // After the start's, nothing is shown but in the window; once it
-        // has gone, the log tells.
-        QVERIFY(!withWindow.mid(1).contains(false));
+        QCOMPARE(landed, 10);
+        QCOMPARE(toldAtStart, 1);
+        QVERIFY2(requests.size() == 1, qPrintable(QString::number(requests.size())));
+        QCOMPARE(requests.first().icon, QMessageBox::Warning);
+        QVERIFY2(requests.first().text.contains(settingsPath), qPrintable(requests.first().text));
+        QCOMPARE(requests.first().informativeText, QStringLiteral("Not a directory"));
+        // Every failed save is in the log.
+        QVERIFY2(failedMeanwhile >= 1, qPrintable(log.join('\n')));
         QVERIFY(afterWindow);
         QVERIFY2(afterWindow->count(failed) >= 1, qPrintable(log.join('\n')));
+    }
+
+    // The log and the settings file, each a link to a painter's file: a
+    // start, strokes, a changed preference and a quit leave both files byte
+    // for byte, and the program's own files in their place instead. A link
+    // to a file of settings lends them, and is never written through.
+    void linksInTheProgramsOwnPlaces_data()
+    {
+        QTest::addColumn<QString>("logNames");
+        QTest::addColumn<QString>("settingsName");
+        QTest::newRow("log to a document, settings to a picture") << "document.kxd" << "picture.png";
+        QTest::newRow("log to a picture, settings to a document") << "picture.png" << "document.kxd";
+        QTest::newRow("settings to a file of settings") << "picture.png" << "shared.conf";
+    }
+
+    void linksInTheProgramsOwnPlaces()
+    {
+        QFETCH(QString, logNames);
+        QFETCH(QString, settingsName);
+        MTestFolder painters;
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"),
+                            painters.filePath(QStringLiteral("document.kxd"))));
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(QColor(200, 10, 10));
+        QVERIFY(picture.save(painters.filePath(QStringLiteral("picture.png"))));
+        painters.writeFile(QStringLiteral("shared.conf"), "[General]\nuserMail=linked@example.org\n");
+        QMap<QString, QByteArray> before;
+        for (const QString &name : {QStringLiteral("document.kxd"), QStringLiteral("picture.png"), QStringLiteral("shared.conf")})
+            before.insert(name, painters.readFile(name));
+
+        const QString settingsPath = MTestProgram::settingsPath();
+        QVERIFY(QDir().mkpath(QFileInfo(settingsPath).absolutePath()));
+        QFile::remove(settingsPath);
+        QFile::remove(MLogger::logFilePath());
+        QVERIFY(QFile::link(painters.filePath(logNames), MLogger::logFilePath()));
+        QVERIFY(QFile::link(painters.filePath(settingsName), settingsPath));
+
+        MTestDialogScript script;
+        int landed = 0;
+        QString mailRead;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            MWidget *view = window->view();
+            MCanvas *canvas = view->canvas();
+            mailRead = MSettings::instance()->userMail();
+            (void)MTestMainWindow::zoomSettled(view);
+            for (int i = 0; i < 3; ++i) {
+                const int before = canvas->undoStack()->index();
+                landed += MTestMainWindow::drag(view, QPointF(-100, -30 + 20 * i), QPointF(100, -20 + 20 * i), 10)
+                          && QTest::qWaitFor([&]() { return canvas->undoStack()->index() == before + 1; }, 20000);
+            }
+            MSettings::instance()->setShowGrid(!MSettings::instance()->showGrid());
+            QTest::qWait(300);
+            canvas->undoStack()->setClean();
+        });
+        const bool settingsLink = QFileInfo(settingsPath).isSymLink();
+        const bool logLink = QFileInfo(MLogger::logFilePath()).isSymLink();
+        QFile::remove(settingsPath);
+
+        QCOMPARE(result, 0);
+        QCOMPARE(landed, 3);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            QVERIFY2(painters.readFile(it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY(!settingsLink);
+        QVERIFY(!logLink);
+        const QStringList log = MTestLogWatch::fileMessages();
+        QCOMPARE(log.value(0), kFirstLine);
+        QCOMPARE(log.filter(QStringLiteral("The log %1 was removed").arg(MLogger::logFilePath())).size(), 1);
+        QCOMPARE(log.filter(QStringLiteral("The settings file %1 ").arg(settingsPath)).size(), 1);
+        // Settings read through a link are the settings it names.
+        QCOMPARE(mailRead, settingsName == QLatin1String("shared.conf") ? QStringLiteral("linked@example.org") : QString());
+        QCOMPARE(script.requests().size(), 0);
     }
 
     // A child start of the whole application, whose files may be no larger

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -715,6 +716,69 @@ private slots:
         QVERIFY2(strokes >= 1 && landed == strokes, qPrintable(QStringLiteral("%1 of %2").arg(landed).arg(strokes)));
         QVERIFY2(logSize <= MLogger::maxLogBytes, qPrintable(QString::number(logSize)));
         QVERIFY2(longest <= MLogger::maxLineLength + 100, qPrintable(QString::number(longest)));
+    }
+
+    // Four thousand messages naming missing files of 4,000 bytes, within the
+    // path limit, each logged whole; once all came, a painter answers the
+    // refusals with Return: many times the log's bound in one run. The
+    // earlier runs' logs all stay as they were, and the run's log keeps its
+    // start line.
+    void longRunKeepsTheEarlierLogs()
+    {
+        const int count = 4000;
+        QList<QByteArray> earlier;
+        for (int age = 0; age <= MLogger::keptSessions; ++age) {
+            QFile kept(age == 0 ? MLogger::logFilePath() : MLogger::keptLogFilePath(age));
+            QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            earlier.append("2026/01/02 03:04:05: Run " + QByteArray::number(age + 1) + " back.\n");
+            kept.write(earlier.last());
+        }
+        const QByteArray path = "/" + QByteArray(4000 - 5, 'p') + "####";
+        int quiet = 0;
+        bool sent = false, settled = false;
+        qint64 largest = 0, size = -1;
+        runMainWindowOnce([&](MMainWindow *window) {
+            Messages messages;
+            if (!messages.start(socketPath(), "hello\n" + path + "\n\n", count))
+                return;
+            QTimer painter;
+            painter.setInterval(20);
+            connect(&painter, &QTimer::timeout, [&]() {
+                largest = qMax(largest, QFileInfo(MLogger::logFilePath()).size());
+                const QList<QMessageBox *> boxes = shownBoxes();
+                if (messages.ended() && !boxes.isEmpty())
+                    QTest::keyClick(boxes.last(), Qt::Key_Return);
+            });
+            painter.start();
+            sent = QTest::qWaitFor([&]() { return messages.ended(); }, 2 * kBound) && messages.allSent();
+            // Under load the socket may drop some of the burst: the rest is
+            // in once the log stays still.
+            settled = QTest::qWaitFor([&]() {
+                const qint64 now = QFileInfo(MLogger::logFilePath()).size();
+                quiet = now == size && shownBoxes().isEmpty() ? quiet + 1 : 0;
+                size = now;
+                QTest::qWait(100);
+                return quiet >= 10;
+            }, 2 * kBound);
+            painter.stop();
+            window->view()->canvas()->undoStack()->setClean();
+        });
+        QVERIFY(sent);
+        QVERIFY(settled);
+        for (int age = 1; age <= MLogger::keptSessions; ++age) {
+            QFile kept(MLogger::keptLogFilePath(age));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QVERIFY2(kept.readAll() == earlier.at(age - 1), qPrintable(QString::number(age)));
+        }
+        QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(MLogger::keptSessions + 1)));
+        const QStringList current = MTestLogWatch::fileMessages();
+        QCOMPARE(current.value(0), QStringLiteral("Starting vantor log session."));
+        // The run logged many times the bound: the log says how much it left out.
+        static const QRegularExpression leftOut(QStringLiteral("^(\\d+) bytes of this session's log are left out here"));
+        const QStringList notes = current.filter(leftOut);
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(leftOut.match(notes.first()).captured(1).toLongLong() >= 2 * MLogger::maxLogBytes, qPrintable(notes.first()));
+        QVERIFY2(largest <= MLogger::maxLogBytes + MLogger::maxLineLength * 3, qPrintable(QString::number(largest)));
     }
 
     // Another copy holds the lock but never answers: the start does not drop

@@ -209,7 +209,7 @@ private slots:
     // The program's own settings file or log, a link to a pipe: the start
     // goes on to a window that answers. The settings file is set aside, the
     // link kept under a name of its own, and a regular file takes its place;
-    // the log loses its lines, as a log that cannot be written does.
+    // the log's link is removed for a log of its own, the pipe left alone.
     void pipesForTheProgramsOwnFiles_data()
     {
         QTest::addColumn<QString>("file");
@@ -233,8 +233,8 @@ private slots:
         const bool linkLeft = QFileInfo(file).isSymLink();
         const QString asideTarget = QFileInfo(aside).symLinkTarget();
         const bool regular = QFileInfo(file).isFile();
-        // The log is read only when it is no pipe.
-        const QStringList log = settings ? MTestLogWatch::fileMessages() : QStringList();
+        const bool pipeLeft = QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile() && !QFileInfo(pipe).isSymLink();
+        const QStringList log = MTestLogWatch::fileMessages();
         // Leave no link to the pipe behind for the tests that follow.
         QFile::remove(settings ? aside : file);
         QVERIFY(answered);
@@ -246,7 +246,13 @@ private slots:
                          .size(),
                      1);
         } else {
-            QVERIFY(linkLeft);
+            QVERIFY(regular && !linkLeft);
+            QVERIFY(pipeLeft);
+            QCOMPARE(log.filter(QStringLiteral("System error: The log %1 was removed, and nothing written to it: It is "
+                                               "a link to %2, not a file.")
+                                    .arg(file, pipe))
+                         .size(),
+                     1);
         }
     }
 };

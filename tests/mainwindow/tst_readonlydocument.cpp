@@ -1,0 +1,149 @@
+#include "mcanvas.h"
+#include "mlayeredits.h"
+#include "mmainwindow.h"
+#include "mtestdialogscript.h"
+#include "mtestfolder.h"
+#include "mtestglcontext.h"
+#include "mtestlibraries.h"
+#include "mtestmainwindow.h"
+#include "mtestordinaryuser.h"
+#include "mtestscreenshot.h"
+#include "mundostack.h"
+#include "mwidget.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A painter who is no superuser saves a document with Ctrl+S: one the
+// painter may not write is refused in words and stays byte for byte, one
+// the painter may write is replaced and keeps its mode. Run as root, the
+// test runs its part again as an ordinary user.
+namespace {
+const char kDocument[] = "drawing.kxd";
+
+QByteArray seedDocument()
+{
+    QFile seed(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"));
+    return seed.open(QIODevice::ReadOnly) ? seed.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+bool makeDocument(const QString &path, mode_t mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(seedDocument()) <= 0)
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+} // namespace
+
+class TestReadOnlyDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { MTestGLContext::prepareSharedContexts(); }
+
+private slots:
+    void ctrlSOfADocument_data()
+    {
+        QTest::addColumn<bool>("othersFile");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("own, read-only") << false << 0444 << false;
+        QTest::newRow("the superuser's, read-only") << true << 0444 << false;
+        QTest::newRow("own, writable") << false << 0640 << true;
+        QTest::newRow("the superuser's, writable by all") << true << 0666 << true;
+    }
+
+    void ctrlSOfADocument()
+    {
+        QFETCH(bool, othersFile);
+        QFETCH(int, mode);
+        QFETCH(bool, saved);
+        if (!MTestOrdinaryUser::isOrdinary()) {
+            MTestOrdinaryUser user;
+            if (!user.skipReason().isEmpty())
+                QSKIP(qPrintable(user.skipReason()));
+            // The superuser's file, in a folder the painter may write.
+            if (othersFile)
+                QVERIFY(makeDocument(user.folder() + QLatin1String(kDocument), mode_t(mode)));
+            QString output;
+            QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()),
+                              QString::fromLatin1(QTest::currentDataTag()), output),
+                     qPrintable(output));
+            return;
+        }
+        MTestFolder own;
+        QString folder = MTestOrdinaryUser::childFolder();
+        if (folder.isEmpty()) {
+            if (othersFile)
+                QSKIP("Another user's file needs the superuser to make it.");
+            folder = own.path();
+        }
+        const QString path = folder + QLatin1String(kDocument);
+        if (!othersFile)
+            QVERIFY(makeDocument(path, mode_t(mode)));
+        QFile document(path);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray before = document.readAll();
+        document.close();
+        QVERIFY(!before.isEmpty());
+
+        QVERIFY(MTestMainWindow::prepare(QSize(400, 300)));
+        std::unique_ptr<MMainWindow> window(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1000, 700)));
+        MCanvas *canvas = window->view()->canvas();
+        QVERIFY(window->loadFile(path, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->storage()->isLoading(), 60000);
+        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
+        // A stroke on a layer of its own: the document's may be locked.
+        canvas->layerEdits()->appendLayer();
+        const int steps = canvas->undoStack()->index();
+        QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-100, -50), QPointF(100, 50)));
+        QTRY_COMPARE_WITH_TIMEOUT(canvas->undoStack()->index(), steps + 1, 20000);
+        QVERIFY(canvas->isModified());
+
+        MTestDialogScript script;
+        QVERIFY(MTestMainWindow::focusView(window->view()));
+        QTest::keyClick(window->view(), Qt::Key_S, Qt::ControlModifier);
+        const bool modified = canvas->isModified();
+        MTestScreenshot::keep(window->grab(), QStringLiteral("readonly-document-%1.png").arg(mode, 0, 8));
+        canvas->undoStack()->setClean();
+        window.reset();
+
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray after = document.readAll();
+        QCOMPARE(modeOf(path), mode_t(mode));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".kalmisave")));
+        if (saved) {
+            QVERIFY(script.requests().isEmpty());
+            QVERIFY(!modified);
+            QVERIFY(after != before);
+            return;
+        }
+        QCOMPARE(script.requests().size(), 1);
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.icon, QMessageBox::Critical);
+        QCOMPARE(told.text, QStringLiteral("Cannot save file %1.").arg(path));
+        QVERIFY2(told.informativeText.endsWith(QStringLiteral(": %1 is read-only.").arg(QLatin1String(kDocument))),
+                 qPrintable(told.informativeText));
+        QVERIFY(modified);
+        QVERIFY(after == before);
+    }
+};
+
+QTEST_MAIN(TestReadOnlyDocument)
+#include "tst_readonlydocument.moc"
