@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QMetaProperty>
 
+#include <cmath>
+
 MSettings::MSettings(QObject *parent)
     : QSettings(MSettingsFormat::install(), QSettings::UserScope, QCoreApplication::organizationName(),
                 QCoreApplication::applicationName(), parent)
@@ -237,23 +239,62 @@ MSettingItem MSettings::settingItem(const QString &key) const
     return m_table.at(it.value());
 }
 
+namespace {
+// How many values the enumeration a row names has, each from 0 up (the
+// enumerations belong to a floor above this one); 0 for a row of no
+// enumeration.
+int enumerationSize(const QString &enumName)
+{
+    static const QHash<QString, int> sizes{
+        {QStringLiteral("PaperType"), 3}, {QStringLiteral("ResolutionUnit"), 2}, {QStringLiteral("Edge"), 4}};
+    return sizes.value(enumName, 0);
+}
+
+// -1 stands for no bound on that side.
+double withinRange(const MSettingItem &row, double value)
+{
+    if (row.minimum != -1.0)
+        value = qMax(row.minimum, value);
+    if (row.maximum != -1.0)
+        value = qMin(row.maximum, value);
+    return value;
+}
+
+QVariant heldInt(const MSettingItem &row, int value)
+{
+    const int values = enumerationSize(row.enumName);
+    if (values > 0)
+        return value >= 0 && value < values ? value : row.defaultValue.toInt();
+    return int(withinRange(row, double(value)));
+}
+
+QVariant heldDouble(const MSettingItem &row, double value)
+{
+    if (std::isnan(value))
+        return row.defaultValue.toDouble();
+    return withinRange(row, value);
+}
+} // namespace
+
 QVariant MSettings::read(const QString &key) const
 {
     Q_ASSERT(m_keyIndex.contains(key));
     const MSettingItem &row = m_table.at(m_keyIndex.value(key));
     const QVariant &fallback = row.defaultValue;
+    // A value stored out of its row's range or values (by hand, or before
+    // they were set) is read within them; one this object wrote is read as
+    // written.
+    const bool held = row.clamped || !m_written.contains(key);
     switch (row.storageType()) {
     case QMetaType::Bool:
         return boolValue(key, fallback.toBool());
-    // A bounded value stored out of its bounds (by hand, or before they
-    // were set) is read within them.
     case QMetaType::Int: {
         const int value = intValue(key, fallback.toInt());
-        return row.clamped ? int(qBound(row.minimum, double(value), row.maximum)) : value;
+        return held ? heldInt(row, value) : value;
     }
     case QMetaType::Double: {
         const double value = doubleValue(key, fallback.toDouble());
-        return row.clamped ? qBound(row.minimum, value, row.maximum) : value;
+        return held ? heldDouble(row, value) : value;
     }
     case QMetaType::QColor:
         return colorValue(key, fallback.value<QColor>());
@@ -274,6 +315,7 @@ void MSettings::write(const QString &key, const QVariant &value)
     stored.convert(row.storageType());
     const bool changed = read(key) != stored;
     setValue(key, stored);
+    m_written.insert(key);
     if (!changed)
         return;
     const QMetaProperty property = metaObject()->property(metaObject()->indexOfProperty(key.toLatin1().constData()));

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMap>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <QVector>
@@ -294,7 +295,8 @@ protected:
 
 private:
     // The stored value of a declared key, converted to its row's type; the
-    // row's default when absent or not convertible.
+    // row's default when absent or not convertible, or when out of the row's
+    // values; held within its range.
     QVariant read(const QString &key) const;
     // Stores the value (within its row's range when the row asks for it) and
     // emits the property's change signal when the value changed.
@@ -305,4 +307,7 @@ private:
     QMap<QString, int> m_keyIndex;
     QVector<MPreferenceCategory> m_categories;
     QHash<const QObject *, QKeySequence> m_defaultShortcuts;
+    // The keys this object wrote: their values are read as written, where
+    // a stored one is held to its row's bounds.
+    QSet<QString> m_written;
 };

@@ -3,6 +3,7 @@
 #include "mfilelock.h"
 #include "mlogger.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <sys/un.h>
 
 MSingleInstance::MSingleInstance(QObject *parent)
     : QObject(parent)
@@ -79,7 +81,38 @@ QString MSingleInstance::lockPath(const QString &name)
     return serverPath(name) + QStringLiteral(".lock");
 }
 
-MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &name, const QStringList &lines, int timeoutMs)
+QString MSingleInstance::blockage(const QString &name)
+{
+    const QString path = serverPath(name);
+    const QByteArray bytes = QFile::encodeName(path);
+    constexpr int longest = int(sizeof(sockaddr_un::sun_path)) - 1;
+    if (bytes.size() > longest)
+        return QCoreApplication::translate("MSingleInstance",
+                                           "the instance socket's path %1 is longer than a socket's path may be "
+                                           "(%2 bytes)")
+            .arg(path)
+            .arg(longest);
+    struct stat status {};
+    if (::lstat(bytes.constData(), &status) != 0 || S_ISSOCK(status.st_mode))
+        return QString();
+    QString kind;
+    if (S_ISDIR(status.st_mode))
+        kind = QCoreApplication::translate("MSingleInstance", "a folder");
+    else if (S_ISLNK(status.st_mode))
+        kind = QCoreApplication::translate("MSingleInstance", "a link");
+    else if (S_ISREG(status.st_mode))
+        kind = QCoreApplication::translate("MSingleInstance", "a file");
+    else if (S_ISFIFO(status.st_mode))
+        kind = QCoreApplication::translate("MSingleInstance", "a named pipe");
+    else
+        kind = QCoreApplication::translate("MSingleInstance", "a device");
+    return QCoreApplication::translate("MSingleInstance", "%1 stands where the instance socket belongs: it is %2, "
+                                                          "not a socket")
+        .arg(path, kind);
+}
+
+MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &name, const QStringList &lines, int timeoutMs,
+                                              QString *why)
 {
     const QDeadlineTimer deadline(timeoutMs);
     bool lockable = true;
@@ -91,6 +124,15 @@ MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &na
             MLogger::log(QStringLiteral("Cannot make the lock %1: %2: only the socket tells whether "
                                         "another copy runs")
                              .arg(lock.path(), lock.errorString()));
+        }
+        // The holder can never listen there: waiting would not help.
+        if (lockable) {
+            const QString blocked = blockage(name);
+            if (!blocked.isEmpty()) {
+                if (why)
+                    *why = blocked;
+                return Unreachable;
+            }
         }
         const Delivery delivery = deliver(name, lines, 1000, timeoutMs);
         if (delivery == Taken)
@@ -109,7 +151,20 @@ bool MSingleInstance::listen(const QString &name)
 {
     m_name = name;
     m_watch.start();
-    return listenOn(serverPath(name));
+    const QString path = serverPath(name);
+    const bool listening = listenOn(path);
+    // Later starts find nobody to hand their files to until it listens.
+    if (!listening && !m_foreignInode) {
+        MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path, listenFailure()));
+        m_lostLogged = true;
+    }
+    return listening;
+}
+
+QString MSingleInstance::listenFailure() const
+{
+    const QString blocked = blockage(m_name);
+    return blocked.isEmpty() ? m_server.errorString() : blocked;
 }
 
 namespace {
@@ -190,7 +245,7 @@ void MSingleInstance::watch()
     if (listening)
         MLogger::log(QStringLiteral("Listening again on %1").arg(path));
     else if (!m_lostLogged)
-        MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path, m_server.errorString()));
+        MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path, listenFailure()));
     m_lostLogged = !listening;
 }
 

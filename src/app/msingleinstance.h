@@ -25,7 +25,8 @@ public:
     enum Claim {
         Program,    // this start holds the lock: it becomes the program
         HandedOver, // the running program took the lines
-        NoAnswer    // another start holds the lock but never answered
+        NoAnswer,   // another start holds the lock but never answered
+        Unreachable // another start holds the lock, but no socket can be at the name's path
     };
 
     explicit MSingleInstance(QObject *parent = nullptr);
@@ -40,8 +41,14 @@ public:
     // again until one of them works or timeoutMs have passed: the holder may
     // not listen yet. When no lock can be made at all (an unwritable runtime
     // folder), a start that nobody answers becomes the program, as it would
-    // without locks.
-    static Claim claim(MFileLock &lock, const QString &name, const QStringList &lines, int timeoutMs);
+    // without locks. A path that no socket can take (see blockage) is
+    // Unreachable at once, with the reason in why when given.
+    static Claim claim(MFileLock &lock, const QString &name, const QStringList &lines, int timeoutMs,
+                       QString *why = nullptr);
+    // Why no socket can be listened on or reached at the name's path, in
+    // words that name it: something that is no socket stands there, or the
+    // path is too long for a socket. Empty when neither.
+    static QString blockage(const QString &name);
 
     // What became of lines sent to the program.
     enum Delivery {
@@ -110,6 +117,8 @@ private:
     // else the oldest.
     void dropOldest();
     bool listenOn(const QString &path);
+    // Why listening failed, in words for the log.
+    QString listenFailure() const;
     // Whether the socket file on disk is still the one listened on.
     bool holds() const;
     void watch();

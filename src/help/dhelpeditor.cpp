@@ -259,7 +259,9 @@ void DHelpEditor::on_actionGenerate_html_triggered()
         if (item == m_currentItem)
             saveTopic(item);
     }
-    m_engine->build();
+    QString why;
+    if (!m_engine->build(&why))
+        QMessageBox::critical(this, tr("Help"), why);
 }
 
 void DHelpEditor::on_actionExtract_images_triggered()

@@ -34,7 +34,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (build) {
-        engine.build();
+        // A source that cannot be read ends the build before the site changes.
+        if (!engine.build(&refusal)) {
+            err << "kalmihelp: " << refusal << '\n';
+            return 1;
+        }
         return 0;
     }
     DHelpEditor editor(&engine);

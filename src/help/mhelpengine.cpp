@@ -3,6 +3,7 @@
 #include "mhelpitem.h"
 #include "mhelpuipage.h"
 #include "mlogger.h"
+#include "mregularfile.h"
 #include "msettings.h"
 #include "mutility.h"
 
@@ -18,6 +19,8 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace {
 void trace(const char *function, const QString &message)
@@ -43,6 +46,14 @@ bool told(bool read, const QString &path, const QString &reason, QString *why)
     if (why)
         *why = line;
     return false;
+}
+
+// A missing part is an empty one.
+bool readPart(QString &text, const QString &path, QString *why)
+{
+    QString reason;
+    text.clear();
+    return told(MUtility::readTextFile(text, path, &reason), path, reason, why);
 }
 
 QString readText(const QString &path)
@@ -361,13 +372,27 @@ QVariant MHelpEngine::headerData(int section, Qt::Orientation orientation, int r
 
 // ---------------------------------------------------------------- site generation
 
-void MHelpEngine::build()
+bool MHelpEngine::build(QString *why)
 {
-    if (m_helpRoot.isEmpty()) {
-        MLogger::log(QStringLiteral("Help build refused: no help folder"));
-        return;
-    }
+    auto refused = [why](const QString &line) {
+        if (why)
+            *why = line;
+        return false;
+    };
+    if (m_helpRoot.isEmpty())
+        return refused(MLogger::log(QStringLiteral("Help build refused: no help folder")));
     const QList<MHelpItem *> topics = allTopics();
+    // Read whole before the old site goes: a source that cannot be read
+    // would publish a page without it.
+    QStringList pages;
+    for (const MHelpItem *item : topics) {
+        QString page;
+        if (!composePage(item, page, why))
+            return false;
+        pages.append(page);
+    }
+    if (!resourcesReadable(why))
+        return false;
     m_pageCounter = 0;
     QProgressDialog progress(tr("Build in progress..."), tr("Cancel"), 0, topics.size(), QApplication::activeWindow());
     progress.setMinimumDuration(0);
@@ -375,21 +400,52 @@ void MHelpEngine::build()
     progress.setValue(0);
     // Emptied whole: through a link it would be some other folder.
     const QString exportFolder = helpDir(ExportMode, PagesKind);
-    if (!staysInHelpRoot(exportFolder)) {
-        MLogger::log(QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder));
-        return;
-    }
+    if (!staysInHelpRoot(exportFolder))
+        return refused(MLogger::log(QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder)));
     emptyFolder(exportFolder);
-    for (MHelpItem *item : topics)
-        createPage(item, &progress);
+    for (int i = 0; i < topics.size(); ++i)
+        writePage(topics.at(i), pages.at(i), &progress);
     copyResourceFolders();
     progress.close();
+    return true;
 }
 
 bool MHelpEngine::createPage(MHelpItem *item, QProgressDialog *progress)
 {
-    if (!item)
+    QString page;
+    return item && composePage(item, page, nullptr) && writePage(item, page, progress);
+}
+
+bool MHelpEngine::composePage(const MHelpItem *item, QString &page, QString *why) const
+{
+    const QString templates = helpDir(SourceMode, TemplatesKind);
+    QString header;
+    QString body;
+    QString footer;
+    if (!readPart(header, templates + QStringLiteral("header.html"), why))
         return false;
+    const QString source = sourcePagePath(item);
+    const bool isFile = !source.isEmpty() && QFileInfo(source).isFile();
+    // A link to a file out of the help root is not followed; what is no
+    // file (when anything stands there) is refused as reading it would be.
+    const bool hasBody = isFile && staysInHelpRoot(source);
+    if ((hasBody || (!source.isEmpty() && !isFile)) && !readPart(body, source, why))
+        return false;
+    if (!readPart(footer, templates + QStringLiteral("footer.html"), why))
+        return false;
+    page = header + QLatin1Char('\n');
+    if (hasBody)
+        page += body + QLatin1Char('\n');
+    page += footer;
+    page = navigationPanel(item, page);
+    page = navigationRail(item, page);
+    page = replaceVariables(page);
+    page = replaceVariable(page, QStringLiteral("PageTitle"), item->title().toHtmlEscaped());
+    return true;
+}
+
+bool MHelpEngine::writePage(MHelpItem *item, const QString &page, QProgressDialog *progress)
+{
     if (progress) {
         progress->setValue(m_pageCounter);
         ++m_pageCounter;
@@ -404,16 +460,6 @@ bool MHelpEngine::createPage(MHelpItem *item, QProgressDialog *progress)
         MLogger::log(QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id()));
         return false;
     }
-    const QString templates = helpDir(SourceMode, TemplatesKind);
-    QString page = readText(templates + QStringLiteral("header.html")) + QLatin1Char('\n');
-    const QString source = sourcePagePath(item);
-    if (QFileInfo(source).isFile() && staysInHelpRoot(source))
-        page += readText(source) + QLatin1Char('\n');
-    page += readText(templates + QStringLiteral("footer.html"));
-    page = navigationPanel(item, page);
-    page = navigationRail(item, page);
-    page = replaceVariables(page);
-    page = replaceVariable(page, QStringLiteral("PageTitle"), item->title().toHtmlEscaped());
     QDir().mkpath(QFileInfo(path).path());
     if (!MUtility::writeTextFile(page, path)) {
         MLogger::log(QStringLiteral("Unable to write the help page %1").arg(path));
@@ -482,6 +528,44 @@ void MHelpEngine::emptyFolder(const QString &path)
         else
             folder.remove(entry.fileName());
     }
+}
+
+bool MHelpEngine::resourcesReadable(QString *why) const
+{
+    const QString source = helpDir(SourceMode, PagesKind);
+    const QString target = helpDir(ExportMode, PagesKind);
+    if (source.isEmpty() || target.isEmpty())
+        return true;
+    // The folders and files copyResourceFolders copies, pipes and devices
+    // among them, which it would leave out.
+    QDirIterator it(source, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString folder = it.next() + QLatin1Char('/');
+        const QString relative = QDir(source).relativeFilePath(folder);
+        const QFileInfo published(target + relative);
+        if (published.isFile() && !published.isSymLink()) {
+            return told(false, folder, QCoreApplication::translate("MRegularFile", "It is a folder, not a file."),
+                        why);
+        }
+        if (!staysInHelpRoot(folder))
+            continue;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = folder + name;
+            // A link is not followed to a file or folder, which may be
+            // anywhere; one to a pipe or a device is no source either.
+            if (QFileInfo(path).isSymLink()) {
+                struct stat status {};
+                if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+                    && !S_ISDIR(status.st_mode))
+                    return told(false, path, MRegularFile::kindRefusal(status.st_mode), why);
+                continue;
+            }
+            const QString reason = MRegularFile::refusal(path);
+            if (!reason.isEmpty())
+                return told(false, path, reason, why);
+        }
+    }
+    return true;
 }
 
 void MHelpEngine::copyResourceFolders()

@@ -64,8 +64,12 @@ public:
     QModelIndex indexOf(MHelpItem *item) const;
     QList<MHelpItem *> allTopics() const;
 
-    // Site generation.
-    void build();
+    // Site generation. Every source the site is made of is read first: a
+    // page, a template or a file of the resource folders that is there but
+    // cannot be read (a named pipe, a device, a folder, no permission)
+    // refuses the build, which then leaves the published site as it was:
+    // false, with the logged line in why when given.
+    bool build(QString *why = nullptr);
     bool createPage(MHelpItem *item, QProgressDialog *progress = nullptr);
     QString navigationPanel(const MHelpItem *item, const QString &page) const;
     QString navigationRail(const MHelpItem *item, const QString &page) const;
@@ -106,6 +110,12 @@ public slots:
 
 private:
     void checkItem(const MHelpItem *item);
+    // The text of the topic's page; false when a source of it cannot be read.
+    bool composePage(const MHelpItem *item, QString &page, QString *why) const;
+    bool writePage(MHelpItem *item, const QString &page, QProgressDialog *progress);
+    // False when a file the resource folders would copy cannot be read, or
+    // a published file's source became a folder.
+    bool resourcesReadable(QString *why) const;
     static void emptyFolder(const QString &path);
 
     QString m_helpRoot;

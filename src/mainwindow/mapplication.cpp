@@ -112,12 +112,14 @@ int MApplication::runMain(int &argc, char **argv)
             if (args.size() > 1 && !args.at(1).isEmpty())
                 hello.append(QFileInfo(args.at(1)).absoluteFilePath());
             instanceLock = std::make_unique<MFileLock>(MSingleInstance::lockPath(kInstanceKey));
-            const MSingleInstance::Claim claim = MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs);
+            QString unreachable;
+            const MSingleInstance::Claim claim =
+                MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs, &unreachable);
             if (claim != MSingleInstance::Program) {
                 if (claim == MSingleInstance::HandedOver)
                     MLogger::log(QStringLiteral("Only one instance at a time!"));
                 else
-                    app->tellNoAnswer(hello.value(1));
+                    app->tellNoAnswer(hello.value(1), unreachable);
                 delete guard;
                 delete app;
                 return claim == MSingleInstance::HandedOver ? 0 : 1;
@@ -149,17 +151,32 @@ int MApplication::runMain(int &argc, char **argv)
     }
 }
 
-void MApplication::tellNoAnswer(const QString &file)
+void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
 {
-    MLogger::log(QStringLiteral("Another copy runs but did not answer within %1 s: this start ends%2")
-                     .arg(kClaimTimeoutMs / 1000)
-                     .arg(file.isEmpty() ? QString() : QStringLiteral(" without opening ") + file));
+    const QString notOpened = file.isEmpty() ? QString() : QStringLiteral(" without opening ") + file;
+    if (unreachable.isEmpty())
+        MLogger::log(QStringLiteral("Another copy runs but did not answer within %1 s: this start ends%2")
+                         .arg(kClaimTimeoutMs / 1000)
+                         .arg(notOpened));
+    else
+        MLogger::log(QStringLiteral("Another copy runs but cannot be reached: %1: this start ends%2")
+                         .arg(unreachable, notOpened));
     // Without a screen to show it on, the log has it.
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
     if (m_splash)
         m_splash->close();
+    if (!unreachable.isEmpty()) {
+        const QString text = file.isEmpty()
+                                 ? tr("KalmiDraw is already running but cannot be reached: %1.").arg(unreachable)
+                                 : tr("KalmiDraw is already running but cannot be reached: %1. %2 was not opened.")
+                                       .arg(unreachable, QDir::toNativeSeparators(file));
+        MWidgetUtility::showMessage(QMessageBox::Warning, QStringLiteral("KalmiDraw"), text, QMessageBox::Ok,
+                                    QMessageBox::NoButton,
+                                    tr("Files cannot be handed over to the running copy until that is mended."));
+        return;
+    }
     const QString text = file.isEmpty()
                              ? tr("KalmiDraw is already running but does not answer.")
                              : tr("KalmiDraw is already running but does not answer: %1 was not opened.")

@@ -58,8 +58,9 @@ private slots:
 
 private:
     void showSplashMessage(const QString &message);
-    // A start whose file the running copy never took tells the painter.
-    void tellNoAnswer(const QString &file);
+    // A start whose file the running copy never took tells the painter: why,
+    // when no socket can be at the instance path (unreachable).
+    void tellNoAnswer(const QString &file, const QString &unreachable = QString());
 
     QSplashScreen *m_splash = nullptr;
     // Made before the window and deleted after it.

@@ -72,8 +72,19 @@ bool MDocumentTemplate::load(const QString &path)
         MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         return false;
     }
+    const QByteArray bytes = file.readAll();
+    // Bytes that do not decode (damage, or another kind of file under its
+    // name) make no template: left to their defaults they would pass for one.
+    QJsonParseError error;
+    QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        MLogger::systemError(QStringLiteral("Unable to read %1: it holds no template (%2 at byte %3)")
+                                 .arg(path, error.errorString())
+                                 .arg(error.offset));
+        return false;
+    }
     set_fileName(path);
-    loadData(file.readAll());
+    loadData(bytes);
     return true;
 }
 

@@ -36,8 +36,9 @@ public:
     QColor paperColor() const { return m_paperColor; }
     QString fileName() const { return m_fileName; }
 
-    // False when the file cannot be opened; missing or malformed keys take
-    // their defaults, as do sides out of range (logged).
+    // False when the file cannot be opened or does not decode to a template
+    // (logged); missing or malformed keys take their defaults, as do sides
+    // out of range (logged).
     bool load(const QString &path);
     // Takes the values of a template file's bytes (the file name, if any,
     // names them in the log); false when a side out of range gave way to

@@ -37,7 +37,7 @@ void MHandedFiles::open(const QString &path)
         logNotOpened(m_waiting);
     m_waiting = path;
     if (m_question) {
-        m_question->setText(questionText());
+        MWidgetUtility::setBoxTexts(m_question, questionText(), m_question->informativeText());
         return;
     }
     next();
@@ -89,10 +89,10 @@ void MHandedFiles::ask()
     }
     // Not run in a loop of its own: files handed over meanwhile rename it,
     // and it can be withdrawn.
-    m_question = new QMessageBox(QMessageBox::Question, QStringLiteral("KalmiDraw"), questionText(),
-                                 QMessageBox::NoButton, m_window);
+    m_question = new QMessageBox(QMessageBox::Question, QStringLiteral("KalmiDraw"), QString(), QMessageBox::NoButton,
+                                 m_window);
     m_question->setAttribute(Qt::WA_DeleteOnClose);
-    m_question->setInformativeText(informative);
+    MWidgetUtility::setBoxTexts(m_question, questionText(), informative);
     QList<QAbstractButton *> added;
     for (const QString &label : buttons)
         added.append(m_question->addButton(label, QMessageBox::ActionRole));

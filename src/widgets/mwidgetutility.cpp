@@ -14,6 +14,10 @@
 #include <QMainWindow>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTimer>
 
 
 // ---------------------------------------------------------------- file dialogs
@@ -109,8 +113,7 @@ int MWidgetUtility::runDialog(DialogRequest &request)
     QMessageBox box(request.parent);
     box.setIcon(request.icon);
     box.setWindowTitle(request.title);
-    box.setText(request.text);
-    box.setInformativeText(request.informativeText);
+    setBoxTexts(&box, request.text, request.informativeText);
     if (request.kind == MessageDialog) {
         box.setStandardButtons(request.standardButtons);
         return box.exec();
@@ -133,6 +136,75 @@ int MWidgetUtility::runDialog(DialogRequest &request)
     if (request.kind == ConfirmationDialog)
         return index == 0 ? 1 : 0;
     return index;
+}
+
+namespace {
+// How many of a box's lines a paragraph may fill before it is cut.
+constexpr int kBoxLines = 4;
+
+// Moves a shown window whose frame runs off its screen back onto it.
+void keepOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (available.contains(frame))
+        return;
+    // Too large a box shows its top, where the text starts.
+    const int x = qMax(available.left(), qMin(frame.left(), available.right() + 1 - frame.width()));
+    const int y = qMax(available.top(), qMin(frame.top(), available.bottom() + 1 - frame.height()));
+    window->move(x, y);
+}
+} // namespace
+
+void MWidgetUtility::setBoxTexts(QMessageBox *box, const QString &text, const QString &informativeText)
+{
+    QWidget *parent = box->parentWidget();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // A box wraps its text at about half the screen's width, up to 500 pixels.
+    const int lineWidth = qBound(200, available.width() / 2, 500);
+    // Beside the icon, within the box's margins.
+    const int runWidth = lineWidth * 3 / 4;
+    const QFontMetrics metrics(box->font());
+    bool cut = false;
+    auto fitted = [&](const QString &whole) {
+        if (Qt::mightBeRichText(whole))
+            return whole;
+        // The box breaks lines at spaces and after separators only: a longer
+        // run would run off its edge.
+        static const QRegularExpression run(QStringLiteral("[^\\s/\\\\]+"));
+        QStringList paragraphs = whole.split(QLatin1Char('\n'));
+        for (QString &paragraph : paragraphs) {
+            const QString shortened = metrics.elidedText(paragraph, Qt::ElideMiddle, lineWidth * kBoxLines);
+            QString shown;
+            int last = 0;
+            QRegularExpressionMatchIterator it = run.globalMatch(shortened);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch match = it.next();
+                shown += shortened.midRef(last, match.capturedStart() - last)
+                    + metrics.elidedText(match.captured(), Qt::ElideMiddle, runWidth);
+                last = match.capturedEnd();
+            }
+            shown += shortened.midRef(last);
+            cut = cut || shown != paragraph;
+            paragraph = shown;
+        }
+        return paragraphs.join(QLatin1Char('\n'));
+    };
+    box->setText(fitted(text));
+    box->setInformativeText(fitted(informativeText));
+    QString details;
+    if (cut)
+        details = informativeText.isEmpty() ? text : text + QStringLiteral("\n\n") + informativeText;
+    box->setDetailedText(details);
+    // Its size is settled once it shows: the box placed it before.
+    QTimer::singleShot(0, box, [box]() {
+        if (box->isVisible())
+            keepOnScreen(box);
+    });
 }
 
 QMessageBox::StandardButton MWidgetUtility::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,

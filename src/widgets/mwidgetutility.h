@@ -78,6 +78,12 @@ public:
     static bool chooseFile(QFileDialog *dialog, QString &fileName);
     // The existing file the user chose, or an empty text when cancelled.
     static QString askOpenFileName(const QString &title, const QString &folder, const QString &filter);
+    // Gives a message box its texts as the screen can hold them: a paragraph
+    // longer than a few of the box's lines (a file name of thousands of
+    // characters) is cut in its middle, the whole text going to the box's
+    // details; once shown, the box is kept on the screen, buttons and all.
+    static void setBoxTexts(QMessageBox *box, const QString &text, const QString &informativeText);
+
     // From now on a failed save of the settings is shown as a warning (the
     // first of a row of failures).
     static void showSettingsFailures();

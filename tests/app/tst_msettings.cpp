@@ -1,9 +1,12 @@
+#include "menum.h"
 #include "msettings.h"
 
 #include <QMetaProperty>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 // Settings live in the isolated XDG_CONFIG_HOME of this test process.
 class TestMSettings : public QObject
@@ -228,6 +231,78 @@ private slots:
             QCOMPARE(actual.toDouble(), expected.toDouble());
         else
             QCOMPARE(actual, expected);
+    }
+
+    // A stored file edited by hand: every row with a range or a set of
+    // values reads within it whatever the file holds there, and a value
+    // within it as stored.
+    void storedValuesAreReadWithinBounds_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("expected"); // invalid: any value within the bounds
+        int rows = 0;
+        for (const MSettingItem &row : MSettings::instance()->table()) {
+            const bool ranged = row.minimum != -1.0 || row.maximum != -1.0;
+            if (!ranged && row.enumName.isEmpty())
+                continue;
+            ++rows;
+            QVERIFY2(row.storageType() == QMetaType::Int || row.storageType() == QMetaType::Double, qPrintable(row.key));
+            const QByteArray key = row.key.toLatin1();
+            auto add = [&](const char *name, const QVariant &stored, const QVariant &expected = QVariant()) {
+                QTest::addRow("%s %s", key.constData(), name) << row.key << stored << expected;
+            };
+            if (ranged) {
+                auto text = [](double value) { return QString::number(value, 'g', 17); };
+                add("below", text(row.minimum - 1), row.minimum);
+                add("far below", text(row.minimum - 1e6), row.minimum);
+                add("above", text(row.maximum + 1), row.maximum);
+                add("lowest", text(row.minimum), row.minimum);
+                add("highest", text(row.maximum), row.maximum);
+            } else {
+                const QMetaEnum enumeration = MEnum::staticMetaObject.enumerator(
+                    MEnum::staticMetaObject.indexOfEnumerator(qPrintable(row.enumName)));
+                QVERIFY2(enumeration.isValid(), qPrintable(row.enumName));
+                for (int i = 0; i < enumeration.keyCount(); ++i)
+                    add(enumeration.key(i), QString::number(enumeration.value(i)), enumeration.value(i));
+                add("below", QStringLiteral("-1"));
+                add("above", QString::number(enumeration.keyCount()));
+            }
+            add("NaN", QStringLiteral("nan"));
+            add("infinite", QStringLiteral("inf"));
+            add("huge", QStringLiteral("2147483647"));
+            add("huger", QStringLiteral("1e300"));
+            add("huge negative", QStringLiteral("-2147483648"));
+            add("text", QStringLiteral("lots"));
+            add("colour", QColor(Qt::red));
+            add("list", QStringList{QStringLiteral("1"), QStringLiteral("2")});
+        }
+        QVERIFY(rows >= 15);
+    }
+
+    void storedValuesAreReadWithinBounds()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        {
+            QSettings store;
+            store.setValue(key, stored);
+        }
+        MSettings *settings = MSettings::instance();
+        const MSettingItem row = settings->settingItem(key);
+        const QVariant actual = settings->property(qPrintable(key));
+        const double value = actual.toDouble();
+        QVERIFY2(std::isfinite(value), qPrintable(actual.toString()));
+        if (row.enumName.isEmpty()) {
+            QVERIFY2(value >= row.minimum && value <= row.maximum, qPrintable(actual.toString()));
+        } else {
+            const QMetaEnum enumeration = MEnum::staticMetaObject.enumerator(
+                MEnum::staticMetaObject.indexOfEnumerator(qPrintable(row.enumName)));
+            QVERIFY2(enumeration.valueToKey(actual.toInt()) != nullptr, qPrintable(actual.toString()));
+        }
+        if (expected.isValid())
+            QCOMPARE(value, expected.toDouble());
     }
 
     void typedAccessDefaults()

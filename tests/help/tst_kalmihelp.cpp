@@ -8,14 +8,21 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 const QString program = QStringLiteral(KALMI_BIN_DIR "/kalmihelp");
@@ -48,6 +55,75 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under the folder with its bytes.
+QMap<QString, QByteArray> contentsUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : filesUnder(folder))
+        contents.insert(file, readAll(folder + QLatin1Char('/') + file));
+    return contents;
+}
+
+// The user nobody: root reads any file whatever its mode.
+constexpr uid_t kOtherUser = 65534;
+
+// kalmihelp run to its end (as the user nobody when asOther), killed when
+// it hangs.
+bool runHelp(QProcess &process, const QStringList &arguments, bool asOther, const QString &home = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (asOther) {
+        for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+            environment.insert(QLatin1String(variable), home);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(kOtherUser),
+                                                             QStringLiteral("--regid=%1").arg(kOtherUser),
+                                                             QStringLiteral("--clear-groups"), program}
+                                                     + arguments);
+    } else {
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+    }
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return ended;
+}
+
+// Makes the source something the build cannot read, of the kind named.
+bool makeUnreadable(const QString &path, const QString &kind, const QString &scratch)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("unreadable"))
+        return ::chmod(name.constData(), 0) == 0;
+    if (!QFile::remove(path))
+        return false;
+    if (kind == QLatin1String("named pipe"))
+        return ::mkfifo(name.constData(), 0644) == 0;
+    if (kind == QLatin1String("link to a device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("link to a named pipe")) {
+        const QString pipe = scratch + QStringLiteral("/pipe");
+        return ::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0 && QFile::link(pipe, path);
+    }
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (kind == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof(address.sun_path));
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    }
+    return false;
 }
 } // namespace
 
@@ -123,6 +199,64 @@ private slots:
         QVERIFY2(error.contains(refusal), qPrintable(error));
         QCOMPARE(filesUnder(folder.path() + QStringLiteral("export/en")), QStringList{"earlier.html"});
         QVERIFY(QFileInfo::exists(earlier));
+    }
+
+    // A built site, then one source the build reads made what cannot be read:
+    // the build ends in words naming it, with a status that says it failed,
+    // and the published site stays as it was, byte for byte.
+    void unreadableSourceLeavesTheSite_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("kind");
+        const QStringList kinds{"named pipe", "link to a named pipe", "link to a device", "folder", "socket", "unreadable"};
+        for (const char *source : {"pressure.html", "templates/header.html", "css/site.css"}) {
+            for (const QString &kind : kinds)
+                QTest::addRow("%s, %s", source, qPrintable(kind)) << QString::fromLatin1(source) << kind;
+        }
+    }
+
+    void unreadableSourceLeavesTheSite()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, kind);
+        // Root reads what its mode forbids: the user nobody runs the tool then.
+        const bool asOther = kind == QLatin1String("unreadable") && ::geteuid() == 0;
+        QTemporaryDir other(QStringLiteral("/tmp/kalmihelp-XXXXXX"));
+        MTestFolder folder;
+        const QString root = asOther ? other.path() + QStringLiteral("/root/") : folder.path();
+        QVERIFY(QDir().mkpath(root));
+        QVERIFY(MTestHelpRoot::copyTo(root));
+        const QString sources = root + QStringLiteral("source/en/");
+        QDir().mkpath(sources + QStringLiteral("css"));
+        QFile css(sources + QStringLiteral("css/site.css"));
+        QVERIFY(css.open(QIODevice::WriteOnly) && css.write("body { color: black; }\n") > 0);
+        css.close();
+        if (asOther) {
+            QProcess chown;
+            chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOtherUser), other.path()});
+            QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
+        }
+        QProcess first;
+        QVERIFY(runHelp(first, {QStringLiteral("--build"), root}, asOther, other.path()));
+        QCOMPARE(first.exitCode(), 0);
+        const QString site = root + QStringLiteral("export/en");
+        const QMap<QString, QByteArray> published = contentsUnder(site);
+        QVERIFY(published.contains(QStringLiteral("pressure.html")));
+        QVERIFY(published.contains(QStringLiteral("css/site.css")));
+
+        const QString path = sources + source;
+        QVERIFY(makeUnreadable(path, kind, asOther ? other.path() : folder.path()));
+        QProcess again;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY2(runHelp(again, {QStringLiteral("--build"), root}, asOther, other.path()), "the build hangs");
+        QVERIFY(took.elapsed() < 20000);
+        const QString error = QString::fromLocal8Bit(again.readAllStandardError());
+        QVERIFY2(again.exitCode() != 0, qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("kalmihelp: ")) && error.contains(path), qPrintable(error));
+        QCOMPARE(contentsUnder(site), published);
+        if (kind == QLatin1String("unreadable"))
+            ::chmod(QFile::encodeName(path).constData(), 0644);
     }
 
     // The program opens the page editor on a help root, as its authors start it.

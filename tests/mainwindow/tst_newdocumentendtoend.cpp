@@ -6,9 +6,11 @@
 #include "mcanvas.h"
 #include "mdocumenttemplate.h"
 #include "mdocumenttemplatelist.h"
+#include "mfolders.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
+#include "mtestlogwatch.h"
 #include "msettings.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
@@ -19,10 +21,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
+#include <random>
 
 class TestNewDocumentEndToEnd : public QObject
 {
@@ -30,6 +36,7 @@ class TestNewDocumentEndToEnd : public QObject
 
 private:
     std::unique_ptr<MMainWindow> window;
+    QStringList m_garbage;
 
     MCanvas *canvas() const { return window->view()->canvas(); }
 
@@ -87,6 +94,18 @@ private slots:
         small.set_height(600);
         // Saved before the window's libraries are read.
         QVERIFY(small.save());
+        // Files under a template's name that are no templates.
+        const QString templates = MFolders::templatesDirectory(MFolders::UserPath);
+        QByteArray noise(4096, '\0');
+        std::mt19937 random(73);
+        for (char &byte : noise)
+            byte = char(random());
+        for (const QByteArray &bytes : {noise, QByteArray("These are notes, not a template.\n")}) {
+            const QString path = templates + QUuid::createUuid().toString() + QStringLiteral(".kxt");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            m_garbage.append(path);
+        }
         window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1100, 800)));
     }
@@ -94,6 +113,31 @@ private slots:
     void cleanupTestCase()
     {
         window.reset();
+    }
+
+    // New document lists the templates of the system and the painter's own,
+    // not the files among them that do not decode: each is named in the log.
+    void onlyRealTemplatesAreListed()
+    {
+        QStringList listed;
+        bool ran = false;
+        MTestModalDriver::onNextDialog("DNewDocument", [&listed](QDialog *dialog) {
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("cbTemplate"));
+            for (int i = 0; i < combo->count(); ++i)
+                listed << combo->itemText(i);
+            dialog->reject();
+        }, &ran);
+        window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+        QVERIFY(ran);
+        const int system = QDir(MFolders::templatesDirectory(MFolders::SystemPath))
+                               .entryList({QStringLiteral("*.kxt")}, QDir::Files)
+                               .size();
+        QVERIFY(system > 0);
+        QVERIFY2(listed.size() == system + 1, qPrintable(listed.join(QStringLiteral(", "))));
+        QVERIFY(listed.contains(QStringLiteral("Screen 800 x 600 (test)")));
+        const QStringList log = MTestLogWatch::fileMessages();
+        for (const QString &path : qAsConst(m_garbage))
+            QVERIFY2(!log.filter(path).isEmpty(), qPrintable(path));
     }
 
     void session()
