@@ -58,7 +58,6 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
                               this);
     m_paintEngine = new MPaintEngine(m_paper, m_device, this);
     m_history = new MUndoHistory(this);
-    m_history->stack()->setUndoLimit(settings.undoLimit);
     // Undo and redo replace tiles, the stroke layer's among them: no stamp
     // may still be queued for a tile they change or delete.
     m_history->setBeforeRun([this] { return flushStrokesAndMakeCurrent(); });
@@ -314,6 +313,7 @@ void MCanvas::setSettings(const MDocumentSettings &settings)
 void MCanvas::applySettings()
 {
     m_device->setMipmaps(m_settings.generateMipmaps);
+    m_history->stack()->setUndoLimit(m_settings.undoLimit);
     m_history->stream()->memory()->setLimitMegabytes(m_settings.undoMemoryMax);
 }
 
