@@ -58,6 +58,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
                               this);
     m_paintEngine = new MPaintEngine(m_paper, m_device, this);
     m_history = new MUndoHistory(this);
+    m_history->stack()->setUndoLimit(settings.undoLimit);
     // Undo and redo replace tiles, the stroke layer's among them: no stamp
     // may still be queued for a tile they change or delete.
     m_history->setBeforeRun([this] { return flushStrokesAndMakeCurrent(); });
@@ -306,14 +307,17 @@ void MCanvas::clear()
 
 void MCanvas::setSettings(const MDocumentSettings &settings)
 {
+    const bool newLimit = settings.undoLimit != m_settings.undoLimit;
     m_settings = settings;
     applySettings();
+    // Only a changed limit: the history keeps what it was given otherwise.
+    if (newLimit)
+        m_history->stack()->setUndoLimit(m_settings.undoLimit);
 }
 
 void MCanvas::applySettings()
 {
     m_device->setMipmaps(m_settings.generateMipmaps);
-    m_history->stack()->setUndoLimit(m_settings.undoLimit);
     m_history->stream()->memory()->setLimitMegabytes(m_settings.undoMemoryMax);
 }
 
