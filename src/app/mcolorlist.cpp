@@ -4,12 +4,27 @@
 
 #include <QVariant>
 
-// The length is fixed for the life of the instance; the strips that show the
-// history read the setting themselves.
+// The strips that show the history read the setting themselves.
 MColorList::MColorList(QObject *parent)
     : QObject(parent)
     , m_maximumLength(MSettings::instance()->colorListLength())
 {
+    connect(MSettings::instance(), &MSettings::colorListLengthChanged, this, &MColorList::setMaximumLength);
+}
+
+void MColorList::setMaximumLength(int length)
+{
+    m_maximumLength = length;
+    if (cutToLength(m_history))
+        emit historyCut();
+}
+
+bool MColorList::cutToLength(QList<QColor> &history) const
+{
+    if (m_maximumLength <= 0 || history.size() <= m_maximumLength)
+        return false;
+    history.erase(history.begin(), history.end() - m_maximumLength);
+    return true;
 }
 
 QColor MColorList::colorAt(int index) const
@@ -40,8 +55,7 @@ void MColorList::restoreHistory()
         if (color.isValid() && !history.contains(color))
             history.append(color);
     }
-    while (m_maximumLength > 0 && history.size() > m_maximumLength)
-        history.removeFirst();
+    cutToLength(history);
     m_history = history;
 }
 
@@ -68,8 +82,7 @@ void MColorList::updateColorList(const QColor &color)
     if (!color.isValid() || m_history.contains(color))
         return;
     m_history.append(color);
-    if (m_maximumLength > 0 && m_history.size() > m_maximumLength)
-        m_history.removeFirst();
+    cutToLength(m_history);
     emit colorAdded(color);
 }
 

@@ -34,12 +34,20 @@ public slots:
     // beyond the maximum length.
     void updateColorList(const QColor &color);
     void clear();
+    // The history keeps at most this many colours (0 or less: every one);
+    // a shorter length drops the oldest at once, a longer one drops none.
+    void setMaximumLength(int length);
 
 signals:
     void colorChanged(const QColor &color, Qt::KeyboardModifiers modifiers);
     void colorAdded(const QColor &color);
+    // The oldest colours went for a shorter length.
+    void historyCut();
 
 private:
+    // Drops the oldest colours beyond the maximum length; true when any went.
+    bool cutToLength(QList<QColor> &history) const;
+
     // 0 or less: the history keeps every colour.
     int m_maximumLength;
     QList<QColor> m_history;

@@ -308,8 +308,12 @@ void MCanvas::clear()
 
 void MCanvas::setSettings(const MDocumentSettings &settings)
 {
+    const bool newLimit = settings.undoLimit != m_settings.undoLimit;
     m_settings = settings;
     applySettings();
+    // Only a changed limit: the history keeps what it was given otherwise.
+    if (newLimit)
+        m_history->stack()->setUndoLimit(m_settings.undoLimit);
 }
 
 void MCanvas::applySettings()

@@ -149,12 +149,14 @@ bool MUndoStack::isClean() const
 
 void MUndoStack::setUndoLimit(int limit)
 {
-    // A limit below the steps there are would drop some, maybe the current one.
-    if (!m_commands.isEmpty()) {
-        qWarning("MUndoStack::setUndoLimit(): an undo limit can only be set when the stack is empty");
+    if (limit == m_undoLimit)
         return;
-    }
     m_undoLimit = limit;
+    // An open macro's step is trimmed with the others when it ends.
+    if (!m_macros.isEmpty() || m_undoLimit <= 0 || m_commands.count() <= m_undoLimit)
+        return;
+    trimToLimit();
+    tell(true);
 }
 
 void MUndoStack::dropRedoSteps()
@@ -192,12 +194,18 @@ void MUndoStack::trimToLimit()
 {
     if (m_undoLimit <= 0 || m_commands.count() <= m_undoLimit)
         return;
-    const int dropped = m_commands.count() - m_undoLimit;
+    // The oldest steps done go first; a limit lowered below the steps that
+    // can be redone then drops the farthest of them.
+    const int dropped = qMin(m_commands.count() - m_undoLimit, m_index);
     for (int i = 0; i < dropped; ++i)
         delete m_commands.takeFirst();
     m_index -= dropped;
     if (m_cleanIndex != -1)
         m_cleanIndex = m_cleanIndex < dropped ? -1 : m_cleanIndex - dropped;
+    while (m_commands.count() > m_undoLimit)
+        delete m_commands.takeLast();
+    if (m_cleanIndex > m_commands.count())
+        m_cleanIndex = -1;
 }
 
 void MUndoStack::tell(bool indexMoved)

@@ -47,7 +47,8 @@ public:
     void setClean();
     bool isClean() const;
 
-    // At most this many steps (0: no limit); taken only while the stack is empty.
+    // At most this many steps (0: no limit); a lower limit drops the oldest
+    // steps at once.
     void setUndoLimit(int limit);
     int undoLimit() const { return m_undoLimit; }
 

@@ -10,6 +10,10 @@
 
 #include <QFileInfo>
 
+namespace {
+const QString kPaletteIdKey = QStringLiteral("paletteId");
+}
+
 MColorPaletteWidget::MColorPaletteWidget(MPaletteList *palettes, MColorList *colors, QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MColorPaletteWidget)
@@ -28,7 +32,20 @@ MColorPaletteWidget::MColorPaletteWidget(MPaletteList *palettes, MColorList *col
     MPaletteList *list = m_palettes;
     for (int i = 0; i < list->count(); ++i)
         ui->comboBox->addItem(list->at(i)->name());
-    const int index = MSettings::instance()->paletteIndex();
+    // By what the palette is, not where it stands: the folder lists the
+    // painter's palettes by name, whatever order they were made in.
+    const QString id = MSettings::instance()->stringValue(kPaletteIdKey, QString());
+    int index = -1;
+    for (int i = 0; i < list->count() && !id.isEmpty(); ++i) {
+        if (list->at(i)->id() == id) {
+            index = i;
+            break;
+        }
+    }
+    // A profile from before the palette was remembered by what it is, or a
+    // palette gone from the folder: the row it was shown at.
+    if (index == -1)
+        index = MSettings::instance()->paletteIndex();
     if (list->isValidRow(index))
         setCurrentPalette(index);
     else if (list->count() > 0)
@@ -86,7 +103,7 @@ void MColorPaletteWidget::setCurrentPalette(int index)
         dropConnections();
         list->setCurrentRow(index);
         ui->comboBox->setCurrentIndex(index);
-        MSettings::instance()->set_paletteIndex(index);
+        rememberShown();
         const bool system = list->at(index)->isSystem();
         for (QAction *action : {ui->actionDelete, ui->actionSave, ui->actionRename})
             action->setVisible(!system);
@@ -101,6 +118,15 @@ void MColorPaletteWidget::setCurrentPalette(int index)
     ui->widget->update();
 }
 
+void MColorPaletteWidget::rememberShown()
+{
+    const int row = m_palettes->currentRow();
+    if (!m_palettes->isValidRow(row))
+        return;
+    MSettings::instance()->set_paletteIndex(row);
+    MSettings::instance()->setStringValue(kPaletteIdKey, m_palettes->at(row)->id());
+}
+
 void MColorPaletteWidget::onOverColorIndexChanged(int index)
 {
     const MPalette *palette = current();
@@ -108,48 +134,53 @@ void MColorPaletteWidget::onOverColorIndexChanged(int index)
         ui->colorLabel->setText(palette->nameAt(index));
 }
 
-void MColorPaletteWidget::saveChanged(MPalette *palette)
+static void critical(const QString &title, const QString &text)
 {
-    if (!palette->isSystem())
-        palette->save();
+    MWidgetUtility::showMessage(QMessageBox::Critical, title, text);
+}
+
+bool MColorPaletteWidget::changeAndSave(const std::function<void(MPalette *)> &change)
+{
+    MPalette *palette = current();
+    if (!palette)
+        return false;
+    if (palette->isSystem()) {
+        change(palette);
+        ui->widget->update();
+        return true;
+    }
+    // A change its file does not hold would be lost at the next start: the
+    // palette shows what its file holds.
+    MPalette before;
+    before.assign(palette);
+    dropConnections();
+    change(palette);
+    const bool saved = palette->save();
+    if (!saved)
+        palette->assign(&before);
+    makeConnections();
+    ui->widget->update();
+    if (!saved)
+        critical(tr("Save palette"), tr("System error during saving the palette."));
+    return saved;
 }
 
 void MColorPaletteWidget::prependColor(const QColor &color)
 {
-    MPalette *palette = current();
-    if (!palette)
-        return;
-    palette->prependColor(color);
-    saveChanged(palette);
-    ui->widget->update();
+    changeAndSave([&color](MPalette *palette) { palette->prependColor(color); });
 }
 
 void MColorPaletteWidget::appendColor(const QColor &color)
 {
-    MPalette *palette = current();
-    if (!palette)
-        return;
-    palette->appendColor(color);
-    saveChanged(palette);
-    ui->widget->update();
+    changeAndSave([&color](MPalette *palette) { palette->appendColor(color); });
 }
 
 void MColorPaletteWidget::deleteColor()
 {
     const int index = ui->widget->selectedIndex();
-    MPalette *palette = current();
-    if (index == -1 || !palette)
+    if (index == -1)
         return;
-    dropConnections();
-    palette->removeColor(index);
-    saveChanged(palette);
-    makeConnections();
-    ui->widget->update();
-}
-
-static void critical(const QString &title, const QString &text)
-{
-    MWidgetUtility::showMessage(QMessageBox::Critical, title, text);
+    changeAndSave([index](MPalette *palette) { palette->removeColor(index); });
 }
 
 QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette *renamed)
@@ -161,6 +192,11 @@ QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette 
         const QString name = text.trimmed();
         if (name.isEmpty()) {
             critical(tr("Palette"), tr("The name cannot be empty. Please enter a name."));
+            continue;
+        }
+        if (MPalette::isNameTooLong(name)) {
+            critical(tr("Palette"), tr("The name is used as a file name: it cannot be longer than %1 bytes.")
+                                        .arg(MPalette::MaximumFileNameBytes - 1 - int(qstrlen(MPalette::extension))));
             continue;
         }
         if (!MPalette::isValidName(name)) {
@@ -177,22 +213,29 @@ QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette 
     }
 }
 
-MPalette *MColorPaletteWidget::createPalette(const QString &defaultName)
+MPalette *MColorPaletteWidget::createPalette(const QString &defaultName, const MPalette *source)
 {
     const QString name = askName(defaultName);
     if (name.isEmpty())
         return nullptr;
-    MPaletteList *list = m_palettes;
-    dropConnections();
-    MPalette *palette = list->appendNew();
+    auto palette = std::make_unique<MPalette>();
     palette->setIsSystem(false);
     palette->setName(name);
-    ui->comboBox->addItem(name);
-    setCurrentPalette(list->currentRow());
-    makeConnections();
-    if (!palette->save())
+    if (source)
+        palette->assign(source);
+    // Listed only once its file holds it: a palette the next start would
+    // not find is never shown as made.
+    if (!palette->save()) {
         critical(tr("Save palette"), tr("System error during saving the palette."));
-    return palette;
+        return nullptr;
+    }
+    MPaletteList *list = m_palettes;
+    dropConnections();
+    list->appendItem(palette.release());
+    ui->comboBox->addItem(name);
+    setCurrentPalette(list->count() - 1);
+    makeConnections();
+    return list->current();
 }
 
 void MColorPaletteWidget::newPalette()
@@ -205,17 +248,7 @@ void MColorPaletteWidget::duplicatePalette()
     MPalette *source = current();
     if (!source)
         return;
-    MPalette *copy = createPalette(source->name() + QStringLiteral(" - ") + tr("Copy"));
-    if (!copy)
-        return;
-    copy->assign(source);
-    if (!copy->save()) {
-        critical(tr("Save palette"), tr("System error during saving the palette."));
-        return;
-    }
-    dropConnections();
-    setCurrentPalette(m_palettes->currentRow());
-    makeConnections();
+    createPalette(source->name() + QStringLiteral(" - ") + tr("Copy"), source);
 }
 
 void MColorPaletteWidget::renamePalette()
@@ -235,6 +268,7 @@ void MColorPaletteWidget::renamePalette()
         return;
     }
     ui->comboBox->setItemText(m_palettes->currentRow(), palette->name());
+    rememberShown();
 }
 
 void MColorPaletteWidget::deletePalette()
@@ -249,15 +283,19 @@ void MColorPaletteWidget::deletePalette()
     if (!MWidgetUtility::askConfirmation(tr("Delete palette"), tr("You want to delete a palette."),
                                    tr("Do you confirm the suppression?")))
         return;
-    // Only this palette's own file goes, whatever other palette bears its name.
-    palette->removeFile();
+    // Only this palette's own file goes, whatever other palette bears its name;
+    // one left on disk would come back at the next start.
+    const QString path = palette->filePath();
+    if (!palette->removeFile()) {
+        critical(tr("Delete palette"), tr("The palette file %1 could not be removed.").arg(path));
+        return;
+    }
     MPaletteList *list = m_palettes;
     dropConnections();
     const int row = list->currentRow();
     ui->comboBox->removeItem(row);
     list->removeAt(row);
     setCurrentPalette(list->currentRow());
-    MSettings::instance()->set_paletteIndex(0);
     makeConnections();
 }
 

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <functional>
+
 namespace Ui {
 class MColorPaletteWidget;
 }
@@ -58,8 +60,14 @@ private:
     void dropConnections();
     // Asks until the name is usable or the painter cancels (empty text).
     QString askName(const QString &defaultName, const MPalette *renamed = nullptr);
-    MPalette *createPalette(const QString &defaultName);
-    void saveChanged(MPalette *palette);
+    // Asks a name, then lists the palette (a copy of the source's colours)
+    // once its file is written; null when asked off or not written.
+    MPalette *createPalette(const QString &defaultName, const MPalette *source = nullptr);
+    // Changes the shown palette and writes it to its file; a change that
+    // cannot be written is taken back and told.
+    bool changeAndSave(const std::function<void(MPalette *)> &change);
+    // Keeps the shown palette for the next start, by what it is.
+    void rememberShown();
 
     Ui::MColorPaletteWidget *ui;
     MPaletteList *m_palettes;

@@ -107,6 +107,7 @@ void MColorWidget::connectParts()
     c->add(connect(m_blue, &QSlider::valueChanged, this, &MColorWidget::onBlue));
     MColorList *list = m_colors;
     c->add(connect(list, &MColorList::colorAdded, m_colorList, qOverload<>(&QWidget::update)));
+    c->add(connect(list, &MColorList::historyCut, m_colorList, qOverload<>(&QWidget::update)));
     c->add(connect(list, &MColorList::colorChanged, this,
                    qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorWidget::setColor)));
     c->add(connect(m_generatorCombo, qOverload<int>(&QComboBox::currentIndexChanged), m_colorList,

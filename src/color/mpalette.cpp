@@ -148,12 +148,25 @@ bool MPalette::isValidName(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return false;
+    if (isNameTooLong(trimmed))
+        return false;
     static const QString forbidden = QStringLiteral("./\\:*?\"<>|");
     for (const QChar c : trimmed) {
         if (forbidden.contains(c) || c.category() == QChar::Other_Control)
             return false;
     }
     return true;
+}
+
+bool MPalette::isNameTooLong(const QString &name)
+{
+    const QString fileName = name.trimmed() + QLatin1Char('.') + QLatin1String(extension);
+    return fileName.toUtf8().size() > MaximumFileNameBytes;
+}
+
+QString MPalette::id() const
+{
+    return m_filePath.isEmpty() ? m_name : QFileInfo(m_filePath).fileName();
 }
 
 QString MPalette::filePathOf(const QString &name)

@@ -46,7 +46,13 @@ public:
     // folder separators, no dots (the part after a dot would be taken as the
     // extension) and nothing the file systems refuse.
     static bool isValidName(const QString &name);
+    // A name whose file name would pass the 255 bytes file systems hold.
+    static bool isNameTooLong(const QString &name);
+    static constexpr int MaximumFileNameBytes = 255;
     static QString filePathOf(const QString &name);
+    // What the palette is known by between runs: the name of its own file,
+    // or for a palette with none (a built-in one) its name.
+    QString id() const;
 
     // Writes to the palette's own file, or to the file of its name for a
     // palette that has none; never over another palette's file.

@@ -235,6 +235,7 @@ void MBrushCommands::renameBrush()
         return;
     }
     brush->reload();
+    showBrushTitle();
     MBrushPreviewRenderer::update(brush);
     // The order file carries the names beside the ids.
     m_library->setOrder(m_library->order());
@@ -356,10 +357,16 @@ void MBrushCommands::selectBrush()
     if (brush != m_selectedBrush)
         rememberRadius(m_selectedBrush);
     m_selectedBrush = brush;
-    ui.brushDockWidget->setWindowTitle(tr("Brush - %1").arg(brush->description()));
+    showBrushTitle();
     m_view->tools()->activate(MTool::BrushTool, true);
     ui.actionEraserMode->setChecked(brush->eraser());
     m_brushSettingsWidget->setBrush(brush);
+}
+
+void MBrushCommands::showBrushTitle()
+{
+    if (m_selectedBrush)
+        ui.brushDockWidget->setWindowTitle(tr("Brush - %1").arg(m_selectedBrush->description()));
 }
 
 void MBrushCommands::eraserMode(bool checked)

@@ -91,6 +91,8 @@ private:
     void setupBrushShortcuts();
     void selectBrushByShortcut();
     void selectBrush();
+    // The brush panel's title names the brush chosen, under its name now.
+    void showBrushTitle();
     void validateBrushActions();
     void reportBrushNotSaved(const QString &group, const QString &name, const QString &why);
     void reportBrushAdded(const QString &group, const QString &name);

@@ -646,6 +646,10 @@ void MMainWindow::askRestart(const QString &message)
 void MMainWindow::editSettings()
 {
     DSettings dialog(this);
-    if (dialog.exec() == QDialog::Accepted && dialog.needRestart())
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // What the view draws by the settings shows at once, not at its next change.
+    m_view->repaintView();
+    if (dialog.needRestart())
         askRestart(tr("You must restart the application to apply these changes."));
 }

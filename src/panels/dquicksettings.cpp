@@ -48,8 +48,18 @@ void DQuickSettings::setSettings(const QVector<int> &ids)
     ui->list->clear();
     ui->toAddList->clear();
     const int count = MBrushSettingInfoList::count();
-    for (int id = 0; id < count; ++id)
-        appendSetting(ids.contains(id) ? ui->list : ui->toAddList, id);
+    // The chosen ones in the brush's own order, the others by id.
+    QVector<int> chosen;
+    for (int id : ids) {
+        if (id >= 0 && id < count && !chosen.contains(id)) {
+            chosen.append(id);
+            appendSetting(ui->list, id);
+        }
+    }
+    for (int id = 0; id < count; ++id) {
+        if (!chosen.contains(id))
+            appendSetting(ui->toAddList, id);
+    }
 }
 
 QVector<int> DQuickSettings::settings() const

@@ -339,9 +339,13 @@ void DSettings::editShortcut()
     DEditShortcut dialog(current->shortCut(), current->action(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString shortcut = dialog.shortcut();
+    giveShortcut(current, dialog.shortcut());
+}
+
+bool DSettings::giveShortcut(MAction *target, const QString &shortcut)
+{
     const int owner = shortcutOwner(shortcut);
-    if (owner != -1 && owner != m_actions->currentRow()) {
+    if (owner != -1 && m_actions->item(owner) != target) {
         auto *holder = qobject_cast<MAction *>(m_actions->item(owner));
         const QMessageBox::StandardButton answer = MWidgetUtility::showMessage(
             QMessageBox::Question, tr("Shortcut"),
@@ -349,23 +353,31 @@ void DSettings::editShortcut()
                 .arg(shortcut, holder->description()),
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok)
-            return;
+            return false;
         holder->set_shortCut(QString());
     }
-    current->set_shortCut(shortcut);
+    target->set_shortCut(shortcut);
+    return true;
 }
 
 void DSettings::resetShortcut()
 {
     if (auto *current = qobject_cast<MAction *>(m_actions->currentItem()))
-        current->set_shortCut(MSettings::instance()->defaultShortcut(current->action()));
+        giveShortcut(current, MSettings::instance()->defaultShortcut(current->action()));
 }
 
 void DSettings::resetAllShortcuts()
 {
+    // Every command is emptied first: a default then goes only to the first
+    // command that has it, a later one keeps none rather than a key two
+    // commands would share.
+    for (int row = 0; row < m_actions->count(); ++row)
+        qobject_cast<MAction *>(m_actions->item(row))->set_shortCut(QString());
     for (int row = 0; row < m_actions->count(); ++row) {
         auto *action = qobject_cast<MAction *>(m_actions->item(row));
-        action->set_shortCut(MSettings::instance()->defaultShortcut(action->action()));
+        const QString shortcut = MSettings::instance()->defaultShortcut(action->action());
+        if (shortcutOwner(shortcut) == -1)
+            action->set_shortCut(shortcut);
     }
 }
 

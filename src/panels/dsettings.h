@@ -52,6 +52,9 @@ private:
     void addSettingRow(const QString &key, class QFormLayout *layout);
     QVariant editorValue(const QString &key, bool *ok) const;
     void applyShortcuts();
+    // Gives the command the shortcut; another command holding it gives it up
+    // once the painter agrees. False when the painter declined.
+    bool giveShortcut(class MAction *target, const QString &shortcut);
 
     Ui::DSettings *ui;
     MActionList *m_actions;

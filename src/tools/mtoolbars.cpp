@@ -24,6 +24,7 @@
 #include "mperspectivetool.h"
 #include "mperspectivewidget.h"
 #include "mrullertool.h"
+#include "msettings.h"
 #include "mselectiontool.h"
 #include "mshapeaction.h"
 #include "mshapelist.h"
@@ -51,6 +52,8 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -187,9 +190,13 @@ void MToolBars::createGridToolBar(MTools *tools, QMainWindow *window)
     MTools::addLabel(window, bar);
     auto *size = new QSpinBox(window);
     size->setObjectName(QStringLiteral("gridSizeBox"));
-    size->setRange(2, 500);
+    // The bounds and the value the preferences give the same setting.
+    const MSettingItem item = MSettings::instance()->settingItem(QStringLiteral("gridSize"));
+    size->setRange(std::max(int(item.minimum), MGridTool::minimumGridSize),
+                   std::max(int(item.maximum), MGridTool::minimumGridSize));
     size->setValue(grid->gridSize());
     QObject::connect(size, QOverload<int>::of(&QSpinBox::valueChanged), grid, &MGridTool::set_gridSize);
+    QObject::connect(grid, &MGridTool::gridSizeChanged, size, &QSpinBox::setValue);
     bar->addWidget(size);
     MTools::addLabel(window, bar);
     addToolAction(bar, window, MTools::tr("Color"), MTools::tr("Set grid color"),

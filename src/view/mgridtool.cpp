@@ -16,6 +16,10 @@ MGridTool::MGridTool(ToolId toolId, QObject *parent)
     , m_gridColor(MSettings::instance()->gridColor())
     , m_gridSize(std::max(MSettings::instance()->gridSize(), minimumGridSize))
 {
+    // The preferences dialog changes the setting: every window's grid follows.
+    MSettings *settings = MSettings::instance();
+    connect(settings, &MSettings::gridColorChanged, this, &MGridTool::set_gridColor);
+    connect(settings, &MSettings::gridSizeChanged, this, &MGridTool::set_gridSize);
 }
 
 void MGridTool::paint(QPainter *painter)
@@ -30,7 +34,7 @@ void MGridTool::paint(QPainter *painter)
     pen.setCosmetic(true);
     pen.setWidthF(1.0);
     painter->setPen(pen);
-    const int s = std::max(MSettings::instance()->gridSize(), minimumGridSize);
+    const int s = m_gridSize;
     for (double x = r.left(); x <= r.right(); x += s)
         painter->drawLine(QLine(int(x), int(r.top()), int(x), int(r.bottom() + 1)));
     for (double y = r.top(); y <= r.bottom(); y += s)
@@ -50,7 +54,7 @@ void MGridTool::set_gridColor(const QColor &value)
 
 void MGridTool::set_gridSize(int value)
 {
-    if (value == m_gridSize)
+    if (std::max(value, minimumGridSize) == m_gridSize)
         return;
     m_gridSize = std::max(value, minimumGridSize);
     MSettings::instance()->setGridSize(value);

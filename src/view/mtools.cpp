@@ -2,6 +2,7 @@
 
 #include "mbrushlist.h"
 #include "mevent.h"
+#include "msettings.h"
 #include "minterfaceitem.h"
 #include "mtool.h"
 #include "mutility.h"
@@ -148,6 +149,9 @@ void MTools::init(QMainWindow *window)
             entry.buildBar(this, window);
     }
     activate(MTool::BrushTool, true);
+    // "Show grid" of the preferences shows or hides the grid as its button does.
+    connect(MSettings::instance(), &MSettings::showGridChanged, this,
+            [this](bool on) { activate(MTool::GridTool, on); });
 }
 
 void MTools::createTools()

@@ -275,13 +275,20 @@ private slots:
         QCOMPARE(added.count(), 1);
     }
 
-    void lengthIsReadOnceAtCreation()
+    // The length follows the setting at once: a longer one drops nothing,
+    // a shorter one keeps the newest colours.
+    void lengthFollowsTheSetting()
     {
         MColorList *list = freshList(2);
+        QSignalSpy cut(list, &MColorList::historyCut);
         MSettings::instance()->set_colorListLength(5);
         for (const QColor &color : colors(distinct(4)))
             list->updateColorList(color);
-        QCOMPARE(historyOf(list), colors(QStringList(distinct(4).mid(2))));
+        QCOMPARE(historyOf(list), colors(distinct(4)));
+        QCOMPARE(cut.count(), 0);
+        MSettings::instance()->set_colorListLength(3);
+        QCOMPARE(historyOf(list), colors(QStringList(distinct(4).mid(1))));
+        QCOMPARE(cut.count(), 1);
     }
 };
 

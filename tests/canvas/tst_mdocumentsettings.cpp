@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(canvas->paper()->paperType(), int(MEnum::Transparent));
         QVERIFY(canvas->paper()->autoExtent());
         QCOMPARE(canvas->paper()->paintMargin(), 3.0);
-        QCOMPARE(canvas->undoStack()->undoLimit(), 12);
+        QCOMPARE(canvas->undoStack()->undoLimit(), 40);
     }
 
     void mipmaps_data()

@@ -139,7 +139,12 @@ private slots:
         QTest::newRow("clear runs nothing") << "a b < clear" << "a" << "" << 0 << "a,b" << "b";
         QTest::newRow("limit drops the oldest") << "L2 a b c" << "abc" << "b,c" << 2 << "a" << "";
         QTest::newRow("limit holds after undo") << "L2 a b c < < <" << "a" << "b,c" << 0 << "a" << "cb";
-        QTest::newRow("limit taken only while empty") << "a L1 b c" << "abc" << "a,b,c" << 3 << "" << "";
+        QTest::newRow("lower limit drops the oldest at once") << "a b c L1" << "abc" << "c" << 1 << "a,b" << "";
+        QTest::newRow("lower limit then the farthest redo steps") << "a b c d < < < L2" << "a" << "b,c" << 0 << "a,d"
+                                                                  << "dcb";
+        QTest::newRow("higher limit keeps every step") << "L2 a b L4 c d" << "abcd" << "a,b,c,d" << 4 << "" << "";
+        QTest::newRow("lower limit in a macro waits for its end") << "a b [ c L1 d ]" << "abcd" << "M" << 1 << "a,b"
+                                                                  << "";
         QTest::newRow("children redo in order, undo in reverse") << "(ab) c < < >" << "ab" << "(ab),c" << 1 << "" << "cba";
         QTest::newRow("macro is one step") << "a [ b c ] d < <" << "a" << "a,M,d" << 1 << "" << "dcb";
         QTest::newRow("nested macros are one step") << "[ a [ b ] c ] < >" << "abc" << "M" << 1 << "" << "cba";
@@ -165,8 +170,6 @@ private slots:
         QFETCH(QString, gone);
         QFETCH(QString, undone);
         Player player;
-        if (script.contains(QLatin1String("a L1")))
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("undo limit"));
         player.play(script);
         QCOMPARE(player.document, document);
         QCOMPARE(player.steps(), steps);

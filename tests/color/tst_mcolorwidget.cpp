@@ -247,21 +247,20 @@ private slots:
         QImage image = strip()->grab().toImage();
         QCOMPARE(image.pixelColor(cellCentre(2, 1, 4, 3)), QColor(3, 0, 0));
 
-        // A shorter setting shows fewer cells: the entries k - 1 down to 0.
+        // A shorter setting keeps and shows the newest entries, newest first.
         MSettings::instance()->set_colorListLength(2);
-        strip()->repaint();
         image = strip()->grab().toImage();
-        QCOMPARE(image.pixelColor(cellCentre(2, 0, 2, 3)), QColor(2, 0, 0));
-        QCOMPARE(image.pixelColor(cellCentre(2, 1, 2, 3)), QColor(1, 0, 0));
+        QCOMPARE(image.pixelColor(cellCentre(2, 0, 2, 3)), QColor(4, 0, 0));
+        QCOMPARE(image.pixelColor(cellCentre(2, 1, 2, 3)), QColor(3, 0, 0));
         QTest::mouseClick(strip(), Qt::LeftButton, Qt::NoModifier, cellCentre(2, 0, 2, 3));
-        QCOMPARE(list()->currentColor(), QColor(2, 0, 0));
+        QCOMPARE(list()->currentColor(), QColor(4, 0, 0));
 
         // With Shift the background colour; the generated row follows.
         QTest::mouseClick(strip(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(2, 1, 2, 3));
-        QCOMPARE(list()->secondColor(), QColor(1, 0, 0));
-        QCOMPARE(list()->currentColor(), QColor(2, 0, 0));
-        QCOMPARE(strip()->generator()->baseColor(), QColor(1, 0, 0));
-        QCOMPARE(panel->color(), QColor(1, 0, 0));
+        QCOMPARE(list()->secondColor(), QColor(3, 0, 0));
+        QCOMPARE(list()->currentColor(), QColor(4, 0, 0));
+        QCOMPARE(strip()->generator()->baseColor(), QColor(3, 0, 0));
+        QCOMPARE(panel->color(), QColor(3, 0, 0));
 
         // An emptied history goes back to two rows.
         list()->clear();

@@ -312,7 +312,10 @@ private slots:
         QCOMPARE(filesOnDisk(), QStringList{"Sea.kxp"});
         QCOMPARE(combo->count(), 4);
         QCOMPARE(palettes->count(), 4);
-        QCOMPARE(MSettings::instance()->paletteIndex(), 0);
+        // The neighbour shown is the one kept for the next start.
+        QCOMPARE(combo->currentText(), QStringLiteral("Sea"));
+        QCOMPARE(MSettings::instance()->paletteIndex(), 3);
+        QCOMPARE(MSettings::instance()->stringValue(QStringLiteral("paletteId"), QString()), QStringLiteral("Sea.kxp"));
 
         // System palettes are neither deleted nor renamed.
         combo->setCurrentIndex(1);
@@ -327,6 +330,7 @@ private slots:
         MPalette *palette = userPalette(palettes.get(), QStringLiteral("Few"), 3);
         palette->save();
         MSettings::instance()->set_paletteIndex(palettes->indexOf(palette));
+        MSettings::instance()->setStringValue(QStringLiteral("paletteId"), palette->id());
         MColorPaletteWidget panel(palettes.get(), colors.get());
         panel.resize(200, 300);
         panel.show();

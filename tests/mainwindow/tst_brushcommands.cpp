@@ -376,7 +376,7 @@ private slots:
         QVERIFY(done);
         QCOMPARE(window.tools()->currentToolId(), int(MTool::LineTool));
 
-        const QVector<int> expected = accept ? QVector<int>{MEnum::bsNoise, MEnum::bsRadius, MEnum::bsOpacity}
+        const QVector<int> expected = accept ? QVector<int>{MEnum::bsNoise, MEnum::bsOpacity, MEnum::bsRadius}
                                              : QVector<int>{MEnum::bsOpacity, MEnum::bsRadius};
         QCOMPARE(brush->quickSettings(), expected);
         MBrush read;

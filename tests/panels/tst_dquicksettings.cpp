@@ -48,12 +48,12 @@ class TestDQuickSettings : public QObject
     Q_OBJECT
 
 private slots:
-    void opensInSettingOrder()
+    // The chosen ones as the brush orders them, so that an Ok changes nothing.
+    void opensInTheBrushOrder()
     {
         DQuickSettings dialog;
         dialog.setSettings({MEnum::bsOpacity, MEnum::bsRadius, MEnum::bsHardness});
-        QVector<int> expected{MEnum::bsOpacity, MEnum::bsRadius, MEnum::bsHardness};
-        std::sort(expected.begin(), expected.end());
+        const QVector<int> expected{MEnum::bsOpacity, MEnum::bsRadius, MEnum::bsHardness};
         QCOMPARE(ids(dialog.chosenList()), expected);
         QCOMPARE(dialog.settings(), expected);
         // Every other setting is on offer, once, in id order, under its label.
@@ -169,9 +169,7 @@ private slots:
         DQuickSettings dialog;
         dialog.setSettings({MEnum::bsNoise});
         dialog.findChild<QPushButton *>("btnDefault")->click();
-        QVector<int> expected = MBrush::defaultQuickSettings();
-        std::sort(expected.begin(), expected.end());
-        QCOMPARE(dialog.settings(), expected);
+        QCOMPARE(dialog.settings(), MBrush::defaultQuickSettings());
 
         dialog.findChild<QPushButton *>("btnOk")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

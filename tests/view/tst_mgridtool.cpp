@@ -215,7 +215,8 @@ private slots:
         auto *box = bar->findChild<QSpinBox *>();
         QVERIFY(box);
         QCOMPARE(box->value(), 30);
-        for (const auto &[typed, kept] : {std::pair<int, int>{1, 2}, {600, 500}, {77, 77}}) {
+        // The bounds the preferences give the same setting.
+        for (const auto &[typed, kept] : {std::pair<int, int>{1, 2}, {600, 600}, {20000, 10000}, {77, 77}}) {
             box->setValue(typed);
             QCOMPARE(box->value(), kept);
             QCOMPARE(grid->gridSize(), kept);

@@ -1,0 +1,377 @@
+#include "deditshortcut.h"
+#include "dsettings.h"
+#include "maction.h"
+#include "mactionlist.h"
+#include "mbrush.h"
+#include "mbrushlist.h"
+#include "mcolorlist.h"
+#include "mcolorpalettewidget.h"
+#include "mfolders.h"
+#include "mkeysequenceedit.h"
+#include "mlibraries.h"
+#include "mmainwindow.h"
+#include "mpalette.h"
+#include "mpalettelist.h"
+#include "msettings.h"
+#include "mtestdialogscript.h"
+#include "mtestmodaldriver.h"
+#include "mtestscreenshot.h"
+#include "mtestwindowrun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// What a painter arranges in the libraries is what the window shows, what is
+// kept, and what the next start finds; a change that cannot be kept is told.
+namespace {
+// Collects the first failure of a run: the run goes on, the test reports it.
+struct Checks
+{
+    QString failure;
+    void operator()(bool ok, const QString &what)
+    {
+        if (!ok && failure.isEmpty())
+            failure = what;
+    }
+};
+
+QComboBox *paletteChooser(MMainWindow *window)
+{
+    auto *panel = window->findChild<MColorPaletteWidget *>();
+    return panel ? panel->findChild<QComboBox *>(QStringLiteral("comboBox")) : nullptr;
+}
+
+void clickPaletteButton(MMainWindow *window, const char *name)
+{
+    window->findChild<MColorPaletteWidget *>()->findChild<QToolButton *>(QLatin1String(name))->click();
+}
+
+int rowOf(DSettings *dialog, const QString &objectName)
+{
+    MActionList *list = dialog->actionList();
+    for (int row = 0; row < list->count(); ++row) {
+        auto *action = qobject_cast<MAction *>(list->item(row));
+        if (action->action() && action->action()->objectName() == objectName)
+            return row;
+    }
+    return -1;
+}
+
+MAction *actionRow(DSettings *dialog, const QString &objectName)
+{
+    return qobject_cast<MAction *>(dialog->actionList()->item(rowOf(dialog, objectName)));
+}
+
+// Chooses the brush of that name as a click in the brush list does.
+MBrush *chooseBrush(MMainWindow *window, const QString &name)
+{
+    MBrushList *brushes = window->libraries()->brushes();
+    for (int row = 0; row < brushes->rowCount(); ++row) {
+        if (brushes->brush(row)->description() == name) {
+            brushes->setCurrentRow(row);
+            return brushes->currentBrush();
+        }
+    }
+    return nullptr;
+}
+
+QVector<int> listedIds(QListWidget *list)
+{
+    QVector<int> ids;
+    for (int row = 0; row < list->count(); ++row)
+        ids.append(list->item(row)->data(256).toInt());
+    return ids;
+}
+} // namespace
+
+class TestLibrariesKeptEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A palette name no file can hold is refused as it is typed; a palette
+    // whose file cannot be written takes no swatch, and says so.
+    void paletteChangeNotWrittenIsTold()
+    {
+        MTestDialogScript script;
+        Checks check;
+        int palettesBefore = -1, palettesAfterLongName = -1, swatchesRefused = -1, swatchesLater = -1;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            MPaletteList *palettes = window->libraries()->palettes();
+            palettesBefore = palettes->count();
+            // 280 characters, then the asking is cancelled.
+            script.answerText(QString(280, QLatin1Char('p'))).answer(QMessageBox::Ok);
+            clickPaletteButton(window, "tbNew");
+            palettesAfterLongName = palettes->count();
+
+            script.answerText(QStringLiteral("Kept"));
+            clickPaletteButton(window, "tbNew");
+            check(palettes->current() && palettes->current()->name() == QLatin1String("Kept"), "the palette is made");
+
+            // A file where the swatches folder was: nothing can be written there.
+            const QString folder = QDir::cleanPath(MFolders::swatchesDirectory(MFolders::UserPath));
+            check(QDir().rename(folder, folder + QStringLiteral(".away")), "the folder moves away");
+            QFile blocker(folder);
+            check(blocker.open(QIODevice::WriteOnly), "a file takes the folder's place");
+            blocker.close();
+            window->colors()->setColor(QColor(10, 120, 200));
+            clickPaletteButton(window, "tbPrependColor");
+            swatchesRefused = palettes->current()->count();
+            QFile::remove(folder);
+            QDir().rename(folder + QStringLiteral(".away"), folder);
+
+            clickPaletteButton(window, "tbPrependColor");
+            swatchesLater = palettes->current()->count();
+        });
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(result, 0);
+        QCOMPARE(script.requests().size(), 5);
+        QCOMPARE(script.requests().at(1).text,
+                 QStringLiteral("The name is used as a file name: it cannot be longer than 251 bytes."));
+        QCOMPARE(palettesAfterLongName, palettesBefore);
+        QCOMPARE(script.requests().at(4).text, QStringLiteral("System error during saving the palette."));
+        QCOMPARE(swatchesRefused, 0);
+        QCOMPARE(swatchesLater, 1);
+
+        // The next start finds what was told kept, and only that.
+        int swatchesAtStart = -1;
+        QString shown;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MPalette *palette = window->libraries()->palettes()->current();
+                     shown = palette ? palette->name() : QString();
+                     swatchesAtStart = palette ? palette->count() : -1;
+                 }),
+                 0);
+        QCOMPARE(shown, QStringLiteral("Kept"));
+        QCOMPARE(swatchesAtStart, 1);
+    }
+
+    // The palette shown at the end is shown at the next start, whatever its
+    // place among the palettes there; deleting it shows and keeps its
+    // neighbour.
+    void paletteShownKeptByWhatItIs()
+    {
+        MTestDialogScript script;
+        Checks check;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     script.answerText(QStringLiteral("Zed"));
+                     clickPaletteButton(window, "tbNew");
+                     script.answerText(QStringLiteral("Mid"));
+                     clickPaletteButton(window, "tbNew");
+                     check(paletteChooser(window)->currentText() == QLatin1String("Mid"), "Mid is shown");
+                 }),
+                 0);
+        QString shownAtStart, shownAfterDelete, shownAtLastStart;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     shownAtStart = paletteChooser(window)->currentText();
+                     script.answer(1); // delete it
+                     clickPaletteButton(window, "tbDelete");
+                     shownAfterDelete = paletteChooser(window)->currentText();
+                 }),
+                 0);
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     shownAtLastStart = paletteChooser(window)->currentText();
+                     MTestScreenshot::keep(window->grab(), QStringLiteral("palette-kept-by-id.png"));
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(shownAtStart, QStringLiteral("Mid"));
+        QCOMPARE(shownAfterDelete, QStringLiteral("Zed"));
+        QCOMPARE(shownAtLastStart, QStringLiteral("Zed"));
+    }
+
+    // The quick settings keep the order the painter gave them, listed and
+    // saved, through an Ok that changed nothing and a restart.
+    void quickSettingsKeepTheirOrder()
+    {
+        Checks check;
+        QVector<int> arranged, listedAgain, keptAfterOk, keptAtStart, listedAtStart;
+        QString brushName;
+        auto openQuickSettings = [](MMainWindow *window, const std::function<void(QDialog *)> &script) {
+            bool ran = false;
+            MTestModalDriver::onNextDialog("DQuickSettings", script, &ran);
+            window->findChild<QAction *>(QStringLiteral("actionEdit_brush_quick_settings"))->trigger();
+            return ran;
+        };
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MBrush *brush = window->libraries()->brushes()->currentBrush();
+                     check(brush != nullptr, "a brush is chosen");
+                     if (!brush)
+                         return;
+                     brushName = brush->description();
+                     // The defaults backwards: an order that is not the ids'.
+                     const QVector<int> defaults = MBrush::defaultQuickSettings();
+                     arranged = QVector<int>(defaults.rbegin(), defaults.rend());
+                     check(openQuickSettings(window, [&](QDialog *dialog) {
+                               dialog->findChild<QPushButton *>(QStringLiteral("btnRemoveAll"))->click();
+                               auto *others = dialog->findChild<QListWidget *>(QStringLiteral("toAddList"));
+                               for (int id : qAsConst(arranged)) {
+                                   for (int row = 0; row < others->count(); ++row) {
+                                       if (others->item(row)->data(256).toInt() == id)
+                                           others->setCurrentRow(row);
+                                   }
+                                   dialog->findChild<QPushButton *>(QStringLiteral("btnAdd"))->click();
+                               }
+                               dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                           }),
+                           "the quick settings are arranged");
+                     check(openQuickSettings(window, [&](QDialog *dialog) {
+                               listedAgain = listedIds(dialog->findChild<QListWidget *>(QStringLiteral("list")));
+                               MTestScreenshot::keep(dialog->grab(), QStringLiteral("quick-settings-order.png"));
+                               dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                           }),
+                           "the quick settings open again");
+                     keptAfterOk = brush->quickSettings();
+                 }),
+                 0);
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MBrush *brush = chooseBrush(window, brushName);
+                     check(brush != nullptr, "the same brush is there");
+                     if (!brush)
+                         return;
+                     keptAtStart = brush->quickSettings();
+                     openQuickSettings(window, [&](QDialog *dialog) {
+                         listedAtStart = listedIds(dialog->findChild<QListWidget *>(QStringLiteral("list")));
+                         dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+                     });
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QVERIFY(arranged.size() > 1);
+        QCOMPARE(listedAgain, arranged);
+        QCOMPARE(keptAfterOk, arranged);
+        QCOMPARE(keptAtStart, arranged);
+        QCOMPARE(listedAtStart, arranged);
+    }
+
+    // Reset gives a command its built-in key only as Edit would: the
+    // command holding it is asked about; Reset all leaves a key taken
+    // to its first holder. Ctrl+N then still makes a new document.
+    void shortcutResetChecksTheOwner()
+    {
+        MTestDialogScript script;
+        Checks check;
+        QString newKey, importKey, newKeyDeclined, importKeyDeclined;
+        QStringList askedAbout;
+        auto giveImportCtrlN = [&](DSettings *dialog) {
+            dialog->actionList()->setCurrentRow(rowOf(dialog, "actionImport_image_file"));
+            MTestModalDriver::onNextDialog("DEditShortcut", [](QDialog *edit) {
+                QTest::keyClick(static_cast<DEditShortcut *>(edit)->keyEdit(), Qt::Key_N, Qt::ControlModifier);
+                edit->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            script.answer(QMessageBox::Ok); // "New file" gives Ctrl+N up
+            dialog->editShortcut();
+        };
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     // Declined: "New file" stays without a key.
+                     MTestModalDriver::onNextDialog("DSettings", [&](QDialog *d) {
+                         auto *dialog = static_cast<DSettings *>(d);
+                         giveImportCtrlN(dialog);
+                         dialog->actionList()->setCurrentRow(rowOf(dialog, "actionFileNew"));
+                         script.answer(QMessageBox::Cancel);
+                         dialog->resetShortcut();
+                         newKeyDeclined = actionRow(dialog, "actionFileNew")->shortCut();
+                         importKeyDeclined = actionRow(dialog, "actionImport_image_file")->shortCut();
+                         // Agreed: the key moves back.
+                         script.answer(QMessageBox::Ok);
+                         dialog->resetShortcut();
+                         d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                     });
+                     window->findChild<QAction *>(QStringLiteral("actionEditSettings"))->trigger();
+                     for (const MWidgetUtility::DialogRequest &request : script.requests())
+                         askedAbout << request.text;
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(newKeyDeclined, QString());
+        QCOMPARE(importKeyDeclined, QStringLiteral("Ctrl+N"));
+        QCOMPARE(askedAbout.size(), 3);
+        QVERIFY2(askedAbout.at(1).startsWith(QStringLiteral("The shortcut Ctrl+N already exists for action 'Import image file")),
+                 qPrintable(askedAbout.at(1)));
+
+        // After a restart: one holder, and the key does what it says.
+        bool newDocumentAsked = false;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     newKey = window->findChild<QAction *>(QStringLiteral("actionFileNew"))->shortcut().toString();
+                     importKey =
+                         window->findChild<QAction *>(QStringLiteral("actionImport_image_file"))->shortcut().toString();
+                     MTestModalDriver::onNextDialog("DNewDocument", [](QDialog *dialog) { dialog->reject(); },
+                                                    &newDocumentAsked);
+                     window->activateWindow();
+                     check(QTest::qWaitFor([window] { return window->isActiveWindow(); }), "the window is active");
+                     QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+                     check(QTest::qWaitFor([&] { return newDocumentAsked; }, 5000), "Ctrl+N asks for a new document");
+
+                     // Reset all over a key two commands would share.
+                     MTestModalDriver::onNextDialog("DSettings", [&](QDialog *d) {
+                         auto *dialog = static_cast<DSettings *>(d);
+                         giveImportCtrlN(dialog);
+                         actionRow(dialog, "actionFileNew")->set_shortCut(QString());
+                         dialog->resetAllShortcuts();
+                         int holders = 0;
+                         for (int row = 0; row < dialog->actionList()->count(); ++row)
+                             holders += qobject_cast<MAction *>(dialog->actionList()->item(row))->shortCut() == "Ctrl+N";
+                         check(holders == 1, "one command holds Ctrl+N after Reset all");
+                         check(actionRow(dialog, "actionFileNew")->shortCut() == "Ctrl+N", "New file has its key back");
+                         d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                     });
+                     window->findChild<QAction *>(QStringLiteral("actionEditSettings"))->trigger();
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(newKey, QStringLiteral("Ctrl+N"));
+        QCOMPARE(importKey, QString());
+        QVERIFY(newDocumentAsked);
+    }
+
+    // A renamed brush is named by its new name in the brush panel's title,
+    // at once and at the next start.
+    void renamedBrushNamedEverywhere()
+    {
+        MTestDialogScript script;
+        Checks check;
+        QString titleAfterRename, titleAtStart;
+        auto nameBrush = [](const QString &name) {
+            return [name](QDialog *dialog) {
+                MTestModalDriver::typeOver(dialog->findChild<QLineEdit *>(QStringLiteral("editDescription")), name);
+                dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            };
+        };
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     auto *dock = window->findChild<QDockWidget *>(QStringLiteral("brushDockWidget"));
+                     script.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+                     bool ran = false;
+                     MTestModalDriver::onNextDialog("DBrushName", nameBrush(QStringLiteral("dupe one")), &ran);
+                     window->findChild<QAction *>(QStringLiteral("actionDuplicate_brush"))->trigger();
+                     check(ran, "the brush is duplicated");
+                     check(chooseBrush(window, QStringLiteral("dupe one")) != nullptr, "the copy is listed");
+                     check(dock->windowTitle() == QLatin1String("Brush - dupe one"), "the copy is chosen");
+                     ran = false;
+                     MTestModalDriver::onNextDialog("DBrushName", nameBrush(QStringLiteral("renamed two")), &ran);
+                     window->findChild<QAction *>(QStringLiteral("actionRename_brush"))->trigger();
+                     check(ran, "the brush is renamed");
+                     titleAfterRename = dock->windowTitle();
+                 }),
+                 0);
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     check(chooseBrush(window, QStringLiteral("renamed two")) != nullptr, "the renamed brush is listed");
+                     titleAtStart = window->findChild<QDockWidget *>(QStringLiteral("brushDockWidget"))->windowTitle();
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(titleAfterRename, QStringLiteral("Brush - renamed two"));
+        QCOMPARE(titleAtStart, QStringLiteral("Brush - renamed two"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLibrariesKeptEndToEnd)
+#include "tst_librarieskeptendtoend.moc"
