@@ -83,7 +83,6 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
     params.programList = m_parts.device->programs();
     params.vertexArray = m_parts.device->vertexArrayObject();
     params.setProgramName(programName);
-    params.clipToSelection = !clipPath.isEmpty() && !isRectangle(clipPath);
     params.viewport = QRectF(0, 0, width, height);
     params.useDevicePixelRatio = false;
     params.rect = source;
@@ -112,6 +111,11 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
             m_parts.paintEngine->applyProgram(&params);
         }
     }
+    // Whatever was drawn, paper and all layers alike, is cut to a selection
+    // that is no rectangle in one pass, so that every way of rendering it
+    // gives the same pixels.
+    if (!clipPath.isEmpty() && !isRectangle(clipPath))
+        m_parts.paintEngine->renderSelectionMask(&params);
     m_parts.device->makeCurrent();
     target.release();
     return target.toImage(true).convertToFormat(QImage::Format_ARGB32_Premultiplied);

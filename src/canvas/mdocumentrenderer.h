@@ -27,7 +27,8 @@ public:
     void draw(MPaintParams *params);
     // A clip path limits the render to the whole pixels its bounds hold at
     // least half of, drawn one for one as the full render draws them; pixels
-    // outside a clip that is no rectangle are left out. A refusal's logged line goes to why, when given.
+    // outside a clip that is no rectangle are left out,
+    // paper and layers alike. A refusal's logged line goes to why, when given.
     QImage renderToImage(const QString &programName, int width, int height, const QPainterPath &clipPath,
                          bool drawBackground, bool drawAllLayers, const QList<MTextureLayer *> &layers,
                          QString *why = nullptr);

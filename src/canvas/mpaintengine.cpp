@@ -305,6 +305,9 @@ void MPaintEngine::applyProgram(MPaintParams *params)
     const MDocumentParts &parts = params->parts;
     const MGlStateGuard state;
     enableBlending(params->context);
+    // A mask keeps of what is drawn already only its share of each pixel.
+    if (params->programName() == QLatin1String("mask"))
+        glBlendFunc(GL_ZERO, GL_SRC_ALPHA);
     const bool paper = parts.paper->paperType() == MEnum::Paper;
     if (paper)
         createPaperTexture();
@@ -538,6 +541,17 @@ void MPaintEngine::renderSelection(MPaintParams *params)
         params->setProgramName(QStringLiteral("selection"));
         applyProgram(params);
     }
+}
+
+void MPaintEngine::renderSelectionMask(MPaintParams *params)
+{
+    if (!params || !params->parts.selection)
+        return;
+    params->layer = params->parts.selection->layer();
+    params->underLayer = nullptr;
+    params->opacity = 1.0;
+    params->setProgramName(QStringLiteral("mask"));
+    applyProgram(params);
 }
 
 bool MPaintEngine::canRenderLayers(MPaintParams *params)

@@ -73,6 +73,9 @@ public:
     void renderLayerRange(MPaintParams *params, int first, int last);
     // The selection's overlay, drawn over the layers, while the selection has no outline to show.
     void renderSelection(MPaintParams *params);
+    // Cuts what the bound frame buffer holds to the selection's layer, as a
+    // layer blitted through the selection is cut.
+    void renderSelectionMask(MPaintParams *params);
     // The program a row is drawn with: a stroke's, its effect's or the plain
     // one; in a view, the plain one for an effect switched off there.
     static QString layerProgram(const MDocumentParts &parts, int row, bool inView = false);

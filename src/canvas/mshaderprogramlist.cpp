@@ -71,6 +71,7 @@ MShaderProgramList::MShaderProgramList(QObject *parent)
     registerProgram(basicName, basicVert, QStringLiteral("basic_frag.glsl"));
     registerProgram(QStringLiteral("blit"), basicVert, QStringLiteral("blit_frag.glsl"));
     registerProgram(QStringLiteral("copy"), basicVert, QStringLiteral("copy_frag.glsl"));
+    registerProgram(QStringLiteral("mask"), basicVert, QStringLiteral("mask_frag.glsl"));
     registerProgram(QStringLiteral("stamping"), QStringLiteral("stamping_vert.glsl"), QStringLiteral("stamping_frag.glsl"));
     registerProgram(QStringLiteral("color"), basicVert, QStringLiteral("color_frag.glsl"));
     registerProgram(QStringLiteral("paper"), basicVert, QStringLiteral("paper_frag.glsl"));

@@ -75,8 +75,15 @@ void MTransform::setScale(double scale, const QPointF &viewPoint)
 void MTransform::fit(const QRectF &content, double scale, const QPointF &viewCentre)
 {
     reset();
-    setTranslation(viewCentre - content.center());
-    setScale(scale, viewCentre);
+    // The zoom's bounds are the painter's: a fit shows the whole content
+    // however far it must shrink or grow it.
+    if (scale > 0.0 && qIsFinite(scale))
+        m_scale = scale;
+    m_translation = viewCentre - content.center() * m_scale;
+    m_pivot = viewCentre;
+    updateMatrix();
+    if (m_scale != 1.0)
+        emit scaleChanged(m_scale);
 }
 
 void MTransform::flipHorizontal()

@@ -198,11 +198,8 @@ bool DExport::exportTo(const QString &fileName)
     const int height = ui->heightSpinBox->value();
     const bool limited = ui->cbLimitToSelection->isChecked() && ui->cbLimitToSelection->isEnabled();
     const QPainterPath clip = limited ? m_selection->path() : QPainterPath();
-    // Only a program that reads the selection keeps a layer drawn alone inside one that is no rectangle.
-    const bool clipped = limited && !MDocumentRenderer::isRectangle(clip);
-    const QString program = clipped ? QStringLiteral("blit") : QStringLiteral("basic");
-    const QImage image = m_renderer->renderToImage(program, width, height, clip, ui->cbExportPaper->isChecked(),
-                                                 ui->cbAllLayers->isChecked(), {});
+    const QImage image = m_renderer->renderToImage(QStringLiteral("basic"), width, height, clip,
+                                                 ui->cbExportPaper->isChecked(), ui->cbAllLayers->isChecked(), {});
     if (image.isNull()) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"),
                               tr("The image of %1 x %2 pixels could not be rendered.").arg(width).arg(height),

@@ -76,6 +76,11 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
             m_view->setText(text);
         m_window->statusBar()->showMessage(text, 5000);
     });
+    // The comic-strip cells follow the page.
+    connect(m_view->canvas(), &MCanvas::paintedRectChanged, this, [this]() {
+        if (auto *strip = m_view->tools() ? m_view->tools()->tool<MComicStripTool>(MTool::ComicStripTool) : nullptr)
+            strip->followPaper();
+    });
     connect(m_view->canvas(), &MCanvas::messageForPainter, this, [](const QString &title, const QString &text) {
         MWidgetUtility::showMessage(QMessageBox::Warning, title, text);
     });

@@ -28,6 +28,7 @@
 #include <QProgressDialog>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -124,8 +125,38 @@ QRectF MComicStripTool::gridCell(int row, int column) const
 void MComicStripTool::setup()
 {
     m_needsSetup = false;
+    layOut(true);
+    updateSelectionPath();
+    emit toolChanged(this);
+}
+
+void MComicStripTool::followPaper()
+{
+    // Nothing is laid out before the first activation, which lays out for the
+    // page it finds; a stroke that grows the page leaves the cells where its
+    // paint lands.
+    const MCanvas *canvas = document();
+    if (m_needsSetup || m_printing || paperRect() == m_layoutPaper || (canvas && canvas->strokeInProgress()))
+        return;
+    const bool selected = std::any_of(m_cells.cbegin(), m_cells.cend(),
+                                      [](const MComicStripCell &cell) { return cell.selected; });
+    layOut(visible());
+    // The selection the old cells made goes with them; any other stays.
+    if (selected)
+        updateSelectionPath();
+    emit toolChanged(this);
+}
+
+bool MComicStripTool::rulersShown() const
+{
+    return !m_cells.isEmpty() || noRoomReason(m_rows, m_columns, margins(), m_rowGap, m_colGap).isEmpty();
+}
+
+void MComicStripTool::layOut(bool tell)
+{
     m_cells.clear();
     m_currentCell = -1;
+    m_layoutPaper = paperRect();
     // A layout outside the dialog's range would divide by zero or flood the page.
     const int rows = qBound(kMinimumCount, m_rows, kMaximumCount);
     const int columns = qBound(kMinimumCount, m_columns, kMaximumCount);
@@ -135,9 +166,8 @@ void MComicStripTool::setup()
     if (!noRoom.isEmpty()) {
         m_verticalLines.clear();
         m_horizontalLines.clear();
-        showText(noRoom);
-        updateSelectionPath();
-        emit toolChanged(this);
+        if (tell)
+            showText(noRoom);
         return;
     }
     for (int r = 0; r < rows; ++r)
@@ -146,8 +176,6 @@ void MComicStripTool::setup()
     const QRectF a = layoutArea();
     m_verticalLines = gutterEdges(a.x(), a.width(), columns, m_colGap);
     m_horizontalLines = gutterEdges(a.y(), a.height(), rows, m_rowGap);
-    updateSelectionPath();
-    emit toolChanged(this);
 }
 
 void MComicStripTool::reset()
@@ -305,6 +333,9 @@ int MComicStripTool::hitTest(const QPointF &viewPosition, int &code)
             return i;
         }
     }
+    // Beside a page no cell fits there are no rulers: a press there is the brush's.
+    if (!rulersShown())
+        return -1;
     const QRectF p = paperRect();
     const QPointF canvasPoint = transform->mapFromView(viewPosition);
     if (transform->mapRect(QRectF(p.x() - 35, p.y(), 30, p.height())).contains(viewPosition)) {
@@ -426,7 +457,7 @@ void MComicStripTool::paint(QPainter *painter)
     painter->save();
     const QTransform matrix = view->transform()->matrix();
     const QRectF p = paperRect();
-    if (!locked()) {
+    if (!locked() && rulersShown()) {
         painter->setTransform(matrix);
         QPen white(Qt::white, 1);
         white.setCosmetic(true);
@@ -691,6 +722,7 @@ bool MComicStripTool::fromJson(const QByteArray &text, QString &error)
     m_horizontalLines = horizontalLines;
     m_currentCell = -1;
     m_needsSetup = false;
+    m_layoutPaper = paperRect();
     return true;
 }
 

@@ -70,6 +70,8 @@ public slots:
     void set_colGap(double value);
 
     void setup();
+    // Lays the cells out again for a page whose painted rectangle changed.
+    void followPaper();
     void reset();
     void select(bool on, int except);
     void select(bool on);
@@ -106,6 +108,10 @@ private:
     // The size of every cell of the grid those values give on the current paper.
     QSizeF cellSize(int rows, int columns, const QMarginsF &margins, double rowGap, double colGap) const;
     QMarginsF margins() const;
+    // The grid for the current page, the reason told when none fits and tell is set.
+    void layOut(bool tell);
+    // The ruler strips beside the page, where presses add and remove guides.
+    bool rulersShown() const;
     void updateSelectionPath();
     template <class F>
     void forSelected(F f);
@@ -131,4 +137,6 @@ private:
     QPointF m_pressPoint;
     QString m_fileName;
     bool m_printing = false;
+    // The painted rectangle the cells were laid out for.
+    QRectF m_layoutPaper;
 };

@@ -85,8 +85,8 @@ private slots:
 
     void everyBuiltInProgramLinks()
     {
-        const QStringList expected = {"basic", "blit", "copy", "stamping", "color", "paper", "shading", "line",
-                                      "grid", "colorfeedback", "fill", "stroke", "selection", "texture"};
+        const QStringList expected = {"basic", "blit", "copy", "mask", "stamping", "color", "paper", "shading",
+                                      "line", "grid", "colorfeedback", "fill", "stroke", "selection", "texture"};
         QCOMPARE(list->builtInProgramNames(), expected);
         for (const QString &name : expected) {
             QOpenGLShaderProgram *program = list->program(name);

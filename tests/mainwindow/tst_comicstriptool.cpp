@@ -1,6 +1,10 @@
+#include "mbrush.h"
+#include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcomicstriptool.h"
 #include "mmainwindow.h"
+#include "mpaper.h"
+#include "mselection.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -15,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
 #include <memory>
 
 // The comic-strip tool in the real window: the grid, cells toggled into the
@@ -68,6 +74,38 @@ private:
     {
         while (undo()->canUndo())
             undo()->undo();
+    }
+    // Edit > Change paper to that size.
+    bool changePaper(const QSize &size)
+    {
+        bool ran = false;
+        MTestModalDriver::onNextDialog("DPaper", [size](QDialog *dialog) {
+            dialog->findChild<QCheckBox *>(QStringLiteral("cbLock"))->setChecked(false);
+            dialog->findChild<QSpinBox *>(QStringLiteral("widthSpinBox"))->setValue(size.width());
+            dialog->findChild<QSpinBox *>(QStringLiteral("heightSpinBox"))->setValue(size.height());
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        }, &ran);
+        window->findChild<QAction *>(QStringLiteral("actionChangePaper"))->trigger();
+        return ran && canvas()->paper()->paintedRect().size() == QSizeF(size);
+    }
+    // Every cell is one of a grid laid out afresh for the page, on the page.
+    void checkLaidOutForThePage(int cellCount)
+    {
+        const QRectF page = canvas()->paper()->paintedRect();
+        QCOMPARE(tool()->cells().size(), cellCount);
+        for (const MComicStripCell &cell : tool()->cells())
+            QVERIFY2(page.contains(cell.rect), qPrintable(QStringLiteral("(%1, %2, %3 x %4) off %5 x %6")
+                                                               .arg(cell.rect.x()).arg(cell.rect.y())
+                                                               .arg(cell.rect.width()).arg(cell.rect.height())
+                                                               .arg(page.width()).arg(page.height())));
+        if (cellCount == 0)
+            return;
+        // Margins of 100 and gaps of 30 over 4 rows and 3 columns.
+        const QSizeF cell((page.width() - 200) / 3 - 30, (page.height() - 200) / 4 - 30);
+        QCOMPARE(tool()->cells().first().rect, QRectF(page.topLeft() + QPointF(115, 115), cell));
+        QCOMPARE(tool()->cells().last().rect.bottomRight(), page.bottomRight() - QPointF(115, 115));
+        QCOMPARE(tool()->verticalLines().last(), page.right() - 115);
+        QCOMPARE(tool()->horizontalLines().last(), page.bottom() - 115);
     }
 
 public:
@@ -411,6 +449,92 @@ private slots:
         QCOMPARE(tool()->cells().size(), 12);
         for (const MComicStripCell &cell : tool()->cells())
             QVERIFY(cell.rect.width() > 0 && cell.rect.height() > 0);
+        for (const char *name : {"leftMargin", "rightMargin"})
+            tool()->setProperty(name, 100.0);
+    }
+
+    // Where no cell fits the page, the shown guide takes no press meant for
+    // the brush: a drag down a page of 1 x 16,000 pixels paints, from
+    // whichever whole view pixel beside the page the pointer presses.
+    void pageWithoutRoomLeavesTheBrushItsPress()
+    {
+        QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(1, 16000)));
+        QVERIFY(tool()->visible());
+        QVERIFY(tool()->cells().isEmpty());
+        QVERIFY(view()->text().startsWith(QStringLiteral("The margins and gaps leave no room for the cells")));
+        window->findChild<QAction *>(QStringLiteral("actionBrushTool"))->trigger();
+        MBrush *brush = window->tools()->brushes()->currentBrush();
+        QVERIFY(brush);
+        const double radius = brush->radius();
+        // Wide enough to reach the page from a few view pixels beside it.
+        brush->setRadius(8 / view()->transform()->scale());
+        const QRectF page = canvas()->paper()->paintedRect();
+        const QPointF top = view()->transform()->map(QPointF(page.center().x(), page.top() + 2000));
+        const QPointF bottom = view()->transform()->map(QPointF(page.center().x(), page.bottom() - 2000));
+        QStringList lost;
+        for (int dx = -2; dx <= 2; ++dx) {
+            const double x = std::floor(top.x()) + dx;
+            const QPointF from = view()->transform()->mapFromView(QPointF(x, std::floor(top.y())));
+            const QPointF to = view()->transform()->mapFromView(QPointF(x, std::floor(bottom.y())));
+            const int steps = undo()->count();
+            QVERIFY(MTestMainWindow::drag(view(), from, to));
+            if (undo()->count() != steps + 1)
+                lost << QStringLiteral("pressed at %1 (canvas x %2)").arg(x).arg(from.x());
+        }
+        brush->setRadius(radius);
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral(", "))));
+        QVERIFY(MTestMainWindow::paintedPixels(layer()) > 1000);
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("comic-strip-tall-page-painted.png"));
+        QVERIFY(tool()->visible());
+    }
+
+    // Edit > Change paper lays the cells out again for the new page, and so
+    // does undoing it: no cell hangs off the page.
+    void changedPaper_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("cells");
+        QTest::newRow("smaller, no room for the cells") << QSize(400, 300) << 0;
+        QTest::newRow("smaller") << QSize(600, 500) << 12;
+        QTest::newRow("larger") << QSize(1000, 900) << 12;
+    }
+
+    void changedPaper()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, cells);
+        QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(800, 600)));
+        checkLaidOutForThePage(12);
+        QVERIFY(changePaper(size));
+        checkLaidOutForThePage(cells);
+        if (cells == 0)
+            QVERIFY(view()->text().startsWith(QStringLiteral("The margins and gaps leave no room for the cells")));
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("comic-strip-changed-paper-%1x%2.png")
+                                         .arg(size.width())
+                                         .arg(size.height()));
+        undo()->undo();
+        QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(800, 600));
+        checkLaidOutForThePage(12);
+    }
+
+    // A change of paper keeps a selection the cells did not make.
+    void changedPaperKeepsThePaintersSelection()
+    {
+        QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(800, 600)));
+        QPainterPath own;
+        own.addEllipse(canvas()->paper()->paintedRect().adjusted(50, 50, -50, -50));
+        canvas()->setClipPath(own);
+        QVERIFY(changePaper(QSize(700, 700)));
+        checkLaidOutForThePage(12);
+        QCOMPARE(canvas()->selection()->path(), own);
+        // Cells that were selected go, and their selection with them.
+        click(toggle(4));
+        QVERIFY(!canvas()->selection()->path().isEmpty());
+        QVERIFY(changePaper(QSize(800, 800)));
+        checkLaidOutForThePage(12);
+        QVERIFY(canvas()->selection()->path().isEmpty());
     }
 };
 

@@ -1,13 +1,18 @@
 // A painter selects a rectangle at a zoom that puts its edges between pixels
 // and exports it with "Limit to selection": the file is the same part of an
 // export of the whole picture at the same size, pixel for pixel, over a
-// textured paper and antialiased strokes that would show any resampling.
+// textured paper and antialiased strokes that would show any resampling. An
+// ellipse cuts the export to its shape, whichever layers it draws.
 
 #include "mcanvas.h"
+#include "mdocumentrenderer.h"
 #include "menum.h"
+#include "menumedit.h"
+#include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "mselection.h"
+#include "mselectiontool.h"
 #include "mtestexportdialog.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -15,9 +20,13 @@
 #include "mtestpaintingwindow.h"
 #include "mtestscreenshot.h"
 #include "mwidget.h"
+#include "mtexturelayer.h"
 #include "mtransform.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTest>
@@ -157,6 +166,93 @@ private slots:
                                                 .arg(largest)));
         // The crop shows something of the strokes, not just the paper.
         QVERIFY(MTestMainWindow::paintedPixels(limited) > 0);
+    }
+
+    // An ellipse over a stroke that runs inside and outside it: "Limit to
+    // selection" cuts the same pixels with and without "Export all layers"
+    // when both draw the one layer, with the paper or without, and Copy gives
+    // those of the layer alone.
+    void ellipseCutsOneWay()
+    {
+        action("actionSelectionTool")->trigger();
+        auto *shape = m_painting.window()->findChild<MEnumEdit *>(QStringLiteral("selectionShapeEdit"));
+        QVERIFY(shape && shape->findChild<QComboBox *>());
+        QComboBox *shapes = shape->findChild<QComboBox *>();
+        shapes->setCurrentIndex(shapes->findData(int(MSelectionTool::EllipseSelection)));
+        QVERIFY(MTestMainWindow::drag(m_painting.view(), QPointF(-70.4, -45.3), QPointF(60.6, 40.3)));
+        shapes->setCurrentIndex(shapes->findData(int(MSelectionTool::RectangleSelection)));
+        const QPainterPath ellipse = canvas()->selection()->path();
+        QVERIFY(!ellipse.isEmpty() && !MDocumentRenderer::isRectangle(ellipse));
+        // The same one layer every way: the current (red) one alone is shown.
+        MTextureLayer *under = canvas()->layers()->at(0);
+        QCOMPARE(canvas()->layers()->currentRow(), 1);
+        under->setVisible(false);
+        const MTestFolder folder;
+        const auto exported = [&](const char *name, bool paper, bool allLayers) {
+            const QString path = folder.filePath(QString::fromLatin1(name));
+            return exportTo(path, true, paper, allLayers)
+                       ? QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                       : QImage();
+        };
+        const QImage all = exported("all.png", false, true);
+        const QImage current = exported("current.png", false, false);
+        const QImage allOnPaper = exported("all-paper.png", true, true);
+        const QImage currentOnPaper = exported("current-paper.png", true, false);
+        action("actionCopy")->trigger();
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        under->setVisible(true);
+        for (const QImage &image : {all, current, allOnPaper, currentOnPaper, copied})
+            QVERIFY(!image.isNull());
+        MTestScreenshot::keep(all, QStringLiteral("ellipse-export-all-layers.png"));
+        MTestScreenshot::keep(current, QStringLiteral("ellipse-export-current-layer.png"));
+        MTestScreenshot::keep(allOnPaper, QStringLiteral("ellipse-export-all-layers-paper.png"));
+        MTestScreenshot::keep(copied, QStringLiteral("ellipse-copy.png"));
+
+        // Where pixels lie well inside or well outside the outline, in canvas coordinates.
+        const QRect pixels = MDocumentRenderer::clipPixels(ellipse);
+        QCOMPARE(all.size(), pixels.size());
+        const auto away = [&](int x, int y, bool inside) {
+            const QRectF around(QPointF(pixels.topLeft()) + QPointF(x - 1.0, y - 1.0), QSizeF(3, 3));
+            return inside ? ellipse.contains(around) : !ellipse.intersects(around);
+        };
+        // The stroke runs outside the ellipse within its bounds, or the case would show nothing.
+        const QImage layer = MTestMainWindow::layerPixels(canvas(), 1).copy(
+            pixels.translated(-canvas()->paper()->paintedRect().topLeft().toPoint()));
+        int strokeOutside = 0;
+        for (int y = 0; y < layer.height(); ++y)
+            for (int x = 0; x < layer.width(); ++x)
+                strokeOutside += away(x, y, false) && qAlpha(layer.pixel(x, y)) > 0;
+        QVERIFY2(strokeOutside > 50, qPrintable(QString::number(strokeOutside)));
+
+        const auto differing = [](const QImage &a, const QImage &b) {
+            if (a.size() != b.size())
+                return QStringLiteral("sizes %1 x %2 and %3 x %4")
+                    .arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
+            int count = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    count += a.pixel(x, y) != b.pixel(x, y);
+            return count == 0 ? QString() : QStringLiteral("%1 of %2 pixels differ").arg(count).arg(a.width() * a.height());
+        };
+        QCOMPARE(differing(all, current), QString());
+        QCOMPARE(differing(all, copied), QString());
+        QCOMPARE(differing(allOnPaper, currentOnPaper), QString());
+        int keptInside = 0;
+        int paperInside = 0;
+        int leftOutside = 0;
+        for (int y = 0; y < all.height(); ++y) {
+            for (int x = 0; x < all.width(); ++x) {
+                if (away(x, y, false))
+                    leftOutside += qAlpha(all.pixel(x, y)) != 0 || qAlpha(allOnPaper.pixel(x, y)) != 0;
+                if (away(x, y, true)) {
+                    keptInside += qAlpha(all.pixel(x, y)) != 0;
+                    paperInside += qAlpha(allOnPaper.pixel(x, y)) == 255;
+                }
+            }
+        }
+        QCOMPARE(leftOutside, 0);
+        QVERIFY(keptInside > 50);
+        QVERIFY(paperInside > 1000);
     }
 };
 

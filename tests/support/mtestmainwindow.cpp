@@ -5,7 +5,10 @@
 #include "mfield.h"
 #include "mlibraries.h"
 #include "mmainwindow.h"
+#include "mpaper.h"
+#include "mtestdialogscript.h"
 #include "mtestlibraries.h"
+#include "mtestmodaldriver.h"
 #include "mproxymodel.h"
 #include "msettings.h"
 #include "mshape.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,8 +33,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 #include <algorithm>
@@ -148,6 +154,21 @@ bool toolGesture(MTool *tool, const QPointF &from, const QPointF &to, Qt::Keyboa
     e.inputs[MEnum::biPositionY] = to.y();
     tool->mouseMoveEvent(&e);
     return true;
+}
+
+bool newDocument(MMainWindow *window, const QSize &size)
+{
+    MTestDialogScript script;
+    script.answer(1); // "Don't save", should the page be modified
+    bool ran = false;
+    MTestModalDriver::onNextDialog("DNewDocument", [size](QDialog *dialog) {
+        dialog->findChild<QSpinBox *>(QStringLiteral("sbWidth"))->setValue(size.width());
+        dialog->findChild<QSpinBox *>(QStringLiteral("sbHeight"))->setValue(size.height());
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCreate"))->click();
+    }, &ran);
+    window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+    return ran && window->view()->canvas()->paper()->paintedRect().size() == QSizeF(size)
+        && zoomSettled(window->view());
 }
 
 bool focusView(MWidget *view)

@@ -53,6 +53,10 @@ bool dragAndHold(MWidget *view, const QPointF &docFrom, const QPointF &docTo,
 bool toolGesture(MTool *tool, const QPointF &from, const QPointF &to,
                  Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// File > New of that size through its dialog, the page before not saved;
+// false when the dialog never came or the new page is not of that size.
+bool newDocument(MMainWindow *window, const QSize &size);
+
 // Gives the view the keyboard focus (it takes keys only then), activating its
 // window again while other test windows on the same display take it away;
 // false when it never got it.
