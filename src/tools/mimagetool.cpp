@@ -192,7 +192,10 @@ void MImageTool::loadFromImage(QImage image, const QPointF &point)
     // would otherwise be held twice.
     m_source = m_displayed = m_preview = QImage();
     m_previewKey = 0;
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // convertTo() detaches even when the format is already right: a picture
+    // shared with the clipboard would be copied whole.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     m_source = std::move(image);
     m_displayedUpToDate = false;
     rebuildDisplayed();
