@@ -10,6 +10,8 @@ KALMI_PACKAGES=(
   libgl1-mesa-dri libgl-dev libegl-mesa0
   xvfb xauth fonts-dejavu-core
   glslang-tools ccache
+  # the peak memory of each test program (tests/isolate.sh)
+  time
   # the floor checks of the test build
   python3
   # peers of the benchmarks only

@@ -47,8 +47,26 @@ if [ -n "$DISPLAY" ] && command -v Xvfb >/dev/null 2>&1; then
   fi
 fi
 
-"$@"
-rc=$?
+# The program's peak resident memory (its driver's included) is told, and a
+# peak past KALMI_TEST_PEAK_MB fails the test: the suite must fit an ordinary
+# machine. GNU time writes its figure last, after any note of how the
+# program ended.
+peak="$root/peak"
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -f '%M' -o "$peak" "$@"
+  rc=$?
+else
+  "$@"
+  rc=$?
+fi
+kilobytes=$(tail -n 1 "$peak" 2>/dev/null)
+if [ -n "$kilobytes" ] && [ "$kilobytes" -eq "$kilobytes" ] 2>/dev/null; then
+  echo "isolate.sh: peak resident memory $((kilobytes / 1024)) MB" >&2
+  if [ -n "$KALMI_TEST_PEAK_MB" ] && [ $((kilobytes / 1024)) -gt "$KALMI_TEST_PEAK_MB" ]; then
+    echo "isolate.sh: the peak passed the bound of $KALMI_TEST_PEAK_MB MB" >&2
+    [ $rc -eq 0 ] && rc=1
+  fi
+fi
 
 # Every report is shown; only errors fail (a runtime's notes and warnings
 # about itself do not).

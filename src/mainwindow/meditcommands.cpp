@@ -119,12 +119,10 @@ void MEditCommands::paste()
     QImage image = clipboardImage();
     if (image.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
-    tool->loadFromImage(image);
+    tool->loadFromImage(std::move(image));
     m_view->tools()->activate(MTool::ImageTool, true);
 }
 

@@ -156,7 +156,7 @@ void MImageTool::loadFromFile()
     }
     settings->set_lastFilesDir(QFileInfo(path).absolutePath());
     QString reason;
-    const QImage image = MImageFile::read(path, &reason, MDocumentDescription::imageCheck());
+    QImage image = MImageFile::read(path, &reason, MDocumentDescription::imageCheck());
     if (image.isNull()) {
         // The painter asked for this file: say why nothing appears.
         forgetImage();
@@ -166,7 +166,7 @@ void MImageTool::loadFromFile()
                               QMessageBox::Ok, QMessageBox::NoButton, reason);
         return;
     }
-    loadFromImage(image, QPointF(0, 0));
+    loadFromImage(std::move(image), QPointF(0, 0));
 }
 
 void MImageTool::forgetImage()
@@ -179,16 +179,24 @@ void MImageTool::forgetImage()
     emit toolChanged(this);
 }
 
-void MImageTool::loadFromImage(const QImage &image)
+void MImageTool::loadFromImage(QImage image)
 {
-    loadFromImage(image, QPointF(0, 0));
+    loadFromImage(std::move(image), QPointF(0, 0));
 }
 
-void MImageTool::loadFromImage(const QImage &image, const QPointF &point)
+void MImageTool::loadFromImage(QImage image, const QPointF &point)
 {
     if (image.isNull())
         return;
-    m_source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The old picture goes before the new one is converted: a large one
+    // would otherwise be held twice.
+    m_source = m_displayed = m_preview = QImage();
+    m_previewKey = 0;
+    // convertTo() detaches even when the format is already right: a picture
+    // shared with the clipboard would be copied whole.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    m_source = std::move(image);
     m_displayedUpToDate = false;
     rebuildDisplayed();
     refresh();

@@ -75,8 +75,10 @@ public slots:
     void setImagePoint(const QPointF &point);
     void resetTransfo();
     void loadFromFile();
-    void loadFromImage(const QImage &image, const QPointF &point);
-    void loadFromImage(const QImage &image);
+    // Taken by value: an image handed over whole is converted in place
+    // instead of beside a copy of itself.
+    void loadFromImage(QImage image, const QPointF &point);
+    void loadFromImage(QImage image);
     void flipHorizontal();
     void flipVertical();
 

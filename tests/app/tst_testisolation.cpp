@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 // Every test program runs through tests/isolate.sh. A sanitizer report of any
 // program it starts must fail the test, also when the program's own exit
@@ -32,6 +33,11 @@ int makeFault(const QByteArray &kind)
         int *freed = static_cast<int *>(std::malloc(sizeof(int)));
         std::free(freed);
         return *static_cast<volatile int *>(freed);
+    }
+    if (kind == "memory") {
+        // 300 MB, every page touched so that it is resident.
+        std::vector<char> taken(size_t(300) << 20, 1);
+        return taken[taken.size() / 2] == 1 ? 0 : 2;
     }
     if (kind == "race") {
         std::thread other([]() { g_shared = g_shared + 1; });
@@ -95,6 +101,31 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, shown);
         const Run run = runIsolated({QStringLiteral("sh"), QStringLiteral("-c"), shell});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.errors.contains(shown), qPrintable(run.errors));
+    }
+
+    // A program's peak memory is told; past the bound it fails the test.
+    void peakMemoryIsToldAndBounded_data()
+    {
+        QTest::addColumn<QByteArray>("bound");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("within") << QByteArray("4096") << 0 << QStringLiteral("isolate.sh: peak resident memory");
+        QTest::newRow("past") << QByteArray("100") << 1
+                              << QStringLiteral("isolate.sh: the peak passed the bound of 100 MB");
+    }
+
+    void peakMemoryIsToldAndBounded()
+    {
+        QFETCH(QByteArray, bound);
+        QFETCH(int, exitCode);
+        QFETCH(QString, shown);
+        qputenv(kFaultVariable, "memory");
+        qputenv("KALMI_TEST_PEAK_MB", bound);
+        const Run run = runIsolated({QCoreApplication::applicationFilePath()});
+        qunsetenv(kFaultVariable);
+        qunsetenv("KALMI_TEST_PEAK_MB");
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(shown), qPrintable(run.errors));
     }

@@ -10,6 +10,7 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestmemory.h"
 #include "mtestpixels.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
@@ -32,24 +33,27 @@
 namespace {
 constexpr int W = 600;
 constexpr int H = 400;
-// Past llvmpipe's texture limit (16384) and any other driver's of today.
-constexpr int Side = 20000;
+// Wider than llvmpipe's texture limit (16384) and any other driver's of
+// today: past the limit in one dimension the picture takes the same paths as
+// a square one, without a square one's gigabytes (the memory a big square
+// costs is the benchmark's to show).
+constexpr int Wide = 20000;
+constexpr int High = 1000;
 const QRgb kQuarters[4] = {qRgb(200, 30, 30), qRgb(30, 160, 40), qRgb(30, 60, 210), qRgb(230, 200, 20)};
 
 // Four flat quarters meeting at the picture's centre, which is pasted on the
 // canvas origin, each framed by a grey line one pixel wide that the landed
 // pixels show and a preview need not; the area of the picture given, its
 // top-left corner at the picture's.
-QImage quarters(const QRect &area = QRect(0, 0, Side, Side))
+QImage quarters(const QRect &area = QRect(0, 0, Wide, High))
 {
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     QPainter painter(&image);
     painter.translate(-area.topLeft());
-    const int half = Side / 2;
     for (int i = 0; i < 4; ++i) {
-        const QRect quarter((i % 2) * half, (i / 2) * half, half, half);
+        const QRect quarter((i % 2) * Wide / 2, (i / 2) * High / 2, Wide / 2, High / 2);
         painter.fillRect(quarter, QColor(128, 128, 128));
         painter.fillRect(quarter.adjusted(1, 1, -1, -1), QColor(kQuarters[i]));
     }
@@ -94,7 +98,7 @@ private slots:
         QVERIFY(folder.isValid());
         window = MTestMainWindow::open(QSize(W, H), QSize(1400, 900));
         QVERIFY(window);
-        QVERIFY2(MOpenGL::instance()->maxTextureSize() < Side,
+        QVERIFY2(MOpenGL::instance()->maxTextureSize() < Wide,
                  qPrintable(QString::number(MOpenGL::instance()->maxTextureSize())));
     }
 
@@ -135,7 +139,7 @@ private slots:
         QVERIFY2(asked.size() == (command == QLatin1String("actionPaste") ? 0 : 1), qPrintable(asked.join('\n')));
         QCOMPARE(window->tools()->currentToolId(), int(MTool::ImageTool));
         QVERIFY(tool()->isPlaced());
-        QCOMPARE(QSizeF(tool()->width(), tool()->height()), QSizeF(Side, Side));
+        QCOMPARE(QSizeF(tool()->width(), tool()->height()), QSizeF(Wide, High));
         QCOMPARE(tool()->imagePoint(), QPointF(0, 0));
 
         // The view shows the picture's quarters where they will land.
@@ -173,7 +177,7 @@ private slots:
         const QImage landed = MTestMainWindow::layerPixels(canvas()).convertToFormat(QImage::Format_ARGB32);
         const QRectF painted = canvas()->paper()->paintedRect();
         QCOMPARE(landed.size(), painted.size().toSize());
-        const QImage expected = quarters(painted.translated(Side / 2, Side / 2).toRect())
+        const QImage expected = quarters(painted.translated(Wide / 2, High / 2).toRect())
                                     .convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!expected.isNull());
         int different = 0;
@@ -189,6 +193,7 @@ private slots:
         // refuses a picture the free memory cannot hold.
         canvas()->undoStack()->clear();
         QGuiApplication::clipboard()->clear();
+        qInfo("peak resident memory so far (VmHWM): %lld MB", MTestMemory::peakResident() >> 20);
     }
 };
 

@@ -88,6 +88,7 @@ private slots:
     {
         canvas()->undoStack()->setClean();
         window.reset();
+        qInfo("peak resident memory (VmHWM): %lld MB", MTestMemory::peakResident() >> 20);
     }
 
     // First in the program: the peak it reads is this fill's and the start's.
