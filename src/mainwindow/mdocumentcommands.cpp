@@ -229,7 +229,8 @@ bool MDocumentCommands::getSaveFileName(QString &path)
 
 bool MDocumentCommands::openFile(const QString &path)
 {
-    const Asking asking(this);
+    // Only its save question makes handed files wait: a refusal box of the
+    // start-up file must not hold them back.
     return loadFile(path, true);
 }
 

@@ -59,7 +59,7 @@ void MHandedFiles::next()
     // A command of the window that asked about unsaved changes goes first:
     // one question at a time, and none about a document that command replaces.
     while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()
-           && !m_window->documentCommands()->isAsking() && m_window->isVisible()) {
+           && !m_window->documentCommands()->isAsking()) {
         // A stroke still held is a change to ask about.
         m_window->view()->finishHeld();
         if (documentModified()) {

@@ -313,11 +313,11 @@ private slots:
             QCOMPARE(restored.tile(i)->rect(), layer.tile(i)->rect());
             QCOMPARE(pixelsOf(restored, i), pixelsOf(layer, i));
         }
-        // Read where no library has the effect, the layer has none, and the
-        // rest is read all the same.
+        // Read where no library has the effect, the layer keeps its id to be
+        // drawn without it, and the rest is read all the same.
         MTextureLayer withoutEffects;
         QVERIFY(MLayerFile::unpark(parked, &withoutEffects, nullptr));
-        QVERIFY(!withoutEffects.hasShader());
+        QCOMPARE(withoutEffects.shaderId(), tintId);
         QCOMPARE(withoutEffects.name(), QStringLiteral("Sky"));
         QCOMPARE(withoutEffects.tileCount(), layer.tileCount());
         withoutEffects.clear();

@@ -175,9 +175,9 @@ private slots:
     }
 
     // With the disk full, a preference changed in the window is not saved:
-    // the painter is told, and told again of a later change once the first
-    // box is answered; the settings file keeps every key it had, and the
-    // change is saved once there is room.
+    // the painter is told once, however many changes fail after it (each is
+    // logged); the settings file keeps every key it had, and the change is
+    // saved once there is room.
     void settingsSurviveAFullDisk()
     {
         MSettings *settings = MSettings::instance();
@@ -203,10 +203,10 @@ private slots:
             QTRY_COMPARE(script.requests().size(), 1);
             tiles->trigger();
             tiles->trigger();
-            QTRY_COMPARE(script.requests().size(), 2);
+            QTest::qWait(500);
+            QCOMPARE(script.requests().size(), 1);
         }
         QCOMPARE(script.requests().at(0).icon, QMessageBox::Warning);
-        QCOMPARE(script.requests().at(1).text, script.requests().at(0).text);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         file.close();
