@@ -3,7 +3,6 @@
 #include "mhelpitem.h"
 #include "mhelpuipage.h"
 #include "mlogger.h"
-#include "mregularfile.h"
 #include "msettings.h"
 #include "mutility.h"
 
@@ -11,16 +10,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QRegularExpression>
-#include <QThread>
-
-#include <sys/stat.h>
 
 namespace {
 void trace(const char *function, const QString &message)
@@ -35,39 +29,18 @@ bool standsThere(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// A missing file reads as empty; one that is there but no regular file (a
-// named pipe would hold the tool in its open) is refused: false, with the
-// logged line in why when given.
-bool told(bool read, const QString &path, const QString &reason, QString *why)
-{
-    if (read || !standsThere(path))
-        return true;
-    const QString line = MLogger::log(QStringLiteral("Unable to read the help file %1: %2").arg(path, reason));
-    if (why)
-        *why = line;
-    return false;
-}
-
-// A missing part is an empty one.
-bool readPart(QString &text, const QString &path, QString *why)
-{
-    QString reason;
-    text.clear();
-    return told(MUtility::readTextFile(text, path, &reason), path, reason, why);
-}
-
 QString readText(const QString &path)
 {
     QString text;
     QString reason;
-    told(MUtility::readTextFile(text, path, &reason), path, reason, nullptr);
+    MHelpEngine::readOrAbsent(MUtility::readTextFile(text, path, &reason), path, reason, nullptr);
     return text;
 }
 
 bool readLines(QStringList &lines, const QString &path, bool trim, QString *why = nullptr, bool skipEmpty = false)
 {
     QString reason;
-    return told(MUtility::readLines(lines, path, trim, skipEmpty, &reason), path, reason, why);
+    return MHelpEngine::readOrAbsent(MUtility::readLines(lines, path, trim, skipEmpty, &reason), path, reason, why);
 }
 
 QString indentation(int depth)
@@ -87,6 +60,7 @@ const QString pageSuffix = QStringLiteral(".html");
 MHelpEngine::MHelpEngine(QObject *parent)
     : QAbstractItemModel(parent)
     , m_rootItem(new MHelpItem)
+    , m_site(*this)
 {
 }
 
@@ -101,6 +75,18 @@ void MHelpEngine::setHelpRoot(const QString &path)
 }
 
 // ---------------------------------------------------------------- index and folders
+
+// A missing file reads as empty; one that is there but no regular file (a
+// named pipe would hold the tool in its open) is refused.
+bool MHelpEngine::readOrAbsent(bool read, const QString &path, const QString &reason, QString *why)
+{
+    if (read || !standsThere(path))
+        return true;
+    const QString line = MLogger::log(QStringLiteral("Unable to read the help file %1: %2").arg(path, reason));
+    if (why)
+        *why = line;
+    return false;
+}
 
 QString MHelpEngine::languageId() const
 {
@@ -374,132 +360,12 @@ QVariant MHelpEngine::headerData(int section, Qt::Orientation orientation, int r
 
 bool MHelpEngine::build(QString *why)
 {
-    auto refused = [why](const QString &line) {
-        if (why)
-            *why = line;
-        return false;
-    };
-    if (m_helpRoot.isEmpty())
-        return refused(MLogger::log(QStringLiteral("Help build refused: no help folder")));
-    const QList<MHelpItem *> topics = allTopics();
-    // Read whole before the old site goes: a source that cannot be read
-    // would publish a page without it.
-    QStringList pages;
-    for (const MHelpItem *item : topics) {
-        QString page;
-        if (!composePage(item, page, why))
-            return false;
-        pages.append(page);
-    }
-    if (!resourcesReadable(why))
-        return false;
-    m_pageCounter = 0;
-    QProgressDialog progress(tr("Build in progress..."), tr("Cancel"), 0, topics.size(), QApplication::activeWindow());
-    progress.setMinimumDuration(0);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setValue(0);
-    // Emptied whole: through a link it would be some other folder.
-    const QString exportFolder = helpDir(ExportMode, PagesKind);
-    if (!staysInHelpRoot(exportFolder))
-        return refused(MLogger::log(QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder)));
-    emptyFolder(exportFolder);
-    for (int i = 0; i < topics.size(); ++i)
-        writePage(topics.at(i), pages.at(i), &progress);
-    copyResourceFolders();
-    progress.close();
-    return true;
+    return m_site.build(why);
 }
 
 bool MHelpEngine::createPage(MHelpItem *item, QProgressDialog *progress)
 {
-    QString page;
-    return item && composePage(item, page, nullptr) && writePage(item, page, progress);
-}
-
-bool MHelpEngine::composePage(const MHelpItem *item, QString &page, QString *why) const
-{
-    const QString templates = helpDir(SourceMode, TemplatesKind);
-    QString header;
-    QString body;
-    QString footer;
-    if (!readPart(header, templates + QStringLiteral("header.html"), why))
-        return false;
-    const QString source = sourcePagePath(item);
-    const bool isFile = !source.isEmpty() && QFileInfo(source).isFile();
-    // A link to a file out of the help root is not followed; what is no
-    // file (when anything stands there) is refused as reading it would be.
-    const bool hasBody = isFile && staysInHelpRoot(source);
-    if ((hasBody || (!source.isEmpty() && !isFile)) && !readPart(body, source, why))
-        return false;
-    if (!readPart(footer, templates + QStringLiteral("footer.html"), why))
-        return false;
-    page = header + QLatin1Char('\n');
-    if (hasBody)
-        page += body + QLatin1Char('\n');
-    page += footer;
-    page = navigationPanel(item, page);
-    page = navigationRail(item, page);
-    page = replaceVariables(page);
-    page = replaceVariable(page, QStringLiteral("PageTitle"), item->title().toHtmlEscaped());
-    return true;
-}
-
-bool MHelpEngine::writePage(MHelpItem *item, const QString &page, QProgressDialog *progress)
-{
-    if (progress) {
-        progress->setValue(m_pageCounter);
-        ++m_pageCounter;
-        progress->setLabelText(tr("Create page %1").arg(item->title()));
-        QThread::msleep(1);
-        QCoreApplication::processEvents();
-        if (progress->wasCanceled())
-            return false;
-    }
-    const QString path = exportPagePath(item);
-    if (path.isEmpty()) {
-        MLogger::log(QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id()));
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).path());
-    if (!MUtility::writeTextFile(page, path)) {
-        MLogger::log(QStringLiteral("Unable to write the help page %1").arg(path));
-        return false;
-    }
-    return true;
-}
-
-QString MHelpEngine::navigationPanel(const MHelpItem *item, const QString &page) const
-{
-    QString panel;
-    for (int i = 0; i < m_rootItem->childCount(); ++i) {
-        const MHelpItem *top = m_rootItem->child(i);
-        bool holdsPage = false;
-        for (const MHelpItem *step = item; step; step = step->parentItem())
-            holdsPage = holdsPage || step == top;
-        if (!holdsPage) {
-            panel += link(top->title().toHtmlEscaped(), top->id(), QString(), 0) + QLatin1Char('\n');
-            continue;
-        }
-        const QString caret = top->childCount() > 0 ? QStringLiteral("<i class=\"fa fa-caret-right\"></i> ") : QString();
-        panel += link(caret + top->title().toHtmlEscaped(), top->id(), QStringLiteral("w3-red"), 0) + QLatin1Char('\n');
-        for (int c = 0; c < top->childCount(); ++c) {
-            const MHelpItem *child = top->child(c);
-            panel += link(child->title().toHtmlEscaped(), child->id(), QStringLiteral("w3-margin-left w3-small w3-light-grey"), 0)
-                + QLatin1Char('\n');
-        }
-    }
-    return replaceVariable(page, QStringLiteral("NavigationPanel"), panel);
-}
-
-QString MHelpEngine::navigationRail(const MHelpItem *item, const QString &page) const
-{
-    QStringList lines;
-    for (const MHelpItem *step = item ? item->parentItem() : nullptr; step && step != m_rootItem;
-         step = step->parentItem()) {
-        lines.prepend(QStringLiteral("<a class=\"w3-bar-item w3-button\" href=\"%1.html\">%2</a>\n")
-                          .arg(fileNameOf(step->id()).toHtmlEscaped(), step->title().toHtmlEscaped()));
-    }
-    return replaceVariable(page, QStringLiteral("NavigationRail"), lines.join(QString()));
+    return m_site.createPage(item, progress);
 }
 
 QString MHelpEngine::replaceVariable(const QString &page, const QString &name, const QString &value)
@@ -516,98 +382,6 @@ QString MHelpEngine::replaceVariables(const QString &page) const
     return text;
 }
 
-void MHelpEngine::emptyFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    QDir folder(path);
-    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            folder.remove(entry.fileName());
-    }
-}
-
-bool MHelpEngine::resourcesReadable(QString *why) const
-{
-    const QString source = helpDir(SourceMode, PagesKind);
-    const QString target = helpDir(ExportMode, PagesKind);
-    if (source.isEmpty() || target.isEmpty())
-        return true;
-    // The folders and files copyResourceFolders copies, pipes and devices
-    // among them, which it would leave out.
-    QDirIterator it(source, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString folder = it.next() + QLatin1Char('/');
-        const QString relative = QDir(source).relativeFilePath(folder);
-        const QFileInfo published(target + relative);
-        if (published.isFile() && !published.isSymLink()) {
-            return told(false, folder, QCoreApplication::translate("MRegularFile", "It is a folder, not a file."),
-                        why);
-        }
-        if (!staysInHelpRoot(folder))
-            continue;
-        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QString path = folder + name;
-            // A link is not followed to a file or folder, which may be
-            // anywhere; one to a pipe or a device is no source either.
-            if (QFileInfo(path).isSymLink()) {
-                struct stat status {};
-                if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
-                    && !S_ISDIR(status.st_mode))
-                    return told(false, path, MRegularFile::kindRefusal(status.st_mode), why);
-                continue;
-            }
-            const QString reason = MRegularFile::refusal(path);
-            if (!reason.isEmpty())
-                return told(false, path, reason, why);
-        }
-    }
-    return true;
-}
-
-void MHelpEngine::copyResourceFolders()
-{
-    const QString source = helpDir(SourceMode, PagesKind);
-    const QString target = helpDir(ExportMode, PagesKind);
-    if (source.isEmpty() || target.isEmpty())
-        return;
-    QStringList folders;
-    // Linked folders are not followed: they may lead anywhere.
-    QDirIterator it(source, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders.append(QDir(source).relativeFilePath(it.next()));
-    folders.sort();
-    for (const QString &relative : folders) {
-        const QString from = source + relative + QLatin1Char('/');
-        const QString to = target + relative + QLatin1Char('/');
-        QDir().mkpath(to);
-        // A linked folder on either side would be read or emptied elsewhere.
-        if (!staysInHelpRoot(from) || !staysInHelpRoot(to)) {
-            MLogger::log(QStringLiteral("Help folder %1 not copied: a link leads out of the help folder")
-                             .arg(relative));
-            continue;
-        }
-        QDir destination(to);
-        for (const QString &name : destination.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            destination.remove(name);
-        for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-            if (!QFile::copy(from + name, to + name))
-                MLogger::log(QStringLiteral("Unable to copy the help file %1").arg(from + name));
-        }
-    }
-}
-
-QString MHelpEngine::link(const QString &text, const QString &id, const QString &className, int depth)
-{
-    const QString href = QString(fileNameOf(id) + pageSuffix).toHtmlEscaped();
-    if (!className.isEmpty())
-        return indentation(depth) + QStringLiteral("<a class=\"%3\" href=\"%1\">%2</a>").arg(href, text, className);
-    return indentation(depth) + QStringLiteral("<a href=\"%1\">%2</a>").arg(href, text);
-}
-
 QString MHelpEngine::getHtml(const MHelpItem *item)
 {
     if (!item || !m_uiRoot || item->id().isEmpty())
@@ -622,7 +396,7 @@ QString MHelpEngine::getHtml(const MHelpItem *item)
                                 return isSafePageName(name) ? name : QString();
                             },
                             [](const QString &text, const QString &id, int depth) {
-                                return link(text, id, QString(), depth);
+                                return MHelpSite::link(text, id, QString(), depth);
                             }});
     if (auto *menu = qobject_cast<QMenu *>(object))
         return page.menuHelp(menu);

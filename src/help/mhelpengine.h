@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mhelpsite.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QPointer>
@@ -11,8 +13,8 @@ class MHelpItem;
 class QProgressDialog;
 
 // The help topic tree and its text index, the folders of the help sources
-// and of the generated site, the generation of the site's pages and the
-// translation catalogues of their texts.
+// and of the generated site (which MHelpSite makes) and the translation
+// catalogues of their texts.
 class MHelpEngine : public QAbstractItemModel
 {
     Q_OBJECT
@@ -42,7 +44,7 @@ public:
     QHash<QString, QString> &variables() { return m_variables; }
     QObject *uiRoot() const { return m_uiRoot; }
     void setUiRoot(QObject *root) { m_uiRoot = root; }
-    int pageCounter() const { return m_pageCounter; }
+    int pageCounter() const { return m_site.pageCounter(); }
 
     // Index and folders.
     QString languageId() const;
@@ -51,6 +53,10 @@ public:
     void loadIndex(const QStringList &lines);
     QStringList indexLines() const;
     static QString fileNameOf(const QString &name);
+    // Whether a help source was read, or is missing and so reads as empty:
+    // false when something stands there but could not be read for reason,
+    // with the logged line in why when given.
+    static bool readOrAbsent(bool read, const QString &path, const QString &reason, QString *why);
     // Whether a page name stays inside its folder when made a file name:
     // no separators, no control characters.
     static bool isSafePageName(const QString &pageName);
@@ -64,22 +70,14 @@ public:
     QModelIndex indexOf(MHelpItem *item) const;
     QList<MHelpItem *> allTopics() const;
 
-    // Site generation. Every source the site is made of is read first: a
-    // page, a template or a file of the resource folders that is there but
-    // cannot be read (a named pipe, a device, a folder, no permission)
-    // refuses the build, which then leaves the published site as it was:
-    // false, with the logged line in why when given.
+    // Site generation, as MHelpSite::build and MHelpSite::createPage say.
     bool build(QString *why = nullptr);
     bool createPage(MHelpItem *item, QProgressDialog *progress = nullptr);
-    QString navigationPanel(const MHelpItem *item, const QString &page) const;
-    QString navigationRail(const MHelpItem *item, const QString &page) const;
     static QString replaceVariable(const QString &page, const QString &name, const QString &value);
     QString replaceVariables(const QString &page) const;
-    void copyResourceFolders();
     // The starting text of a topic about a menu, an action or a panel of
     // the window (uiRoot), as MHelpUiPage makes it.
     QString getHtml(const MHelpItem *item);
-    static QString link(const QString &text, const QString &id, const QString &className, int depth);
 
     // Translation.
     void extractTranslation(MHelpItem *item, TranslationList &records, bool recursive) const;
@@ -110,18 +108,11 @@ public slots:
 
 private:
     void checkItem(const MHelpItem *item);
-    // The text of the topic's page; false when a source of it cannot be read.
-    bool composePage(const MHelpItem *item, QString &page, QString *why) const;
-    bool writePage(MHelpItem *item, const QString &page, QProgressDialog *progress);
-    // False when a file the resource folders would copy cannot be read, or
-    // a published file's source became a folder.
-    bool resourcesReadable(QString *why) const;
-    static void emptyFolder(const QString &path);
 
     QString m_helpRoot;
     MHelpItem *m_rootItem = nullptr;
     QSet<QString> m_usedIds;
     QHash<QString, QString> m_variables;
     QPointer<QObject> m_uiRoot;
-    int m_pageCounter = 0;
+    MHelpSite m_site;
 };
