@@ -8,12 +8,10 @@
 #include "mlogger.h"
 #include "mtestcanvas.h"
 #include "mtestdocumentview.h"
-#include "mtestglcontext.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
 #include "mwidget.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -43,18 +41,9 @@ public:
         return double(timer.nsecsElapsed()) / 1e6 / frames;
     }
 };
-} // namespace
 
-int main(int argc, char **argv)
+int measure(BenchView &view)
 {
-    MTestGLContext::prepareSharedContexts();
-    QApplication application(argc, argv);
-    if (!BenchCanvas::prepare(documentSize))
-        return 1;
-    BenchView view;
-    if (!BenchCanvas::show(&view))
-        return 1;
-
     MCanvas *canvas = view.canvas();
     canvas->makeCurrent();
     while (canvas->layers()->count() < layerCount)
@@ -94,4 +83,10 @@ int main(int argc, char **argv)
     }
     view.shutDown();
     return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchCanvas::run<BenchView>(argc, argv, documentSize, measure);
 }

@@ -18,11 +18,9 @@
 #include "mtestcanvas.h"
 #include "mtestdocumentview.h"
 #include "mtesteffect.h"
-#include "mtestglcontext.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -59,18 +57,9 @@ QString range(const std::vector<double> &v)
         .arg(BenchFigures::percentile(v, 0.0), 0, 'f', 1)
         .arg(BenchFigures::percentile(v, 1.0), 0, 'f', 1);
 }
-} // namespace
 
-int main(int argc, char **argv)
+int measure(MTestDocumentView &view)
 {
-    MTestGLContext::prepareSharedContexts();
-    QApplication application(argc, argv);
-    if (!BenchCanvas::prepare(documentSize))
-        return 1;
-    MTestDocumentView view;
-    if (!BenchCanvas::show(&view))
-        return 1;
-
     MCanvas *canvas = view.canvas();
     MShaderList effects;
     canvas->setEffects(&effects);
@@ -183,4 +172,10 @@ int main(int argc, char **argv)
     layer->set_shaderId(QString(), &effects);
     view.shutDown();
     return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchCanvas::run<MTestDocumentView>(argc, argv, documentSize, measure);
 }

@@ -5,8 +5,10 @@
 
 #include "mopengl.h"
 #include "msettings.h"
+#include "mtestglcontext.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QSize>
 #include <QTest>
 #include <QWidget>
@@ -40,6 +42,23 @@ inline bool show(QWidget *view, const QSize &size = QSize(1920, 1080))
     while (!view->findChildren<QAbstractAnimation *>().isEmpty())
         QTest::qWait(50);
     return true;
+}
+
+// A benchmark's main: the application made, with the shared contexts the
+// views need, OpenGL prepared for documentSize, and a View shown; then
+// measure(view). 1 when there is no OpenGL or the view never showed, else
+// what measure returns.
+template <typename View, typename Measure>
+int run(int &argc, char **argv, int documentSize, Measure measure)
+{
+    MTestGLContext::prepareSharedContexts();
+    QApplication application(argc, argv);
+    if (!prepare(documentSize))
+        return 1;
+    View view;
+    if (!show(&view))
+        return 1;
+    return measure(view);
 }
 
 } // namespace BenchCanvas
