@@ -14,7 +14,6 @@
 #include "mcanvas.h"
 #include "mdocumentstorage.h"
 #include "meditor.h"
-#include "mlibraries.h"
 #include "mlinetool.h"
 #include "mmainwindow.h"
 #include "mshader.h"
@@ -22,11 +21,9 @@
 #include "mshaderwidget.h"
 #include "mtestdialogscript.h"
 #include "mtesteffectlist.h"
-#include "mtestfolder.h"
-#include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
-#include "mtestpaintingwindow.h"
+#include "mtestpaintingrig.h"
 #include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
@@ -72,18 +69,11 @@ const QString kEngineBroken = QStringLiteral("@main\n"
                                              "f_color = v_color * notDeclared;\n");
 } // namespace
 
-class TestBrokenEffectEndToEnd : public QObject
+class TestBrokenEffectEndToEnd : public MTestPaintingRig
 {
     Q_OBJECT
 
 private:
-    MTestPaintingWindow m_painting;
-    MTestFolder m_folder;
-
-    QAction *action(const char *name) const { return m_painting.window()->findChild<QAction *>(name); }
-    MCanvas *canvas() const { return m_painting.canvas(); }
-    MShaderList *effects() const { return m_painting.window()->libraries()->shaders(); }
-
     // Made from the menu, its source typed over in the editor and saved
     // although the check fails, as the painter answers "Save".
     MShader *saveBroken(const char *command, const QString &description, const QString &source)
@@ -212,9 +202,6 @@ private:
         QCOMPARE(after.title, before.title);
         QVERIFY(!after.title.contains(QStringLiteral("Modified")));
     }
-
-public:
-    static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
     void initTestCase()

@@ -172,13 +172,8 @@ private:
         MMainWindow *window = m_painting.window();
         window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
         QTableView *list = window->shaderWidget()->tableView();
-        const QModelIndex cell = MTestEffectList::cellOf(list, effect);
-        if (!cell.isValid())
+        if (!MTestEffectList::click(list, effect).isValid())
             return false;
-        list->scrollTo(cell);
-        if (!QTest::qWaitFor([&] { return list->viewport()->rect().contains(list->visualRect(cell).center()); }))
-            return false;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
         auto *button = window->shaderWidget()->findChild<QToolButton *>(QStringLiteral("btnApplyShader"));
         if (!button || !button->isEnabled())
             return false;

@@ -247,13 +247,9 @@ private:
     bool changeEffect(const QString &name)
     {
         QTableView *list = window()->shaderWidget()->tableView();
-        const QModelIndex cell = MTestEffectList::cellOf(list, QStringLiteral("grayscale"));
+        const QModelIndex cell = MTestEffectList::click(list, QStringLiteral("grayscale"));
         if (!cell.isValid())
             return false;
-        list->scrollTo(cell);
-        if (!QTest::qWaitFor([&] { return list->viewport()->rect().contains(list->visualRect(cell).center()); }))
-            return false;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
         if (name == QLatin1String("drop")) {
             std::unique_ptr<QMimeData> mime(list->model()->mimeData({cell}));
             const QPoint at = view()->rect().center();

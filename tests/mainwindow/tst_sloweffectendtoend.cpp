@@ -6,7 +6,6 @@
 // effect it left out; the document keeps the effect.
 
 #include "mcanvas.h"
-#include "mlibraries.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "mshader.h"
@@ -15,10 +14,9 @@
 #include "mtestdialogscript.h"
 #include "mtesteffectlist.h"
 #include "mtestfolder.h"
-#include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
-#include "mtestpaintingwindow.h"
+#include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
 #include "mtestxinput.h"
 #include "mtexturelayer.h"
@@ -115,18 +113,11 @@ qint64 shiftAnswer(MWidget *view, MTestXInput *keyboard, QWidget *dialog = nullp
 }
 } // namespace
 
-class TestSlowEffectEndToEnd : public QObject
+class TestSlowEffectEndToEnd : public MTestPaintingRig
 {
     Q_OBJECT
 
 private:
-    MTestPaintingWindow m_painting;
-    MTestFolder m_folder;
-
-    QAction *action(const char *name) const { return m_painting.window()->findChild<QAction *>(name); }
-    MCanvas *canvas() const { return m_painting.canvas(); }
-    MShaderList *effects() const { return m_painting.window()->libraries()->shaders(); }
-
     // Imported from a file as a painter gets one.
     MShader *import(const QString &description, const QString &source)
     {
@@ -152,21 +143,13 @@ private:
         m_painting.window()->showPanel(
             m_painting.window()->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
         QTableView *list = m_painting.window()->shaderWidget()->tableView();
-        const QModelIndex cell = MTestEffectList::cellOf(list, description);
-        if (!cell.isValid())
+        if (!MTestEffectList::click(list, description).isValid())
             return false;
-        list->scrollTo(cell);
-        if (!QTest::qWaitFor([&]() { return list->viewport()->rect().contains(list->visualRect(cell).center()); }))
-            return false;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(cell).center());
         bool played = false;
         MTestModalDriver::onNextDialog("DShaderParams", script, &played);
         action("actionPreviewShader")->trigger();
         return played;
     }
-
-public:
-    static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
     // A fresh window, and a red dab on the picture.

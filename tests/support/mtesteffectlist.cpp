@@ -5,6 +5,7 @@
 
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTest>
 
 namespace MTestEffectList {
 
@@ -26,6 +27,18 @@ QModelIndex cellOf(const QTableView *view, const QString &description)
             return index;
     }
     return QModelIndex();
+}
+
+QModelIndex click(QTableView *view, const QString &description)
+{
+    const QModelIndex cell = cellOf(view, description);
+    if (!cell.isValid())
+        return cell;
+    view->scrollTo(cell);
+    if (!QTest::qWaitFor([&] { return view->viewport()->rect().contains(view->visualRect(cell).center()); }))
+        return QModelIndex();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(cell).center());
+    return cell;
 }
 
 } // namespace MTestEffectList

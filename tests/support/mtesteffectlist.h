@@ -12,4 +12,9 @@ namespace MTestEffectList {
 // column the view shows (so it can be clicked); invalid when no row shows it.
 QModelIndex cellOf(const QTableView *view, const QString &description);
 
+// That cell clicked as a painter clicks it, the row scrolled into sight
+// first; invalid, and nothing clicked, when no row shows the effect or it
+// never came into sight.
+QModelIndex click(QTableView *view, const QString &description);
+
 } // namespace MTestEffectList

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "mtestfolder.h"
+#include "mtestpaintingwindow.h"
+
+#include <QObject>
+
+class MCanvas;
+class MShaderList;
+class QAction;
+
+// What end-to-end tests in the real main window share: the shared OpenGL
+// contexts, the painting window (which the test opens and closes, see
+// MTestPaintingWindow), a folder of the test's own, and the window's
+// commands, canvas and effect library at hand. The test class derives from it.
+class MTestPaintingRig : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain();
+
+protected:
+    // The window's command of that object name.
+    QAction *action(const char *name) const;
+    MCanvas *canvas() const { return m_painting.canvas(); }
+    MShaderList *effects() const;
+
+    MTestPaintingWindow m_painting;
+    MTestFolder m_folder;
+};
