@@ -23,6 +23,13 @@ MHandedFiles::MHandedFiles(MMainWindow *window)
         m_ready = true;
         next();
     });
+    // Nothing more is opened or asked in a window that is going.
+    connect(window, &MMainWindow::closing, this, [this]() {
+        m_ready = false;
+        if (!m_waiting.isEmpty())
+            logNotOpened(m_waiting, QStringLiteral("the window was closed"));
+        m_waiting.clear();
+    });
     connect(window->view()->parts().events, &MDocumentEvents::modifiedChanged, this, &MHandedFiles::canvasModifiedChanged);
     // Once the box of the command's question has gone and the command is over.
     connect(window->documentCommands(), &MDocumentCommands::askingEnded, this, &MHandedFiles::next,
@@ -43,10 +50,9 @@ void MHandedFiles::open(const QString &path)
     next();
 }
 
-void MHandedFiles::logNotOpened(const QString &path)
+void MHandedFiles::logNotOpened(const QString &path, const QString &reason)
 {
-    MLogger::log(QStringLiteral("File handed over by another start not opened: a newer one came before its turn: %1")
-                     .arg(path));
+    MLogger::log(QStringLiteral("File handed over by another start not opened: %1: %2").arg(reason, path));
 }
 
 QString MHandedFiles::questionText() const

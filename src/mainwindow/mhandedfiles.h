@@ -29,8 +29,9 @@ public:
     // The question shown, while one is.
     QMessageBox *question() const { return m_question; }
 
-    // Logs that a handed file was not opened: a newer one took its turn.
-    static void logNotOpened(const QString &path);
+    // Logs that a handed file was not opened, and why.
+    static void logNotOpened(const QString &path,
+                             const QString &reason = QStringLiteral("a newer one came before its turn"));
 
 private:
     void next();

@@ -615,6 +615,7 @@ bool MMainWindow::saveWindowSettings()
 {
     if (!maybeSave())
         return false;
+    emit closing();
     m_documents->closeTimeLine();
     m_viewCommands->setFullScreenBars(false);
     MSettings *settings = MSettings::instance();

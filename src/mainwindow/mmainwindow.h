@@ -100,6 +100,8 @@ public:
 signals:
     // Once, from the application's event loop, after the window was first shown.
     void shown();
+    // The painter chose to close the window; its view is shut down next.
+    void closing();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

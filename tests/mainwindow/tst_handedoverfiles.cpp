@@ -488,6 +488,65 @@ private slots:
         QVERIFY(handedFile.readAll() == handedBytes);
     }
 
+    // A file handed over while the quit question shows waits for the
+    // answer; once the painter chose to quit, nothing more is asked or
+    // opened in the window that is going.
+    void handedWhileQuitting()
+    {
+        MTestFolder folder;
+        const QString handed = folder.filePath(QStringLiteral("handed.kxd"));
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), handed));
+        bool painting = false, handedOver = false, closed = false;
+        QString openedName;
+        QStringList asked, askedAfter;
+        MTestLogWatch log;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            painting = stroke(window->view()) && canvas->isModified();
+            if (!painting)
+                return;
+            std::unique_ptr<MTestProgram> start;
+            int settled = 0;
+            QTimer painter;
+            painter.setInterval(50);
+            connect(&painter, &QTimer::timeout, [&]() {
+                const QList<QMessageBox *> boxes = shownBoxes();
+                if (boxes.isEmpty())
+                    return;
+                if (!start) {
+                    start = std::make_unique<MTestProgram>(QStringList{handed});
+                    return;
+                }
+                if (start->isRunning() || ++settled < 10)
+                    return;
+                handedOver = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
+                painter.stop();
+                QMessageBox *top = boxes.last();
+                asked << top->text();
+                for (QAbstractButton *button : top->buttons()) {
+                    if (button->text() == QLatin1String("Don't save"))
+                        button->click();
+                }
+            });
+            painter.start();
+            closed = window->close();
+            painter.stop();
+            QTest::qWait(1500);
+            openedName = canvas->fileName();
+            for (QMessageBox *box : shownBoxes()) {
+                askedAfter << box->text();
+                box->reject();
+            }
+        });
+        QVERIFY(painting);
+        QVERIFY(handedOver);
+        QCOMPARE(asked, QStringList{QStringLiteral("Close")});
+        QVERIFY(closed);
+        QCOMPARE(askedAfter, QStringList());
+        QVERIFY(openedName != handed);
+        QCOMPARE(log.count(QStringLiteral("not opened: the window was closed: %1").arg(handed)), 1);
+    }
+
     // A child process holds two thousand idle connections to the running
     // window's socket, which may hold no more than a thousand descriptors;
     // then a start hands a document over: the window opens it, and a stroke

@@ -176,7 +176,8 @@ bool focusView(MWidget *view)
     for (int attempt = 0; attempt < 50 && !view->hasFocus(); ++attempt) {
         view->window()->activateWindow();
         view->setFocus();
-        QTest::qWaitFor([view] { return view->hasFocus(); }, 100);
+        if (QTest::qWaitFor([view] { return view->hasFocus(); }, 100))
+            break;
     }
     return view->hasFocus();
 }
