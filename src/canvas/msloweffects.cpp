@@ -95,14 +95,16 @@ bool MSlowEffects::drawInParts(const QRect &area, const MShaderObject::ShaderSta
     double pace = 0.0;
     qint64 largest = 0;
     qint64 left = pixelsOf(area);
+    // The effect's time is told from the end of the first part: that part
+    // may hold the driver's one-off work for a program it has not drawn
+    // with yet, which on a busy machine alone can outlast the frame.
+    qint64 measuredFrom = -1;
     for (;;) {
         const qint64 start = clock.nsecsElapsed();
         draw(part);
         finish();
         const qint64 drawn = pixelsOf(part);
         const double took = double(clock.nsecsElapsed() - start) / 1e9;
-        // The pace of the last part: the first may hold the driver's
-        // one-off work for a program it has not drawn with yet.
         perPixel = took / double(drawn);
         if (drawn >= largest) {
             largest = drawn;
@@ -113,16 +115,21 @@ bool MSlowEffects::drawInParts(const QRect &area, const MShaderObject::ShaderSta
             rememberPace(state, pace);
             return true;
         }
-        // What is left would hold the frame too long at that pace, told by
-        // a part long enough for the waits between parts to count little.
-        const double spent = double(clock.nsecsElapsed()) / 1e9;
-        if (spent > frameLimit
-            || (spent > measuring && took > partTarget / 2 && spent + double(left) * perPixel > frameLimit)) {
-            m_off.append(state);
-            for (const Pending &p : qAsConst(pending))
-                undrawn->append(p.rect);
-            emit switchedOff(state.id);
-            return false;
+        if (measuredFrom < 0) {
+            measuredFrom = clock.nsecsElapsed();
+            largest = 0;
+        } else {
+            // What is left would hold the frame too long at that pace, told
+            // by a part long enough for the waits between parts to count little.
+            const double spent = double(clock.nsecsElapsed() - measuredFrom) / 1e9;
+            if (spent > frameLimit
+                || (spent > measuring && took > partTarget / 2 && spent + double(left) * perPixel > frameLimit)) {
+                m_off.append(state);
+                for (const Pending &p : qAsConst(pending))
+                    undrawn->append(p.rect);
+                emit switchedOff(state.id);
+                return false;
+            }
         }
         const qint64 paced = perPixel > 0.0 ? qint64(partTarget / perPixel) : std::numeric_limits<qint64>::max();
         const qint64 allowed = qMax<qint64>(64, qMin(paced, drawn * growth));

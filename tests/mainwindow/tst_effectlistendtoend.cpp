@@ -64,15 +64,7 @@ private:
     // Clicks the effect's row in the effect list; its cell in the list.
     QModelIndex clickEffect(const QString &description)
     {
-        QTableView *view = window->shaderWidget()->tableView();
-        const QModelIndex index = MTestEffectList::cellOf(view, description);
-        if (!index.isValid())
-            return index;
-        view->scrollTo(index);
-        // The view scrolls once its pending layout is done.
-        QTest::qWaitFor([&] { return view->viewport()->rect().contains(view->visualRect(index).center()); });
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
-        return index;
+        return MTestEffectList::click(window->shaderWidget()->tableView(), description);
     }
 
 public:

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -110,15 +111,25 @@ struct Flood
             ::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
             const timeval wait{10, 0};
             int made = 0;
-            for (int i = 0; i < count; ++i) {
+            // A window slowed by a loaded machine may leave its backlog full
+            // past the wait: such a connection is tried again, a refused one
+            // is not.
+            for (int i = 0, tries = 0; i < count; ++i) {
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 if (fd < 0)
                     break;
                 ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof(wait));
-                if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0)
+                if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
                     ++made;
+                    tries = 0;
+                    continue;
+                }
+                const bool again = errno == EAGAIN || errno == EINTR || errno == EINPROGRESS;
+                ::close(fd);
+                if (again && ++tries < 4)
+                    --i;
                 else
-                    ::close(fd);
+                    tries = 0;
             }
             ::close(holdPipe[1]);
             (void)!::write(readyPipe[1], &made, sizeof(made));

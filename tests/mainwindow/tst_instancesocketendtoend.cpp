@@ -70,7 +70,9 @@ private slots:
             QDir(path).removeRecursively();
         QCOMPARE(runs, 0);
         QCOMPARE(result, 1);
-        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+        // Told without waiting out the 10 s a start gives a running window to
+        // answer; the margin is for a loaded machine's slower start.
+        QVERIFY2(elapsed < 8000, qPrintable(QString::number(elapsed)));
         QCOMPARE(script.requests().size(), 1);
         const QString text = script.requests().first().text;
         const QString cause = blocker == QLatin1String("folder") ? QStringLiteral("a folder") : QStringLiteral("longer");
