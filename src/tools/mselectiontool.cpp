@@ -110,6 +110,8 @@ MSelectionTool::MSelectionTool(ToolId toolId, QObject *parent)
     if (MColorList *list = colors())
         connect(list, &MColorList::colorChanged, this,
                 qOverload<const QColor &, Qt::KeyboardModifiers>(&MSelectionTool::setColor));
+    // The base was given its registry's context before this tool was whole.
+    contextChanged();
 }
 
 // ---------------------------------------------------------------- slots
