@@ -101,7 +101,7 @@ void DContext::setLayerOpacity(int value)
     if (!layer)
         return;
     layer->setOpacity(value / 100.0);
-    m_view->update();
+    m_view->repaintView();
 }
 
 void DContext::setLayerVisible(bool value)

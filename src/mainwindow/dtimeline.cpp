@@ -110,7 +110,7 @@ void DTimeLine::showRow(int row)
     MLayerStack *layers = m_view->layers();
     if (layers->currentRow() != row)
         layers->setCurrentRow(row);
-    m_view->update();
+    m_view->repaintView();
     connectAll(wasConnected);
 }
 
@@ -122,7 +122,7 @@ void DTimeLine::set_firstLayerAsBackground(bool value)
     emit firstLayerAsBackgroundChanged(value);
     m_view->set_firstLayerAsBackground(value);
     setCount(layerCount());
-    m_view->update();
+    m_view->repaintView();
 }
 
 void DTimeLine::setLayerIndex(int value)
@@ -148,7 +148,7 @@ void DTimeLine::setShowPreviousFrame(bool value)
     m_showPreviousFrame = value;
     emit showPreviousFrameChanged(value);
     m_view->setShowPreviousFrame(value);
-    m_view->update();
+    m_view->repaintView();
 }
 
 void DTimeLine::setFrameRate(int value)
@@ -274,6 +274,6 @@ void DTimeLine::done(int result)
     ui->runBtn->setChecked(false);
     m_timer.stop();
     m_view->setTimeLineMode(false);
-    m_view->update();
+    m_view->repaintView();
     QDialog::done(result);
 }

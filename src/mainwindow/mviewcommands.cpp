@@ -230,5 +230,5 @@ void MViewCommands::flipVertical() { m_view->transform()->flipVertical(); }
 void MViewCommands::drawTiles(bool checked)
 {
     MSettings::instance()->set_drawTiles(checked);
-    m_view->update();
+    m_view->repaintView();
 }

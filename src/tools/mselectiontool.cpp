@@ -17,6 +17,7 @@
 #include "mviewport.h"
 
 #include <QKeyEvent>
+#include <QLineF>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,6 +49,50 @@ bool enclosesArea(const QPainterPath &outline)
     }
     return area >= 0.5;
 }
+
+// The squares of a grid, within the bounds, that a line along the path
+// passes within a few pixels of: what a dashed pen of a pixel covers.
+QRegion cellsAlong(const QPainterPath &path, const QRect &bounds, int cell)
+{
+    constexpr double reach = 3.0;
+    QRegion area;
+    const QRectF within = QRectF(bounds).adjusted(-reach, -reach, reach, reach);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    for (const QPolygonF &polygon : polygons) {
+        for (int i = 0; i + 1 < polygon.size(); ++i) {
+            const QPointF a = polygon.at(i);
+            const QPointF b = polygon.at(i + 1);
+            const int pieces = qMax(1, int(std::ceil(QLineF(a, b).length() / cell)));
+            for (int k = 0; k < pieces; ++k) {
+                const QRectF piece = QRectF(a + (b - a) * (double(k) / pieces), a + (b - a) * (double(k + 1) / pieces))
+                                         .normalized()
+                                         .adjusted(-reach, -reach, reach, reach);
+                if (!piece.intersects(within))
+                    continue;
+                const QPoint first(int(std::floor(piece.left() / cell)), int(std::floor(piece.top() / cell)));
+                const QPoint last(int(std::floor(piece.right() / cell)), int(std::floor(piece.bottom() / cell)));
+                area += QRect(first * cell, (last + QPoint(1, 1)) * cell - QPoint(1, 1));
+            }
+        }
+    }
+    return area & bounds;
+}
+
+// The same in a few rectangles, which the view draws one by one: the finest
+// grid that gives no more than that.
+QRegion cellsAlong(const QVector<QPainterPath> &paths, const QRect &bounds)
+{
+    constexpr int mostRectangles = 12;
+    QRegion area;
+    for (int cell = 16; cell <= 1024; cell *= 2) {
+        area = QRegion();
+        for (const QPainterPath &path : paths)
+            area += cellsAlong(path, bounds, cell);
+        if (area.rectCount() <= mostRectangles)
+            break;
+    }
+    return area;
+}
 } // namespace
 
 MSelectionTool::MSelectionTool(ToolId toolId, QObject *parent)
@@ -61,10 +106,12 @@ MSelectionTool::MSelectionTool(ToolId toolId, QObject *parent)
     m_strokeStyle->set_strokeColor(Qt::darkGray);
     m_strokeStyle->set_strokeStyle(MStrokeStyle::SolidLine);
     m_strokeStyle->set_dashLength(0.0);
-    connect(m_animFrame, &MAnimFrame::refresh, this, &MTool::refresh);
+    connect(m_animFrame, &MAnimFrame::refresh, this, &MSelectionTool::stepAnts);
     if (MColorList *list = colors())
         connect(list, &MColorList::colorChanged, this,
                 qOverload<const QColor &, Qt::KeyboardModifiers>(&MSelectionTool::setColor));
+    // The base was given its registry's context before this tool was whole.
+    contextChanged();
 }
 
 // ---------------------------------------------------------------- slots
@@ -72,8 +119,23 @@ MSelectionTool::MSelectionTool(ToolId toolId, QObject *parent)
 void MSelectionTool::activate(bool on)
 {
     set_visible(on);
-    m_animFrame->set_isStarted(on);
+    m_animFrame->set_isStarted(on && selection() && !selection()->path().isEmpty());
     emit toolChanged(this);
+}
+
+void MSelectionTool::contextChanged()
+{
+    // However the selection goes (a menu, an undo, another tool), the ants
+    // stop with it.
+    disconnect(m_selectionFollowed);
+    if (MCanvas *canvas = document())
+        m_selectionFollowed = connect(canvas, &MCanvas::selectionChanged, this, [this] {
+            if (!selection()->path().isEmpty())
+                return;
+            m_animFrame->set_isStarted(false);
+        });
+    if (!selection() || selection()->path().isEmpty())
+        m_animFrame->set_isStarted(false);
 }
 
 void MSelectionTool::resetBuild()
@@ -318,7 +380,7 @@ void MSelectionTool::changeSelection(const QPainterPath &path, bool rememberIt)
 
 void MSelectionTool::followSelection()
 {
-    m_animFrame->set_isStarted(!selection()->path().isEmpty());
+    m_animFrame->set_isStarted(selection() && !selection()->path().isEmpty());
 }
 
 void MSelectionTool::remember(const QPainterPath &path)
@@ -628,16 +690,48 @@ void MSelectionTool::paint(QPainter *painter)
             drawPoints(painter, true);
             painter->setPen(pen);
             painter->setBrush(Qt::NoBrush);
-        } else if ((m_selectionShape == PolygonSelection || m_selectionShape == CurveSelection) && pointCount() > 0) {
-            painter->drawEllipse(transform->map(point(0)), 10.0, 10.0);
+        } else {
+            painter->drawPath(firstPointRing(view));
         }
     }
-    const QPainterPath selection = MTool::selection()->path();
-    if (!selection.isEmpty()) {
-        const QRect bounds = transform->mapRect(selection.boundingRect()).toRect();
-        // A selection around the whole view has no edge to show.
-        if (bounds.intersects(view->viewRect()) && !bounds.contains(view->viewRect()))
-            painter->drawPath(transform->mapPath(selection));
-    }
+    painter->drawPath(shownOutline(view));
     painter->restore();
+}
+
+QPainterPath MSelectionTool::shownOutline(const MViewPort *view) const
+{
+    const MSelection *documentSelection = selection();
+    const QPainterPath outline = documentSelection ? documentSelection->path() : QPainterPath();
+    if (outline.isEmpty())
+        return QPainterPath();
+    const MTransform *transform = view->transform();
+    const QRect bounds = transform->mapRect(outline.boundingRect()).toRect();
+    // A selection around the whole view has no edge to show.
+    if (!bounds.intersects(view->viewRect()) || bounds.contains(view->viewRect()))
+        return QPainterPath();
+    return transform->mapPath(outline);
+}
+
+QPainterPath MSelectionTool::firstPointRing(const MViewPort *view) const
+{
+    QPainterPath ring;
+    if (!m_buildPath.isEmpty() && (m_selectionShape == PolygonSelection || m_selectionShape == CurveSelection)
+        && pointCount() > 0)
+        ring.addEllipse(view->transform()->map(point(0)), 10.0, 10.0);
+    return ring;
+}
+
+void MSelectionTool::stepAnts()
+{
+    MViewPort *view = this->view();
+    if (!view)
+        return;
+    // The area of the step before too, should the outline have moved since
+    // without a frame of its own.
+    const QRegion area = cellsAlong(
+        {shownOutline(view), view->transform()->mapPath(m_buildPath), firstPointRing(view)}, view->viewRect());
+    const QRegion asked = area | m_antsArea;
+    m_antsArea = area;
+    if (!asked.isEmpty())
+        view->repaintOverlay(asked);
 }

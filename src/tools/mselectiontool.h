@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QVector>
 
 class MAnimFrame;
@@ -104,6 +105,9 @@ signals:
     void brushStyleChanged(MBrushStyle *style);
     void strokeStyleChanged(MStrokeStyle *style);
 
+protected:
+    void contextChanged() override;
+
 private:
     // Kinds of the event being handled.
     enum LastEvent { NoEvent = 0, CanvasPress = 1, PointPress = 2, Drag = 3, Hover = 4, Release = 5 };
@@ -124,6 +128,13 @@ private:
     void remember(const QPainterPath &path);
     void stepHistory(int delta);
     void clearBuild();
+    // What the ants draw, in view coordinates: the selection's outline
+    // where the view shows an edge of it, the outline being built, and the
+    // ring around the first point of a polygon or curve.
+    QPainterPath shownOutline(const MViewPort *view) const;
+    QPainterPath firstPointRing(const MViewPort *view) const;
+    // A step of the ants: the view draws again only what the dashes cover.
+    void stepAnts();
 
     MBrushStyle *m_brushStyle;
     MStrokeStyle *m_strokeStyle;
@@ -138,5 +149,8 @@ private:
     QPointF m_cursorPoint;
     QList<QPainterPath> m_history;
     int m_historyIndex = -1;
+    // What the last step of the ants covered, in view coordinates.
+    QRegion m_antsArea;
+    QMetaObject::Connection m_selectionFollowed;
     int m_selectionMode = ReplaceSelectionMode;
 };

@@ -42,6 +42,7 @@ bool MFrameTarget::ensure(const QSize &deviceSize, double devicePixelRatio, bool
         && m_device->devicePixelRatioF() == devicePixelRatio)
         return true;
     m_device.reset();
+    m_kept.reset();
     QOpenGLFramebufferObjectFormat format;
     format.setSamples(m_samples);
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -71,14 +72,13 @@ QPaintDevice *MFrameTarget::paintDevice() const
     return m_device.get();
 }
 
-void MFrameTarget::resolve(const QRect &area, unsigned int into)
+namespace {
+// Copies the area between two frame buffers, whatever the scissor, and leaves
+// the one copied into bound.
+void copyArea(unsigned int from, unsigned int into, const QRect &r)
 {
-    QOpenGLContext *context = QOpenGLContext::currentContext();
-    if (!m_target || !context)
-        return;
-    QOpenGLExtraFunctions *f = context->extraFunctions();
-    const QRect r = area & QRect(QPoint(0, 0), m_target->size());
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target->handle());
+    QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into);
     if (!r.isEmpty()) {
         // A blit keeps to the scissor: a partial frame's must not cut it.
@@ -91,9 +91,50 @@ void MFrameTarget::resolve(const QRect &area, unsigned int into)
     }
     f->glBindFramebuffer(GL_FRAMEBUFFER, into);
 }
+} // namespace
+
+void MFrameTarget::resolve(const QRect &area, unsigned int into)
+{
+    if (!m_target || !QOpenGLContext::currentContext())
+        return;
+    copyArea(m_target->handle(), into, area & QRect(QPoint(0, 0), m_target->size()));
+}
+
+bool MFrameTarget::keep(const QRect &area)
+{
+    if (!m_target || !QOpenGLContext::currentContext())
+        return false;
+    if (!m_kept || m_kept->size() != m_target->size()) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setSamples(m_target->format().samples());
+        format.setInternalTextureFormat(m_target->format().internalTextureFormat());
+        m_kept.reset(new QOpenGLFramebufferObject(m_target->size(), format));
+        if (!m_kept->isValid()) {
+            m_kept.reset();
+            m_target->bind();
+            return false;
+        }
+    }
+    copyArea(m_target->handle(), m_kept->handle(), area & QRect(QPoint(0, 0), m_target->size()));
+    m_target->bind();
+    return true;
+}
+
+void MFrameTarget::restore(const QRect &area)
+{
+    if (!m_target || !m_kept || !QOpenGLContext::currentContext())
+        return;
+    copyArea(m_kept->handle(), m_target->handle(), area & QRect(QPoint(0, 0), m_target->size()));
+}
+
+void MFrameTarget::dropKept()
+{
+    m_kept.reset();
+}
 
 void MFrameTarget::release()
 {
+    m_kept.reset();
     m_composite.reset();
     m_device.reset();
     m_target.reset();

@@ -36,6 +36,15 @@ public:
     // one; made when missing, null at another ratio than one (whole canvas
     // pixels are whole device pixels only there) or when none can be made.
     QOpenGLFramebufferObject *composite(const QSize &size, double devicePixelRatio);
+    // A copy of the target's picture under the overlay, for frames that
+    // draw the overlay alone over it. Keep copies the area (as resolve takes
+    // it) of the target into the copy, made when missing; false when none
+    // can be made. Restore copies the area of the copy back into the target.
+    // Both leave the target bound.
+    bool keep(const QRect &area);
+    bool hasKept() const { return m_kept != nullptr; }
+    void restore(const QRect &area);
+    void dropKept();
     // Gives the GL objects back, with their context current.
     void release();
 
@@ -44,4 +53,6 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> m_target;
     std::unique_ptr<QOpenGLPaintDevice> m_device;
     std::unique_ptr<QOpenGLFramebufferObject> m_composite;
+    // Multisampled as the target, so that a restored area is the very picture.
+    std::unique_ptr<QOpenGLFramebufferObject> m_kept;
 };

@@ -48,6 +48,7 @@ void MTool::setContext(MTools *tools, MViewPort *view)
     m_tools = tools;
     m_view = view;
     m_document = view ? view->canvas() : nullptr;
+    contextChanged();
 }
 
 MTool *MTool::peer(int toolId) const

@@ -214,6 +214,8 @@ signals:
     void toolChanged(MTool *tool);
 
 protected:
+    // After the registry, view or document changed.
+    virtual void contextChanged() {}
     // The view's tool values, null without a view.
     MToolValues *toolValues() const;
     // The parts of the document a tool works on, each null without a view;

@@ -15,6 +15,11 @@
 
 MViewPort::~MViewPort() = default;
 
+void MViewPort::repaintOverlay(const QRegion &)
+{
+    repaintView();
+}
+
 void MViewPort::refuseDrawing(const QString &why)
 {
     // The words are the tools' own.

@@ -18,6 +18,7 @@ class MTools;
 class MTransform;
 class QObject;
 class QOpenGLContext;
+class QRegion;
 
 // What the tools, their registry and the on-canvas controls see of the
 // canvas view they act on: its document and transform, the pointer, and
@@ -66,6 +67,11 @@ public:
     virtual void focusView() = 0;
     // Asks for a frame of the whole view.
     virtual void repaintView() = 0;
+    // Asks for a frame that draws again only what is drawn over the document
+    // (tools, controls, captions) within the area, in view coordinates: a
+    // step of marching ants. A view that keeps no picture of the document
+    // draws a whole frame.
+    virtual void repaintOverlay(const QRegion &area);
     // The view's context, null before it has one.
     virtual QOpenGLContext *viewContext() const = 0;
 

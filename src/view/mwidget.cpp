@@ -41,6 +41,7 @@
 #include <QPropertyAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 // Takes the value; false when the member had it already.
@@ -52,6 +53,12 @@ bool assign(T &member, const T &value)
     member = value;
     return true;
 }
+
+// While overlay steps come at least this often, the picture under the
+// overlay is kept for them.
+constexpr qint64 keepPictureMs = 1000;
+// The rectangles an overlay step draws one by one; past that, their bounds.
+constexpr int mostOverlayParts = 12;
 
 } // namespace
 
@@ -87,14 +94,7 @@ void MWidget::setTablet(MTablet *tablet)
 MWidget::MWidget(MCanvas *document, QWidget *parent)
     : QOpenGLWidget(parent)
     , m_transform(new MTransform(this))
-    , m_pacer(new MFramePacer(
-          [this](const QRect &area) {
-              if (area.isEmpty())
-                  update();
-              else
-                  update(area);
-          },
-          this))
+    , m_pacer(new MFramePacer([this](const QRect &area) { askFrame(area); }, this))
     , m_canvas(document)
     , m_router(new MSampleRouter(m_controls, [this] { repaintAll(); }))
     , m_sampler(new MInputSampler([this](MEvent *sample) { route(sample); }))
@@ -103,7 +103,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     m_navigator = new MViewNavigator(m_transform, this, [this] { return m_canvas->paper()->paintedRect(); });
     connect(m_navigator, &MViewNavigator::settled, this, [this] {
         if (m_rehearsalPending)
-            update();
+            askFrame();
     });
     m_sampler->setPositionSmoothing(m_alphaFilter);
     m_toolValues = new MToolValues(this);
@@ -155,6 +155,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     mouseView.contextPanel = [this](const QPointF &position) { emit contextPanelRequested(position); };
     mouseView.shownArea = [this] { return isVisible() ? rect() : QRect(); };
     mouseView.paintPenLifted = [this](const QRect &frame) {
+        m_frameAsked = true;
         m_penLifted = true;
         repaint(frame);
         m_penLifted = false;
@@ -245,6 +246,7 @@ void MWidget::initializeGL()
 
 void MWidget::resizeGL(int, int)
 {
+    m_frameAsked = true;
     m_pacer->wantWhole();
     animateView(true, 1.0);
 }
@@ -255,11 +257,14 @@ void MWidget::paintGL()
     if (!m_glReady)
         return;
     makeCurrent();
+    const double ratio = devicePixelRatioF();
+    const QSize deviceSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QRegion overlay = std::exchange(m_overlayArea, QRegion()) & rect();
+    if (!std::exchange(m_frameAsked, false) && !overlay.isEmpty() && paintOverlayAlone(overlay, deviceSize, ratio))
+        return;
     const QRect dirty = m_pacer->beginFrame(rect(), m_canvas->strokeInProgress(), MSettings::instance()->showTiling(),
                                             m_transform->matrix());
     bool partial = !dirty.isEmpty();
-    const double ratio = devicePixelRatioF();
-    const QSize deviceSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     // A new target holds nothing of the frames before: all of it is drawn.
     bool fresh = false;
     const bool sampled = usesTargets() && m_frameTarget->ensure(deviceSize, ratio, &fresh);
@@ -276,11 +281,7 @@ void MWidget::paintGL()
     if (!partial && m_rehearsalPending && readyToRehearse())
         paintRehearsal();
     QOpenGLFunctions *f = context()->functions();
-    // In device pixels, rows from the bottom.
-    const QRect drawn = partial ? QRect(int(std::floor(dirty.x() * ratio)),
-                                        int(std::floor((height() - dirty.bottom() - 1) * ratio)),
-                                        int(std::ceil(dirty.width() * ratio)), int(std::ceil(dirty.height() * ratio)))
-                                : QRect(QPoint(0, 0), deviceSize);
+    const QRect drawn = partial ? deviceArea(dirty, ratio) : QRect(QPoint(0, 0), deviceSize);
     if (partial) {
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
@@ -288,6 +289,13 @@ void MWidget::paintGL()
     paintCanvasGL();
     if (partial)
         f->glDisable(GL_SCISSOR_TEST);
+    // While overlay steps come, the picture under the overlay is kept for
+    // them; a partial frame renews the area it drew.
+    const bool keep = sampled && m_overlayAsked.isValid() && m_overlayAsked.elapsed() < keepPictureMs;
+    m_pictureKept = keep && (!partial || m_pictureKept) && m_frameTarget->keep(drawn);
+    m_keptMatrix = m_transform->matrix();
+    if (!keep)
+        m_frameTarget->dropKept();
     painter.endNativePainting();
     if (partial)
         painter.setClipRect(dirty);
@@ -296,7 +304,68 @@ void MWidget::paintGL()
     if (sampled)
         m_frameTarget->resolve(drawn, defaultFramebufferObject());
     if (m_rehearsalPending && readyToRehearse())
+        askFrame();
+}
+
+bool MWidget::paintOverlayAlone(const QRegion &area, const QSize &deviceSize, double ratio)
+{
+    bool fresh = false;
+    if (!m_pictureKept || !usesTargets() || m_timeLineMode || m_canvas->strokeInProgress() || m_pacer->wholeWanted()
+        || (m_rehearsalPending && readyToRehearse()) || m_keptMatrix != m_transform->matrix()
+        || !m_frameTarget->ensure(deviceSize, ratio, &fresh) || fresh || !m_frameTarget->hasKept())
+        return false;
+    makeFrameCurrent();
+    // Each rectangle is drawn with a clip of its own and reaches the screen
+    // before the next: a clip of several rectangles draws lines faint into
+    // the multisampled target, and a tool may widen the clip as it paints.
+    const QVector<QRect> parts = area.rectCount() <= mostOverlayParts ? QVector<QRect>(area.begin(), area.end())
+                                                                      : QVector<QRect>{area.boundingRect()};
+    QPainter painter(m_frameTarget->paintDevice());
+    for (const QRect &part : parts) {
+        const QRect device = deviceArea(part, ratio);
+        painter.beginNativePainting();
+        m_frameTarget->restore(device);
+        painter.endNativePainting();
+        painter.setClipRect(part);
+        paintOverlay(&painter);
+        painter.beginNativePainting();
+        m_frameTarget->resolve(device, defaultFramebufferObject());
+        m_frameTarget->bind();
+        painter.endNativePainting();
+    }
+    painter.end();
+    ++m_overlayFrameCount;
+    return true;
+}
+
+void MWidget::askFrame(const QRect &area)
+{
+    m_frameAsked = true;
+    if (area.isEmpty())
         update();
+    else
+        update(area);
+}
+
+void MWidget::repaintView()
+{
+    askFrame();
+}
+
+void MWidget::repaintOverlay(const QRegion &area)
+{
+    // Nothing of a hidden or minimised window is seen.
+    if (!isVisible() || window()->isMinimized())
+        return;
+    m_overlayAsked.start();
+    m_overlayArea |= area;
+    update();
+}
+
+QRect MWidget::deviceArea(const QRect &area, double ratio) const
+{
+    return QRect(int(std::floor(area.x() * ratio)), int(std::floor((height() - area.bottom() - 1) * ratio)),
+                 int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
 }
 
 void MWidget::shutDown()
@@ -527,7 +596,7 @@ void MWidget::setTimeLineMode(bool value)
     if (!assign(m_timeLineMode, value))
         return;
     emit timeLineModeChanged(value);
-    update();
+    askFrame();
 }
 
 void MWidget::setShowPreviousFrame(bool value)
@@ -535,7 +604,7 @@ void MWidget::setShowPreviousFrame(bool value)
     if (!assign(m_showPreviousFrame, value))
         return;
     emit showPreviousFrameChanged(value);
-    update();
+    askFrame();
 }
 
 void MWidget::setAlphaFilter(double alpha)
@@ -585,7 +654,7 @@ void MWidget::rehearseStroke()
 {
     m_rehearsalPending = true;
     if (readyToRehearse())
-        update();
+        askFrame();
 }
 
 void MWidget::paintRehearsal()
@@ -673,6 +742,9 @@ bool MWidget::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowBlocked)
         finishHeld();
+    // The framework paints a view shown again on its own.
+    if (e->type() == QEvent::Show)
+        m_frameAsked = true;
     if (e->type() == QEvent::ShortcutOverride && m_keys->takesShortcut(static_cast<QKeyEvent *>(e))) {
         e->accept();
         return true;
@@ -703,7 +775,7 @@ void MWidget::enterEvent(QEvent *e)
 {
     updateCursor(mapFromGlobal(QCursor::pos()));
     m_mouseInside = true;
-    update();
+    askFrame();
     QOpenGLWidget::enterEvent(e);
 }
 
@@ -711,7 +783,7 @@ void MWidget::leaveEvent(QEvent *e)
 {
     m_mouseInside = false;
     m_sampler->releaseButton();
-    update();
+    askFrame();
     QOpenGLWidget::leaveEvent(e);
 }
 

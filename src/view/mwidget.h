@@ -4,11 +4,13 @@
 #include "mevent.h"
 #include "mviewport.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QOpenGLWidget>
 #include <QTransform>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QVector>
 #include <qopengl.h>
 
@@ -116,7 +118,8 @@ public:
     QRect viewRect() const override { return rect(); }
     void setViewCursor(const QCursor &cursor) override { setCursor(cursor); }
     void focusView() override { setFocus(Qt::OtherFocusReason); }
-    void repaintView() override { update(); }
+    void repaintView() override;
+    void repaintOverlay(const QRegion &area) override;
     QOpenGLContext *viewContext() const override { return context(); }
     QObject *viewObject() override { return this; }
     void shutDown();
@@ -192,6 +195,8 @@ protected:
 public:
     // Frames drawn with a rehearsed stroke so far.
     int rehearsalCount() const { return m_rehearsalCount; }
+    // Frames that drew the overlay alone over the kept picture so far.
+    int overlayFrameCount() const { return m_overlayFrameCount; }
     // Frames a second that throttled requests may bring.
     void setFrameRate(double rate);
 
@@ -211,6 +216,13 @@ private:
     void paintOverlay(QPainter *p);
     void paintStatusText(QPainter *p);
     void repaintAll();
+    // Every frame but an overlay step's is asked for through here: it draws the document again.
+    void askFrame(const QRect &area = QRect());
+    // The area of the view in device pixels, rows from the bottom.
+    QRect deviceArea(const QRect &area, double ratio) const;
+    // An overlay step's frame over the kept picture; false, with nothing
+    // drawn, when that picture is not the one to show.
+    bool paintOverlayAlone(const QRegion &area, const QSize &deviceSize, double ratio);
 
     bool m_firstLayerAsBackground = true;
     MTransform *m_transform;
@@ -255,4 +267,15 @@ private:
     double m_textOpacity = 0.0;
     bool m_timeLineMode = false;
     bool m_showPreviousFrame = false;
+    // What overlay steps asked to draw again since the last frame, and
+    // whether anything else asked for a frame.
+    QRegion m_overlayArea;
+    bool m_frameAsked = true;
+    // Since the last overlay step.
+    QElapsedTimer m_overlayAsked;
+    // The frame target keeps the last frame's picture under the overlay,
+    // drawn with that transform.
+    bool m_pictureKept = false;
+    QTransform m_keptMatrix;
+    int m_overlayFrameCount = 0;
 };

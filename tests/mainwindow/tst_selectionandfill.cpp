@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -349,6 +350,43 @@ private slots:
             ++pictures;
         }
         QCOMPARE(pictures, patternList->count() - 1);
+    }
+
+    // However the selection goes, the ants' clock stops with it: with
+    // nothing to outline it asks for no frames.
+    void theAntsStopWithTheSelection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the document's clip path reset") << QStringLiteral("clip path");
+        QTest::newRow("Reset selection from the menu") << QStringLiteral("menu");
+        QTest::newRow("the selection tool chosen after the clip path reset")
+            << QStringLiteral("tool after clip path");
+        QTest::newRow("File > New") << QStringLiteral("new");
+    }
+
+    void theAntsStopWithTheSelection()
+    {
+        QFETCH(QString, how);
+        MAnimFrame *ants = window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->animFrame();
+        choose("actionSelectionTool", MTool::SelectionTool);
+        drag(QPointF(-100, -80), QPointF(100, 80));
+        QVERIFY(!canvas()->selection()->path().isEmpty());
+        QVERIFY(ants->timer()->isActive());
+        if (how == QLatin1String("clip path")) {
+            canvas()->resetClipPath();
+        } else if (how == QLatin1String("menu")) {
+            action("actionResetSelection")->trigger();
+        } else if (how == QLatin1String("tool after clip path")) {
+            choose("actionBrushTool", MTool::BrushTool);
+            canvas()->resetClipPath();
+            choose("actionSelectionTool", MTool::SelectionTool);
+        } else {
+            QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(W, H)));
+            choose("actionSelectionTool", MTool::SelectionTool);
+        }
+        QVERIFY(canvas()->selection()->path().isEmpty());
+        QVERIFY2(!ants->timer()->isActive(), "the ants' clock runs with nothing selected");
+        QVERIFY(!ants->isStarted());
     }
 };
 
