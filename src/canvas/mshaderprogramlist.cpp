@@ -108,6 +108,8 @@ MShaderProgramList::~MShaderProgramList()
         m_context->makeCurrent(m_surface.get());
     qDeleteAll(m_programs);
     m_programs.clear();
+    qDeleteAll(m_retired);
+    m_retired.clear();
     if (m_surface)
         m_surface->destroy();
 }
@@ -426,7 +428,15 @@ void MShaderProgramList::removeShaderProgram(MShader *shader)
     if (!stored)
         return;
     stored->release();
-    delete stored;
+    // A program that linked may have been drawn with in any context of the
+    // group: deleted while those contexts live, the driver's state of the
+    // context that drew with it is left pointing at it, and that context's
+    // next draw fails inside the driver. It goes with the list; one that
+    // never linked was never drawn with and goes now.
+    if (stored->isLinked())
+        m_retired.append(stored);
+    else
+        delete stored;
 }
 
 QOpenGLShaderProgram *MShaderProgramList::bind(const QString &name)

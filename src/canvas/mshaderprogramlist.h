@@ -109,6 +109,8 @@ private:
     bool ensureOwnContext();
 
     QHash<QString, QOpenGLShaderProgram *> m_programs;
+    // Replaced programs that linked, kept until the list goes.
+    QVector<QOpenGLShaderProgram *> m_retired;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<QOffscreenSurface> m_surface;
     QOpenGLContext *m_previousContext = nullptr;

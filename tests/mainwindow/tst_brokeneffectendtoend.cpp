@@ -158,6 +158,11 @@ private:
             window->tools()->activate(MTool::BrushTool, true);
             return true;
         }
+        if (tool == QLatin1String("comic strip")) {
+            MTestMainWindow::printComicStrip(window);
+            window->tools()->activate(MTool::BrushTool, true);
+            return true;
+        }
         if (tool == QLatin1String("stroke selection")) {
             QPainterPath outline;
             outline.addRect(QRectF(-120, -90, 240, 180));
@@ -330,7 +335,7 @@ private slots:
     void engineBrokenInTheEditorIsRefused_data()
     {
         QTest::addColumn<QString>("tool");
-        for (const char *tool : {"brush", "brush line", "line", "stroke selection"})
+        for (const char *tool : {"brush", "brush line", "line", "comic strip", "stroke selection"})
             QTest::newRow(tool) << QString::fromLatin1(tool);
     }
 
@@ -383,6 +388,59 @@ private slots:
                      qPrintable(script.requests().at(0).informativeText));
         }
         checkUnchanged(before);
+        brush->set_shaderId(QString(), effects());
+    }
+
+    // The comic strip printed and the selection stroked with a brush
+    // engine, the engine then saved with errors, and a good one made and set
+    // in its place, as a painter goes on: the broken engine is refused by
+    // both, and the good one paints with both. The program the broken
+    // engine replaced was drawn with: its going must not break the draws
+    // that follow.
+    void comicStripThenStrokeSelection()
+    {
+        MBrush *brush = m_painting.brushes()->currentBrush();
+        QVERIFY(brush);
+        const QString refusal = QStringLiteral("The brush engine tests/%1 does not compile: it cannot be used.");
+        const auto paints = [this](const QString &tool) {
+            MTestDialogScript script;
+            const QImage before = MTestMainWindow::layerPixels(canvas());
+            const int steps = canvas()->undoStack()->index();
+            return strokeWith(tool) && script.requests().isEmpty()
+                && MTestMainWindow::layerPixels(canvas()) != before && canvas()->undoStack()->index() == steps + 1;
+        };
+        // A layer of its own: the lines of earlier cases lie where these go.
+        action("actionNewLayer")->trigger();
+        // A new engine that compiles, set on the brush and painted with by both.
+        const auto paintWithNew = [&](const QString &description) {
+            if (!newInEditor("actionNew_brush_engine", description) || !typeAndSave(kEngine, false))
+                return false;
+            {
+                MTestDialogScript script;
+                chooseEngine("actionSet_brush_engine", description);
+            }
+            return effects()->find(brush->shaderId())->description() == description
+                && paints(QStringLiteral("comic strip")) && paints(QStringLiteral("stroke selection"));
+        };
+        const QString first = QStringLiteral("comic then stroke");
+        QVERIFY(paintWithNew(first));
+
+        chooseEngine("actionEdit_brush_engine", first);
+        QVERIFY(typeAndSave(kEngineBroken, true));
+        QVERIFY(canvas()->saveToFile(m_folder.filePath(QStringLiteral("painting.kxd"))));
+        QTRY_VERIFY(!m_painting.window()->windowTitle().contains(QStringLiteral("Modified")));
+        const Document before = document();
+        for (const QString &tool : {QStringLiteral("comic strip"), QStringLiteral("stroke selection")}) {
+            MTestDialogScript script;
+            QVERIFY(strokeWith(tool));
+            checkRefusal(script, refusal.arg(first));
+        }
+        checkUnchanged(before);
+        // Both undone, so that the same lines painted again show.
+        canvas()->undoStack()->undo();
+        canvas()->undoStack()->undo();
+
+        QVERIFY(paintWithNew(QStringLiteral("comic then stroke again")));
         brush->set_shaderId(QString(), effects());
     }
 

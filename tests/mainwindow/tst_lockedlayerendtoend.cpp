@@ -7,7 +7,6 @@
 
 #include "mcanvas.h"
 #include "mcolorlist.h"
-#include "mcomicstriptool.h"
 #include "mgradienttool.h"
 #include "mlibraries.h"
 #include "mlinetool.h"
@@ -194,17 +193,7 @@ private:
             return QTest::qWaitFor([gradient] { return gradient->count() >= 2; }) && key(Qt::Key_Return);
         }
         if (name == QLatin1String("comic strip")) {
-            window()->tools()->activate(MTool::ComicStripTool, true);
-            auto *comic = tool<MComicStripTool>(MTool::ComicStripTool);
-            // The default layout needs a larger page than this one.
-            comic->set_rows(2);
-            comic->set_columns(2);
-            for (auto set : {&MComicStripTool::set_topMargin, &MComicStripTool::set_bottomMargin,
-                             &MComicStripTool::set_leftMargin, &MComicStripTool::set_rightMargin,
-                             &MComicStripTool::set_rowGap, &MComicStripTool::set_colGap})
-                (comic->*set)(10);
-            comic->setup();
-            comic->print();
+            MTestMainWindow::printComicStrip(window());
             return true;
         }
         if (name == QLatin1String("apply effect"))

@@ -1,6 +1,7 @@
 #include "mtestmainwindow.h"
 
 #include "mcanvas.h"
+#include "mcomicstriptool.h"
 #include "mevent.h"
 #include "mfield.h"
 #include "mlibraries.h"
@@ -17,6 +18,7 @@
 #include "mtestcanvas.h"
 #include "mtestview.h"
 #include "mtool.h"
+#include "mtools.h"
 #include "mtransform.h"
 #include "mwidget.h"
 
@@ -100,6 +102,20 @@ std::unique_ptr<MMainWindow> open(const QSize &documentSize, const QSize &window
     if (!show(window.get(), windowSize))
         return nullptr;
     return window;
+}
+
+void printComicStrip(MMainWindow *window)
+{
+    window->tools()->activate(MTool::ComicStripTool, true);
+    auto *comic = window->tools()->tool<MComicStripTool>(MTool::ComicStripTool);
+    comic->set_rows(2);
+    comic->set_columns(2);
+    for (auto set : {&MComicStripTool::set_topMargin, &MComicStripTool::set_bottomMargin,
+                     &MComicStripTool::set_leftMargin, &MComicStripTool::set_rightMargin, &MComicStripTool::set_rowGap,
+                     &MComicStripTool::set_colGap})
+        (comic->*set)(10);
+    comic->setup();
+    comic->print();
 }
 
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,

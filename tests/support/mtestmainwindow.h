@@ -36,6 +36,11 @@ bool zoomSettled(MWidget *view);
 // either failed.
 std::unique_ptr<MMainWindow> open(const QSize &documentSize, const QSize &windowSize);
 
+// The comic-strip tool chosen, laid out in 2 x 2 cells with margins and
+// gaps of 10 (the default layout needs a larger page than a small test
+// document's) and printed with the current brush.
+void printComicStrip(MMainWindow *window);
+
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
            Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
