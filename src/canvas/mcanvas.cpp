@@ -504,7 +504,7 @@ void MCanvas::tellUnusableEffects()
 
 bool MCanvas::loadImage(const QString &path)
 {
-    const QImage image = m_storage->readImage(path);
+    QImage image = m_storage->readImage(path);
     if (image.isNull())
         return false;
     flushStrokesAndMakeCurrent();
@@ -513,7 +513,8 @@ bool MCanvas::loadImage(const QString &path)
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     setPaperSize(image.size(), false);
-    m_layerEdits->pasteImage(QPointF(0, 0), image, false, QString(), -1, QRectF(), 0);
+    // Handed over: its rows go as they land.
+    m_layerEdits->pasteImage(QPointF(0, 0), std::move(image), false, QString(), -1, QRectF(), 0);
     connectSignals();
     setFileName(QString());
     setIsNew(true);

@@ -39,7 +39,23 @@ bool MCommandTile::firstStep()
 
 void MCommandTile::undoStep()
 {
-    restoreBackup(m_beforeId, true);
+    if (!m_blankBefore) {
+        restoreBackup(m_beforeId, true);
+        return;
+    }
+    makeCurrent();
+    MTextureLayer *layer = m_layers->at(m_row);
+    auto *tile = layer ? layer->addTile(m_tileRect.center()) : nullptr;
+    if (!tile || !tile->clear()) {
+        MLogger::systemError(QStringLiteral("Unable to clear the tile at %1, %2")
+                                 .arg(m_tileRect.x())
+                                 .arg(m_tileRect.y()));
+        restoreFailed(true);
+        return;
+    }
+    tile->setBackupId(QString());
+    tile->setMaybeEmpty(true);
+    emit m_layers->pixelsChanged();
 }
 
 void MCommandTile::redoStep()
@@ -49,7 +65,7 @@ void MCommandTile::redoStep()
 
 bool MCommandTile::canRestore(bool undoing) const
 {
-    if (m_discarded || (!undoing && !hasRun()))
+    if (m_discarded || (!undoing && !hasRun()) || (undoing && m_blankBefore))
         return true;
     const QString &id = undoing ? m_beforeId : m_afterId;
     if (m_history->stream()->canRead(id, m_tileSize, m_bytesPerPixel))
@@ -65,6 +81,11 @@ bool MCommandTile::backup(MTextureTile *tile, const QSet<MTile *> &blocks, QStri
         return false;
     hold(tile, id);
     return true;
+}
+
+bool MCommandTile::backupBefore(MTextureTile *tile, const QSet<MTile *> &blocks, bool queued)
+{
+    return m_blankBefore || backup(tile, blocks, m_beforeId, queued);
 }
 
 void MCommandTile::hold(MTextureTile *tile, QString &id)
@@ -88,6 +109,8 @@ void MCommandTile::abandon(MTextureTile *tile)
             emit m_layers->pixelsChanged();
         else
             MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(m_beforeId));
+    } else if (m_blankBefore && tile && tile->clear()) {
+        emit m_layers->pixelsChanged();
     }
     release(m_beforeId);
     release(m_afterId);

@@ -33,6 +33,11 @@ public:
     // Public for a step holding tiles as its parts, which is restorable
     // only when each of them is.
     bool canRestore(bool undoing) const override;
+    // The tile had no pixels before the command (no texture yet): the
+    // state before is "was empty", kept without a backup, and undo clears
+    // the tile instead of writing transparent pixels read back before.
+    void setBlankBefore() { m_blankBefore = true; }
+    bool blankBefore() const { return m_blankBefore; }
 
 protected:
     // The tile is only noted: it is read and changed when the command runs.
@@ -45,6 +50,8 @@ protected:
     // the set is empty, and holds the backup's id in id. A queued backup's
     // read-back is not waited for (see MUndoStream::saveTilesLater).
     bool backup(MTextureTile *tile, const QSet<MTile *> &blocks, QString &id, bool queued = false);
+    // The backup of the state before the change: none for a tile that was blank.
+    bool backupBefore(MTextureTile *tile, const QSet<MTile *> &blocks, bool queued = false);
     // Holds the backup the tile names now (one the caller just made).
     void hold(MTextureTile *tile, QString &id);
 
@@ -67,4 +74,5 @@ private:
     // has made their layer again.
     int m_tileSize = 0;
     int m_bytesPerPixel = 0;
+    bool m_blankBefore = false;
 };

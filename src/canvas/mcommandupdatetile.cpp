@@ -39,7 +39,7 @@ bool MCommandUpdateTile::change(MTextureTile *target)
     const QSet<MTile *> blocks = source ? source->touchedBlocks() : QSet<MTile *>();
     // Neither backup is needed before an undo: their read-backs are queued
     // behind the merge instead of waited for one by one.
-    bool recorded = target && backup(target, blocks, m_beforeId, true);
+    bool recorded = target && backupBefore(target, blocks, true);
     if (recorded) {
         const QString program = QStringLiteral("blit");
         m_history->prepareRun();

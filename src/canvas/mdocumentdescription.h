@@ -27,10 +27,13 @@ public:
     // when empty, and a count beyond this is damage.
     static constexpr qint32 MaximumLayers = 10000;
 
-    // Memory an image takes on its way into a document, per pixel: the
-    // decoded image, its converted copy, the tiles' pixels and their
-    // textures, and what the driver keeps of them.
-    static constexpr qint64 ImageBytesPerPixel = 20;
+    // Memory an image takes on its way into a document, per pixel, at the
+    // peak: the decoded image (4 bytes), let go row by row as its tiles
+    // land, the tiles' textures with their smaller levels (about 6) and the
+    // undo step's backups, held in memory up to their limit. The landing of
+    // a large picture measures about 7.4 (bench_bigpicture); a little more
+    // for the margin.
+    static constexpr qint64 ImageBytesPerPixel = 8;
 
     // Why an image of this size (from its header) cannot become a document or
     // a layer, in words: wider or higher than a document reaches, or more

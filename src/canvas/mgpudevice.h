@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -156,7 +157,8 @@ public:
 
     // Hands each tile of the layer under the area that the image (placed at
     // target) touches to use(), with the image's share of the tile, border
-    // included, as a tile-sized picture.
+    // included, as a tile-sized picture. The tiles come row by row, top
+    // first, each row left to right.
     template <class Use>
     static void forEachTileUnder(MTextureLayer *layer, const QImage &image, const QRect &target, const QRectF &area,
                                  Use use);
@@ -205,8 +207,12 @@ template <class Use>
 void MGpuDevice::forEachTileUnder(MTextureLayer *layer, const QImage &image, const QRect &target, const QRectF &area,
                                   Use use)
 {
-    QSet<MTextureTile *> tiles;
-    layer->tilesInRect(area, tiles);
+    QSet<MTextureTile *> found;
+    layer->tilesInRect(area, found);
+    QVector<MTextureTile *> tiles(found.cbegin(), found.cend());
+    std::sort(tiles.begin(), tiles.end(), [](const MTextureTile *a, const MTextureTile *b) {
+        return a->rect().y() != b->rect().y() ? a->rect().y() < b->rect().y() : a->rect().x() < b->rect().x();
+    });
     const int size = layer->tileSize();
     QImage work(size, size, QImage::Format_RGBA8888_Premultiplied);
     for (MTextureTile *texture : qAsConst(tiles)) {

@@ -31,6 +31,39 @@
 
 #include <cmath>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+// Gives the memory of an image's first rows back to the system, for a holder
+// that reads them no more and drops the image once done: a large picture
+// lets go of what has landed instead of being held whole to the end. Only an
+// image held by nobody else (and owning its pixels, as a decoded or pasted
+// one does); the rows given back read as transparent from then on.
+void releaseRows(QImage &image, int rows)
+{
+#ifdef Q_OS_LINUX
+    rows = qMin(rows, image.height());
+    if (rows <= 0 || !image.isDetached())
+        return;
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    // Whole pages inside the rows only: the page the pixels start in may
+    // hold the allocator's own words.
+    const auto begin = reinterpret_cast<quintptr>(image.constBits());
+    const quintptr end = begin + quintptr(image.bytesPerLine()) * quintptr(rows);
+    const quintptr from = (begin + page - 1) / page * page;
+    const quintptr to = end / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+#else
+    Q_UNUSED(image)
+    Q_UNUSED(rows)
+#endif
+}
+} // namespace
+
 // The undo steps keep the document's names, which translations know them by.
 
 MLayerEdits::MLayerEdits(const MDocumentParts &parts)
@@ -409,7 +442,7 @@ bool MLayerEdits::bakeEffect(int row)
     return recorded > 0;
 }
 
-bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool clip, const QString &text, int row,
+bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, const QString &text, int row,
                              const QRectF &sourceRect, int mode)
 {
     if (!m_parts.finishLoading())
@@ -436,10 +469,13 @@ bool MLayerEdits::pasteImage(const QPointF &centre, const QImage &image, bool cl
     return true;
 }
 
-void MLayerEdits::pasteTiles(int row, const QImage &image, const QRect &target, const QRectF &area, int mode)
+void MLayerEdits::pasteTiles(int row, QImage &image, const QRect &target, const QRectF &area, int mode)
 {
     MGpuDevice::forEachTileUnder(at(row), image, target, area, [&](MTextureTile *layerTile, const QImage &piece) {
+        // Tiles come by rows: no later one reads above this one's texture.
+        releaseRows(image, layerTile->rectWithBorder().top() - target.top());
         auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
+        const bool blank = layerTile->isBlank();
         if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->ensureTexture() || !strokeTile->setImage(piece))
             return;
         // A copy replaces the whole tile, so the whole tile is backed up;
@@ -447,7 +483,11 @@ void MLayerEdits::pasteTiles(int row, const QImage &image, const QRect &target, 
         const bool copyOnly = mode != 0;
         if (!copyOnly)
             strokeTile->markSubTiles(QRectF(target));
-        m_parts.history->push(new MCommandUpdateTile(m_parts, row, layerTile, strokeTile, 1.0, false, copyOnly));
+        auto *command = new MCommandUpdateTile(m_parts, row, layerTile, strokeTile, 1.0, false, copyOnly);
+        // A tile the picture is the first to reach needs no pixels kept to go back to.
+        if (blank)
+            command->setBlankBefore();
+        m_parts.history->push(command);
         strokeTile->resetUndoLayer();
         // Landed: its texture goes to the next piece instead of a large
         // picture's worth of them being held until the last one.
@@ -480,7 +520,7 @@ bool MLayerEdits::pasteRendered(const QPointF &centre, const QSize &size,
         for (int x = first(target.left()); x <= target.right(); x += side) {
             const QRect piece = QRect(x, y, side, side).intersected(target);
             const QRect drawn = piece.adjusted(-border, -border, border, border).intersected(target);
-            const QImage image = render(drawn.translated(-target.topLeft()));
+            QImage image = render(drawn.translated(-target.topLeft()));
             if (image.isNull())
                 continue;
             pasteTiles(row, image, drawn, QRectF(piece), 0);

@@ -66,7 +66,10 @@ public:
     void previousLayer();
     // Hidden and locked layers, null images and missing layers are refused
     // with false.
-    bool pasteImage(const QPointF &centre, const QImage &image, bool clip, const QString &text, int row,
+    // An image handed over whole (held by no one else) lets go of its rows
+    // as their tiles land, so that a large picture and its tiles are never
+    // both held whole.
+    bool pasteImage(const QPointF &centre, QImage image, bool clip, const QString &text, int row,
                     const QRectF &sourceRect, int mode);
     // An image of the given size centred there, drawn over the current layer
     // as one undo step, made a piece at a time: render() gives the image's
@@ -107,7 +110,9 @@ private:
     void updateThumbnail(int row);
     // The image placed at target drawn over (or, with a mode, copied onto)
     // the tiles of the layer at row under area, in the open macro.
-    void pasteTiles(int row, const QImage &image, const QRect &target, const QRectF &area, int mode);
+    // The tiles go row by row; the image's rows above the tiles still to
+    // come are given back as they go (MUtility::releaseRows).
+    void pasteTiles(int row, QImage &image, const QRect &target, const QRectF &area, int mode);
     // The effect of the layer at row drawn into its pixels and taken off,
     // recorded in the open macro; true when a tile changed.
     bool bakeEffect(int row);

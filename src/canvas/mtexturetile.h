@@ -36,6 +36,9 @@ public:
     void awaitPixels() { m_awaitingPixels = true; }
     bool awaitingPixels() const { return m_awaitingPixels; }
     void createEmptyTexture();
+    // No texture was made for the tile yet, nor are its pixels on their way
+    // from a file: it holds nothing but transparency.
+    bool isBlank() const { return !m_created && !m_invalid && !m_awaitingPixels; }
     // Creates the texture with tileSize x tileSize RGBA pixels as its first
     // level, without clearing it first (an upload alone when it is there
     // already). Pixels given blue first (BGRA) are in the order the texture

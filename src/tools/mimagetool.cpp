@@ -226,6 +226,14 @@ QImage MImageTool::displayedImage()
     return m_displayed;
 }
 
+int MImageTool::previewBound()
+{
+    int bound = 4096;
+    if (const MOpenGL *opengl = MOpenGL::existingInstance(); opengl && opengl->maxTextureSize() > 0)
+        bound = qMin(bound, opengl->maxTextureSize());
+    return bound;
+}
+
 QImage MImageTool::previewImage()
 {
     const QImage shown = displayedImage();
@@ -234,9 +242,7 @@ QImage MImageTool::previewImage()
     m_previewKey = shown.cacheKey();
     // A picture the driver cannot take as one texture would be sent whole at
     // every frame and show as black; a smaller one is sent once and kept.
-    int bound = 4096;
-    if (const MOpenGL *opengl = MOpenGL::existingInstance(); opengl && opengl->maxTextureSize() > 0)
-        bound = qMin(bound, opengl->maxTextureSize());
+    const int bound = previewBound();
     if (shown.width() <= bound && shown.height() <= bound) {
         m_preview = shown;
     } else {
@@ -494,10 +500,22 @@ void MImageTool::apply(Qt::KeyboardModifiers modifiers)
         history()->beginMacro(tr("Paste an image"));
         edits()->appendLayer();
     }
-    edits()->pasteImage(m_imagePoint, renderImage(), clip, tr("Paste an image"), -1, QRectF(), 0);
+    QImage picture = renderImage();
+    // A picture too big to show unscaled that lands as it is, not kept
+    // placed, is handed over to the paste, which lets go of its rows as
+    // their tiles land: the tool would otherwise hold it whole beside them.
+    const bool keptPlaced = modifiers.testFlag(Qt::ControlModifier);
+    const int bound = previewBound();
+    if (!keptPlaced && picture.cacheKey() == m_displayed.cacheKey()
+        && (picture.width() > bound || picture.height() > bound)) {
+        m_source = m_displayed = m_preview = QImage();
+        m_previewKey = 0;
+        m_displayedUpToDate = false;
+    }
+    edits()->pasteImage(m_imagePoint, std::move(picture), clip, tr("Paste an image"), -1, QRectF(), 0);
     if (newLayer)
         history()->endMacro();
-    if (modifiers.testFlag(Qt::ControlModifier)) {
+    if (keptPlaced) {
         setImagePoint(m_imagePoint + QPointF(10, 10));
         m_animation->start(100);
     } else {

@@ -107,6 +107,8 @@ private:
     // What the view draws of the picture: itself, or a copy scaled down to
     // what a driver takes as one texture.
     QImage previewImage();
+    // The largest side shown unscaled.
+    static int previewBound();
 
     void forgetImage();
     void cursorFor(int code);

@@ -1,4 +1,5 @@
 #include "mcanvas.h"
+#include "mcommandtile.h"
 #include "mlayerlistmodel.h"
 #include "mlogger.h"
 #include "mopengl.h"
@@ -417,6 +418,70 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
         canvas->undo();
         QCOMPARE(proxy.rowCount(), 3);
+    }
+
+    void pasteUndoneAndRedoneExactly_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<bool>("blank");   // the pasted tiles had no pixels before
+        QTest::newRow("empty layer, four tiles") << 2 << QPoint(0, 0) << true;
+        QTest::newRow("over red, two tiles") << 0 << QPoint(-150, -30) << false;
+    }
+
+    // A paste keeps no pixels of the tiles it is the first to reach: its
+    // undo makes them as empty as they were, every texel; over painted
+    // tiles the pixels before are kept and come back. Redo brings back the
+    // pasted pixels exactly.
+    void pasteUndoneAndRedoneExactly()
+    {
+        QFETCH(int, row);
+        QFETCH(QPoint, centre);
+        QFETCH(bool, blank);
+        QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qPremultiply(qRgba(x, 2 * y, (x + y) & 255, 64 + (x + 3 * y) % 192)));
+        const QRect target(centre - QPoint(100, 50), picture.size());
+        MTextureLayer *layer = canvas->layers()->at(row);
+        canvas->makeCurrent();
+        const QImage before = layerPixels(layer);
+        QVERIFY(canvas->layerEdits()->pasteImage(QPointF(centre), picture, false, QString(), row, QRectF(), 0));
+        canvas->makeCurrent();
+        const QImage after = layerPixels(layer);
+        if (blank)
+            QCOMPARE(layerImage(layer, target), picture);
+        else
+            QVERIFY(after != before);
+
+        QCOMPARE(canvas->undoStack()->count(), 1);
+        QList<const MUndoCommand *> parts {canvas->undoStack()->command(0)};
+        int tiles = 0;
+        for (int i = 0; i < parts.size(); ++i) {
+            for (int c = 0; c < parts.at(i)->childCount(); ++c)
+                parts << parts.at(i)->child(c);
+            if (const auto *tile = dynamic_cast<const MCommandTile *>(parts.at(i))) {
+                ++tiles;
+                QCOMPARE(tile->beforeId().isEmpty(), blank);
+                QVERIFY(!tile->afterId().isEmpty());
+            }
+        }
+        QCOMPARE(tiles, blank ? 4 : 2);
+
+        canvas->undo();
+        canvas->makeCurrent();
+        QCOMPARE(layerPixels(layer), before);
+        if (blank) {
+            QImage empty(layer->tileSize(), layer->tileSize(), QImage::Format_ARGB32_Premultiplied);
+            empty.fill(Qt::transparent);
+            for (int i = 0; i < layer->tileCount(); ++i)
+                QCOMPARE(tileImage(layer->tile(i)), empty);
+        }
+        canvas->redo();
+        canvas->makeCurrent();
+        QCOMPARE(layerPixels(layer), after);
+        if (blank)
+            QCOMPARE(layerImage(layer, target), picture);
     }
 
     void nextAndPreviousWrapAround()

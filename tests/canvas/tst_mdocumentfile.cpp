@@ -625,9 +625,11 @@ private slots:
         QTest::newRow("fits") << QSize(20000, 20000) << 16 * gigabyte << QString();
         QTest::newRow("memory unknown") << QSize(20000, 20000) << qint64(-1) << QString();
         QTest::newRow("no size in the header") << QSize() << qint64(0) << QString();
+        // Twice the picture's pixels: what its landing takes at the peak.
+        QTest::newRow("twice its pixels available") << QSize(20000, 20000) << 3200000000LL << QString();
         QTest::newRow("more memory than available")
-            << QSize(20000, 20000) << 4 * gigabyte
-            << QStringLiteral("The image is 20000 x 20000 pixels: it needs about 7630 MB of memory and only 4096 MB "
+            << QSize(20000, 20000) << 3000 * (gigabyte >> 10)
+            << QStringLiteral("The image is 20000 x 20000 pixels: it needs about 3052 MB of memory and only 3000 MB "
                               "are available.");
         QTest::newRow("wider than a document")
             << QSize(2097153, 1) << 1000 * gigabyte

@@ -186,8 +186,13 @@ private slots:
                 different += landed.pixel(x, y) != expected.pixel(x, y);
         QCOMPARE(different, 0);
 
+        // Undo empties the tiles the picture was the first to reach, and
+        // redo lands the same pixels again.
         canvas()->undoStack()->undo();
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())), 0);
+        canvas()->undoStack()->redo();
+        QCOMPARE(MTestMainWindow::layerPixels(canvas()).convertToFormat(QImage::Format_ARGB32), landed);
+        canvas()->undoStack()->undo();
         QTest::keyClick(view(), Qt::Key_Escape);
         // The next row finds free the memory this one took: the program
         // refuses a picture the free memory cannot hold.

@@ -147,7 +147,7 @@ private slots:
                         && window->windowTitle() == title;
         });
         QVERIFY(enabled);
-        const QString refusal = QStringLiteral("The image is 1000000 x 1000000 pixels: it needs about 19073487 MB of "
+        const QString refusal = QStringLiteral("The image is 1000000 x 1000000 pixels: it needs about 7629395 MB of "
                                                "memory and only ");
         QCOMPARE(script.requests().size(), pasted ? 1 : 2);
         const MWidgetUtility::DialogRequest shown = script.requests().last();

@@ -29,8 +29,12 @@
 
 // The bucket on a paper far larger than any region it can hold: the painter
 // is told how large a region can be, nothing is filled, and the program's
-// memory stays bounded; a large paper within that still fills whole.
+// memory stays bounded; a large paper within that still fills whole. The
+// engine is given a quarter of its usual reach: the same paths, a quarter
+// of the memory.
 namespace {
+// A square of 20 cells' side, 10,000 pixels.
+constexpr int kCells = 21 * 21;
 #if defined(__SANITIZE_THREAD__)
 // The thread checker keeps several bytes of shadow for each byte the program
 // touches: the bound holds for the program, not for that build.
@@ -82,6 +86,11 @@ private slots:
         window->findChild<QAction *>(QStringLiteral("actionFillTool"))->trigger();
         QCOMPARE(window->tools()->currentToolId(), int(MTool::FillTool));
         window->colors()->setColor(QColor(30, 150, 90));
+        // The usual reach takes a paper of 20,000 pixels a side whole.
+        const int usual = bucket()->engine()->largestSide();
+        QVERIFY2(usual >= 20000, qPrintable(QString::number(usual)));
+        bucket()->engine()->setMaximumCells(kCells);
+        QCOMPARE(bucket()->engine()->largestSide(), 10000);
     }
 
     void cleanupTestCase()
@@ -109,7 +118,6 @@ private slots:
         }));
         bucket()->engine()->setTimeLimit(20000);
         const int side = bucket()->engine()->largestSide();
-        QVERIFY2(side >= 20000, qPrintable(QString::number(side)));
         QVERIFY2(told.contains(QStringLiteral("at most %1 x %1 pixels").arg(side)), qPrintable(told));
         QVERIFY2(told.contains(QStringLiteral("Nothing was filled")), qPrintable(told));
         QCOMPARE(bucket()->engine()->lastResult(), int(MQuickFill::TooLarge));
@@ -122,9 +130,9 @@ private slots:
 
     void largePaperWithinTheBoundFillsWhole()
     {
-        QVERIFY(changePaperWidth(20000));
+        QVERIFY(changePaperWidth(bucket()->engine()->largestSide()));
         const QRect paper = canvas()->paper()->paintedRect().toRect();
-        QCOMPARE(paper.size(), QSize(20000, 15000));
+        QCOMPARE(paper.size(), QSize(10000, 7500));
         const int steps = canvas()->undoStack()->count();
         // Whether the machine is fast is not what this checks.
         bucket()->engine()->setTimeLimit(600000);
