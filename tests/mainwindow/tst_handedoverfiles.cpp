@@ -65,6 +65,32 @@ QList<QMessageBox *> shownBoxes()
     return shown;
 }
 
+// Once a box shows, a second start hands the file over; answerable() is
+// true once that start ended (the window took its file) and the window had
+// time to put up whatever it asks about it.
+struct HandOverOnBox
+{
+    QString file;
+    std::unique_ptr<MTestProgram> start;
+    int settled = 0;
+    bool handedOver = false;
+
+    bool answerable(const QList<QMessageBox *> &boxes)
+    {
+        if (boxes.isEmpty())
+            return false;
+        if (!start) {
+            start = std::make_unique<MTestProgram>(QStringList{file});
+            return false;
+        }
+        if (start->isRunning() || ++settled < 10)
+            return false;
+        handedOver = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
+        settled = 0;
+        return true;
+    }
+};
+
 // A stroke across the middle of the view.
 bool stroke(MWidget *view)
 {
@@ -421,7 +447,9 @@ private slots:
 
         QStringList seen;
         int most = 0, newDialogs = 0;
-        bool painting = false, handedOver = false, opened = false, saved = false;
+        bool painting = false, opened = false, saved = false;
+        HandOverOnBox handOver;
+        handOver.file = handed;
         runMainWindowOnce([&](MMainWindow *window) {
             MCanvas *canvas = window->view()->canvas();
             const QImage blank = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
@@ -432,8 +460,6 @@ private slots:
             // The painter: once the first question shows, a second start
             // hands the document over; once its file was taken and had time
             // to ask, the box on top is answered.
-            std::unique_ptr<MTestProgram> start;
-            int settled = 0;
             QTimer painter;
             painter.setInterval(50);
             connect(&painter, &QTimer::timeout, [&]() {
@@ -448,18 +474,9 @@ private slots:
                         modal->reject();
                     return;
                 }
-                if (boxes.isEmpty())
-                    return;
-                if (!start) {
-                    start = std::make_unique<MTestProgram>(QStringList{handed});
-                    return;
-                }
-                // A start ends once the window took its file.
-                if (start->isRunning() || ++settled < 10)
-                    return;
-                handedOver = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
                 // A box stacked over the answered one would show meanwhile.
-                settled = 0;
+                if (!handOver.answerable(boxes))
+                    return;
                 QMessageBox *top = boxes.last();
                 seen << top->text();
                 const QString answer = answers.value(seen.size() - 1);
@@ -476,7 +493,8 @@ private slots:
             // Ctrl+N's command, whichever window the shared display made active.
             window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
             opened = QTest::qWaitFor([&]() {
-                return start && !start->isRunning() && shownBoxes().isEmpty() && !QApplication::activeModalWidget()
+                return handOver.start && !handOver.start->isRunning() && shownBoxes().isEmpty()
+                       && !QApplication::activeModalWidget()
                        && canvas->fileName() == handed && !canvas->storage()->isLoading();
             }, kBound);
             painter.stop();
@@ -484,7 +502,7 @@ private slots:
             canvas->undoStack()->setClean();
         });
         QVERIFY(painting);
-        QVERIFY(handedOver);
+        QVERIFY(handOver.handedOver);
         QCOMPARE(seen, asked);
         QCOMPARE(most, 1);
         QCOMPARE(newDialogs, answers.first() == QLatin1String("Cancel") ? 0 : 1);
@@ -507,7 +525,9 @@ private slots:
         MTestFolder folder;
         const QString handed = folder.filePath(QStringLiteral("handed.kxd"));
         QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), handed));
-        bool painting = false, handedOver = false, closed = false;
+        bool painting = false, closed = false;
+        HandOverOnBox handOver;
+        handOver.file = handed;
         QString openedName;
         QStringList asked, askedAfter;
         MTestLogWatch log;
@@ -516,21 +536,12 @@ private slots:
             painting = stroke(window->view()) && canvas->isModified();
             if (!painting)
                 return;
-            std::unique_ptr<MTestProgram> start;
-            int settled = 0;
             QTimer painter;
             painter.setInterval(50);
             connect(&painter, &QTimer::timeout, [&]() {
                 const QList<QMessageBox *> boxes = shownBoxes();
-                if (boxes.isEmpty())
+                if (!handOver.answerable(boxes))
                     return;
-                if (!start) {
-                    start = std::make_unique<MTestProgram>(QStringList{handed});
-                    return;
-                }
-                if (start->isRunning() || ++settled < 10)
-                    return;
-                handedOver = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
                 painter.stop();
                 QMessageBox *top = boxes.last();
                 asked << top->text();
@@ -550,7 +561,7 @@ private slots:
             }
         });
         QVERIFY(painting);
-        QVERIFY(handedOver);
+        QVERIFY(handOver.handedOver);
         QCOMPARE(asked, QStringList{QStringLiteral("Close")});
         QVERIFY(closed);
         QCOMPARE(askedAfter, QStringList());

@@ -304,7 +304,6 @@ private slots:
         tool()->setTextAngle(angle);
         // A layer of its own, so that what stays is this text's alone.
         canvas()->layerEdits()->appendLayer();
-        MTextureLayer *current = canvas()->layers()->at(canvas()->layers()->currentRow());
         // Pasted into the text field, as a painter would.
         auto *edit = window->findChild<QLineEdit *>(QStringLiteral("textEdit"));
         edit->selectAll();
