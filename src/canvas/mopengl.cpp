@@ -82,6 +82,18 @@ QSurfaceFormat MOpenGL::requestedFormat()
     return format;
 }
 
+// The views ask for multisampling themselves. As the default, every other
+// context (the shared one, the document's, the windows') would get a
+// multisampled drawable it never draws to: tens of milliseconds to make on a
+// software driver, and every frame a window shows is composed, multisampled,
+// over the whole window.
+QSurfaceFormat MOpenGL::defaultFormat()
+{
+    QSurfaceFormat format = requestedFormat();
+    format.setSamples(0);
+    return format;
+}
+
 QSurfaceFormat MOpenGL::cardFormat()
 {
     QSurfaceFormat format;

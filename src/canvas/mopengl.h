@@ -30,6 +30,8 @@ public:
     bool useVertexArrayObjects = true;
 
     static QSurfaceFormat requestedFormat();
+    // Every context and window not made with a format of its own.
+    static QSurfaceFormat defaultFormat();
     static QSurfaceFormat cardFormat();
 
     // The driver test's context and surface, shared with the global share

@@ -348,9 +348,9 @@ void MGradientTool::paint(QPainter *painter)
     painter->resetTransform();
     const QPainterPath outline = selection()->path();
     if (!outline.isEmpty())
-        painter->setClipPath(transform->mapPath(outline), Qt::ReplaceClip);
+        painter->setClipPath(transform->mapPath(outline), Qt::IntersectClip);
     else
-        painter->setClipRect(view->viewRect(), Qt::ReplaceClip);
+        painter->setClipRect(view->viewRect(), Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     QVector<QPointF> points;
     QVector<QColor> colors;
@@ -365,7 +365,11 @@ void MGradientTool::paint(QPainter *painter)
     page.addRect(painted);
     painter->setPen(Qt::NoPen);
     painter->fillPath(transform->mapPath(page), QBrush(makeGradient(points, colors)));
-    painter->setClipping(false);
+    // Back to the frame's own clip: the handles show outside the selection.
+    painter->restore();
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHint(QPainter::Antialiasing, true);
     QPen pen = lineStyle()->pen();
     pen.setCosmetic(true);
     pen.setWidthF(1.0);

@@ -288,8 +288,7 @@ void MLineTool::paint(QPainter *painter)
     if (!view || !visible() || m_buildPath.isEmpty())
         return;
     painter->resetTransform();
-    painter->setClipping(true);
-    painter->setClipRect(view->viewRect());
+    painter->setClipRect(view->viewRect(), Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(lineStyle()->pen());
     painter->setBrush(Qt::NoBrush);

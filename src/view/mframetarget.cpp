@@ -61,6 +61,11 @@ bool MFrameTarget::isValid() const
     return m_target != nullptr;
 }
 
+unsigned int MFrameTarget::handle() const
+{
+    return m_target ? m_target->handle() : 0;
+}
+
 void MFrameTarget::bind()
 {
     if (m_target)

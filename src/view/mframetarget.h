@@ -24,6 +24,8 @@ public:
     // tells whether it was made now, holding nothing of earlier frames.
     bool ensure(const QSize &deviceSize, double devicePixelRatio, bool *fresh);
     bool isValid() const;
+    // The target's frame buffer object; 0 without one.
+    unsigned int handle() const;
     // Binds the target, when there is one.
     void bind();
     // What a painter draws into the target with.

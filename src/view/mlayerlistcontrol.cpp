@@ -211,9 +211,7 @@ void MLayerListControl::paint(QPainter *painter)
     if (!stack || !settings->showThumbnails())
         return;
     painter->save();
-    // The tools paint before the controls and may leave a clip behind.
     painter->resetTransform();
-    painter->setClipping(false);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const bool namesOnly = settings->showThumbnailsNamesOnly();
     const double frameOpacity = settings->thumbnailOpacity();

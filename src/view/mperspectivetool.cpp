@@ -491,8 +491,7 @@ void MPerspectiveTool::paint(QPainter *painter)
     const MTransform *transform = view->transform();
     const QRectF clip(view->viewRect());
     painter->resetTransform();
-    painter->setClipping(true);
-    painter->setClipRect(view->viewRect());
+    painter->setClipRect(view->viewRect(), Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     auto map = [transform](const QPointF &p) { return transform->map(p); };
     auto clipped = [&](const QPointF &a, const QPointF &b) {

@@ -343,8 +343,7 @@ void MTool::drawPoint(QPainter *painter, const QPointF &point, const QPen &pen, 
         return;
     const QPointF p = mapped ? m_view->transform()->map(point) : point;
     painter->resetTransform();
-    painter->setClipping(true);
-    painter->setClipRect(m_view->viewRect());
+    painter->setClipRect(m_view->viewRect(), Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(pen);
     painter->setBrush(brush);

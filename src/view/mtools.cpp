@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMetaEnum>
+#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -394,9 +395,13 @@ void MTools::keyPressEvent(QKeyEvent *event)
 
 void MTools::paint(QPainter *painter)
 {
+    // What one tool clips or transforms is put back before the next paints.
     const QMap<int, MTool *> tools = m_tools;
-    for (MTool *tool : tools)
+    for (MTool *tool : tools) {
+        painter->save();
         tool->paint(painter);
+        painter->restore();
+    }
 }
 
 void MTools::set_widget(MViewPort *widget)

@@ -307,6 +307,11 @@ void MWidget::paintGL()
         askFrame();
 }
 
+unsigned int MWidget::frameTargetObject() const
+{
+    return m_frameTarget->handle();
+}
+
 bool MWidget::paintOverlayAlone(const QRegion &area, const QSize &deviceSize, double ratio)
 {
     bool fresh = false;
@@ -315,24 +320,29 @@ bool MWidget::paintOverlayAlone(const QRegion &area, const QSize &deviceSize, do
         || !m_frameTarget->ensure(deviceSize, ratio, &fresh) || fresh || !m_frameTarget->hasKept())
         return false;
     makeFrameCurrent();
-    // Each rectangle is drawn with a clip of its own and reaches the screen
-    // before the next: a clip of several rectangles draws lines faint into
-    // the multisampled target, and a tool may widen the clip as it paints.
+    // Each rectangle is drawn with a clip of its own: a clip of several
+    // rectangles draws lines faint into the multisampled target. The copies
+    // go together, as a software driver hands each switch of target to all
+    // its threads.
     const QVector<QRect> parts = area.rectCount() <= mostOverlayParts ? QVector<QRect>(area.begin(), area.end())
                                                                       : QVector<QRect>{area.boundingRect()};
+    QVector<QRect> device;
+    for (const QRect &part : parts)
+        device << deviceArea(part, ratio);
     QPainter painter(m_frameTarget->paintDevice());
+    painter.beginNativePainting();
+    for (const QRect &r : qAsConst(device))
+        m_frameTarget->restore(r);
+    painter.endNativePainting();
     for (const QRect &part : parts) {
-        const QRect device = deviceArea(part, ratio);
-        painter.beginNativePainting();
-        m_frameTarget->restore(device);
-        painter.endNativePainting();
         painter.setClipRect(part);
         paintOverlay(&painter);
-        painter.beginNativePainting();
-        m_frameTarget->resolve(device, defaultFramebufferObject());
-        m_frameTarget->bind();
-        painter.endNativePainting();
     }
+    painter.beginNativePainting();
+    for (const QRect &r : qAsConst(device))
+        m_frameTarget->resolve(r, defaultFramebufferObject());
+    m_frameTarget->bind();
+    painter.endNativePainting();
     painter.end();
     ++m_overlayFrameCount;
     return true;
@@ -440,13 +450,18 @@ void MWidget::paintOverlay(QPainter *p)
             p->drawLine(QLine(left, y, right + 1, y));
         p->restore();
     }
+    // The frame's clip holds for every tool and control: what one of them
+    // clips or transforms is put back before the next paints.
     if (tools())
         tools()->paint(p);
     if (!m_canvas->strokeInProgress() || m_penLifted) {
         // A control may remove itself while painting.
         const QList<MControl *> controls = m_controls;
-        for (MControl *control : controls)
+        for (MControl *control : controls) {
+            p->save();
             control->paint(p);
+            p->restore();
+        }
     }
     paintStatusText(p);
 }

@@ -197,6 +197,9 @@ public:
     int rehearsalCount() const { return m_rehearsalCount; }
     // Frames that drew the overlay alone over the kept picture so far.
     int overlayFrameCount() const { return m_overlayFrameCount; }
+    // The frame buffer the frames are drawn into before they reach the
+    // widget's own; 0 when they go straight there.
+    unsigned int frameTargetObject() const;
     // Frames a second that throttled requests may bring.
     void setFrameRate(double rate);
 

@@ -22,7 +22,7 @@ class TestMOpenGL : public QObject
 private slots:
     void initTestCase()
     {
-        QSurfaceFormat::setDefaultFormat(MOpenGL::requestedFormat());
+        QSurfaceFormat::setDefaultFormat(MOpenGL::defaultFormat());
     }
 
     void errorLine_data()

@@ -25,7 +25,7 @@ class TestMSystemConfigDump : public QObject
 private slots:
     void initTestCase()
     {
-        QSurfaceFormat::setDefaultFormat(MOpenGL::requestedFormat());
+        QSurfaceFormat::setDefaultFormat(MOpenGL::defaultFormat());
         QVERIFY(QOpenGLContext::supportsThreadedOpenGL());
     }
 

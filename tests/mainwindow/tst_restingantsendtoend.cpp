@@ -11,6 +11,7 @@
 #include "mmainwindow.h"
 #include "mselection.h"
 #include "mselectiontool.h"
+#include "msettings.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestpaintingwindow.h"
@@ -82,6 +83,23 @@ private:
                                 .arg(first.y())
                                 .arg(a.pixel(first), 8, 16)
                                 .arg(b.pixel(first), 8, 16);
+    }
+
+    // The pixels that differ between two pictures of the same size; strayed
+    // counts those away from the selection's outline.
+    int movedPixels(const QImage &before, const QImage &after, int *strayed) const
+    {
+        int moved = 0;
+        const QPainterPath outline = view()->transform()->mapPath(canvas()->selection()->path());
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    ++moved;
+                    *strayed += !outline.intersects(QRectF(x - 2.0, y - 2.0, 5.0, 5.0));
+                }
+            }
+        }
+        return moved;
     }
 
     void select(int shape, const QPointF &from, const QPointF &to)
@@ -184,17 +202,8 @@ private slots:
         const QImage wholeAfter = wholeFrame();
         difference = firstDifference(stepped, wholeAfter);
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("after a step: ") + difference));
-        int moved = 0;
         int strayed = 0;
-        const QPainterPath outline = view()->transform()->mapPath(canvas()->selection()->path());
-        for (int y = 0; y < whole.height(); ++y) {
-            for (int x = 0; x < whole.width(); ++x) {
-                if (stepped.pixel(x, y) != whole.pixel(x, y)) {
-                    ++moved;
-                    strayed += !outline.intersects(QRectF(x - 2.0, y - 2.0, 5.0, 5.0));
-                }
-            }
-        }
+        const int moved = movedPixels(whole, stepped, &strayed);
         QVERIFY2(moved > 20, qPrintable(QStringLiteral("the ants moved over %1 pixels").arg(moved)));
         QCOMPARE(strayed, 0);
 
@@ -206,6 +215,32 @@ private slots:
         view()->setRotation(0.0);
         view()->fitToView();
         QVERIFY(MTestMainWindow::zoomSettled(view()));
+    }
+
+    // A step draws again only what lies on the outline: every tool and
+    // control keeps to the step's clip, so away from the outline the frame
+    // target holds what it held, the layer list's thumbnails among it.
+    void aStepKeepsToTheOutline()
+    {
+        QVERIFY(MSettings::instance()->showThumbnails());
+        select(MSelectionTool::RectangleSelection, QPointF(-60.3, -40.6), QPointF(50.4, 30.2));
+        int before = view()->overlayFrameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(view()->overlayFrameCount() >= before + 2, 10000);
+        ants()->timer()->stop();
+        QVERIFY(settled(false));
+        const QImage held = MTestView::frameTarget(view());
+        QVERIFY(!held.isNull());
+        before = view()->overlayFrameCount();
+        QVERIFY(QMetaObject::invokeMethod(ants(), "animate"));
+        QVERIFY(settled());
+        QCOMPARE(view()->overlayFrameCount(), before + 1);
+        const QImage stepped = MTestView::frameTarget(view());
+        QCOMPARE(stepped.size(), held.size());
+        int strayed = 0;
+        const int moved = movedPixels(held, stepped, &strayed);
+        QVERIFY2(moved > 20, qPrintable(QStringLiteral("the ants moved over %1 pixels").arg(moved)));
+        QVERIFY2(strayed == 0, qPrintable(QStringLiteral("%1 pixels away from the outline changed").arg(strayed)));
+        canvas()->resetClipPath();
     }
 
     // A hidden window's ants draw nothing.

@@ -17,7 +17,7 @@
 void MTestGLContext::prepareSharedContexts()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QSurfaceFormat::setDefaultFormat(MOpenGL::requestedFormat());
+    QSurfaceFormat::setDefaultFormat(MOpenGL::defaultFormat());
 }
 
 QVector<int> MTestGLContext::glState()

@@ -37,14 +37,15 @@ void click(QWidget *widget, const QPointF &position)
     mouse(widget, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton);
 }
 
-QImage lastFrame(MWidget *view)
+namespace {
+QImage readBack(MWidget *view, unsigned int framebuffer)
 {
     view->makeCurrent();
     QOpenGLExtraFunctions *f = view->context()->extraFunctions();
     const QSize size = view->size() * view->devicePixelRatioF();
     QOpenGLFramebufferObject copy(size);
-    // The view's target may be multisampled: the blit resolves it.
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, view->defaultFramebufferObject());
+    // The frame buffer may be multisampled: the blit resolves it.
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.handle());
     f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
                          GL_NEAREST);
@@ -52,6 +53,17 @@ QImage lastFrame(MWidget *view)
     const QImage image = copy.toImage();
     view->doneCurrent();
     return image;
+}
+} // namespace
+
+QImage lastFrame(MWidget *view)
+{
+    return readBack(view, view->defaultFramebufferObject());
+}
+
+QImage frameTarget(MWidget *view)
+{
+    return view->frameTargetObject() == 0 ? QImage() : readBack(view, view->frameTargetObject());
 }
 
 } // namespace MTestView

@@ -22,5 +22,7 @@ void click(QWidget *widget, const QPointF &position);
 // The view's last frame as it holds it, read back without painting a new one
 // (a grab repaints the whole view first).
 QImage lastFrame(MWidget *view);
+// What the view's frame target holds now, resolved; null without one.
+QImage frameTarget(MWidget *view);
 
 } // namespace MTestView
