@@ -40,6 +40,13 @@
 // The text tool in the real window: typed in its bar, placed with the mouse,
 // pasted with the keyboard.
 namespace {
+// AddressSanitizer keeps freed blocks aside (256 MB by default) before they go.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 heldBackByTheSanitizer = qint64(256) << 20;
+#else
+constexpr qint64 heldBackByTheSanitizer = 0;
+#endif
+
 constexpr int W = 600;
 constexpr int H = 400;
 
@@ -376,7 +383,8 @@ private slots:
         canvas()->undoStack()->clear();
         const qint64 given = MTestMainWindow::residentBytes();
         qInfo("resident memory once the text's layer and steps are gone: %lld MB", given >> 20);
-        QVERIFY2(given - resident < (200 << 20), qPrintable(QString::number((given - resident) >> 20)));
+        QVERIFY2(given - resident < (200 << 20) + heldBackByTheSanitizer,
+                 qPrintable(QString::number((given - resident) >> 20)));
     }
 
     // A click with the text tool gives the keyboard to the text: the letters

@@ -22,7 +22,9 @@ public:
     static QString message(const QString &line);
 
 private:
-    static QStringList linesFrom(qint64 offset);
+    static QStringList linesFrom(const QString &path, qint64 offset);
 
     qint64 m_start = 0;
+    // The watched log's file: a new session sets it aside.
+    unsigned long long m_inode = 0;
 };
