@@ -1,10 +1,11 @@
 // A picture past the texture limit placed and applied in the main window, by
-// paste and by import: the peak resident memory (VmHWM) of the program beside
-// the picture's own bytes, as a ratio, and the time from Return to the landed
-// pixels beside a plain upload of the same pixels, tile by tile, into one
-// texture. Each case runs in a process of its own, so that each peak is that
-// case's; the cases alternate, and each figure is the median of the rounds
-// with its range.
+// paste (from another program, as a painter's paste comes, and from the
+// program's own clipboard, which keeps its copy) and by import: the peak
+// resident memory (VmHWM) of the program beside the picture's own bytes, as a
+// ratio, and the time from Return to the landed pixels beside a plain upload
+// of the same pixels, tile by tile, into one texture. Each case runs in a
+// process of its own, so that each peak is that case's; the cases alternate,
+// and each figure is the median of the rounds with its range.
 //
 //   bench_bigpicture [side [rounds]]      (default 20000 and 3)
 
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
@@ -111,6 +113,7 @@ int runCase(const QString &kind, int side, const QString &file)
         return 2;
     const qint64 start = statusBytes("VmHWM:");
     step("window shown");
+    QProcess holder;
     double ms = 0;
     const qint64 pixels = qint64(side) * side * 4;
     if (kind == QLatin1String("upload")) {
@@ -120,9 +123,25 @@ int runCase(const QString &kind, int side, const QString &file)
         step("uploaded");
     } else {
         MTestDialogScript script;
-        const QString command = kind == QLatin1String("paste") ? QStringLiteral("actionPaste")
-                                                               : QStringLiteral("actionImport_image_file");
+        const bool pasting = kind != QLatin1String("import");
+        const QString command = pasting ? QStringLiteral("actionPaste") : QStringLiteral("actionImport_image_file");
         if (kind == QLatin1String("paste")) {
+            // Another program holds the picture, encoded as such a program
+            // offers it: only its decoded copy is this program's.
+            holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), file});
+            if (!holder.waitForReadyRead(120000) || !holder.readAll().contains("ready"))
+                return 7;
+            const bool offered = QTest::qWaitFor(
+                [] {
+                    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+                    return data && data->formats().contains(QStringLiteral("image/png"));
+                },
+                10000);
+            if (!offered)
+                return 8;
+            step("picture on the clipboard");
+        } else if (kind == QLatin1String("own")) {
             QGuiApplication::clipboard()->setImage(quarters(side));
             step("picture on the clipboard");
         } else {
@@ -158,7 +177,24 @@ int runCase(const QString &kind, int side, const QString &file)
     std::fflush(stdout);
     window->view()->canvas()->undoStack()->setClean();
     window.reset();
+    holder.kill();
+    holder.waitForFinished();
     return 0;
+}
+
+// Another program's copy: the picture file's bytes offered as "image/png"
+// until this process is killed.
+int holdOnClipboard(const QString &file)
+{
+    QFile picture(file);
+    if (!picture.open(QIODevice::ReadOnly))
+        return 1;
+    auto *data = new QMimeData();
+    data->setData(QStringLiteral("image/png"), picture.readAll());
+    QGuiApplication::clipboard()->setMimeData(data);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QGuiApplication::exec();
 }
 
 using Figures = std::map<QByteArray, double>;
@@ -198,6 +234,10 @@ QString spread(std::vector<double> values, int decimals)
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) {
+        QGuiApplication application(argc, argv);
+        return holdOnClipboard(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 5 && std::strcmp(argv[1], "--case") == 0) {
         MTestGLContext::prepareSharedContexts();
         QApplication application(argc, argv);
@@ -218,7 +258,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const QStringList kinds = {QStringLiteral("upload"), QStringLiteral("paste"), QStringLiteral("import")};
+    const QStringList kinds = {QStringLiteral("upload"), QStringLiteral("paste"), QStringLiteral("own"),
+                               QStringLiteral("import")};
     std::map<QString, std::map<QByteArray, std::vector<double>>> series;
     for (int round = 0; round < rounds; ++round)
         for (const QString &kind : kinds) {
