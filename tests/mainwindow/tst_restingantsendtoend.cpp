@@ -59,9 +59,12 @@ private:
         return false;
     }
 
-    // What a whole new frame draws now.
+    // What a whole new frame draws now. It is asked as the ants' steps ask,
+    // so that it keeps its picture for their next step however slowly the
+    // test came to it.
     QImage wholeFrame()
     {
+        view()->repaintOverlay(QRegion());
         view()->repaintView();
         return settled() ? shown() : QImage();
     }
