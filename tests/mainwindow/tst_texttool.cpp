@@ -40,11 +40,13 @@
 // The text tool in the real window: typed in its bar, placed with the mouse,
 // pasted with the keyboard.
 namespace {
-// AddressSanitizer keeps freed blocks aside (256 MB by default) before they go.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 heldBackByTheSanitizer = qint64(256) << 20;
+// A sanitizer's allocator keeps freed blocks as long as it sees fit
+// (AddressSanitizer's quarantine alone is 256 MB): there the memory given
+// back is told, not bounded.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool givenBackIsBounded = false;
 #else
-constexpr qint64 heldBackByTheSanitizer = 0;
+constexpr bool givenBackIsBounded = true;
 #endif
 
 constexpr int W = 600;
@@ -383,8 +385,8 @@ private slots:
         canvas()->undoStack()->clear();
         const qint64 given = MTestMainWindow::residentBytes();
         qInfo("resident memory once the text's layer and steps are gone: %lld MB", given >> 20);
-        QVERIFY2(given - resident < (200 << 20) + heldBackByTheSanitizer,
-                 qPrintable(QString::number((given - resident) >> 20)));
+        if (givenBackIsBounded)
+            QVERIFY2(given - resident < (200 << 20), qPrintable(QString::number((given - resident) >> 20)));
     }
 
     // A click with the text tool gives the keyboard to the text: the letters
