@@ -476,7 +476,7 @@ void MLayerEdits::pasteTiles(int row, QImage &image, const QRect &target, const 
         releaseRows(image, layerTile->rectWithBorder().top() - target.top());
         auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
         const bool blank = layerTile->isBlank();
-        if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->ensureTexture() || !strokeTile->setImage(piece))
+        if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->setImage(piece))
             return;
         // A copy replaces the whole tile, so the whole tile is backed up;
         // laid over it, only the blocks under the image change.

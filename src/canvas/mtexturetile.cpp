@@ -9,7 +9,6 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QOpenGLPixelTransferOptions>
 #include <QOpenGLTexture>
 
 #include <algorithm>
@@ -277,21 +276,16 @@ int MTextureTile::byteSize() const
 
 bool MTextureTile::setImage(const QImage &image)
 {
-    if (!isValid())
+    if (m_invalid || image.isNull())
         return false;
     QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     // Exactly the tile size, whatever the shape: the upload reads a full tile.
     if (pixels.size() != QSize(tileSize(), tileSize()))
         pixels = pixels.scaled(tileSize(), tileSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!allocateTexture(tileSize()) || !allocateLevels(m_texture)) {
-        fail(QStringLiteral("Unable to create texture"));
-        return false;
-    }
-    QOpenGLPixelTransferOptions options;
-    options.setAlignment(1);
-    m_texture->setData(0, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, pixels.constBits(), &options);
-    markMipmapsDirty();
-    return true;
+    // The first level is replaced whole: storage the tile holds, or one the
+    // pool kept, is written over rather than made and cleared anew, which for
+    // a large picture cost more than its upload.
+    return createTextureFrom(pixels.constBits(), false);
 }
 
 bool MTextureTile::isTransparent()

@@ -68,6 +68,8 @@ public:
     // first pass that meets a tile.
     static QOpenGLTexture *createTransparentTexture(int size);
 
+    // Replaces the first level with the image, scaled to the tile; the tile
+    // needs no texture beforehand.
     bool setImage(const QImage &image);
     // Replaces the whole texture with tileSize x tileSize RGBA pixels.
     bool setData(const void *pixels);

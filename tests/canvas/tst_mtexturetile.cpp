@@ -226,11 +226,58 @@ private slots:
         QCOMPARE(tile->texture()->mipLevels(), 10);
     }
 
-    void imageNeedsATexture()
+    // An image lands whatever the tile held before: no texture, its own
+    // painted one, or one a painted tile gave back to the pool. Every level
+    // shows the image once the smaller ones are brought up to date, none of
+    // the earlier pixels.
+    void imageReplacesWhatTheTileHeld_data()
     {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no texture") << "none";
+        QTest::newRow("its own, painted") << "own";
+        QTest::newRow("one the pool kept, painted") << "pooled";
+        QTest::newRow("a null image") << "null";
+    }
+
+    void imageReplacesWhatTheTileHeld()
+    {
+        QFETCH(QString, before);
+        MTexturePool pool(gl->context());
         MTextureTile *tile = newTile();
-        QVERIFY(!tile->setImage(QImage(512, 512, QImage::Format_ARGB32)));
-        QVERIFY(!tile->isValid());
+        const QByteArray noise = randomBytes(11, tile->tileSize() * tile->tileSize() * 4);
+        auto paint = [&](MTextureTile *painted) {
+            QVERIFY(painted->ensureTexture());
+            QVERIFY(painted->setData(noise.constData()));
+            QVERIFY(painted->generateMipmaps());
+        };
+        if (before == "own")
+            paint(tile);
+        if (before == "pooled") {
+            MTextureTile *other = newTile(QPointF(700, 10));
+            paint(other);
+            other->releaseTexture();
+            QCOMPARE(pool.count(), 1);
+        }
+        QImage image(QSize(64, 64), QImage::Format_ARGB32);
+        image.fill(qRgba(200, 100, 50, 255));
+        if (before == "null") {
+            QVERIFY(!tile->setImage(QImage()));
+            QVERIFY(!tile->isValid());
+            return;
+        }
+        QVERIFY(tile->setImage(image));
+        QVERIFY(tile->isValid());
+        if (before == "pooled")
+            QCOMPARE(pool.count(), 0);
+        tile->updateMipmaps();
+        QVERIFY_GL_CLEAN();
+        for (int level = 0; level < tile->texture()->mipLevels(); ++level) {
+            const QByteArray bytes = levelBytes(tile, level);
+            for (int i = 0; i < bytes.size(); i += 4)
+                if (uchar(bytes[i]) != 200 || uchar(bytes[i + 1]) != 100 || uchar(bytes[i + 2]) != 50
+                    || uchar(bytes[i + 3]) != 255)
+                    QFAIL(qPrintable(QStringLiteral("level %1, pixel %2").arg(level).arg(i / 4)));
+        }
     }
 
     // The document whose context is current says whether tiles keep
