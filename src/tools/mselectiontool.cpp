@@ -82,13 +82,12 @@ QRegion cellsAlong(const QPainterPath &path, const QRect &bounds, int cell)
 // grid that gives no more than that.
 QRegion cellsAlong(const QVector<QPainterPath> &paths, const QRect &bounds)
 {
-    constexpr int mostRectangles = 12;
     QRegion area;
     for (int cell = 16; cell <= 1024; cell *= 2) {
         area = QRegion();
         for (const QPainterPath &path : paths)
             area += cellsAlong(path, bounds, cell);
-        if (area.rectCount() <= mostRectangles)
+        if (area.rectCount() <= MViewPort::mostOverlayParts)
             break;
     }
     return area;

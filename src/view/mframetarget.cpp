@@ -7,6 +7,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLPaintDevice>
 
+#include <cmath>
+
 namespace {
 // A painter's draws land in the target, whatever a native pass bound between them.
 class TargetPaintDevice : public QOpenGLPaintDevice
@@ -162,4 +164,10 @@ QOpenGLFramebufferObject *MFrameTarget::composite(const QSize &size, double devi
         matchTileStorage(QOpenGLContext::currentContext()->extraFunctions());
     }
     return m_composite.get();
+}
+
+QRect MFrameTarget::deviceArea(const QRect &area, int viewHeight, double ratio)
+{
+    return QRect(int(std::floor(area.x() * ratio)), int(std::floor((viewHeight - area.bottom() - 1) * ratio)),
+                 int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
 }

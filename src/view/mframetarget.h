@@ -33,6 +33,9 @@ public:
     // Copies the area (device pixels, rows from the bottom, as a scissor box)
     // into the frame buffer given, leaving that one bound.
     void resolve(const QRect &area, unsigned int into);
+    // An area of a view that high, in its own coordinates, as device pixels
+    // the way resolve takes them.
+    static QRect deviceArea(const QRect &area, int viewHeight, double ratio);
     // The single-sampled target of the view's size where frames of whole
     // pixels are composited before they are copied into the multisampled
     // one; made when missing, null at another ratio than one (whole canvas

@@ -72,6 +72,9 @@ public:
     // step of marching ants. A view that keeps no picture of the document
     // draws a whole frame.
     virtual void repaintOverlay(const QRegion &area);
+    // The rectangles of such an area a step draws one by one; past that,
+    // their bounds.
+    static constexpr int mostOverlayParts = 12;
     // The view's context, null before it has one.
     virtual QOpenGLContext *viewContext() const = 0;
 

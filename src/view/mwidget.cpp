@@ -14,6 +14,7 @@
 #include "minputsampler.h"
 #include "mmouseinput.h"
 #include "mmousefunctions.h"
+#include "moverlaysteps.h"
 #include "msettings.h"
 #include "mshader.h"
 #include "msamplerouter.h"
@@ -53,12 +54,6 @@ bool assign(T &member, const T &value)
     member = value;
     return true;
 }
-
-// While overlay steps come at least this often, the picture under the
-// overlay is kept for them.
-constexpr qint64 keepPictureMs = 1000;
-// The rectangles an overlay step draws one by one; past that, their bounds.
-constexpr int mostOverlayParts = 12;
 
 } // namespace
 
@@ -109,6 +104,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     m_toolValues = new MToolValues(this);
     m_vao = new QOpenGLVertexArrayObject(this);
     m_frameTarget.reset(new MFrameTarget(4));
+    m_overlaySteps = std::make_unique<MOverlaySteps>(m_frameTarget.get());
     m_composer = std::make_unique<MDocumentComposer>(m_canvas, m_transform, m_frameTarget.get(), m_vao,
                                                      [this] { makeFrameCurrent(); });
     // The four samples are the frame target's: the widget's own frame buffer
@@ -259,7 +255,7 @@ void MWidget::paintGL()
     makeCurrent();
     const double ratio = devicePixelRatioF();
     const QSize deviceSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    const QRegion overlay = std::exchange(m_overlayArea, QRegion()) & rect();
+    const QRegion overlay = m_overlaySteps->take(rect());
     if (!std::exchange(m_frameAsked, false) && !overlay.isEmpty() && paintOverlayAlone(overlay, deviceSize, ratio))
         return;
     const QRect dirty = m_pacer->beginFrame(rect(), m_canvas->strokeInProgress(), MSettings::instance()->showTiling(),
@@ -281,7 +277,8 @@ void MWidget::paintGL()
     if (!partial && m_rehearsalPending && readyToRehearse())
         paintRehearsal();
     QOpenGLFunctions *f = context()->functions();
-    const QRect drawn = partial ? deviceArea(dirty, ratio) : QRect(QPoint(0, 0), deviceSize);
+    const QRect drawn =
+        partial ? MFrameTarget::deviceArea(dirty, height(), ratio) : QRect(QPoint(0, 0), deviceSize);
     if (partial) {
         f->glEnable(GL_SCISSOR_TEST);
         f->glScissor(drawn.x(), drawn.y(), drawn.width(), drawn.height());
@@ -289,13 +286,7 @@ void MWidget::paintGL()
     paintCanvasGL();
     if (partial)
         f->glDisable(GL_SCISSOR_TEST);
-    // While overlay steps come, the picture under the overlay is kept for
-    // them; a partial frame renews the area it drew.
-    const bool keep = sampled && m_overlayAsked.isValid() && m_overlayAsked.elapsed() < keepPictureMs;
-    m_pictureKept = keep && (!partial || m_pictureKept) && m_frameTarget->keep(drawn);
-    m_keptMatrix = m_transform->matrix();
-    if (!keep)
-        m_frameTarget->dropKept();
+    m_overlaySteps->frameDrawn(sampled, partial, drawn, m_transform->matrix());
     painter.endNativePainting();
     if (partial)
         painter.setClipRect(dirty);
@@ -307,6 +298,11 @@ void MWidget::paintGL()
         askFrame();
 }
 
+int MWidget::overlayFrameCount() const
+{
+    return m_overlaySteps->count();
+}
+
 unsigned int MWidget::frameTargetObject() const
 {
     return m_frameTarget->handle();
@@ -315,36 +311,13 @@ unsigned int MWidget::frameTargetObject() const
 bool MWidget::paintOverlayAlone(const QRegion &area, const QSize &deviceSize, double ratio)
 {
     bool fresh = false;
-    if (!m_pictureKept || !usesTargets() || m_timeLineMode || m_canvas->strokeInProgress() || m_pacer->wholeWanted()
-        || (m_rehearsalPending && readyToRehearse()) || m_keptMatrix != m_transform->matrix()
-        || !m_frameTarget->ensure(deviceSize, ratio, &fresh) || fresh || !m_frameTarget->hasKept())
+    if (!usesTargets() || m_timeLineMode || m_canvas->strokeInProgress() || m_pacer->wholeWanted()
+        || (m_rehearsalPending && readyToRehearse()) || !m_overlaySteps->canStep(m_transform->matrix())
+        || !m_frameTarget->ensure(deviceSize, ratio, &fresh) || fresh)
         return false;
     makeFrameCurrent();
-    // Each rectangle is drawn with a clip of its own: a clip of several
-    // rectangles draws lines faint into the multisampled target. The copies
-    // go together, as a software driver hands each switch of target to all
-    // its threads.
-    const QVector<QRect> parts = area.rectCount() <= mostOverlayParts ? QVector<QRect>(area.begin(), area.end())
-                                                                      : QVector<QRect>{area.boundingRect()};
-    QVector<QRect> device;
-    for (const QRect &part : parts)
-        device << deviceArea(part, ratio);
-    QPainter painter(m_frameTarget->paintDevice());
-    painter.beginNativePainting();
-    for (const QRect &r : qAsConst(device))
-        m_frameTarget->restore(r);
-    painter.endNativePainting();
-    for (const QRect &part : parts) {
-        painter.setClipRect(part);
-        paintOverlay(&painter);
-    }
-    painter.beginNativePainting();
-    for (const QRect &r : qAsConst(device))
-        m_frameTarget->resolve(r, defaultFramebufferObject());
-    m_frameTarget->bind();
-    painter.endNativePainting();
-    painter.end();
-    ++m_overlayFrameCount;
+    m_overlaySteps->paint(area, height(), ratio, [this](QPainter *painter) { paintOverlay(painter); },
+                          defaultFramebufferObject());
     return true;
 }
 
@@ -367,16 +340,10 @@ void MWidget::repaintOverlay(const QRegion &area)
     // Nothing of a hidden or minimised window is seen.
     if (!isVisible() || window()->isMinimized())
         return;
-    m_overlayAsked.start();
-    m_overlayArea |= area;
+    m_overlaySteps->ask(area);
     update();
 }
 
-QRect MWidget::deviceArea(const QRect &area, double ratio) const
-{
-    return QRect(int(std::floor(area.x() * ratio)), int(std::floor((height() - area.bottom() - 1) * ratio)),
-                 int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
-}
 
 void MWidget::shutDown()
 {

@@ -4,10 +4,8 @@
 #include "mevent.h"
 #include "mviewport.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QOpenGLWidget>
-#include <QTransform>
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
@@ -22,6 +20,7 @@ struct MDocumentParts;
 class MControl;
 class MFramePacer;
 class MFrameTarget;
+class MOverlaySteps;
 class MInputSampler;
 class MLayerCache;
 class MLayerStack;
@@ -196,7 +195,7 @@ public:
     // Frames drawn with a rehearsed stroke so far.
     int rehearsalCount() const { return m_rehearsalCount; }
     // Frames that drew the overlay alone over the kept picture so far.
-    int overlayFrameCount() const { return m_overlayFrameCount; }
+    int overlayFrameCount() const;
     // The frame buffer the frames are drawn into before they reach the
     // widget's own; 0 when they go straight there.
     unsigned int frameTargetObject() const;
@@ -222,7 +221,6 @@ private:
     // Every frame but an overlay step's is asked for through here: it draws the document again.
     void askFrame(const QRect &area = QRect());
     // The area of the view in device pixels, rows from the bottom.
-    QRect deviceArea(const QRect &area, double ratio) const;
     // An overlay step's frame over the kept picture; false, with nothing
     // drawn, when that picture is not the one to show.
     bool paintOverlayAlone(const QRegion &area, const QSize &deviceSize, double ratio);
@@ -233,6 +231,7 @@ private:
     MFramePacer *m_pacer;
     // The multisampled frame, resolved into the widget's only where a frame drew.
     std::unique_ptr<MFrameTarget> m_frameTarget;
+    std::unique_ptr<MOverlaySteps> m_overlaySteps;
     std::unique_ptr<MDocumentComposer> m_composer;
     // Until its first frame is on the screen, a shown view draws straight
     // into the widget's own frame buffer: the targets cost a software driver
@@ -270,15 +269,6 @@ private:
     double m_textOpacity = 0.0;
     bool m_timeLineMode = false;
     bool m_showPreviousFrame = false;
-    // What overlay steps asked to draw again since the last frame, and
-    // whether anything else asked for a frame.
-    QRegion m_overlayArea;
+    // Whether anything but an overlay step asked for a frame.
     bool m_frameAsked = true;
-    // Since the last overlay step.
-    QElapsedTimer m_overlayAsked;
-    // The frame target keeps the last frame's picture under the overlay,
-    // drawn with that transform.
-    bool m_pictureKept = false;
-    QTransform m_keptMatrix;
-    int m_overlayFrameCount = 0;
 };
