@@ -45,7 +45,7 @@ bool MOverlaySteps::canStep(const QTransform &matrix) const
 }
 
 void MOverlaySteps::paint(const QRegion &area, int viewHeight, double ratio,
-                          const std::function<void(QPainter *)> &paint, unsigned int into)
+                          const std::function<void(QPainter *)> &drawOverlay, unsigned int into)
 {
     // Each rectangle is drawn with a clip of its own: a clip of several
     // rectangles draws lines faint into the multisampled target. The copies
@@ -64,7 +64,7 @@ void MOverlaySteps::paint(const QRegion &area, int viewHeight, double ratio,
     painter.endNativePainting();
     for (const QRect &part : parts) {
         painter.setClipRect(part);
-        paint(&painter);
+        drawOverlay(&painter);
     }
     painter.beginNativePainting();
     for (const QRect &r : qAsConst(device))

@@ -28,11 +28,11 @@ public:
     void frameDrawn(bool sampled, bool partial, const QRect &drawn, const QTransform &matrix);
     // Whether a step can draw over the kept picture at that transform.
     bool canStep(const QTransform &matrix) const;
-    // Draws a step over the kept picture: paint draws the overlay with the
-    // clip of each part of the area; the parts are then copied into the frame
-    // buffer given. The view is that high, at that device pixel ratio.
-    void paint(const QRegion &area, int viewHeight, double ratio, const std::function<void(QPainter *)> &paint,
-               unsigned int into);
+    // Draws a step over the kept picture: drawOverlay draws with the clip of
+    // each part of the area; the parts are then copied into the frame buffer
+    // given. The view is that high, at that device pixel ratio.
+    void paint(const QRegion &area, int viewHeight, double ratio,
+               const std::function<void(QPainter *)> &drawOverlay, unsigned int into);
     int count() const { return m_count; }
 
 private:
