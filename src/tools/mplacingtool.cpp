@@ -35,6 +35,11 @@ bool MPlacingTool::keyPressEvent(QKeyEvent *event)
     return event->key() == Qt::Key_Escape && dropForEscape();
 }
 
+bool MPlacingTool::takesKey(const QKeyEvent *event) const
+{
+    return hasItem() && (isConfirmKey(event) || event->key() == Qt::Key_Escape);
+}
+
 void MPlacingTool::set_selectionMode(int mode)
 {
     if (mode == m_selectionMode)

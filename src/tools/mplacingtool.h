@@ -21,7 +21,8 @@ public:
     virtual bool hasItem() const = 0;
 
     bool keyPressEvent(QKeyEvent *event) override;
-    bool takesKey(const QKeyEvent *event) const override { return hasItem() && isConfirmKey(event); }
+    // While an item waits, its keys (place, drop) come before any menu's.
+    bool takesKey(const QKeyEvent *event) const override;
 
 public slots:
     void activate(bool on) override;

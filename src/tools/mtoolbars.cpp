@@ -20,6 +20,7 @@
 #include "mlinetool.h"
 #include "mmenubutton.h"
 #include "mpatternlist.h"
+#include "mplacingkeys.h"
 #include "mperspectiveaction.h"
 #include "mperspectivetool.h"
 #include "mperspectivewidget.h"
@@ -307,6 +308,7 @@ void MToolBars::createShapeToolBar(MTools *tools, QMainWindow *window)
     QToolButton *button = MTools::createOptionMenuButton(window, QStringLiteral(":/icons/shape-rounded-star.ico"), MTools::tr("Shape"), chooser);
     button->setObjectName(QStringLiteral("shapeChooserButton"));
     bar->addWidget(button);
+    MPlacingKeys::watch(bar, shape);
 }
 
 void MToolBars::createTextToolBar(MTools *tools, QMainWindow *window)
@@ -366,6 +368,7 @@ void MToolBars::createTextToolBar(MTools *tools, QMainWindow *window)
     QObject::connect(edit, &QLineEdit::returnPressed, text, [likeOnTheCanvas] { likeOnTheCanvas(Qt::Key_Return); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), edit, nullptr, nullptr, Qt::WidgetShortcut);
     QObject::connect(escape, &QShortcut::activated, text, [likeOnTheCanvas] { likeOnTheCanvas(Qt::Key_Escape); });
+    MPlacingKeys::watch(bar, text);
 }
 
 void MToolBars::createComicStripToolBar(MTools *tools, QMainWindow *window)
@@ -459,6 +462,7 @@ void MToolBars::createImageToolBar(MTools *tools, QMainWindow *window)
     opacity->setMaximumWidth(100);
     QObject::connect(opacity, &MDoubleSlider::valueChanged, image, &MImageTool::set_opacity);
     bar->addWidget(opacity);
+    MPlacingKeys::watch(bar, image);
 }
 
 void MToolBars::createRullerToolBar(MTools *tools, QMainWindow *window)
