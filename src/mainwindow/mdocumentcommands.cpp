@@ -73,8 +73,7 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
         const QString text = tr("The paper cannot grow further: a document reaches at most %1 pixels from its centre.")
                                  .arg(qint64(MDocumentDescription::CoordinateLimit));
         if (m_view->text() != text || m_view->textOpacity() < 0.5)
-            m_view->setText(text);
-        m_window->statusBar()->showMessage(text, 5000);
+            m_view->tell(text);
     });
     // The comic-strip cells follow the page.
     connect(m_view->canvas(), &MCanvas::paintedRectChanged, this, [this]() {
@@ -87,8 +86,7 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
     connect(m_view->canvas(), &MCanvas::layerLimitReached, this, [this]() {
         const QString text = tr("No layer added: a document holds at most %1 layers.")
                                  .arg(MDocumentDescription::MaximumLayers);
-        m_view->setText(text);
-        m_window->statusBar()->showMessage(text, 5000);
+        m_view->tell(text);
     });
 
     connect(ui.actionFileNew, &QAction::triggered, this, &MDocumentCommands::fileNew);

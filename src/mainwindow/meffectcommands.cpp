@@ -12,7 +12,6 @@
 #include "mbrushlist.h"
 #include "mbrushwidget.h"
 #include "mcanvas.h"
-#include "mlogger.h"
 #include "mpaintengine.h"
 #include "msettings.h"
 #include "mshader.h"
@@ -30,7 +29,6 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
-#include <QStatusBar>
 
 #include <memory>
 
@@ -141,9 +139,7 @@ void MEffectCommands::tellEffectSwitchedOff(const QString &id)
     const QString text = tr("The effect %1 takes too long to draw: the view shows its layer without it. "
                             "Remove the effect or change its settings.")
                              .arg(name);
-    MLogger::log(text);
-    m_view->setText(text);
-    m_window->statusBar()->showMessage(text, 10000);
+    m_view->tell(text);
 }
 
 void MEffectCommands::setShaderPreviewText()

@@ -34,6 +34,7 @@
 #include "msystemconfigdump.h"
 #include "mrecentfiles.h"
 #include "msettings.h"
+#include "mviewcaption.h"
 #include "mtool.h"
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
@@ -503,6 +504,12 @@ void MMainWindow::setupConnections()
         panel.exec();
     });
     connect(canvas, &MCanvas::strokeStarted, colors(), &MColorList::updateColorList);
+    // A notice stays in the status bar as long as over the document, ten
+    // seconds at least.
+    connect(m_view, &MWidget::told, this, [this](const QString &text) {
+        const int shown = MViewCaption::showMilliseconds(text, MSettings::instance()->textDuration());
+        statusBar()->showMessage(text, qMax(10000, shown));
+    });
 }
 
 void MMainWindow::setupToolBarTitles()

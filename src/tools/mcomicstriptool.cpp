@@ -152,7 +152,7 @@ bool MComicStripTool::rulersShown() const
     return !m_cells.isEmpty() || noRoomReason(m_rows, m_columns, margins(), m_rowGap, m_colGap).isEmpty();
 }
 
-void MComicStripTool::layOut(bool tell)
+void MComicStripTool::layOut(bool tellNoRoom)
 {
     m_cells.clear();
     m_currentCell = -1;
@@ -166,8 +166,8 @@ void MComicStripTool::layOut(bool tell)
     if (!noRoom.isEmpty()) {
         m_verticalLines.clear();
         m_horizontalLines.clear();
-        if (tell)
-            showText(noRoom);
+        if (tellNoRoom)
+            tell(noRoom);
         return;
     }
     for (int r = 0; r < rows; ++r)
@@ -238,7 +238,7 @@ void MComicStripTool::addCell()
 {
     const QString noRoom = noRoomReason(m_rows, m_columns, margins(), m_rowGap, m_colGap);
     if (!noRoom.isEmpty()) {
-        showText(noRoom);
+        tell(noRoom);
         return;
     }
     const QPointF at = layoutArea().topLeft() + QPointF(100 + m_colGap / 2, 100 + m_rowGap / 2);

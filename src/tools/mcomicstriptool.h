@@ -108,8 +108,8 @@ private:
     // The size of every cell of the grid those values give on the current paper.
     QSizeF cellSize(int rows, int columns, const QMarginsF &margins, double rowGap, double colGap) const;
     QMarginsF margins() const;
-    // The grid for the current page, the reason told when none fits and tell is set.
-    void layOut(bool tell);
+    // The grid for the current page, the reason told when none fits and tellNoRoom is set.
+    void layOut(bool tellNoRoom);
     // The ruler strips beside the page, where presses add and remove guides.
     bool rulersShown() const;
     void updateSelectionPath();

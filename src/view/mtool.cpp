@@ -545,6 +545,12 @@ void MTool::showText(const QString &text)
         emit m_tools->showText(text);
 }
 
+void MTool::tell(const QString &text)
+{
+    if (m_tools)
+        emit m_tools->told(text);
+}
+
 void MTool::refresh()
 {
     if (m_view)

@@ -198,6 +198,8 @@ public slots:
     virtual void clearPoints();
     virtual void setColor(const QColor &color, Qt::KeyboardModifiers modifiers);
     virtual void showText(const QString &text);
+    // A notice: shown over the view, logged and put in the window's status.
+    void tell(const QString &text);
     virtual void refresh();
 
 signals:

@@ -117,6 +117,8 @@ signals:
     void widgetChanged(MViewPort *widget);
     void showPanel(QDockWidget *dock);
     void showText(const QString &text);
+    // A notice for the painter, shown whether instructions are or not.
+    void told(const QString &text);
     void toolChanged(MTool *tool);
 
 private slots:

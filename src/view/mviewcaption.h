@@ -23,7 +23,13 @@ public:
 
     // Empty when there is nothing to say.
     static QString statusLine(const State &state);
-    // The text in a box at a place of the area (an MGeometry position); nothing
-    // when it is empty or wholly transparent.
+    // The text in a box at a place of the area (an MGeometry position),
+    // wrapped to the area's width; nothing when it is empty or wholly
+    // transparent.
     static void draw(QPainter *p, const QRectF &area, const QString &text, int position, double opacity);
+    // The box draw() puts the text in.
+    static QRectF box(const QRectF &area, const QString &text, int position);
+    // How long a passing message stays: the seconds the painter chose for a
+    // short one, longer in proportion for a longer one.
+    static int showMilliseconds(const QString &text, int seconds);
 };

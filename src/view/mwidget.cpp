@@ -70,7 +70,10 @@ void MWidget::setTools(MTools *tools)
         disconnect(this->tools(), nullptr, this, nullptr);
     m_router->setTools(tools);
     if (tools)
+    {
         connect(tools, &MTools::showText, this, &MWidget::setText);
+        connect(tools, &MTools::told, this, &MWidget::tell);
+    }
 }
 
 MTablet *MWidget::tablet() const
@@ -507,12 +510,22 @@ void MWidget::onPaintedRectChanged(const QRectF &r)
 void MWidget::setText(const QString &text)
 {
     m_text = text;
+    if (m_textFade)
+        m_textFade->stop();
     auto *animation = new QPropertyAnimation(this, "textOpacity", this);
+    m_textFade = animation;
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
-    animation->setDuration(MSettings::instance()->textDuration() * 1000);
+    animation->setDuration(MViewCaption::showMilliseconds(text, MSettings::instance()->textDuration()));
     animation->setEasingCurve(QEasingCurve::InQuint);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MWidget::tell(const QString &text)
+{
+    setText(text);
+    MLogger::log(text);
+    emit told(text);
 }
 
 void MWidget::setTextOpacity(double opacity)

@@ -37,6 +37,7 @@ class MViewNavigator;
 class MWheelAndKeys;
 class QOpenGLVertexArrayObject;
 class QPainter;
+class QPropertyAnimation;
 
 // The canvas view: shows the document it is handed, which its owner keeps
 // until the view is gone (the view's teardown still reaches the document's
@@ -133,7 +134,11 @@ public slots:
     // False when a throttled request waits for the next frame.
     bool refresh(bool throttle, const QRectF &rect);
     void onPaintedRectChanged(const QRectF &rect);
+    // A passing message over the document.
     void setText(const QString &text);
+    // A notice: the passing message, also logged and announced (told()) for
+    // whoever shows the window's status.
+    void tell(const QString &text);
     void setTextOpacity(double opacity);
     void setScale(double scale);
     void setRotation(double rotation);
@@ -172,6 +177,8 @@ signals:
     // Ctrl and the right button ask for the context panel; it belongs to
     // whoever shows the view.
     void contextPanelRequested(const QPointF &viewPosition);
+    // A notice was shown over the document (tell()).
+    void told(const QString &text);
 
 protected:
     void initializeGL() override;
@@ -267,6 +274,9 @@ private:
     bool m_glReady = true;
     QString m_text;
     double m_textOpacity = 0.0;
+    // The fade of the message shown; a new message ends it, or its end would
+    // hide the new one early.
+    QPointer<QPropertyAnimation> m_textFade;
     bool m_timeLineMode = false;
     bool m_showPreviousFrame = false;
     // Whether anything but an overlay step asked for a frame.

@@ -11,7 +11,6 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
-#include "mtestdialogscript.h"
 #include "mtesteffectlist.h"
 #include "mtestfolder.h"
 #include "mtestmainwindow.h"
@@ -28,8 +27,6 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -37,7 +34,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <QUuid>
 
 #include <X11/keysym.h>
 
@@ -118,24 +114,6 @@ class TestSlowEffectEndToEnd : public MTestPaintingRig
     Q_OBJECT
 
 private:
-    // Imported from a file as a painter gets one.
-    MShader *import(const QString &description, const QString &source)
-    {
-        MTestFolder outside;
-        const QString id = QUuid::createUuid().toString();
-        const QByteArray json = QJsonDocument(QJsonObject{{"id", id},
-                                                          {"group", "tests"},
-                                                          {"description", description},
-                                                          {"source", QString::fromLatin1(source.toUtf8().toBase64())},
-                                                          {"type", 0}})
-                                    .toJson();
-        const QString path = outside.writeFile(description + QStringLiteral(".kxs"), json);
-        MTestDialogScript script;
-        script.answerFile(path).answer(1); // "do not edit"
-        action("actionImport_effect")->trigger();
-        return effects()->find(id);
-    }
-
     // The effect's row clicked in the effect list, then the Preview command.
     // The settings dialog is played by the script while it is open.
     bool preview(const QString &description, const std::function<void(QDialog *)> &script)
@@ -182,7 +160,7 @@ private slots:
             QSKIP("no XTest on this X server");
         // Green wherever the effect is drawn.
         const QString description = QStringLiteral("slow %1").arg(QTest::currentDataTag());
-        MShader *effect = import(description, QStringLiteral("@main\n"
+        MShader *effect = importEffect(description, QStringLiteral("@main\n"
                                                              "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
                                                              "float k = 0.0;\n")
                                                   + loop

@@ -2,9 +2,14 @@
 
 #include "mlibraries.h"
 #include "mmainwindow.h"
+#include "mshaderlist.h"
+#include "mtestdialogscript.h"
 #include "mtestglcontext.h"
 
 #include <QAction>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
 
 void MTestPaintingRig::initMain()
 {
@@ -19,4 +24,21 @@ QAction *MTestPaintingRig::action(const char *name) const
 MShaderList *MTestPaintingRig::effects() const
 {
     return m_painting.window()->libraries()->shaders();
+}
+
+MShader *MTestPaintingRig::importEffect(const QString &description, const QString &source)
+{
+    MTestFolder outside;
+    const QString id = QUuid::createUuid().toString();
+    const QByteArray json = QJsonDocument(QJsonObject{{"id", id},
+                                                      {"group", "tests"},
+                                                      {"description", description},
+                                                      {"source", QString::fromLatin1(source.toUtf8().toBase64())},
+                                                      {"type", 0}})
+                                .toJson();
+    const QString path = outside.writeFile(description + QStringLiteral(".kxs"), json);
+    MTestDialogScript script;
+    script.answerFile(path).answer(1); // "do not edit"
+    action("actionImport_effect")->trigger();
+    return effects()->find(id);
 }

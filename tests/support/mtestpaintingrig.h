@@ -6,6 +6,7 @@
 #include <QObject>
 
 class MCanvas;
+class MShader;
 class MShaderList;
 class QAction;
 
@@ -24,6 +25,9 @@ protected:
     QAction *action(const char *name) const;
     MCanvas *canvas() const { return m_painting.canvas(); }
     MShaderList *effects() const;
+    // An effect of the group "tests" imported from a file as a painter gets
+    // one (Effects > Import, not edited); null when it did not come in.
+    MShader *importEffect(const QString &description, const QString &source);
 
     MTestPaintingWindow m_painting;
     MTestFolder m_folder;
