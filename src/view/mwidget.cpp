@@ -413,11 +413,15 @@ void MWidget::paintOverlay(QPainter *p)
         pen.setCosmetic(true);
         pen.setWidth(1);
         p->setPen(pen);
-        const int left = int(v.left()), right = int(v.right()), top = int(v.top()), bottom = int(v.bottom());
+        // The pixels' edges within the page's part in the view, the page's
+        // own edges among them, and not a pixel beyond.
+        const double e = 1e-6;
+        const int left = int(std::ceil(v.left() - e)), right = int(std::floor(v.right() + e));
+        const int top = int(std::ceil(v.top() - e)), bottom = int(std::floor(v.bottom() + e));
         for (int x = left; x <= right; ++x)
-            p->drawLine(QLine(x, top, x, bottom + 1));
+            p->drawLine(QLineF(x, v.top(), x, v.bottom()));
         for (int y = top; y <= bottom; ++y)
-            p->drawLine(QLine(left, y, right + 1, y));
+            p->drawLine(QLineF(v.left(), y, v.right(), y));
         p->restore();
     }
     // The frame's clip holds for every tool and control: what one of them
