@@ -71,7 +71,7 @@ Levels sampledLevels(const MPaintParams *params)
     if (!params->transform)
         return levels;
     const double ratio = params->useDevicePixelRatio ? desktopPixelRatio() : 1.0;
-    const double scale = params->transform->scale() * ratio;
+    const double scale = qMax(params->transform->scale(), params->levelScale) * ratio;
     if (!(scale > 0.0))
         return levels;
     // log2 of the canvas pixels per view pixel.

@@ -29,6 +29,7 @@ void MPaintParams::reset()
     vertexArray = nullptr;
     useDevicePixelRatio = true;
     matchLevel = false;
+    levelScale = 0.0;
     limitEffectTime = false;
     showEmptyPaper = false;
     showTiling = false;

@@ -53,6 +53,11 @@ public:
     // level nearest the view's scale instead of a blend of two: the
     // interactive views, where a software driver draws that in half the time.
     bool matchLevel = false;
+    // Where the transform's scale is smaller, the reduced levels are read as
+    // for this one: a thumbnail of a long, narrow page reads levels no
+    // coarser than the page's width, where one texel would blend the paint
+    // with the empty tile beside the page.
+    double levelScale = 0.0;
     // A view that must keep answering: effects are drawn in timed parts, and
     // one too slow is switched off there (MSlowEffects). Renders the painter
     // asked for (export, apply) draw every effect whole.

@@ -194,6 +194,7 @@ void MLayerListControl::paintGL()
         params.programList = documentParts.programs;
         params.viewport = QRectF(view()->viewRect());
         params.transform = m_fit;
+        params.levelScale = 2.0 / qMax(1.0, qMin(painted.width(), painted.height()));
         params.vertexArray = m_vao;
         engine->renderColorRect(&params, square, color, opacity);
         params.layer = stack->at(i);

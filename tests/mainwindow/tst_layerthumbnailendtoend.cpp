@@ -114,6 +114,46 @@ private slots:
                                               .arg(current.height())));
         QVERIFY2(red > 0, "the thumbnail shows the stroke");
     }
+
+    // A stroke as wide as a long page, down its length: the thumbnail shows
+    // the page scaled to fit and the stroke along it, not paper only.
+    void strokeOfALongPageShows_data()
+    {
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("200 x 20,000") << QSize(200, 20000);
+        QTest::newRow("20,000 x 200") << QSize(20000, 200);
+    }
+
+    void strokeOfALongPageShows()
+    {
+        QFETCH(QSize, page);
+        QVERIFY(MTestMainWindow::newDocument(m_painting.window(), page));
+        m_painting.paintWith(100, 1.0, QColor(220, 20, 20));
+        const QRectF painted = canvas()->paper()->paintedRect();
+        const bool tall = page.height() > page.width();
+        const QPointF along = tall ? QPointF(0, painted.height() * 0.45) : QPointF(painted.width() * 0.45, 0);
+        QVERIFY(MTestMainWindow::drag(view(), painted.center() - along, painted.center() + along));
+        QTRY_VERIFY_WITH_TIMEOUT(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())) > 500, 30000);
+
+        MSettings::instance()->set_thumbnailSize(100);
+        MLayerListControl *list = thumbnails();
+        QVERIFY(list);
+        const QImage shown = frame(true);
+        MTestScreenshot::keep(shown, QStringLiteral("thumbnail-stroke-%1x%2.png").arg(page.width()).arg(page.height()));
+        // Red, as the stroke is, along most of the square's length.
+        const QRect square = list->squareRect(canvas()->layers()->currentRow()).toAlignedRect();
+        const double ratio = shown.width() / double(view()->width());
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                if (square.contains(QPoint(int(x / ratio), int(y / ratio))))
+                    red += qRed(p) > qGreen(p) + 100 && qRed(p) > qBlue(p) + 100;
+            }
+        }
+        QVERIFY2(red >= square.width() * ratio * 0.5,
+                 qPrintable(QStringLiteral("%1 red pixels in a square of %2").arg(red).arg(square.width() * ratio)));
+    }
 };
 
 QTEST_MAIN(TestLayerThumbnailEndToEnd)
