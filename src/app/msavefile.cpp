@@ -3,12 +3,19 @@
 #include "mlogger.h"
 #include "mregularfile.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +36,66 @@ bool replacedStatus(const QString &target, MSaveFile::LinkMode mode, struct stat
         return false;
     return !S_ISLNK(status->st_mode);
 }
+
+// How the names of the target's temporaries begin: the program's mark and a
+// short one of the target's file name, the same in every process, so that
+// the name stays short whatever the length of the target's.
+QString temporaryStem(const QString &target)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : QFile::encodeName(QFileInfo(target).fileName()))
+        hash = (hash ^ quint8(c)) * 16777619u;
+    return QStringLiteral(".kalmisave-%1-").arg(QString::number(hash, 16).rightJustified(8, QLatin1Char('0')));
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Whether the descriptor is still the file at the path (nobody removed or
+// replaced it meanwhile).
+bool stillAt(int descriptor, const QByteArray &path)
+{
+    struct stat open;
+    struct stat named;
+    return ::fstat(descriptor, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+// Removes the leftovers of saves of the target (its file name as it stands
+// in its folder) whose writer is gone: its process ended and nobody holds
+// the lock its writer held. How many were removed.
+int removeLeftoversBeside(const QString &target)
+{
+    const QString common = temporaryStem(target);
+    const QDir folder = QFileInfo(target).dir();
+    int removed = 0;
+    const QStringList names =
+        folder.entryList({common + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // The rest of the name as a save writes it: its pid and a random part.
+    static const QRegularExpression written(QStringLiteral("^([0-9]{1,10})-[0-9a-f]{8}$"));
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = written.match(name.mid(common.size()));
+        if (!match.hasMatch() || processAlive(match.captured(1).toLongLong()))
+            continue;
+        const QString path = folder.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat status;
+        // Its writer's lock outlives the pid only in another pid namespace.
+        const bool gone = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+                          && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillAt(descriptor, encoded);
+        if (gone && ::unlink(encoded.constData()) == 0) {
+            MLogger::log(QStringLiteral("Removed %1, left by a save that did not end").arg(path));
+            ++removed;
+        }
+        ::close(descriptor);
+    }
+    return removed;
+}
 } // namespace
 
 MSaveFile::MSaveFile(const QString &target, QObject *parent)
@@ -45,7 +112,6 @@ MSaveFile::MSaveFile(const QString &target, LinkMode mode, QObject *parent)
     // replaced. Else the rename replaces the link itself.
     if (mode == FollowLink)
         m_target = replacedFile(target);
-    m_temporary = temporaryPath(m_target);
 }
 
 MSaveFile::~MSaveFile()
@@ -54,18 +120,69 @@ MSaveFile::~MSaveFile()
         cancelWriting();
 }
 
-QString MSaveFile::temporaryPath(const QString &target)
+QString MSaveFile::temporaryPrefix(const QString &target, qint64 pid)
 {
-    return target + QStringLiteral(".kalmisave");
+    return QFileInfo(target).path() + QLatin1Char('/') + temporaryStem(target) + QString::number(pid)
+           + QLatin1Char('-');
 }
 
-bool MSaveFile::removeLeftover(const QString &target)
+int MSaveFile::removeLeftovers(const QString &target)
 {
-    const QString leftover = temporaryPath(replacedFile(target));
-    if (::unlink(QFile::encodeName(leftover).constData()) != 0)
-        return false;
-    MLogger::log(QStringLiteral("Removed %1, left by a save that did not end").arg(leftover));
-    return true;
+    return removeLeftoversBeside(replacedFile(target));
+}
+
+bool MSaveFile::createTemporary()
+{
+    const QString prefix = temporaryPrefix(m_target, qint64(::getpid()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path =
+            prefix + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+        const QByteArray encoded = QFile::encodeName(path);
+        do {
+            m_fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            fail(errno);
+            return false;
+        }
+        // Held until the file is whole: a leftover is one nobody holds. A
+        // file system without locks still has the pid in the name.
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // Taken away before the lock was held, the name is tried anew.
+        if (!stillAt(m_fd, encoded)) {
+            closeHandle();
+            continue;
+        }
+        m_temporary = path;
+        return true;
+    }
+    fail(EEXIST);
+    return false;
+}
+
+bool MSaveFile::stillExpected(int &lock)
+{
+    lock = -1;
+    if (m_expected.isNull())
+        return true;
+    // Another save of this program renames over the target under this lock
+    // too: the file compared is the file replaced.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (m_linkMode == ReplaceLink ? O_NOFOLLOW : 0);
+    lock = ::open(QFile::encodeName(m_target).constData(), flags);
+    if (lock >= 0) {
+        const QDeadlineTimer deadline(2000);
+        while (::flock(lock, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)
+               && !deadline.hasExpired())
+            QThread::msleep(2);
+    }
+    if (MFileStamp::ofPath(m_target, m_linkMode == FollowLink) == m_expected)
+        return true;
+    m_changedOnDisk = true;
+    fail(tr("%1 has changed on disk since it was opened or saved.").arg(QFileInfo(m_target).fileName()));
+    return false;
 }
 
 bool MSaveFile::open(OpenMode mode)
@@ -79,18 +196,9 @@ bool MSaveFile::open(OpenMode mode)
     const bool exists = replacedStatus(m_target, m_linkMode, &target);
     if (exists && !replaceable(target))
         return false;
-    const QByteArray path = QFile::encodeName(m_temporary);
-    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
-        fail(errno);
+    m_changedOnDisk = false;
+    if (!createTemporary())
         return false;
-    }
-    do {
-        m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) {
-        fail(errno);
-        return false;
-    }
     // The file replaced keeps who may read it, and whose it is where the
     // system lets the painter give it (root; a group the painter is in).
     if (exists) {
@@ -179,6 +287,8 @@ bool MSaveFile::commit()
         return false;
     if (!m_failed && ::fsync(m_fd) != 0)
         fail(errno);
+    if (!m_failed)
+        m_written = MFileStamp::ofDescriptor(m_fd);
     if (!m_failed && ::close(m_fd) != 0)
         fail(errno);
     else if (m_failed)
@@ -188,21 +298,32 @@ bool MSaveFile::commit()
     struct stat target;
     if (!m_failed && replacedStatus(m_target, m_linkMode, &target))
         replaceable(target);
-    if (!m_failed
+    int lock = -1;
+    if (!m_failed && stillExpected(lock)
         && ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
         fail(errno);
+    if (lock >= 0)
+        ::close(lock);
     QIODevice::close();
     if (m_failed) {
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        removeTemporary();
         return false;
     }
+    m_temporary.clear();
     return true;
+}
+
+void MSaveFile::removeTemporary()
+{
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
 }
 
 void MSaveFile::cancelWriting()
 {
     closeHandle();
-    ::unlink(QFile::encodeName(m_temporary).constData());
+    removeTemporary();
     if (isOpen())
         QIODevice::close();
 }

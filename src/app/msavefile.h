@@ -1,14 +1,20 @@
 #pragma once
 
+#include "mfilestamp.h"
+
 #include <QIODevice>
 #include <QString>
 
 struct stat;
 
-// A file written beside its target under a name of our own ("<target>.kalmisave")
-// and renamed over the target only once every byte reached the disk. A save
-// killed half-way leaves that name, which the next save of the same target
-// removes first. Only a regular file is replaced: a folder, a device, a
+// A file written beside its target under a name of its own and renamed over
+// the target only once every byte reached the disk. Each save makes its
+// temporary anew (a short hidden name holding the program's pid, made only if
+// nothing stands there, and locked while written), so that saves of the same
+// target, in this program or another, never meet. A save killed half-way
+// leaves its temporary; a later save or open of the target removes it once
+// its writer is certainly gone, and never any other file. Only a regular
+// file is replaced: a folder, a device, a
 // named pipe or a socket at the target is refused before anything is
 // written, and so is a file the user may not write ("... is read-only"); a
 // file replaced keeps its mode, and its owner and group where the system
@@ -27,12 +33,24 @@ public:
     MSaveFile(const QString &target, LinkMode mode, QObject *parent = nullptr);
     ~MSaveFile() override;
 
-    static QString temporaryPath(const QString &target);
-    // Removes what a save of the target killed half-way left beside it;
-    // true when there was something to remove.
-    static bool removeLeftover(const QString &target);
+    // The temporary the save now open writes; empty when none is open.
+    QString temporaryPath() const { return m_temporary; }
+    // The name a save by the process pid gives its temporary for the target
+    // begins so, followed by a random part.
+    static QString temporaryPrefix(const QString &target, qint64 pid);
+    // Removes what saves of the target killed half-way left beside it
+    // (temporaries whose process and lock are gone); how many were removed.
+    static int removeLeftovers(const QString &target);
 
-    // Only writing is supported; any leftover of an earlier save goes first.
+    // The target must still be the file of that stamp when the save renames
+    // over it (a null stamp: whatever file stands there); else the commit
+    // fails and changedOnDisk() tells.
+    void setExpected(const MFileStamp &expected) { m_expected = expected; }
+    bool changedOnDisk() const { return m_changedOnDisk; }
+    // What the committed file is, to know it again later.
+    const MFileStamp &written() const { return m_written; }
+
+    // Only writing is supported.
     bool open(OpenMode mode) override;
     void close() override;
     // Flushes to the disk and renames over the target; false with errorString()
@@ -51,11 +69,22 @@ private:
     void fail(const QString &reason);
     // Fails, telling why, unless the status is of a file a save may replace.
     bool replaceable(const struct stat &status);
+    // Makes a temporary of a name no other file has, locked; false when none
+    // could be made.
+    bool createTemporary();
+    // Fails, telling why, when the target is no longer the file expected;
+    // lock holds the target's lock meanwhile (-1 when none was taken).
+    bool stillExpected(int &lock);
     void closeHandle();
+    // Removes the temporary this save made, if it still stands.
+    void removeTemporary();
 
     QString m_target;
     QString m_temporary;
     LinkMode m_linkMode = FollowLink;
+    MFileStamp m_expected;
+    MFileStamp m_written;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_changedOnDisk = false;
 };

@@ -166,7 +166,10 @@ bool replaceFile(const QByteArray &bytes, const QString &filePath, QIODevice::Op
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    MSaveFile::removeLeftovers(filePath);
+    return true;
 }
 } // namespace
 

@@ -450,9 +450,9 @@ void MCanvas::connectStorage()
     });
 }
 
-bool MCanvas::saveToFile(const QString &path)
+bool MCanvas::saveToFile(const QString &path, const MFileStamp &expected)
 {
-    if (!m_storage->saveToFile(path))
+    if (!m_storage->saveToFile(path, expected))
         return false;
     setFileName(path);
     setIsNew(false);

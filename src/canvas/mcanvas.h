@@ -179,7 +179,7 @@ public:
     // lastReadResult/lastWriteResult); a successful one sets the file name
     // and clears isNew; a save marks the undo history clean and keeps it, a
     // load empties it and makes the last layer current.
-    bool saveToFile(const QString &path);
+    bool saveToFile(const QString &path, const MFileStamp &expected = MFileStamp());
     bool loadFromFile(const QString &path);
     // Opens a document file as loadFromFile does, but returns once the file
     // was checked whole and the document took its header and layers: the

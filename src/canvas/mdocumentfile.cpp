@@ -132,12 +132,14 @@ MFileResult readDocument(QDataStream &stream, const MDocumentParts &parts, const
     return ReadDone;
 }
 
-MFileResult writeDocumentFile(const QString &path, const MDocumentParts &parts)
+MFileResult writeDocumentFile(const QString &path, const MDocumentParts &parts, const MFileStamp &expected,
+                              MFileStamp *written)
 {
     if (!parts.isValid() || !parts.device)
         return WriteNotOpened;
-    return MFileFraming::writeFile(path, documentMagic,
-                                   [&parts](QDataStream &stream) { return writeDocument(stream, parts); });
+    return MFileFraming::writeFile(
+        path, documentMagic, [&parts](QDataStream &stream) { return writeDocument(stream, parts); }, expected,
+        written);
 }
 
 bool isDocumentFile(const QString &path)

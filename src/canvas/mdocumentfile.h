@@ -2,6 +2,7 @@
 
 #include "mdocumentparts.h"
 #include "mfileresult.h"
+#include "mfilestamp.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +35,10 @@ bool isDocumentFile(const QString &path);
 // empties itself and takes the header and the layers, which it then owns.
 using MDocumentTake = std::function<void(const MDocumentDescription &, const QList<MTextureLayer *> &)>;
 
-MFileResult writeDocumentFile(const QString &path, const MDocumentParts &parts);
+// Given a stamp expected, the file is replaced only when it still is that
+// file (MFileFraming::writeFile); written then stamps the file written.
+MFileResult writeDocumentFile(const QString &path, const MDocumentParts &parts,
+                              const MFileStamp &expected = MFileStamp(), MFileStamp *written = nullptr);
 MFileResult readDocumentFile(const QString &path, const MDocumentParts &parts, const MDocumentTake &take);
 MFileResult writeDocument(QDataStream &stream, const MDocumentParts &parts);
 MFileResult readDocument(QDataStream &stream, const MDocumentParts &parts, const MDocumentTake &take);

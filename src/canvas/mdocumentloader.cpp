@@ -35,6 +35,7 @@ MDocumentLoader::MDocumentLoader(MGpuDevice *device, int descriptor, const QVect
     : QObject(parent)
     , m_device(device)
     , m_descriptor(descriptor)
+    , m_fileStamp(MFileStamp::ofDescriptor(descriptor))
     , m_order(order)
     , m_tileBytes(tileSize * tileSize * 4)
     , m_tileSize(tileSize)

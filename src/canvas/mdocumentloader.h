@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mfileresult.h"
+#include "mfilestamp.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -65,6 +66,8 @@ public:
     MFileResult result() const { return m_result; }
     int uploadedCount() const { return m_uploaded; }
     int tileCount() const { return m_order.size(); }
+    // The file read, as it was when the load was made.
+    const MFileStamp &fileStamp() const { return m_fileStamp; }
     // Asked on the reading thread, now and then, whether the tile at that
     // place in the order may be read yet: lets a test hold a load where it
     // likes. Set before start().
@@ -102,6 +105,7 @@ private:
     QPointer<MGpuDevice> m_device;
     QPointer<MTexturePool> m_pool;
     int m_descriptor;
+    MFileStamp m_fileStamp;
     QVector<Tile> m_order;
     int m_tileBytes;
     int m_tileSize;

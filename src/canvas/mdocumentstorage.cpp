@@ -10,6 +10,7 @@
 #include "mlayerstack.h"
 #include "mlogger.h"
 #include "mpaper.h"
+#include "msavefile.h"
 #include "mundohistory.h"
 #include "mundostack.h"
 
@@ -25,7 +26,7 @@ MDocumentStorage::MDocumentStorage(const MDocumentParts &parts, QObject *parent)
 
 MDocumentStorage::~MDocumentStorage() = default;
 
-bool MDocumentStorage::saveToFile(const QString &path)
+bool MDocumentStorage::saveToFile(const QString &path, const MFileStamp &expected)
 {
     // A document still loading is saved whole or not at all.
     if (!finishLoading()) {
@@ -36,8 +37,13 @@ bool MDocumentStorage::saveToFile(const QString &path)
     // Stamps still queued belong in what is saved.
     m_parts.flushStrokes();
     m_parts.device->makeCurrent();
-    m_lastWriteResult = writeDocumentFile(path, m_parts);
-    return m_lastWriteResult.isDone();
+    MFileStamp written;
+    m_lastWriteResult = writeDocumentFile(path, m_parts, expected, &written);
+    if (!m_lastWriteResult.isDone())
+        return false;
+    m_fileStamp = written;
+    MSaveFile::removeLeftovers(path);
+    return true;
 }
 
 bool MDocumentStorage::readDocument(const QString &path)
@@ -55,6 +61,7 @@ bool MDocumentStorage::readDocument(const QString &path)
         loader);
     if (!m_lastReadResult.isDone())
         return false;
+    m_fileStamp = loader->fileStamp();
     m_readLoader = std::move(loader);
     return true;
 }

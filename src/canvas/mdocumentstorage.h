@@ -2,6 +2,7 @@
 
 #include "mdocumentparts.h"
 #include "mfileresult.h"
+#include "mfilestamp.h"
 
 #include <QImage>
 #include <QList>
@@ -37,7 +38,11 @@ public:
 
     // Writes the document to path once a load in progress is whole; a
     // failure (the code in lastWriteResult) leaves the file as it was.
-    bool saveToFile(const QString &path);
+    // Given a stamp expected, the file is replaced only while it is still
+    // that file (else WriteChangedOnDisk).
+    bool saveToFile(const QString &path, const MFileStamp &expected = MFileStamp());
+    // The file the document was last read from or saved to, as it was then.
+    const MFileStamp &fileStamp() const { return m_fileStamp; }
     // Reads and checks the document file whole; then the document empties
     // itself (replacing), the parts take the file's paper and its layers,
     // each made current in turn, without their tiles, and the undo stack is
@@ -94,6 +99,7 @@ private:
     MDocumentParts m_parts;
     MFileResult m_lastReadResult;
     MFileResult m_lastWriteResult;
+    MFileStamp m_fileStamp;
     MDocumentLoader *m_loader = nullptr;
     // The loader of the document read last, until startTiles.
     std::unique_ptr<MDocumentLoader> m_readLoader;

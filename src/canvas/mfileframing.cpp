@@ -32,9 +32,11 @@ MFileResult MFileFraming::readHeader(QDataStream &stream, const QUuid &magic, co
 }
 
 MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
-                                    const std::function<MFileResult(QDataStream &)> &body)
+                                    const std::function<MFileResult(QDataStream &)> &body, const MFileStamp &expected,
+                                    MFileStamp *written)
 {
     MSaveFile file(path);
+    file.setExpected(expected);
     const auto unwritten = [&] {
         return MLogger::systemError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
     };
@@ -44,8 +46,11 @@ MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
     prepare(stream);
     stream << magic << qint32(formatNumber);
     const MFileResult result = body(stream);
-    if (result.isDone() && stream.status() == QDataStream::Ok && file.commit())
+    if (result.isDone() && stream.status() == QDataStream::Ok && file.commit()) {
+        if (written)
+            *written = file.written();
         return WriteDone;
+    }
     // A tile the GPU would not give back is no fault of the disk.
     if (!result.isDone() && !file.hasError()) {
         file.cancelWriting();
@@ -53,7 +58,7 @@ MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
     }
     const QString reason = unwritten();
     file.cancelWriting();
-    return MFileResult(WriteIncomplete, reason);
+    return MFileResult(file.changedOnDisk() ? WriteChangedOnDisk : WriteIncomplete, reason);
 }
 
 MFileResult MFileFraming::guarded(const std::function<MFileResult()> &read)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mfileresult.h"
+#include "mfilestamp.h"
 
 #include <functional>
 
@@ -19,9 +20,12 @@ public:
     // Checks the magic and reads the format number (any value is accepted).
     static MFileResult readHeader(QDataStream &stream, const QUuid &magic, const QString &wrongMagic);
     // Writes the magic, the format number and the body beside path and puts the
-    // result in place only when every byte reached the disk.
+    // result in place only when every byte reached the disk, and, given a
+    // stamp expected, only over that very file (else WriteChangedOnDisk).
+    // written, when given, then stamps the file written.
     static MFileResult writeFile(const QString &path, const QUuid &magic,
-                                 const std::function<MFileResult(QDataStream &)> &body);
+                                 const std::function<MFileResult(QDataStream &)> &body,
+                                 const MFileStamp &expected = MFileStamp(), MFileStamp *written = nullptr);
     // A count that slipped past the checks, or a machine short of memory, fails
     // the read like damage does instead of ending the program.
     static MFileResult guarded(const std::function<MFileResult()> &read);

@@ -20,7 +20,10 @@ enum MWriteResult {
     // Not every byte reached the file.
     WriteIncomplete = 2,
     // Reading a tile back from the GPU failed.
-    WriteTileUnreadable = 3
+    WriteTileUnreadable = 3,
+    // The file at the path is no longer the one expected: another program
+    // saved or changed it meanwhile. Nothing was written over it.
+    WriteChangedOnDisk = 4
 };
 
 // A read or write result with the words that say why it failed, for whoever

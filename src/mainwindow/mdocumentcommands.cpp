@@ -147,7 +147,7 @@ bool MDocumentCommands::maybeSave()
     return save() != QMessageBox::Cancel;
 }
 
-bool MDocumentCommands::writeDocument(const QString &path)
+bool MDocumentCommands::writeDocument(const QString &path, const MFileStamp &expected)
 {
     // A document still loading is saved whole: the window answers while the
     // last tiles come in, not under the busy cursor, which swallows input.
@@ -156,9 +156,9 @@ bool MDocumentCommands::writeDocument(const QString &path)
     if (!m_view->canvas()->storage()->finishLoading())
         return false;
     MUtility::setBusyCursor();
-    const bool saved = m_view->canvas()->saveToFile(path);
+    const bool saved = m_view->canvas()->saveToFile(path, expected);
     MUtility::restoreCursor();
-    if (!saved) {
+    if (!saved && m_view->canvas()->storage()->lastWriteResult().code != WriteChangedOnDisk) {
         // Left unsaid, the failure would only show as a close that refuses.
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
                                     QMessageBox::Ok, QMessageBox::NoButton,
@@ -178,10 +178,40 @@ int MDocumentCommands::save()
         MWidgetUtility::showMessage(QMessageBox::Warning, tr("File Error"), tr("Error saving to the file: file name is empty"));
         return QMessageBox::Cancel;
     }
-    if (!writeDocument(canvas->fileName()))
-        return QMessageBox::Cancel;
+    const QString path = canvas->fileName();
+    // Another program may have saved the file since this one read or saved
+    // it: what it wrote is replaced only when the painter says so, also when
+    // that happened while this save was written.
+    MFileStamp expected = canvas->storage()->fileStamp();
+    bool changed = false;
+    for (;;) {
+        const MFileStamp current = MFileStamp::ofPath(path);
+        // What is no file is refused in words by the save itself.
+        if (changed || (!expected.isNull() && current != expected && QFileInfo(path).isFile())) {
+            const int choice = askAboutChangedFile(path);
+            if (choice == 1)
+                return saveAs();
+            if (choice != 0)
+                return QMessageBox::Cancel;
+        }
+        // A file gone holds nothing to lose.
+        expected = current;
+        if (writeDocument(path, expected))
+            break;
+        if (canvas->storage()->lastWriteResult().code != WriteChangedOnDisk)
+            return QMessageBox::Cancel;
+        changed = true;
+    }
     updateWindowTitle();
     return QMessageBox::Ok;
+}
+
+int MDocumentCommands::askAboutChangedFile(const QString &path)
+{
+    const Asking asking(this);
+    return MWidgetUtility::askChoice({tr("Overwrite"), tr("Save as"), tr("Cancel")},
+                                     tr("%1 has changed on disk since it was opened or saved.").arg(path),
+                                     tr("Saving here replaces what was saved there meanwhile."), 2);
 }
 
 int MDocumentCommands::saveAs()
@@ -256,7 +286,7 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     const bool loaded = document ? canvas->startLoading(path) : canvas->loadImage(path);
     MUtility::restoreCursor();
     if (loaded && document)
-        MSaveFile::removeLeftover(path);
+        MSaveFile::removeLeftovers(path);
     if (!loaded) {
         // The readers log why; the painter who asked is told the same.
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),

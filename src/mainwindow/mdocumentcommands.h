@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mfilestamp.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -65,8 +67,13 @@ signals:
 private:
     struct Asking;
     bool getSaveFileName(QString &path);
-    // Writes the document under path; a failure is shown with its logged reason.
-    bool writeDocument(const QString &path);
+    // Writes the document under path, over the file of that stamp only
+    // (none: whatever stands there); a failure is shown with its logged
+    // reason, except a file changed on disk meanwhile, which the caller asks about.
+    bool writeDocument(const QString &path, const MFileStamp &expected = MFileStamp());
+    // The painter's answer when the document's file changed on disk since
+    // it was read or saved: 0 overwrite, 1 save as, else cancel.
+    int askAboutChangedFile(const QString &path);
     // Grows or shrinks the painted rectangle around its centre, keeping its ratio.
     void stepPaperSize(bool increase);
     void fileNew();

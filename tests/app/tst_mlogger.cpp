@@ -208,7 +208,7 @@ private slots:
             previous = number;
         }
         QVERIFY2(largest <= MLogger::maxLogBytes + 8200, qPrintable(QString::number(largest)));
-        QVERIFY(!QFileInfo::exists(MSaveFile::temporaryPath(MLogger::logFilePath())));
+        QCOMPARE(MTestFolder::saveTemporaries(QFileInfo(MLogger::logFilePath()).absolutePath()), QStringList());
     }
 
     // Each session sets the earlier sessions' logs aside, the latest first

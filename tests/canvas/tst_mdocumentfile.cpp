@@ -6,6 +6,7 @@
 #include "mlayerfile.h"
 #include "mlogger.h"
 #include "mopengl.h"
+#include "msavefile.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
 #include "mtesteffect.h"
@@ -31,6 +32,9 @@
 
 #include <cerrno>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace MTestCanvas;
 
@@ -811,7 +815,7 @@ private slots:
         QCOMPARE(MTestLogWatch::message(logged.value(logged.size() - 1)), line);
         QCOMPARE(canvas->storage()->lastWriteResult().reason, line);
         QCOMPARE(describe(true), before);
-        QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
         if (obstacle == QLatin1String("folder"))
             QCOMPARE(folder->readFile(QStringLiteral("kept.kxd/inside.txt")), QByteArray("still here"));
         else if (obstacle == QLatin1String("limit"))
@@ -845,13 +849,19 @@ private slots:
         QVERIFY(!canvas->isModified());
         canvas->layerEdits()->appendLayer();
         QVERIFY(canvas->isModified());
-        folder->writeFile(QStringLiteral("named.kxd.kalmisave"), "half of a killed save");
+        // Named as the save of a process now gone named it.
+        const pid_t writer = ::fork();
+        if (writer == 0)
+            ::_exit(0);
+        QVERIFY(writer > 0 && ::waitpid(writer, nullptr, 0) == writer);
+        const QString leftover = MSaveFile::temporaryPrefix(path, writer) + QStringLiteral("0a1b2c3d");
+        folder->writeFile(QFileInfo(leftover).fileName(), "half of a killed save");
         QVERIFY(canvas->saveToFile(path));
         QCOMPARE(canvas->undoStack()->count(), steps + 1);
         QVERIFY(!canvas->isModified());
         QCOMPARE(isNew.count(), 1);
         QCOMPARE(names.count(), 1);
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("named.kxd")});
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("named.kxd")});
     }
 
     void exportLayers_data()

@@ -220,7 +220,7 @@ private slots:
         });
         QCOMPARE(made, path);
         QVERIFY(stroked);
-        QVERIFY(!QFileInfo::exists(MSaveFile::temporaryPath(path)));
+        QCOMPARE(MTestFolder::saveTemporaries(QFileInfo(path).absolutePath()), QStringList());
         if (reason.isEmpty()) {
             // The link still names the document, which now holds the stroke.
             QCOMPARE(nodeKind(path), mode_t(S_IFLNK));

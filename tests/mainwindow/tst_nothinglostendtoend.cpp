@@ -21,6 +21,9 @@
 
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 // What a painter keeps through the real window whatever the name typed, a
 // save that was killed, or a full disk: the document opens again, nothing is
 // left beside it, and the settings file stays whole.
@@ -109,6 +112,9 @@ private slots:
         QTest::newRow("mistyped suffix") << "new-document.kxd0fp" << "new-document.kxd0fp";
         QTest::newRow("image suffix") << "drawing.png" << "drawing.png";
         QTest::newRow("no suffix") << "drawing" << "drawing.kxd";
+        // The save's temporary beside it must fit the file system's limit too.
+        const QString longest = QString(246, QLatin1Char('l')) + QStringLiteral(".kxd");
+        QTest::newRow("a name of 250 bytes") << longest << longest;
     }
 
     void documentReopensUnderAnyName()
@@ -120,7 +126,7 @@ private slots:
         const QString path = folder->filePath(saved);
         QCOMPARE(canvas()->fileName(), path);
         QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{saved});
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{saved});
 
         // A fresh window, then the document through File > Open.
         window.reset();
@@ -151,27 +157,60 @@ private slots:
         QVERIFY(canvas()->isModified());
     }
 
-    // A save killed half-way left "<name>.kalmisave" beside the document:
+    // A save killed half-way left its temporary beside the document:
     // opening the document removes it, and the document is the one saved.
-    void openingRemovesALeftoverSave()
+    // A painter's own file beside it, of whatever name, stays through
+    // opening and saving the document.
+    void openingRemovesOnlyALeftoverSave_data()
     {
+        QTest::addColumn<bool>("killedSave");
+        QTest::newRow("a save killed half-way") << true;
+        QTest::newRow("a painter's document named <document>.kalmisave") << false;
+    }
+
+    void openingRemovesOnlyALeftoverSave()
+    {
+        QFETCH(bool, killedSave);
+        const QString path = folder->filePath(QStringLiteral("work.kxd"));
+        QString beside;
+        QByteArray besideBytes;
+        if (!killedSave) {
+            QVERIFY(!paintAndSaveAs(QStringLiteral("work.kxd.kalmisave")).isNull());
+            beside = path + QStringLiteral(".kalmisave");
+            besideBytes = folder->readFile(QStringLiteral("work.kxd.kalmisave"));
+            QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(W, H)));
+        }
         const QImage painted = paintAndSaveAs(QStringLiteral("work.kxd"));
         QVERIFY(!painted.isNull());
-        const QString path = folder->filePath(QStringLiteral("work.kxd"));
-        const QString leftover = MSaveFile::temporaryPath(path);
-        QCOMPARE(leftover, path + QStringLiteral(".kalmisave"));
-        QByteArray cut = folder->readFile(QStringLiteral("work.kxd"));
-        cut.truncate(cut.size() / 2);
-        folder->writeFile(QStringLiteral("work.kxd.kalmisave"), cut);
+        if (killedSave) {
+            // Named as the save of a process now gone named it.
+            const pid_t writer = ::fork();
+            if (writer == 0)
+                ::_exit(0);
+            QVERIFY(writer > 0 && ::waitpid(writer, nullptr, 0) == writer);
+            beside = MSaveFile::temporaryPrefix(path, writer) + QStringLiteral("0a1b2c3d");
+            QByteArray cut = folder->readFile(QStringLiteral("work.kxd"));
+            cut.truncate(cut.size() / 2);
+            folder->writeFile(QFileInfo(beside).fileName(), cut);
+        }
 
         window.reset();
         openWindow();
         MTestLogWatch log;
         openThroughTheCommand(path);
         QCOMPARE(layerPixels(), painted);
-        QVERIFY(!QFileInfo::exists(leftover));
-        QCOMPARE(log.count(QStringLiteral("Removed ") + leftover), 1);
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"work.kxd"});
+        QCOMPARE(log.count(QStringLiteral("Removed ") + beside), killedSave ? 1 : 0);
+        QStringList expected{QStringLiteral("work.kxd")};
+        if (!killedSave) {
+            // And a save of the document keeps it too.
+            QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-50, 50), QPointF(50, -50)));
+            type(Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!canvas()->isModified());
+            QCOMPARE(folder->readFile(QStringLiteral("work.kxd.kalmisave")), besideBytes);
+            expected.append(QStringLiteral("work.kxd.kalmisave"));
+        }
+        QCOMPARE(QFileInfo::exists(beside), !killedSave);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), expected);
     }
 
     // With the disk full, a preference changed in the window is not saved:

@@ -128,6 +128,7 @@ private slots:
         const QByteArray after = document.readAll();
         QCOMPARE(modeOf(path), mode_t(mode));
         QVERIFY(!QFile::exists(path + QStringLiteral(".kalmisave")));
+        QCOMPARE(MTestFolder::saveTemporaries(folder), QStringList());
         if (saved) {
             QVERIFY(script.requests().isEmpty());
             QVERIFY(!modified);

@@ -33,3 +33,8 @@ QByteArray MTestFolder::readFile(const QString &name) const
         return QByteArray();
     return in.readAll();
 }
+
+QStringList MTestFolder::saveTemporaries(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".kalmisave-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}

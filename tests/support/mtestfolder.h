@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A temporary folder removed with the test, with small helpers to fill it.
@@ -15,6 +16,10 @@ public:
     QString filePath(const QString &name) const;
     QString writeFile(const QString &name, const QByteArray &content) const;
     QByteArray readFile(const QString &name) const;
+
+    // The names of the temporaries saves left in a folder (hidden, beginning
+    // ".kalmisave-").
+    static QStringList saveTemporaries(const QString &folder);
 
 private:
     QTemporaryDir m_dir;

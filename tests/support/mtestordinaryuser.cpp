@@ -1,5 +1,7 @@
 #include "mtestordinaryuser.h"
 
+#include "mtestotherprogram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,13 +160,5 @@ bool MTestOrdinaryUser::run(const QString &function, const QString &tag, QString
     process.setWorkingDirectory(m_root + QStringLiteral("/home"));
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(executable(), {tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
-    const bool ended = process.waitForFinished(timeoutMs);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(10000);
-    }
-    output = QString::fromLocal8Bit(process.readAll());
-    if (!ended)
-        output += QStringLiteral("\n(no end within %1 ms)").arg(timeoutMs);
-    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return MTestOtherProgram::passes(process, timeoutMs, output);
 }

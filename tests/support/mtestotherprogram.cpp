@@ -1,0 +1,69 @@
+#include "mtestotherprogram.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+namespace {
+const char kSharedVariable[] = "KALMI_TEST_OTHER_PROGRAM_FOLDER";
+} // namespace
+
+MTestOtherProgram::MTestOtherProgram() = default;
+
+MTestOtherProgram::~MTestOtherProgram()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+}
+
+bool MTestOtherProgram::isOther()
+{
+    return !sharedFolder().isEmpty();
+}
+
+QString MTestOtherProgram::sharedFolder()
+{
+    return qEnvironmentVariable(kSharedVariable);
+}
+
+bool MTestOtherProgram::start(const QString &function, const QString &tag, const QString &folder)
+{
+    if (!m_root.isValid())
+        return false;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QStringList folders{QStringLiteral("home"), QStringLiteral("config"), QStringLiteral("data"),
+                              QStringLiteral("cache"), QStringLiteral("runtime"), QStringLiteral("tmp")};
+    const QStringList variables{QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
+                                QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+                                QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR")};
+    for (int i = 0; i < folders.size(); ++i) {
+        const QString path = m_root.filePath(folders.at(i));
+        // The runtime folder is the user's alone, or the framework refuses it.
+        if (!QDir().mkpath(path)
+            || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return false;
+        environment.insert(variables.at(i), path);
+    }
+    environment.insert(QString::fromLatin1(kSharedVariable), folder);
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_root.filePath(QStringLiteral("home")));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                    {tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
+    return m_process.waitForStarted(30000);
+}
+
+bool MTestOtherProgram::passes(QProcess &process, int timeoutMs, QString &output)
+{
+    const bool ended = process.waitForFinished(timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    output = QString::fromLocal8Bit(process.readAll());
+    if (!ended)
+        output += QStringLiteral("\n(no end within %1 ms)").arg(timeoutMs);
+    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}

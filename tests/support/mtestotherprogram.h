@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// One function of this test program run again as another program beside
+// the test: its own process, with a home, XDG folders and a temporary folder
+// of its own, on the same display. The other run does its part of the test
+// where isOther() is true, and meets the test through files in the folder
+// both are given (sharedFolder()). Killed when it goes out of scope still
+// running.
+class MTestOtherProgram
+{
+public:
+    MTestOtherProgram();
+    ~MTestOtherProgram();
+    MTestOtherProgram(const MTestOtherProgram &) = delete;
+    MTestOtherProgram &operator=(const MTestOtherProgram &) = delete;
+
+    // True in the other run.
+    static bool isOther();
+    // The folder the test gave the other run; empty outside it.
+    static QString sharedFolder();
+
+    // Starts "function:tag" with the folder shared; false when it did not start.
+    bool start(const QString &function, const QString &tag, const QString &folder);
+    // Whether it ended within the time and passed; its output in output.
+    bool passes(int timeoutMs, QString &output) { return passes(m_process, timeoutMs, output); }
+    // The same of any run of a test program, which is killed when it does
+    // not end within the time.
+    static bool passes(QProcess &process, int timeoutMs, QString &output);
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+};
