@@ -9,6 +9,8 @@ KALMI_PACKAGES=(
   qt5-image-formats-plugins
   libgl1-mesa-dri libgl-dev libegl-mesa0
   xvfb xauth fonts-dejavu-core
+  # a second common font family beside DejaVu, which the text tests name
+  fonts-urw-base35
   glslang-tools ccache
   # the peak memory of each test program (tests/isolate.sh)
   time

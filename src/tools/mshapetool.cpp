@@ -268,12 +268,22 @@ QImage MShapeTool::renderPath(const QPainterPath &path, const QRectF &rect, cons
     return image;
 }
 
-QImage MShapeTool::renderPathPiece(const QPainterPath &path, const QRectF &rect, const QRect &piece, const QBrush &brush,
-                                   const QPen &pen)
+double MShapeTool::penReach(const QPen &pen)
 {
-    // The origin renderPath() draws about.
-    const QPointF origin(int(rect.width()) / 2.0, int(rect.height()) / 2.0);
-    const double reach = pen.style() == Qt::NoPen ? 1.0 : pen.widthF() * qMax(1.0, pen.miterLimit()) + 1.0;
+    if (pen.style() == Qt::NoPen)
+        return 0.0;
+    // A cosmetic pen paints at least one pixel.
+    const double half = (pen.isCosmetic() ? qMax(1.0, pen.widthF()) : pen.widthF()) / 2;
+    const double join = pen.joinStyle() == Qt::MiterJoin ? qMax(1.0, pen.miterLimit()) : 1.0;
+    const double cap = pen.capStyle() == Qt::SquareCap ? M_SQRT2 : 1.0;
+    return half * qMax(join, cap);
+}
+
+QImage MShapeTool::renderPathPiece(const QPainterPath &path, const QPointF &origin, const QRect &piece,
+                                   const QBrush &brush, const QPen &pen)
+{
+    // A pixel more, for the antialiased edge.
+    const double reach = penReach(pen) + 1.0;
     const QRectF wanted = QRectF(piece).translated(-origin).adjusted(-reach, -reach, reach, reach);
     // A closed outline that lies wholly outside the piece adds nothing inside
     // it, whatever the fill rule: the others are left out, so that the

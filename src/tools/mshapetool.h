@@ -66,11 +66,14 @@ public:
     static void applyColor(MStrokeStyle *stroke, MBrushStyle *brush, const QColor &color,
                            Qt::KeyboardModifiers modifiers);
     static QImage renderPath(const QPainterPath &path, const QRectF &rect, const QBrush &brush, const QPen &pen);
-    // The piece of renderPath()'s image at piece (its coordinates), drawn
-    // from the outlines that reach it alone; null where none does. An image
-    // of any size can be had so, past what one picture can hold.
-    static QImage renderPathPiece(const QPainterPath &path, const QRectF &rect, const QRect &piece, const QBrush &brush,
-                                  const QPen &pen);
+    // How far past its path a pen paints.
+    static double penReach(const QPen &pen);
+    // The piece at piece (image coordinates) of an image holding the path
+    // with its (0, 0) at origin, drawn from the outlines that reach the piece
+    // alone; null where none does. An image of any size can be had so, past
+    // what one picture can hold.
+    static QImage renderPathPiece(const QPainterPath &path, const QPointF &origin, const QRect &piece,
+                                  const QBrush &brush, const QPen &pen);
 
     void paint(QPainter *painter) override;
     bool mousePressEvent(MEvent *event) override;

@@ -271,9 +271,19 @@ void MTextTool::apply(Qt::KeyboardModifiers modifiers)
     const QPainterPath path = m_path;
     const QBrush brush = m_brushStyle->brush(m_path.boundingRect());
     const QPen pen = m_strokeStyle->pen();
-    edits()->pasteRendered(point(0), size,
-                           [&](const QRect &piece) { return MShapeTool::renderPathPiece(path, rect, piece, brush, pen); },
-                           tr("Add a text"));
+    // The outline lands where the preview drew it, to the fraction of a
+    // pixel, in whole pixels that hold all of it and its pen: snapped or cut
+    // to the item's size, a text shifts by up to a pixel and loses its edges.
+    const double reach = MShapeTool::penReach(pen);
+    const QRect target = rect.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    const QPointF origin = point(0) - QPointF(target.topLeft());
+    // Pasted with its top-left at the centre less half the size in whole
+    // pixels, rounded: from a centre on whole pixels, the target's own.
+    const QPoint centre = target.topLeft() + QPoint(target.width() / 2, target.height() / 2);
+    edits()->pasteRendered(
+        centre, target.size(),
+        [&](const QRect &piece) { return MShapeTool::renderPathPiece(path, origin, piece, brush, pen); },
+        tr("Add a text"));
     if (modifiers.testFlag(Qt::ControlModifier)) {
         setTextPoint(point(0) + QPointF(10, 10));
         m_animation->start(100);

@@ -3,6 +3,7 @@
 #include "mbrushstylewidget.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mcontrol.h"
 #include "mpaper.h"
 #include "menumedit.h"
 #include "mfontstyle.h"
@@ -30,7 +31,10 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QDoubleSpinBox>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QRegion>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -287,32 +291,55 @@ private slots:
         canvas()->resetClipPath();
     }
 
-    // A long text lands as it was previewed, drawn in pieces; past the bound
+    // A long text lands as it was previewed, drawn in pieces, in each of two
+    // common families named outright (none: the tool's own); past the bound
     // the tool states it is refused in words before anything changes. The
     // memory taken to draw it is given back either way.
     void longTexts_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("angle");
+        QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("painted");
-        QTest::newRow("200 W") << 200 << 0.0 << true;
-        QTest::newRow("300 W") << 300 << 0.0 << true;
-        QTest::newRow("3,000 W") << 3000 << 0.0 << false;
-        QTest::newRow("30,000 W at 45 degrees") << 30000 << 45.0 << false;
+        for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans")}) {
+            QTest::newRow(qPrintable(QStringLiteral("200 W, %1").arg(family))) << 200 << 0.0 << family << true;
+            QTest::newRow(qPrintable(QStringLiteral("300 W, %1").arg(family))) << 300 << 0.0 << family << true;
+        }
+        QTest::newRow("3,000 W") << 3000 << 0.0 << QString() << false;
+        QTest::newRow("30,000 W at 45 degrees") << 30000 << 45.0 << QString() << false;
     }
 
     void longTexts()
     {
         QFETCH(int, count);
         QFETCH(double, angle);
+        QFETCH(QString, family);
         QFETCH(bool, painted);
         window->tools()->activate(MTool::TextTool, true);
+        MFontStyle *font = tool()->fontStyle();
+        const QString usualFamily = font->fontName();
+        const auto usualFont = qScopeGuard([&] { font->set_fontName(usualFamily); });
+        if (!family.isEmpty()) {
+            font->set_fontName(family);
+            // What the machine draws for a family it lacks is another family.
+            const QString resolved = QFontInfo(font->font()).family().section(QStringLiteral(" ["), 0, 0);
+            if (resolved != family)
+                QSKIP(qPrintable(QStringLiteral("the font family %1 is not installed here (it resolves to %2)")
+                                     .arg(family, resolved)));
+        }
         const QColor colour(30, 90, 200);
         window->colors()->setColor(colour);
         tool()->setTextHeight(300);
         tool()->setTextAngle(angle);
-        // A layer of its own, so that what stays is this text's alone.
+        // A layer of its own, so that what stays is this text's alone; gone
+        // with its steps however the row ends, so that a failed row leaves
+        // the next one the page it found.
         canvas()->layerEdits()->appendLayer();
+        const auto dropOwnLayer = [this] {
+            canvas()->layerEdits()->removeLayer(canvas()->layers()->currentRow());
+            canvas()->undoStack()->clear();
+        };
+        auto ownLayer = qScopeGuard(dropOwnLayer);
         // Pasted into the text field, as a painter would.
         auto *edit = window->findChild<QLineEdit *>(QStringLiteral("textEdit"));
         edit->selectAll();
@@ -350,9 +377,20 @@ private slots:
         QCOMPARE(canvas()->undoStack()->text(steps), QStringLiteral("Add a text"));
         QCoreApplication::processEvents();
         const QImage landed = view()->grabFramebuffer();
-        // The text's colour where the preview showed it, and nowhere else, but
-        // for the half pixel a landed item is snapped by and its edge (a
-        // document pixel, two of the view's here).
+        const QString shot = QStringLiteral("text-long-%1-%2-%3.png")
+                                 .arg(count)
+                                 .arg(family.isEmpty() ? QStringLiteral("usual") : family.toLower().replace(' ', '-'));
+        MTestScreenshot::keep(previewed, shot.arg(QStringLiteral("previewed")));
+        MTestScreenshot::keep(landed, shot.arg(QStringLiteral("landed")));
+        // On the page, where a text can land, less the layer thumbnails drawn
+        // over it: the text's colour where the preview showed it, and nowhere
+        // else, but for its edge, drawn from the layer's pixels rather than
+        // the outline (a document pixel, two of the view's here).
+        const QRect page = view()->transform()->mapRect(canvas()->paper()->paintedRect()).toAlignedRect()
+                               .intersected(landed.rect());
+        QRegion compared(page);
+        for (MControl *control : view()->controls())
+            compared -= control->rect().toAlignedRect();
         const auto isText = [&colour](const QImage &image, int x, int y) {
             if (!image.rect().contains(x, y))
                 return false;
@@ -369,20 +407,36 @@ private slots:
         };
         int shown = 0;
         int astray = 0;
-        for (int y = 0; y < landed.height(); ++y) {
-            for (int x = 0; x < landed.width(); ++x) {
+        // Where the text's pixels lie on the whole, landed and previewed.
+        QPointF landedSum;
+        QPointF previewedSum;
+        int previewedCount = 0;
+        for (int y = page.top(); y <= page.bottom(); ++y) {
+            for (int x = page.left(); x <= page.right(); ++x) {
+                if (!compared.contains(QPoint(x, y)))
+                    continue;
                 const bool a = isText(landed, x, y);
                 const bool b = isText(previewed, x, y);
                 shown += a;
                 astray += (a && !near(previewed, x, y)) || (b && !near(landed, x, y));
+                landedSum += a ? QPointF(x, y) : QPointF();
+                previewedSum += b ? QPointF(x, y) : QPointF();
+                previewedCount += b;
             }
         }
+        qInfo("%d astray of %d", astray, shown);
         QVERIFY2(shown > 20000 && astray < shown / 100, qPrintable(QStringLiteral("%1 astray of %2").arg(astray).arg(shown)));
+        // Nor moved as a whole: the landed pixels centre where the previewed
+        // ones did, within less than half a document pixel.
+        const QPointF moved = (landedSum / shown - previewedSum / previewedCount) / view()->transform()->scale();
+        const QString movedText = QStringLiteral("moved by %1, %2 document pixels").arg(moved.x()).arg(moved.y());
+        qInfo("%s", qPrintable(movedText));
+        QVERIFY2(qAbs(moved.x()) < 0.4 && qAbs(moved.y()) < 0.4, qPrintable(movedText));
         canvas()->undoStack()->undo();
         QCOMPARE(layer(), before);
         // Once its layer and its steps are gone, so is the memory it took.
-        canvas()->layerEdits()->removeLayer(canvas()->layers()->currentRow());
-        canvas()->undoStack()->clear();
+        ownLayer.dismiss();
+        dropOwnLayer();
         const qint64 given = MTestMainWindow::residentBytes();
         qInfo("resident memory once the text's layer and steps are gone: %lld MB", given >> 20);
         if (givenBackIsBounded)
