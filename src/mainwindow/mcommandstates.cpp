@@ -7,6 +7,9 @@
 #include "mundohistory.h"
 #include "mundostack.h"
 
+#include <QKeyEvent>
+#include <QWidget>
+
 MCommandStates::MCommandStates(const MDocumentParts &document, MLayerListModel *layerModel, const Commands &commands,
                                QObject *parent)
     : QObject(parent)
@@ -44,4 +47,26 @@ void MCommandStates::update()
     m_mergeWithUpper->setEnabled(!top);
     m_moveDown->setEnabled(!bottom);
     m_mergeWithLower->setEnabled(!bottom);
+}
+
+void MCommandStates::watchKeys(QWidget *view, std::function<bool(QKeyEvent *)> toolTakes)
+{
+    m_view = view;
+    m_toolTakes = std::move(toolTakes);
+    if (view)
+        view->installEventFilter(this);
+}
+
+bool MCommandStates::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // An enabled command's key never gets here: its shortcut took it.
+    const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
+    for (const QAction *command : {m_undo, m_redo, m_moveUp, m_moveDown, m_mergeWithUpper, m_mergeWithLower}) {
+        if (command && !command->isEnabled() && command->shortcuts().contains(pressed))
+            return !(m_toolTakes && m_toolTakes(key));
+    }
+    return false;
 }
