@@ -7,6 +7,7 @@
 #include "mcanvas.h"
 #include "mhandedfiles.h"
 #include "mmainwindow.h"
+#include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QTest>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <memory>
@@ -253,6 +256,59 @@ private slots:
             QVERIFY(canvas()->loadFromFile(path));
             QCOMPARE(layer(), both);
         }
+    }
+
+    // The program just started on a document of two layers: a second
+    // later, a stroke on the upper layer held by real input, and the key
+    // that hides or locks it. The stroke lands as a step of its own on that
+    // layer, every time.
+    void hideOrLockRightAfterAStart_data()
+    {
+        QTest::addColumn<unsigned long>("key");
+        for (int run = 1; run <= 5; ++run) {
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+Space, start %1").arg(run))) << (unsigned long)XK_space;
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+Return, start %1").arg(run))) << (unsigned long)XK_Return;
+        }
+    }
+
+    void hideOrLockRightAfterAStart()
+    {
+        QFETCH(unsigned long, key);
+        MTestXInput input;
+        if (!input.usable())
+            QSKIP("No XTest extension on this display.");
+        QVERIFY(canvas()->layerEdits()->appendLayer());
+        const QString path = m_folder->filePath(QStringLiteral("two layers.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window(), path));
+        m_painting.reset(new MTestPaintingWindow());
+        QVERIFY(m_painting->prepare(QSize(W, H)));
+        MSettings::instance()->set_startupFile(path);
+        QVERIFY(m_painting->show(QSize(1000, 700)));
+        m_painting->paintWith(6.0, 1.0, ink);
+        QTest::qWait(1000);
+
+        const auto onScreen = [this](const QPointF &doc) {
+            return view()->mapToGlobal(view()->transform()->map(doc).toPoint());
+        };
+        input.moveTo(onScreen(bFrom));
+        input.sync();
+        input.button(1, true);
+        for (int i = 1; i <= 12; ++i)
+            input.moveTo(onScreen(bFrom + (bMiddle - bFrom) * (i / 12.0)));
+        input.chord({XK_Control_L, key});
+        for (int i = 1; i <= 12; ++i)
+            input.moveTo(onScreen(bMiddle + (bTo - bMiddle) * (i / 12.0)));
+        input.button(1, false);
+        input.sync();
+        MUndoStack *stack = canvas()->undoStack();
+        QTRY_VERIFY(!canvas()->strokeInProgress() && stack->count() >= 2);
+        QTest::qWait(100);
+        QCOMPARE(canvas()->fileName(), path);
+        QCOMPARE(stack->count(), 2);
+        QVERIFY2(stack->text(0).startsWith(QLatin1String("Brush stroke")), qPrintable(stack->text(0)));
+        QCOMPARE(stack->text(1), QStringLiteral("Layer property change"));
+        QVERIFY(inkedAt(canvas(), MTestMainWindow::layerPixels(canvas(), 1), bInked));
+        QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)), 0);
     }
 
     // The painter opens a dialog while the pen is down and lifts it while
