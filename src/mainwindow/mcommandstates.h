@@ -16,8 +16,10 @@ struct MDocumentParts;
 // disabled: Undo and Redo at either end of its history, moving or merging
 // the current layer up from the top of the stack, or down from its bottom.
 // The key of a command kept disabled does nothing else in the view watched
-// meanwhile (Ctrl+Up on the top layer is no step of the view), unless the
-// view's tool takes that key.
+// meanwhile (Ctrl+Up on the top layer is no step of the view), and the key
+// of an enabled command that reaches the view before its window is the
+// active one acts as the command's shortcut would, unless the view's tool
+// takes that key.
 class MCommandStates : public QObject
 {
     Q_OBJECT
