@@ -588,6 +588,13 @@ bool MCanvas::isStrokeAllowed() const
     return isGlReady() && m_layers->count() > 0 && m_layers->currentLayerEditable();
 }
 
+void MCanvas::setStrokeInProgress(bool value)
+{
+    m_strokeInProgress = value;
+    if (value)
+        m_strokes->state()->layer = m_layers->current();
+}
+
 bool MCanvas::strokeLayerEditable() const
 {
     const int row = m_layers->indexOf(m_strokes->state()->layer);

@@ -117,7 +117,8 @@ public:
     bool isReadOnly() const { return m_isReadOnly; }
     bool isModified() const;
     bool strokeInProgress() const { return m_strokeInProgress; }
-    void setStrokeInProgress(bool value) { m_strokeInProgress = value; }
+    // A stroke in progress on the current layer, as its press makes one.
+    void setStrokeInProgress(bool value);
 
     // The preferences the document works with, from its owner: the ones
     // followed as they change take effect at once, the new-document ones at
