@@ -65,6 +65,9 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
     connect(m_history, &MUndoHistory::messageForPainter, this, &MCanvas::messageForPainter);
     m_events = new MDocumentEvents(this);
     connect(m_events, &MDocumentEvents::messageForPainter, this, &MCanvas::messageForPainter, Qt::QueuedConnection);
+    // Whatever command changes the document, a stroke or drag still held
+    // lands first, as its release would, on the layer it began on.
+    m_history->setBeforeChange([this] { emit m_events->heldGestureMustEnd(); });
     m_parts.layers = m_layers;
     m_parts.paper = m_paper;
     m_parts.selection = m_selection;
@@ -76,6 +79,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
     m_parts.strokeLayer = m_strokeLayer;
     m_parts.flushStrokes = [this] { flushStrokes(); };
     m_parts.strokeInProgress = [this] { return m_strokeInProgress; };
+    m_parts.strokeRow = [this] { return m_strokeInProgress ? m_layers->indexOf(m_strokes->state()->layer) : -1; };
     // The storage owns the wait for a load: the parts made after it hold that wait.
     m_storage = new MDocumentStorage(m_parts, this);
     m_parts.finishLoading = [storage = m_storage] { return storage->finishLoading(); };
@@ -101,6 +105,8 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
 
 MCanvas::~MCanvas()
 {
+    // No view is there to end a gesture any more.
+    m_history->setBeforeChange({});
     // A macro still open is a stroke or an action that began and never ended.
     const MUndoStack *stack = m_history->stack();
     if (stack->count() > 0 && !stack->canUndo() && !stack->canRedo())
@@ -170,7 +176,7 @@ bool MCanvas::beginRehearsal(const MBrush *brush, const QPointF &point)
     if (!brush || m_strokeInProgress || m_rehearsalTile || !layer || !isStrokeAllowed()
         || !flushStrokesAndMakeCurrent())
         return false;
-    m_strokes->state()->layerIndex = m_layers->currentRow();
+    m_strokes->state()->layer = layer;
     m_strokes->state()->setBrush(brush);
     auto *tile = m_strokeLayer->addTile(point);
     if (!tile || !tile->ensureTexture())
@@ -208,6 +214,7 @@ void MCanvas::shutDown()
     if (!flushStrokesAndMakeCurrent())
         MLogger::systemError(QStringLiteral("Unable to make current context"));
     disconnectSignals();
+    m_history->setBeforeChange({});
     // The history is of layers that are about to go; a command may hold one
     // whose textures need this context.
     m_history->clear();
@@ -295,6 +302,8 @@ void MCanvas::clear()
     m_storage->cancelLoading();
     if (!isGlReady())
         return;
+    // The document replaced or closed is a change like any other.
+    m_history->stack()->beforeChange();
     // The stroke layer's tiles go: no stamp may still name one, and no
     // stroke can go on.
     flushStrokesAndMakeCurrent();
@@ -579,6 +588,19 @@ bool MCanvas::isStrokeAllowed() const
     return isGlReady() && m_layers->count() > 0 && m_layers->currentLayerEditable();
 }
 
+void MCanvas::setStrokeInProgress(bool value)
+{
+    m_strokeInProgress = value;
+    if (value)
+        m_strokes->state()->layer = m_layers->current();
+}
+
+bool MCanvas::strokeLayerEditable() const
+{
+    const int row = m_layers->indexOf(m_strokes->state()->layer);
+    return isGlReady() && row >= 0 && m_layers->layerEditable(row);
+}
+
 // ---------------------------------------------------------------- stroke entry
 
 namespace {
@@ -598,7 +620,7 @@ void MCanvas::stroke(MEvent *event, int slot, const MStrokePaint &paint)
         break;
     case MEvent::Move:
         // A drag whose press was not taken has nothing to continue.
-        if (m_strokeInProgress && (m_strokeSlots & slotBit(slot)) && isStrokeAllowed()) {
+        if (m_strokeInProgress && (m_strokeSlots & slotBit(slot)) && strokeLayerEditable()) {
             m_strokes->segment(slot, *event);
         }
         break;
@@ -619,14 +641,14 @@ void MCanvas::startStroke(MEvent *event, const MStrokePaint &paint, int slot)
     emit strokeStarted(paint.color);
     m_strokeInProgress = true;
     m_strokeSlots |= slotBit(slot);
-    m_strokes->begin(slot, m_layers->currentRow(), *event, paint);
+    m_strokes->begin(slot, m_layers->current(), *event, paint);
 }
 
 void MCanvas::endStroke(MEvent *event, int slot)
 {
     if (!m_strokeInProgress)
         return;
-    if (event && isStrokeAllowed()) {
+    if (event && strokeLayerEditable()) {
         // The stroke reaches the point where the pen lifted.
         if (m_strokeSlots & slotBit(slot)) {
             MEvent last = *event;

@@ -117,7 +117,8 @@ public:
     bool isReadOnly() const { return m_isReadOnly; }
     bool isModified() const;
     bool strokeInProgress() const { return m_strokeInProgress; }
-    void setStrokeInProgress(bool value) { m_strokeInProgress = value; }
+    // A stroke in progress on the current layer, as its press makes one.
+    void setStrokeInProgress(bool value);
 
     // The preferences the document works with, from its owner: the ones
     // followed as they change take effect at once, the new-document ones at
@@ -139,8 +140,8 @@ public:
     // stroke use one slot each); a press starts it with the paint given.
     void stroke(MEvent *event, int slot, const MStrokePaint &paint);
     void startStroke(MEvent *event, const MStrokePaint &paint, int slot);
-    // Ends a stroke in progress: its stamps are merged into the layer, or
-    // thrown away when the layer can no longer be painted.
+    // Ends a stroke in progress: its stamps are merged into the layer it
+    // began on, or thrown away when that layer can no longer be painted.
     void endStroke(MEvent *event, int slot);
     void drawLine(const QPointF &from, const QPointF &to, const MStrokePaint &paint);
     // Strokes every sub-path with the paint; 0 (and no undo step) where a
@@ -253,6 +254,9 @@ private:
     // Hands the settings followed as they change to the parts.
     void applySettings();
     void discardStroke();
+    // The layer the stroke in progress began on is still in the document,
+    // shown and unlocked, whichever layer is current now.
+    bool strokeLayerEditable() const;
     // What the document does as its storage replaces what it holds.
     void connectStorage();
     // The context made current, then the queued stamps drawn: for every

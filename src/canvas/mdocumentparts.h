@@ -33,9 +33,11 @@ struct MDocumentParts
     // layer, or changes what stamps read, flushes first.
     MTextureLayer *strokeLayer = nullptr;
     std::function<void()> flushStrokes;
-    // Whether a stroke is being painted: the current layer shows through
-    // the stroke program meanwhile.
+    // Whether a stroke is being painted, and the row of the layer it paints
+    // on (-1 for none): that layer shows through the stroke program
+    // meanwhile.
     std::function<bool()> strokeInProgress;
+    std::function<int()> strokeRow;
     // Waits for the tiles of a load still coming (the storage's wait): false
     // when the load failed or was given up, and nothing may be read then.
     std::function<bool()> finishLoading;

@@ -140,7 +140,8 @@ bool MLayerCache::draw(MPaintParams *params, const QColor &background, bool buil
         || params->timeLineMode || params->showTiling || !parts.device || !parts.device->isGlReady()
         || params->viewport.topLeft() != QPointF())
         return false;
-    const int current = parts.layers->currentRow();
+    // The layers below and above the stroke's own.
+    const int current = parts.strokeRow ? parts.strokeRow() : -1;
     const int last = parts.layers->count() - 1;
     if (current < 0 || current > last)
         return false;

@@ -198,9 +198,6 @@ void MLayerEdits::removeEmptyLayers()
 
 void MLayerEdits::setLayerFlags(const char *property, const std::function<bool(int, const MTextureLayer *)> &value)
 {
-    // A stroke begun on a layer lands on it before the layer is hidden or locked.
-    if (m_parts.events)
-        emit m_parts.events->heldGestureMustEnd();
     if (!m_parts.finishLoading())
         return;
     QList<int> changed;

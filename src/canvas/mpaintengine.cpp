@@ -571,7 +571,7 @@ bool MPaintEngine::canRenderLayers(MPaintParams *params)
 QString MPaintEngine::layerProgram(const MDocumentParts &parts, int row, bool inView)
 {
     MTextureLayer *layer = parts.layers->at(row);
-    if (row == parts.layers->currentRow() && parts.strokeInProgress && parts.strokeInProgress())
+    if (parts.strokeRow && row == parts.strokeRow() && row >= 0)
         return QStringLiteral("stroke");
     if (layer && layer->isShaderActive() && layer->hasShader()
         && !(inView && parts.paintEngine && parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState())))

@@ -41,11 +41,11 @@ MStrokeSession *MStrokes::session(int slot) const
     return m_sessions[size_t(qBound(0, slot, slotCount - 1))].get();
 }
 
-void MStrokes::begin(int slot, int layerIndex, const MEvent &event, const MStrokePaint &paint)
+void MStrokes::begin(int slot, MTextureLayer *layer, const MEvent &event, const MStrokePaint &paint)
 {
     // Queued stamps are drawn with the brush, layer and colours they were placed with.
     flush();
-    m_state.layerIndex = layerIndex;
+    m_state.layer = layer;
     if (paint.brush)
         m_state.setBrush(paint.brush);
     m_state.foregroundColor = paint.color;
@@ -132,12 +132,15 @@ bool MStrokes::makeDeviceCurrent() const
 
 MTextureLayer *MStrokes::currentLayer() const
 {
-    return m_parts.layers ? m_parts.layers->at(m_state.layerIndex) : nullptr;
+    return m_parts.layers && m_parts.layers->indexOf(m_state.layer) >= 0 ? m_state.layer.data() : nullptr;
 }
 
 MTextureLayer *MStrokes::layerBelow() const
 {
-    return m_parts.layers ? m_parts.layers->at(m_state.layerIndex - 1) : nullptr;
+    if (!m_parts.layers)
+        return nullptr;
+    const int row = m_parts.layers->indexOf(m_state.layer);
+    return row > 0 ? m_parts.layers->at(row - 1) : nullptr;
 }
 
 MTextureLayer *MStrokes::layerBelowCurrentRow() const

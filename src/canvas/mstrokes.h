@@ -51,8 +51,9 @@ public:
 
     // Begins a stroke in the slot on the layer with the paint, and places
     // its first stamp; the stamps queued before are drawn with what they
-    // were placed with first.
-    void begin(int slot, int layerIndex, const MEvent &event, const MStrokePaint &paint);
+    // were placed with first. The stroke stays on that layer wherever its
+    // row goes.
+    void begin(int slot, MTextureLayer *layer, const MEvent &event, const MStrokePaint &paint);
     void segment(int slot, const MEvent &event);
     // Merges the stroke into its layer as one undo step.
     void end(int slot);
@@ -76,6 +77,7 @@ public:
     QOpenGLFunctions *functions() override { return this; }
     MShaderProgramList *programList() const override { return m_programList; }
     MBrush *brush() const override { return m_state.brush(); }
+    // The stroke's layer while it is in the document.
     MTextureLayer *currentLayer() const override;
     MTextureLayer *layerBelow() const override;
     MTextureLayer *layerBelowCurrentRow() const override;

@@ -8,6 +8,7 @@
 #include "mframebuffer.h"
 #include "mgpudevice.h"
 #include "mglstateguard.h"
+#include "mlayerstack.h"
 #include "mlogger.h"
 #include "mpaper.h"
 #include "mrandom.h"
@@ -183,10 +184,10 @@ void MStrokeSession::end()
         MLogger::systemError(QStringLiteral("Unable to make current context"));
         return;
     }
-    const int index = m_state->layerIndex;
     MTextureLayer *layer = m_surface->currentLayer();
     if (!layer)
         return;
+    const int index = m_parts.layers->indexOf(layer);
     MTextureLayer *strokeLayer = m_parts.strokeLayer;
     MBrush *brush = m_state->brush();
     auto *stroke = new MCommandStroke(

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QVector>
 
@@ -11,6 +12,7 @@
 
 class MBrush;
 class MCurve;
+class MTextureLayer;
 
 // What the strokes in every slot share while the pen is down: a copy of the
 // brush with the settings its curves modulate, the colours, the layer, the
@@ -34,7 +36,9 @@ public:
     };
     const QVector<CurvedSetting> &curvedSettings() const { return m_curvedSettings; }
 
-    int layerIndex = -1;
+    // The layer the stroke paints on, whatever row it moves to; null once
+    // it is gone.
+    QPointer<MTextureLayer> layer;
     QColor foregroundColor;
     QColor backgroundColor;
     // The document's painted rectangle at the press, and what the stroke painted.

@@ -14,6 +14,8 @@ MUndoHistory::MUndoHistory(QObject *parent)
 
 MUndoHistory::~MUndoHistory()
 {
+    // Whatever the hook reaches may be going too.
+    m_stack->setBeforeChange({});
     qDeleteAll(m_disposed);
     m_disposed.clear();
     m_stack->clear();
@@ -28,6 +30,11 @@ bool MUndoHistory::prepareRun()
     return !m_beforeRun || m_beforeRun();
 }
 
+void MUndoHistory::setBeforeChange(const std::function<void()> &hook)
+{
+    m_stack->setBeforeChange(hook);
+}
+
 bool MUndoHistory::push(MCommand *command)
 {
     if (!command)
@@ -35,6 +42,8 @@ bool MUndoHistory::push(MCommand *command)
     // Its parent owns it and runs it.
     if (command->m_hasParent)
         return command->isRecorded();
+    // Through the door before the change is made, not once it is on the stack.
+    m_stack->beforeChange();
     prepareRun();
     // Not on the stack before it is known to be recorded: taking a command
     // drops the redo steps and may drop the clean state.

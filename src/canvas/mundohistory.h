@@ -32,6 +32,10 @@ public:
     // cannot.
     void setBeforeRun(const std::function<bool()> &hook) { m_beforeRun = hook; }
     bool prepareRun();
+    // What runs before any change of the history, the stack's door (see
+    // MUndoStack::setBeforeChange); a command pushed passes it before it
+    // first runs.
+    void setBeforeChange(const std::function<void()> &hook);
 
     // Runs the command and keeps it as a step (or as part of the open
     // macro); true when it was recorded. One that was not is disposed of.

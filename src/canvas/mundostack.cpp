@@ -14,10 +14,20 @@ MUndoStack::~MUndoStack()
     qDeleteAll(m_commands);
 }
 
+void MUndoStack::beforeChange()
+{
+    if (m_changing || !m_beforeChange)
+        return;
+    m_changing = true;
+    m_beforeChange();
+    m_changing = false;
+}
+
 void MUndoStack::push(MUndoCommand *command)
 {
     if (!command)
         return;
+    beforeChange();
     command->redo();
     if (!m_macros.isEmpty()) {
         m_macros.last()->m_children.append(command);
@@ -32,6 +42,7 @@ void MUndoStack::push(MUndoCommand *command)
 
 void MUndoStack::beginMacro(const QString &text)
 {
+    beforeChange();
     if (!m_macros.isEmpty()) {
         m_macros.append(new MUndoCommand(text, m_macros.last()));
         return;
@@ -59,6 +70,7 @@ void MUndoStack::endMacro()
 
 void MUndoStack::undo()
 {
+    beforeChange();
     if (m_index == 0 || !m_macros.isEmpty())
         return;
     step(true);
@@ -67,6 +79,7 @@ void MUndoStack::undo()
 
 void MUndoStack::redo()
 {
+    beforeChange();
     if (m_index == m_commands.count() || !m_macros.isEmpty())
         return;
     step(false);
@@ -75,6 +88,7 @@ void MUndoStack::redo()
 
 void MUndoStack::setIndex(int index)
 {
+    beforeChange();
     if (!m_macros.isEmpty()) {
         qWarning("MUndoStack::setIndex(): cannot set index in the middle of a macro");
         return;
@@ -92,6 +106,7 @@ void MUndoStack::setIndex(int index)
 
 void MUndoStack::clear()
 {
+    beforeChange();
     m_macros.clear();
     const QList<MUndoCommand *> commands = m_commands;
     m_commands.clear();

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The steps of a document's history, owned from the moment they are pushed.
 // The index is the number of steps done: undo goes below it, redo at it.
 // Pushing drops the steps that could be redone; past the undo limit the
@@ -14,6 +16,12 @@
 // index and clean state are told only when the outermost macro ends.
 // A step found obsolete as it is undone or redone (or marked so before)
 // leaves the stack instead, unplayed once marked.
+//
+// Every change of the steps (a push, a macro begun, an undo, a redo, a new
+// index, the stack emptied) first passes one door, the hook given: whatever
+// holds a change not made yet (a stroke whose pen is still down) makes it
+// there, as a step of its own, before the change asked for. What the hook
+// itself pushes goes through without it.
 class MUndoStack : public QObject
 {
     Q_OBJECT
@@ -33,6 +41,10 @@ public:
     void setIndex(int index);
     // Drops every step without running it, clean at the empty stack.
     void clear();
+
+    void setBeforeChange(std::function<void()> hook) { m_beforeChange = std::move(hook); }
+    // Runs the hook, unless it is running already.
+    void beforeChange();
 
     int index() const { return m_index; }
     int count() const { return m_commands.count(); }
@@ -70,6 +82,8 @@ private:
     // Emits what changed since it was last told; the index whenever asked.
     void tell(bool indexMoved);
 
+    std::function<void()> m_beforeChange;
+    bool m_changing = false;
     QList<MUndoCommand *> m_commands;
     QList<MUndoCommand *> m_macros;
     int m_index = 0;

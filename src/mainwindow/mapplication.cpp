@@ -10,6 +10,7 @@
 #include "mhandedfiles.h"
 #include "mlibraries.h"
 #include "mlogger.h"
+#include "mlostwindowwatch.h"
 #include "mmainwindow.h"
 #include "mopengl.h"
 #include "mpathvarlist.h"
@@ -240,6 +241,14 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
+    // A window destroyed by another program leaves no program behind
+    // without one, holding the lock later starts hand their files to: it
+    // ends as when its display is lost.
+    m_lostWindow = std::make_unique<MLostWindowWatch>(m_mainWindow, [] {
+        MLogger::log(QStringLiteral("The main window was destroyed by another program: this start ends"));
+        QCoreApplication::exit(1);
+    });
+    installNativeEventFilter(m_lostWindow.get());
     if (m_splash) {
         // Its wait for the window processes events for as long as they come,
         // the view's first zoom among them: wait in the event loop instead, so
@@ -258,6 +267,10 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
 
 void MApplication::cleanup()
 {
+    if (m_lostWindow) {
+        removeNativeEventFilter(m_lostWindow.get());
+        m_lostWindow.reset();
+    }
     delete m_mainWindow;
     m_mainWindow = nullptr;
     m_handedFiles = nullptr;

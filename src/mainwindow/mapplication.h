@@ -11,6 +11,7 @@
 class MHandedFiles;
 class MColorList;
 class MLibraries;
+class MLostWindowWatch;
 class MMainWindow;
 class MShapeList;
 class MSingleInstance;
@@ -68,6 +69,7 @@ private:
     // The pen's state: the application sees the pen come near, the window
     // and its view see its strokes. Made before the window, deleted after it.
     std::unique_ptr<MTablet> m_tablet;
+    std::unique_ptr<MLostWindowWatch> m_lostWindow;
     MMainWindow *m_mainWindow = nullptr;
     MHandedFiles *m_handedFiles = nullptr; // the main window's child
     QString m_pendingHandedFile;          // handed over before the window existed

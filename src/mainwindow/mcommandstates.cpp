@@ -7,6 +7,9 @@
 #include "mundohistory.h"
 #include "mundostack.h"
 
+#include <QKeyEvent>
+#include <QWidget>
+
 MCommandStates::MCommandStates(const MDocumentParts &document, MLayerListModel *layerModel, const Commands &commands,
                                QObject *parent)
     : QObject(parent)
@@ -44,4 +47,46 @@ void MCommandStates::update()
     m_mergeWithUpper->setEnabled(!top);
     m_moveDown->setEnabled(!bottom);
     m_mergeWithLower->setEnabled(!bottom);
+}
+
+void MCommandStates::watchKeys(QWidget *view, std::function<bool(QKeyEvent *)> toolTakes)
+{
+    m_view = view;
+    m_toolTakes = std::move(toolTakes);
+    if (view)
+        view->installEventFilter(this);
+}
+
+bool MCommandStates::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (m_toolTakes && m_toolTakes(key))
+        return false;
+    const QKeySequence pressed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
+    // Once the window is the active one, an enabled command's key never
+    // gets here: its shortcut took it.
+    for (const QAction *command : {m_undo, m_redo, m_moveUp, m_moveDown, m_mergeWithUpper, m_mergeWithLower}) {
+        if (command && !command->isEnabled() && command->shortcuts().contains(pressed))
+            return true;
+    }
+    // Right after the window shows, until the window system has made it the
+    // active window, the keys reach the view and no shortcut acts: Ctrl+Space
+    // pressed during a first stroke was a Space for the view.
+    if (m_view->isActiveWindow())
+        return false;
+    QAction *found = nullptr;
+    for (QAction *command : m_view->window()->findChildren<QAction *>()) {
+        if (!command->isEnabled() || !command->shortcuts().contains(pressed))
+            continue;
+        // Two commands on one key act in no window.
+        if (found)
+            return false;
+        found = command;
+    }
+    if (!found)
+        return false;
+    found->trigger();
+    return true;
 }

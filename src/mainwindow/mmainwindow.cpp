@@ -487,10 +487,11 @@ void MMainWindow::setupThumbnail(QWidget *contents)
 void MMainWindow::setupConnections()
 {
     connect(ui->actionFileExit, &QAction::triggered, this, &QWidget::close);
-    new MCommandStates(m_document->parts(), m_document->layerModel(),
-                       {ui->actionUndo, ui->actionRedo, ui->actionMoveLayerUp, ui->actionMoveLayerDown,
-                        ui->actionMergeLayerWithUpper, ui->actionMergeLayerWithLower},
-                       this);
+    auto *states = new MCommandStates(m_document->parts(), m_document->layerModel(),
+                                      {ui->actionUndo, ui->actionRedo, ui->actionMoveLayerUp, ui->actionMoveLayerDown,
+                                       ui->actionMergeLayerWithUpper, ui->actionMergeLayerWithLower},
+                                      this);
+    states->watchKeys(m_view, [view = m_view](QKeyEvent *key) { return view->toolTakesKey(key); });
     connect(ui->actionRestartApplication, &QAction::triggered, this, &MMainWindow::applicationReboot);
     connect(ui->actionEditSettings, &QAction::triggered, this, &MMainWindow::editSettings);
     connect(m_brushes, &MBrushCommands::restartWanted, this, &MMainWindow::askRestart);

@@ -146,6 +146,12 @@ void MMouseInput::finishHeld()
     m_releaseDone = true;
 }
 
+void MMouseInput::finishHeldBeforeChange()
+{
+    if (!m_handling)
+        finishHeld();
+}
+
 void MMouseInput::doubleClick(QMouseEvent *e)
 {
     MInputSampler *sampler = m_parts.sampler;

@@ -65,6 +65,10 @@ public:
     // more. Called while the gesture's own event is handed on, it ends
     // nothing, now or later.
     void finishHeld();
+    // The document is about to change: the gesture whose button is down
+    // ends first as finishHeld ends it. A change the gesture's own press,
+    // move or release makes is its own, and it goes on.
+    void finishHeldBeforeChange();
 
 private:
     // Forgets the press, the resting pointer and the held button.

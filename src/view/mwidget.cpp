@@ -174,7 +174,9 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     connect(m_canvas, QOverload<bool, const QRectF &>::of(&MCanvas::refresh), this, &MWidget::refresh);
     connect(m_canvas, &MCanvas::paintedRectChanged, this, &MWidget::onPaintedRectChanged);
     connect(m_canvas, &MCanvas::brushPrepared, this, &MWidget::rehearseStroke);
-    connect(m_canvas->parts().events, &MDocumentEvents::heldGestureMustEnd, this, &MWidget::finishHeld);
+    // Every change of the document comes through this door first.
+    connect(m_canvas->parts().events, &MDocumentEvents::heldGestureMustEnd, this,
+            [this] { m_mouse->finishHeldBeforeChange(); });
     connect(MSettings::instance(), &MSettings::showGridChanged, this, &MWidget::repaintAll);
 }
 
@@ -735,6 +737,11 @@ void MWidget::wheelEvent(QWheelEvent *e)
 void MWidget::finishHeld()
 {
     m_mouse->finishHeld();
+}
+
+bool MWidget::toolTakesKey(QKeyEvent *e) const
+{
+    return m_keys->takesShortcut(e);
 }
 
 bool MWidget::event(QEvent *e)

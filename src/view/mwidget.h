@@ -125,10 +125,13 @@ public:
     void shutDown();
     void updateNow();
     // Ends the stroke or drag the painter still holds as its release would:
-    // before whatever would save, replace, close or undo the document, hide
-    // or lock a layer, and whenever a dialog blocks the window, which would
-    // take the release itself.
+    // before whatever would save, replace or close the document, and
+    // whenever a dialog blocks the window, which would take the release
+    // itself. Every change of the document ends it too, through the
+    // document's door (MDocumentEvents::heldGestureMustEnd).
     void finishHeld();
+    // The current tool takes the key before the window's commands do.
+    bool toolTakesKey(QKeyEvent *e) const;
 
 public slots:
     // False when a throttled request waits for the next frame.

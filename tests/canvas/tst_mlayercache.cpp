@@ -171,8 +171,11 @@ private slots:
             c->layerEdits()->removeLayer(0);
             c->layers()->setCurrentRow(1);
         }) << 1 << 0;
+        // The stroke stays on its layer whichever layer is current.
         QTest::newRow("another current layer")
-            << Change([](MCanvas *c, MTransform *) { c->layers()->setCurrentRow(4); }) << 1 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->setCurrentRow(4); }) << 0 << 0;
+        QTest::newRow("the stroke's layer moved up")
+            << Change([](MCanvas *c, MTransform *) { c->layerEdits()->moveUpLayer(2); }) << 1 << 1;
         QTest::newRow("the paper's colour")
             << Change([](MCanvas *c, MTransform *) { c->paper()->setPaperColor(QColor(200, 220, 255)); }) << 1 << 0;
         QTest::newRow("no paper")

@@ -392,13 +392,21 @@ private slots:
         MCanvas canvas;
         canvas.layerEdits()->appendLayer();
         MStrokes *data = canvas.strokes();
-        QCOMPARE(data->state()->layerIndex, -1);
+        QCOMPARE(data->state()->layer.data(), nullptr);
         QCOMPARE(data->currentLayer(), nullptr);
-        data->state()->layerIndex = 1;
-        QCOMPARE(data->currentLayer(), canvas.layers()->at(1));
+        MTextureLayer *upper = canvas.layers()->at(1);
+        data->state()->layer = upper;
+        QCOMPARE(data->currentLayer(), upper);
         QCOMPARE(data->layerBelow(), canvas.layers()->at(0));
-        data->state()->layerIndex = 0;
+        data->state()->layer = canvas.layers()->at(0);
         QCOMPARE(data->layerBelow(), nullptr);
+        // The layer, wherever its row goes, and none once it is gone.
+        data->state()->layer = upper;
+        canvas.layerEdits()->moveDownLayer(1);
+        QCOMPARE(data->currentLayer(), upper);
+        QCOMPARE(data->layerBelow(), nullptr);
+        canvas.layerEdits()->removeLayer(0);
+        QCOMPARE(data->currentLayer(), nullptr);
 
         MBrush brush;
         brush.setRadius(3.5);

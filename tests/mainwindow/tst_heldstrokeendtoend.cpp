@@ -7,9 +7,11 @@
 #include "mcanvas.h"
 #include "mhandedfiles.h"
 #include "mmainwindow.h"
+#include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
+#include "mtestlibraries.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingwindow.h"
@@ -26,6 +28,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QTest>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <memory>
@@ -253,6 +257,66 @@ private slots:
             QVERIFY(canvas()->loadFromFile(path));
             QCOMPARE(layer(), both);
         }
+    }
+
+    // The program just started on a document of two layers: a second
+    // later, a stroke on the upper layer held by real input, and the key
+    // that hides or locks it. The stroke lands as a step of its own on that
+    // layer, every time.
+    void hideOrLockRightAfterAStart_data()
+    {
+        QTest::addColumn<unsigned long>("key");
+        for (int run = 1; run <= 5; ++run) {
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+Space, start %1").arg(run))) << (unsigned long)XK_space;
+            QTest::newRow(qPrintable(QStringLiteral("Ctrl+Return, start %1").arg(run))) << (unsigned long)XK_Return;
+        }
+    }
+
+    void hideOrLockRightAfterAStart()
+    {
+        QFETCH(unsigned long, key);
+        MTestXInput input;
+        if (!input.usable())
+            QSKIP("No XTest extension on this display.");
+        QVERIFY(canvas()->layerEdits()->appendLayer());
+        const QString path = m_folder->filePath(QStringLiteral("two layers.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window(), path));
+        m_painting.reset(new MTestPaintingWindow());
+        QVERIFY(m_painting->prepare(QSize(W, H)));
+        MSettings::instance()->set_startupFile(path);
+        // Shown as the program shows it, nothing waited for but a second.
+        std::unique_ptr<MMainWindow> started(new MMainWindow(MTestLibraries::forWindow(m_painting->brushes())));
+        started->resize(1000, 700);
+        started->show();
+        QVERIFY(QTest::qWaitForWindowExposed(started.get()));
+        QTest::qWait(1000);
+        MWidget *shown = started->view();
+        MCanvas *document = shown->canvas();
+        const auto onScreen = [shown](const QPointF &doc) {
+            return shown->mapToGlobal(shown->transform()->map(doc).toPoint());
+        };
+        input.moveTo(onScreen(bFrom));
+        input.sync();
+        input.button(1, true);
+        for (int i = 1; i <= 12; ++i)
+            input.moveTo(onScreen(bFrom + (bMiddle - bFrom) * (i / 12.0)));
+        input.chord({XK_Control_L, key});
+        for (int i = 1; i <= 12; ++i)
+            input.moveTo(onScreen(bMiddle + (bTo - bMiddle) * (i / 12.0)));
+        input.button(1, false);
+        input.sync();
+        MUndoStack *stack = document->undoStack();
+        QTest::qWaitFor([&] { return !document->strokeInProgress() && stack->count() >= 2; }, 5000);
+        QTest::qWait(100);
+        const QString steps = QStringLiteral("%1: %2 | %3").arg(stack->count()).arg(stack->text(0), stack->text(1));
+        const QString file = document->fileName();
+        const int painted = MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(document, 1));
+        stack->setClean();
+        started.reset();
+        QCOMPARE(file, path);
+        QVERIFY2(steps.startsWith(QLatin1String("2: Brush stroke")) && steps.endsWith(QLatin1String("| Layer property change")),
+                 qPrintable(steps));
+        QVERIFY2(painted > 100, qPrintable(QString::number(painted)));
     }
 
     // The painter opens a dialog while the pen is down and lifts it while
