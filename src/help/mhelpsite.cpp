@@ -4,15 +4,19 @@
 #include "mhelpitem.h"
 #include "mlogger.h"
 #include "mregularfile.h"
+#include "msavefile.h"
 #include "mutility.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -29,6 +33,54 @@ QString indentation(int depth)
     return depth > 0 ? QString(depth, QLatin1Char('\t')) : QString();
 }
 
+bool failed(const QString &line, QString *why)
+{
+    if (why)
+        *why = line;
+    return false;
+}
+
+// A page or file of the site, written whole or not at all; the system's
+// reason when not.
+bool writeSiteFile(const QByteArray &bytes, const QString &path, QString &reason)
+{
+    MSaveFile file(path, MSaveFile::ReplaceLink);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    reason = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+// The built folder takes the published one's place and the published one
+// the built one's, in one step where the system can: the published folder
+// is never missing or half made.
+bool exchangeFolders(const QString &built, const QString &published, QString &reason)
+{
+    const QByteArray from = QFile::encodeName(built);
+    const QByteArray to = QFile::encodeName(published);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    // Without the exchange: the published folder stands aside for a moment.
+    const QByteArray aside = QFile::encodeName(built + QStringLiteral("-published"));
+    if (::rename(to.constData(), aside.constData()) != 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        reason = qt_error_string(errno);
+        ::rename(aside.constData(), to.constData());
+        return false;
+    }
+    if (::rename(aside.constData(), from.constData()) != 0)
+        QDir(QFile::decodeName(aside)).removeRecursively();
+    return true;
+}
+
 const QString pageSuffix = QStringLiteral(".html");
 } // namespace
 
@@ -39,16 +91,14 @@ MHelpSite::MHelpSite(const MHelpEngine &engine)
 
 bool MHelpSite::build(QString *why)
 {
-    auto refused = [why](const QString &line) {
-        if (why)
-            *why = line;
-        return false;
-    };
     if (m_engine.helpRoot().isEmpty())
-        return refused(MLogger::log(QStringLiteral("Help build refused: no help folder")));
+        return failed(MLogger::log(QStringLiteral("Help build refused: no help folder")), why);
+    // Replaced whole: through a link it would be some other folder.
+    const QString exportFolder = m_engine.helpDir(MHelpEngine::ExportMode, MHelpEngine::PagesKind);
+    if (!m_engine.staysInHelpRoot(exportFolder))
+        return failed(
+            MLogger::log(QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder)), why);
     const QList<MHelpItem *> topics = m_engine.allTopics();
-    // Read whole before the old site goes: a source that cannot be read
-    // would publish a page without it.
     QStringList pages;
     for (const MHelpItem *item : topics) {
         QString page;
@@ -56,29 +106,74 @@ bool MHelpSite::build(QString *why)
             return false;
         pages.append(page);
     }
-    if (!resourcesReadable(why))
-        return false;
+    // Beside the published folder, in the same filesystem, so that it can
+    // take that folder's place; removed with what it holds when the build
+    // ends early.
+    const QString published = QDir::cleanPath(exportFolder);
+    QTemporaryDir staging(QStringLiteral("%1/.%2-building-XXXXXX")
+                              .arg(QFileInfo(published).path(), QFileInfo(published).fileName()));
+    if (!staging.isValid()) {
+        return failed(MLogger::log(QStringLiteral("Unable to write the help site %1: %2")
+                                       .arg(exportFolder, staging.errorString())),
+                      why);
+    }
+    struct stat status {};
+    if (::stat(QFile::encodeName(published).constData(), &status) == 0)
+        ::chmod(QFile::encodeName(staging.path()).constData(), status.st_mode & 07777);
+    const QString built = staging.path() + QLatin1Char('/');
     m_pageCounter = 0;
     QProgressDialog progress(tr("Build in progress..."), tr("Cancel"), 0, topics.size(), QApplication::activeWindow());
     progress.setMinimumDuration(0);
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(0);
-    // Emptied whole: through a link it would be some other folder.
-    const QString exportFolder = m_engine.helpDir(MHelpEngine::ExportMode, MHelpEngine::PagesKind);
-    if (!m_engine.staysInHelpRoot(exportFolder))
-        return refused(MLogger::log(QStringLiteral("Help build refused: the export folder %1 is a link").arg(exportFolder)));
-    emptyFolder(exportFolder);
-    for (int i = 0; i < topics.size(); ++i)
-        writePage(topics.at(i), pages.at(i), &progress);
-    copyResourceFolders();
+    for (int i = 0; i < topics.size(); ++i) {
+        if (!writePage(topics.at(i), pages.at(i), built, &progress, why))
+            return false;
+    }
+    QStringList holders;
+    if (!copyResources(QString(), built, holders, why))
+        return false;
     progress.close();
+    QString reason;
+    if (!exchangeFolders(staging.path(), published, reason)) {
+        return failed(MLogger::log(QStringLiteral("Unable to write the help site %1: %2").arg(exportFolder, reason)),
+                      why);
+    }
+    // The old site now stands where the new one was made.
+    if (!staging.remove())
+        MLogger::log(QStringLiteral("Unable to remove the earlier help site, left in %1").arg(staging.path()));
     return true;
 }
 
 bool MHelpSite::createPage(const MHelpItem *item, QProgressDialog *progress)
 {
     QString page;
-    return item && composePage(item, page, nullptr) && writePage(item, page, progress);
+    return item && !m_engine.exportPagePath(item).isEmpty() && composePage(item, page, nullptr)
+        && writePage(item, page, m_engine.helpDir(MHelpEngine::ExportMode, MHelpEngine::PagesKind), progress, nullptr);
+}
+
+QString MHelpSite::placeRefusal(const QString &path) const
+{
+    const QString place = QFileInfo(path).canonicalFilePath();
+    // What is not there is read as missing, or refused as reading it says.
+    if (place.isEmpty())
+        return QString();
+    const QString root = QDir(m_engine.helpRoot()).canonicalPath() + QLatin1Char('/');
+    if (!place.startsWith(root))
+        return tr("It is a link out of the help folder %1.").arg(m_engine.helpRoot());
+    // The site being built lies there: copying it into itself never ends.
+    if (QString(place + QLatin1Char('/')).startsWith(root + QStringLiteral("export/")))
+        return tr("It is a link into the published help site.");
+    return QString();
+}
+
+bool MHelpSite::readSource(QString &text, const QString &path, QString *why) const
+{
+    text.clear();
+    const QString refusal = placeRefusal(path);
+    if (!refusal.isEmpty())
+        return MHelpEngine::readOrAbsent(false, path, refusal, why);
+    return readPart(text, path, why);
 }
 
 bool MHelpSite::composePage(const MHelpItem *item, QString &page, QString *why) const
@@ -87,19 +182,15 @@ bool MHelpSite::composePage(const MHelpItem *item, QString &page, QString *why) 
     QString header;
     QString body;
     QString footer;
-    if (!readPart(header, templates + QStringLiteral("header.html"), why))
+    if (!readSource(header, templates + QStringLiteral("header.html"), why))
         return false;
     const QString source = m_engine.sourcePagePath(item);
-    const bool isFile = !source.isEmpty() && QFileInfo(source).isFile();
-    // A link to a file out of the help root is not followed; what is no
-    // file (when anything stands there) is refused as reading it would be.
-    const bool hasBody = isFile && m_engine.staysInHelpRoot(source);
-    if ((hasBody || (!source.isEmpty() && !isFile)) && !readPart(body, source, why))
+    if (!source.isEmpty() && !readSource(body, source, why))
         return false;
-    if (!readPart(footer, templates + QStringLiteral("footer.html"), why))
+    if (!readSource(footer, templates + QStringLiteral("footer.html"), why))
         return false;
     page = header + QLatin1Char('\n');
-    if (hasBody)
+    if (!source.isEmpty() && QFileInfo(source).isFile())
         page += body + QLatin1Char('\n');
     page += footer;
     page = navigationPanel(item, page);
@@ -109,7 +200,8 @@ bool MHelpSite::composePage(const MHelpItem *item, QString &page, QString *why) 
     return true;
 }
 
-bool MHelpSite::writePage(const MHelpItem *item, const QString &page, QProgressDialog *progress)
+bool MHelpSite::writePage(const MHelpItem *item, const QString &page, const QString &folder,
+                          QProgressDialog *progress, QString *why)
 {
     if (progress) {
         progress->setValue(m_pageCounter);
@@ -118,18 +210,17 @@ bool MHelpSite::writePage(const MHelpItem *item, const QString &page, QProgressD
         QThread::msleep(1);
         QCoreApplication::processEvents();
         if (progress->wasCanceled())
-            return false;
+            return failed(MLogger::log(QStringLiteral("Help build cancelled: the published site is as it was")), why);
     }
     const QString path = m_engine.exportPagePath(item);
     if (path.isEmpty()) {
         MLogger::log(QStringLiteral("Help page refused: the id \"%1\" leaves the help folder").arg(item->id()));
-        return false;
+        return true;
     }
-    QDir().mkpath(QFileInfo(path).path());
-    if (!MUtility::writeTextFile(page, path)) {
-        MLogger::log(QStringLiteral("Unable to write the help page %1").arg(path));
-        return false;
-    }
+    const QString name = QFileInfo(path).fileName();
+    QString reason;
+    if (!writeSiteFile(page.toUtf8(), folder + name, reason))
+        return failed(MLogger::log(QStringLiteral("Unable to write the help page %1: %2").arg(path, reason)), why);
     return true;
 }
 
@@ -167,88 +258,63 @@ QString MHelpSite::navigationRail(const MHelpItem *item, const QString &page) co
     return MHelpEngine::replaceVariable(page, QStringLiteral("NavigationRail"), lines.join(QString()));
 }
 
-void MHelpSite::emptyFolder(const QString &path)
+bool MHelpSite::copyResources(const QString &relative, const QString &staging, QStringList &holders,
+                              QString *why) const
 {
-    if (path.isEmpty())
-        return;
-    QDir folder(path);
-    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString sources = m_engine.helpDir(MHelpEngine::SourceMode, MHelpEngine::PagesKind);
+    const QString published = m_engine.helpDir(MHelpEngine::ExportMode, MHelpEngine::PagesKind);
+    const QString folder = sources + relative;
+    holders.append(QFileInfo(folder).canonicalFilePath());
+    // Hidden folders are no resources; hidden files among them are.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            folder.remove(entry.fileName());
-    }
-}
-
-bool MHelpSite::resourcesReadable(QString *why) const
-{
-    const QString source = m_engine.helpDir(MHelpEngine::SourceMode, MHelpEngine::PagesKind);
-    const QString target = m_engine.helpDir(MHelpEngine::ExportMode, MHelpEngine::PagesKind);
-    if (source.isEmpty() || target.isEmpty())
-        return true;
-    // The folders and files copyResourceFolders copies, pipes and devices
-    // among them, which it would leave out.
-    QDirIterator it(source, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString folder = it.next() + QLatin1Char('/');
-        const QString relative = QDir(source).relativeFilePath(folder);
-        const QFileInfo published(target + relative);
-        if (published.isFile() && !published.isSymLink()) {
-            return MHelpEngine::readOrAbsent(
-                false, folder, QCoreApplication::translate("MRegularFile", "It is a folder, not a file."), why);
-        }
-        if (!m_engine.staysInHelpRoot(folder))
-            continue;
-        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QString path = folder + name;
-            // A link is not followed to a file or folder, which may be
-            // anywhere; one to a pipe or a device is no source either.
-            if (QFileInfo(path).isSymLink()) {
-                struct stat status {};
-                if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
-                    && !S_ISDIR(status.st_mode))
-                    return MHelpEngine::readOrAbsent(false, path, MRegularFile::kindRefusal(status.st_mode), why);
+        const QString path = entry.absoluteFilePath();
+        const QString name = relative + entry.fileName();
+        if (entry.isDir()) {
+            if (entry.isHidden())
                 continue;
+            QString refusal = placeRefusal(path);
+            if (refusal.isEmpty() && holders.contains(entry.canonicalFilePath()))
+                refusal = tr("It is a link to a folder that holds it.");
+            if (refusal.isEmpty() && !(entry.isReadable() && entry.isExecutable()))
+                refusal = qt_error_string(EACCES);
+            // The published file would be replaced by a folder of that name.
+            const QFileInfo before(published + name);
+            if (refusal.isEmpty() && before.isFile() && !before.isSymLink())
+                refusal = QCoreApplication::translate("MRegularFile", "It is a folder, not a file.");
+            if (!refusal.isEmpty())
+                return MHelpEngine::readOrAbsent(false, path, refusal, why);
+            if (!QDir().mkpath(staging + name)) {
+                return failed(MLogger::log(QStringLiteral("Unable to write the help folder %1").arg(published + name)),
+                              why);
             }
-            const QString reason = MRegularFile::refusal(path);
-            if (!reason.isEmpty())
-                return MHelpEngine::readOrAbsent(false, path, reason, why);
-        }
-    }
-    return true;
-}
-
-void MHelpSite::copyResourceFolders() const
-{
-    const QString source = m_engine.helpDir(MHelpEngine::SourceMode, MHelpEngine::PagesKind);
-    const QString target = m_engine.helpDir(MHelpEngine::ExportMode, MHelpEngine::PagesKind);
-    if (source.isEmpty() || target.isEmpty())
-        return;
-    QStringList folders;
-    // Linked folders are not followed: they may lead anywhere.
-    QDirIterator it(source, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders.append(QDir(source).relativeFilePath(it.next()));
-    folders.sort();
-    for (const QString &relative : folders) {
-        const QString from = source + relative + QLatin1Char('/');
-        const QString to = target + relative + QLatin1Char('/');
-        QDir().mkpath(to);
-        // A linked folder on either side would be read or emptied elsewhere.
-        if (!m_engine.staysInHelpRoot(from) || !m_engine.staysInHelpRoot(to)) {
-            MLogger::log(QStringLiteral("Help folder %1 not copied: a link leads out of the help folder")
-                             .arg(relative));
+            if (!copyResources(name + QLatin1Char('/'), staging, holders, why))
+                return false;
             continue;
         }
-        QDir destination(to);
-        for (const QString &name : destination.entryList(QDir::Files | QDir::Hidden | QDir::System))
-            destination.remove(name);
-        for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-            if (!QFile::copy(from + name, to + name))
-                MLogger::log(QStringLiteral("Unable to copy the help file %1").arg(from + name));
+        // The pages' own folder holds the pages' sources and the index.
+        if (relative.isEmpty())
+            continue;
+        QString refusal = placeRefusal(path);
+        QByteArray bytes;
+        if (refusal.isEmpty()) {
+            MRegularFile file(path);
+            const bool opened = file.openForReading();
+            if (opened)
+                bytes = file.readAll();
+            if (!opened || file.error() != QFileDevice::NoError)
+                refusal = file.errorString();
         }
+        if (!refusal.isEmpty())
+            return MHelpEngine::readOrAbsent(false, path, refusal, why);
+        QString reason;
+        if (!writeSiteFile(bytes, staging + name, reason))
+            return failed(MLogger::log(QStringLiteral("Unable to write the help file %1: %2").arg(published + name, reason)),
+                          why);
     }
+    holders.removeLast();
+    return true;
 }
 
 QString MHelpSite::link(const QString &text, const QString &id, const QString &className, int depth)

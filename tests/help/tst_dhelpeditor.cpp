@@ -5,9 +5,11 @@
 #include "mhelpengine.h"
 #include "mhelpitem.h"
 #include "mintspinbox.h"
+#include "mtestfilesizelimit.h"
 #include "mtestfolder.h"
 #include "mtesthelproot.h"
 #include "mtestmodaldriver.h"
+#include "mtestscreenshot.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -387,6 +390,38 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Unable to write the catalogue "))
                      && message.endsWith(QStringLiteral("translation-en.po.")),
                  qPrintable(message));
+    }
+
+    // The disk fills while the editor builds the site: a box names the page
+    // that could not be written, and the published site stays as it was.
+    void buildOnAFullDiskSaysWhy()
+    {
+        QVERIFY(m_engine->build());
+        const QString site = m_folder.path() + "export/en/";
+        const QMap<QString, QByteArray> published = MTestHelpRoot::contentsUnder(site);
+        QVERIFY(published.contains("pressure.html"));
+        QFile page(m_folder.path() + "source/en/pressure.html");
+        QVERIFY(page.open(QIODevice::Append));
+        const QByteArray paragraph = "<p>" + QByteArray(1000, 'w') + "</p>\n";
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(page.write(paragraph) == paragraph.size());
+        page.close();
+        QString message;
+        QPixmap shot;
+        MTestModalDriver::onNextDialog("QMessageBox", [&message, &shot](QDialog *box) {
+            message = qobject_cast<QMessageBox *>(box)->text();
+            shot = box->grab();
+            box->accept();
+        });
+        {
+            MTestFileSizeLimit full(64 * 1024);
+            QVERIFY(full.isActive());
+            trigger("Generate_html");
+        }
+        MTestScreenshot::keep(shot, QStringLiteral("help-build-full-disk.png"));
+        QVERIFY2(message.startsWith("Unable to write the help page " + site + "pressure.html: "), qPrintable(message));
+        QCOMPARE(MTestHelpRoot::contentsUnder(site), published);
+        QCOMPARE(MTestHelpRoot::exportEntries(m_folder.path()), QStringList{"en"});
     }
 };
 

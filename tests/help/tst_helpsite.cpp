@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QMap>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressDialog>
@@ -88,29 +89,36 @@ private slots:
         QVERIFY(QFile::exists(exportFolder() + "about.html"));
     }
 
+    // A cancel while the pages are made leaves the published site as it
+    // was, with nothing of the new one beside it.
     void cancelAfterTheFirstPage()
     {
+        QVERIFY(m_engine.build());
+        const QMap<QString, QByteArray> published = MTestHelpRoot::contentsUnder(exportFolder());
+        m_folder.writeFile("source/en/start.html", "<p>changed</p>");
         QTimer watcher;
         int cancelled = 0;
         // The progress dialog lets events through before each page: cancel
-        // as soon as the first page is on disk.
+        // once the first page is made.
         connect(&watcher, &QTimer::timeout, this, [&] {
-            if (pagesIn(exportFolder()).isEmpty() || cancelled)
-                return;
             for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *progress = qobject_cast<QProgressDialog *>(widget)) {
+                auto *progress = qobject_cast<QProgressDialog *>(widget);
+                if (progress && progress->value() >= 1 && !cancelled) {
                     progress->cancel();
                     ++cancelled;
                 }
             }
         });
         watcher.start(0);
-        m_engine.build();
+        QString why;
+        const bool built = m_engine.build(&why);
         watcher.stop();
         QCOMPARE(cancelled, 1);
-        QCOMPARE(pagesIn(exportFolder()), QStringList{"start.html"});
-        QCOMPARE(m_engine.pageCounter(), 6);
-        QCOMPARE(readAll(exportFolder() + "images/pen.png"), QByteArray("a picture stands here\n"));
+        QVERIFY(!built);
+        QVERIFY2(why.contains("cancelled"), qPrintable(why));
+        QVERIFY(m_engine.pageCounter() < 6);
+        QCOMPARE(MTestHelpRoot::contentsUnder(exportFolder()), published);
+        QCOMPARE(MTestHelpRoot::exportEntries(m_folder.path()), QStringList{"en"});
     }
 
     void idLeavingTheSiteIsRefused()
@@ -127,9 +135,10 @@ private slots:
         QVERIFY(readAll(exportFolder() + "start.html").contains("<a href=\"../../escaped.html\">About</a>"));
     }
 
-    // The export folder is emptied whole: when it is a link to another
+    // The export folder is replaced whole: when it is a link to another
     // folder the build is refused and that folder keeps its files. A linked
-    // folder or file among the sources is not followed out of the help root.
+    // folder or file among the sources that leads out of the help root
+    // refuses the build: nothing it names is published.
     void linksLeadNowhere()
     {
         MTestFolder elsewhere;
@@ -151,12 +160,12 @@ private slots:
         elsewhere.writeFile("page.html", "<p>SECRET</p>");
         QVERIFY(QFile::remove(sources + "pressure.html"));
         QVERIFY(QFile::link(elsewhere.path() + "page.html", sources + "pressure.html"));
-        m_engine.build();
-        QVERIFY(QFile::exists(exportFolder() + "pressure.html"));
-        QVERIFY(!readAll(exportFolder() + "pressure.html").contains("SECRET"));
-        QVERIFY(QFile::exists(exportFolder() + "images/pen.png"));
-        QVERIFY(!QFile::exists(exportFolder() + "images/secret/password.txt"));
-        QVERIFY(!QFile::exists(exportFolder() + "images/password.txt"));
+        QString why;
+        QVERIFY(!m_engine.build(&why));
+        QVERIFY2(why.startsWith("Unable to read the help file " + sources), qPrintable(why));
+        for (const QByteArray &content : MTestHelpRoot::contentsUnder(m_folder.path() + "export"))
+            QVERIFY(!content.contains("SECRET") && !content.contains("hunter2"));
+        QCOMPARE(MTestHelpRoot::exportEntries(m_folder.path()), QStringList{"en"});
         QCOMPARE(elsewhere.readFile("keep.txt"), QByteArray("mine"));
     }
 

@@ -1,9 +1,12 @@
 #include "mhelpengine.h"
 #include "mhelpwidget.h"
 #include "msettings.h"
+#include "mtestfilesizelimit.h"
 #include "mtestfolder.h"
+#include "mtestordinaryuser.h"
 #include "mtestscreenshot.h"
 #include "mtesthelproot.h"
+#include "mtestsmalldisk.h"
 #include "mutility.h"
 
 #include <QDir>
@@ -11,13 +14,13 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,42 +60,60 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every file under the folder with its bytes.
-QMap<QString, QByteArray> contentsUnder(const QString &folder)
+// Copies the file, or the folder with everything in it.
+bool copyTree(const QString &from, const QString &to)
 {
-    QMap<QString, QByteArray> contents;
-    for (const QString &file : filesUnder(folder))
-        contents.insert(file, readAll(folder + QLatin1Char('/') + file));
-    return contents;
+    if (!QFileInfo(from).isDir())
+        return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!copyTree(file, to + QLatin1Char('/') + QDir(from).relativeFilePath(file)))
+            return false;
+    }
+    return true;
 }
 
-// The user nobody: root reads any file whatever its mode.
-constexpr uid_t kOtherUser = 65534;
-
-// kalmihelp run to its end (as the user nobody when asOther), killed when
-// it hangs.
-bool runHelp(QProcess &process, const QStringList &arguments, bool asOther, const QString &home = QString())
+// kalmihelp run to its end (as the user when one is given), null when it
+// hangs or cannot be started.
+std::unique_ptr<QProcess> runHelp(const QStringList &arguments, MTestOrdinaryUser *user = nullptr)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (asOther) {
-        for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-            environment.insert(QLatin1String(variable), home);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(kOtherUser),
-                                                             QStringLiteral("--regid=%1").arg(kOtherUser),
-                                                             QStringLiteral("--clear-groups"), program}
-                                                     + arguments);
-    } else {
-        process.setProcessEnvironment(environment);
-        process.start(program, arguments);
+    if (user)
+        return user->runProgram(program, arguments, environment);
+    std::unique_ptr<QProcess> process(new QProcess);
+    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    own.insert(environment);
+    process->setProcessEnvironment(own);
+    process->start(program, arguments);
+    if (!process->waitForFinished(30000)) {
+        process->kill();
+        process->waitForFinished();
+        return nullptr;
     }
-    const bool ended = process.waitForFinished(30000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
+    return process;
+}
+
+// A help root with a stylesheet among its sources, its site built (by the
+// user, whose the root is then, when one is given).
+bool builtSite(const QString &root, MTestOrdinaryUser *user = nullptr)
+{
+    const QString css = root + QStringLiteral("source/en/css/site.css");
+    QFile file(css);
+    if (!QDir().mkpath(root) || !MTestHelpRoot::copyTo(root) || !QDir().mkpath(QFileInfo(css).path())
+        || !file.open(QIODevice::WriteOnly) || file.write("body { color: black; }\n") <= 0)
+        return false;
+    file.close();
+    if (user) {
+        QProcess chown;
+        chown.start(QStringLiteral("chown"),
+                    {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(user->uid()).arg(user->gid()), root});
+        if (!chown.waitForFinished() || chown.exitCode() != 0)
+            return false;
     }
-    return ended;
+    const std::unique_ptr<QProcess> process = runHelp({QStringLiteral("--build"), root}, user);
+    return process && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 // Makes the source something the build cannot read, of the kind named.
@@ -220,43 +241,137 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, kind);
         // Root reads what its mode forbids: the user nobody runs the tool then.
-        const bool asOther = kind == QLatin1String("unreadable") && ::geteuid() == 0;
-        QTemporaryDir other(QStringLiteral("/tmp/kalmihelp-XXXXXX"));
-        MTestFolder folder;
-        const QString root = asOther ? other.path() + QStringLiteral("/root/") : folder.path();
-        QVERIFY(QDir().mkpath(root));
-        QVERIFY(MTestHelpRoot::copyTo(root));
-        const QString sources = root + QStringLiteral("source/en/");
-        QDir().mkpath(sources + QStringLiteral("css"));
-        QFile css(sources + QStringLiteral("css/site.css"));
-        QVERIFY(css.open(QIODevice::WriteOnly) && css.write("body { color: black; }\n") > 0);
-        css.close();
-        if (asOther) {
-            QProcess chown;
-            chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOtherUser), other.path()});
-            QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
+        std::unique_ptr<MTestOrdinaryUser> user;
+        if (kind == QLatin1String("unreadable") && !MTestOrdinaryUser::isOrdinary()) {
+            user.reset(new MTestOrdinaryUser);
+            if (!user->skipReason().isEmpty())
+                QSKIP(qPrintable(user->skipReason()));
         }
-        QProcess first;
-        QVERIFY(runHelp(first, {QStringLiteral("--build"), root}, asOther, other.path()));
-        QCOMPARE(first.exitCode(), 0);
+        MTestFolder folder;
+        const QString root = (user ? user->folder() : folder.path()) + QStringLiteral("root/");
+        QVERIFY(builtSite(root, user.get()));
+        const QString sources = root + QStringLiteral("source/en/");
         const QString site = root + QStringLiteral("export/en");
-        const QMap<QString, QByteArray> published = contentsUnder(site);
+        const QMap<QString, QByteArray> published = MTestHelpRoot::contentsUnder(site);
         QVERIFY(published.contains(QStringLiteral("pressure.html")));
         QVERIFY(published.contains(QStringLiteral("css/site.css")));
 
         const QString path = sources + source;
-        QVERIFY(makeUnreadable(path, kind, asOther ? other.path() : folder.path()));
-        QProcess again;
+        QVERIFY(makeUnreadable(path, kind, root));
         QElapsedTimer took;
         took.start();
-        QVERIFY2(runHelp(again, {QStringLiteral("--build"), root}, asOther, other.path()), "the build hangs");
+        const std::unique_ptr<QProcess> again = runHelp({QStringLiteral("--build"), root}, user.get());
+        QVERIFY2(again, "the build hangs");
         QVERIFY(took.elapsed() < 20000);
-        const QString error = QString::fromLocal8Bit(again.readAllStandardError());
-        QVERIFY2(again.exitCode() != 0, qPrintable(error));
+        const QString error = QString::fromLocal8Bit(again->readAllStandardError());
+        QVERIFY2(again->exitCode() != 0, qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("kalmihelp: ")) && error.contains(path), qPrintable(error));
-        QCOMPARE(contentsUnder(site), published);
+        QCOMPARE(MTestHelpRoot::contentsUnder(site), published);
         if (kind == QLatin1String("unreadable"))
             ::chmod(QFile::encodeName(path).constData(), 0644);
+    }
+
+    // The disk fills while the site is built: the build ends in words naming
+    // the page it could not write, the published site stays byte for byte,
+    // and nothing of the new one is left beside it.
+    void fullDiskLeavesTheSite_data()
+    {
+        QTest::addColumn<bool>("smallDisk");
+        QTest::newRow("a small filesystem") << true;
+        QTest::newRow("a file size limit") << false;
+    }
+
+    void fullDiskLeavesTheSite()
+    {
+        QFETCH(bool, smallDisk);
+        MTestFolder folder;
+        std::unique_ptr<MTestSmallDisk> disk;
+        if (smallDisk) {
+            disk.reset(new MTestSmallDisk(folder.path() + QStringLiteral("disk"), 1024));
+            if (!disk->skipReason().isEmpty())
+                QSKIP(qPrintable(disk->skipReason()));
+        }
+        const QString root = folder.path() + (smallDisk ? QStringLiteral("disk/root/") : QStringLiteral("root/"));
+        QVERIFY(builtSite(root));
+        const QString site = root + QStringLiteral("export/en/");
+        const QMap<QString, QByteArray> published = MTestHelpRoot::contentsUnder(site);
+        QVERIFY(published.contains(QStringLiteral("pressure.html")));
+        QVERIFY(published.contains(QStringLiteral("css/site.css")));
+
+        // The page grows past what the disk has left.
+        QFile page(root + QStringLiteral("source/en/pressure.html"));
+        QVERIFY(page.open(QIODevice::Append));
+        const QByteArray paragraph = "<p>" + QByteArray(1000, 'w') + "</p>\n";
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(page.write(paragraph) == paragraph.size());
+        page.close();
+        std::unique_ptr<MTestFileSizeLimit> limit;
+        if (smallDisk) {
+            QVERIFY(disk->fillLeaving(128 * 1024));
+        } else {
+            limit.reset(new MTestFileSizeLimit(64 * 1024));
+            QVERIFY(limit->isActive());
+        }
+        const std::unique_ptr<QProcess> again = runHelp({QStringLiteral("--build"), root});
+        limit.reset();
+        QVERIFY2(again, "the build hangs");
+        const QString error = QString::fromLocal8Bit(again->readAllStandardError());
+        QVERIFY2(again->exitCode() == 1, qPrintable(error));
+        const QString refusal = QStringLiteral("kalmihelp: Unable to write the help page %1: ").arg(site + "pressure.html");
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QCOMPARE(MTestHelpRoot::contentsUnder(site), published);
+        QCOMPARE(MTestHelpRoot::exportEntries(root), QStringList{"en"});
+    }
+
+    // A page, a template, a stylesheet, an image or a folder of them that is
+    // a link: one out of the help root, or into the published site, ends the
+    // build in words naming it, the published site as it was; one that stays
+    // in the root is read as the file it names. No site is published with a
+    // part left out.
+    void linkedSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("built");
+        for (const char *source : {"pressure.html", "templates/header.html", "css/site.css", "images/pen.png", "images"}) {
+            QTest::addRow("%s, out of the root", source) << QString::fromLatin1(source) << "out of the root" << false;
+            QTest::addRow("%s, in the root", source) << QString::fromLatin1(source) << "in the root" << true;
+        }
+        QTest::newRow("css/site.css, into the published site") << "css/site.css" << "published" << false;
+    }
+
+    void linkedSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, place);
+        QFETCH(bool, built);
+        MTestFolder folder;
+        MTestFolder elsewhere;
+        const QString root = folder.path();
+        QVERIFY(builtSite(root));
+        const QString site = root + QStringLiteral("export/en/");
+        const QMap<QString, QByteArray> published = MTestHelpRoot::contentsUnder(site);
+
+        // The link names a file or folder the same as the one it stands for.
+        const QString path = root + QStringLiteral("source/en/") + source;
+        QString target = site + source;
+        if (place != QLatin1String("published")) {
+            target = (place == QLatin1String("in the root") ? root + QStringLiteral("shared/") : elsewhere.path()) + source;
+            QVERIFY(copyTree(path, target));
+        }
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+        QVERIFY(QFile::link(target, path));
+
+        const std::unique_ptr<QProcess> again = runHelp({QStringLiteral("--build"), root});
+        QVERIFY2(again, "the build hangs");
+        const QString error = QString::fromLocal8Bit(again->readAllStandardError());
+        QVERIFY2(again->exitCode() == (built ? 0 : 1), qPrintable(error));
+        if (!built) {
+            const QString refusal = QStringLiteral("kalmihelp: Unable to read the help file %1: ").arg(path);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+        }
+        QCOMPARE(MTestHelpRoot::contentsUnder(site), published);
+        QCOMPARE(MTestHelpRoot::exportEntries(root), QStringList{"en"});
     }
 
     // The program opens the page editor on a help root, as its authors start it.

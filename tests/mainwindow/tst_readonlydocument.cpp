@@ -77,9 +77,13 @@ private slots:
             MTestOrdinaryUser user;
             if (!user.skipReason().isEmpty())
                 QSKIP(qPrintable(user.skipReason()));
-            // The superuser's file, in a folder the painter may write.
-            if (othersFile)
-                QVERIFY(makeDocument(user.folder() + QLatin1String(kDocument), mode_t(mode)));
+            // The superuser's file, in a folder the painter may write; the
+            // painter's own is made here too and given to the painter (the
+            // seed lies where the painter may not reach it).
+            const QString path = user.folder() + QLatin1String(kDocument);
+            QVERIFY(makeDocument(path, mode_t(mode)));
+            if (!othersFile)
+                QVERIFY(::chown(QFile::encodeName(path).constData(), user.uid(), user.gid()) == 0);
             QString output;
             QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()),
                               QString::fromLatin1(QTest::currentDataTag()), output),
@@ -94,7 +98,7 @@ private slots:
             folder = own.path();
         }
         const QString path = folder + QLatin1String(kDocument);
-        if (!othersFile)
+        if (!othersFile && MTestOrdinaryUser::childFolder().isEmpty())
             QVERIFY(makeDocument(path, mode_t(mode)));
         QFile document(path);
         QVERIFY(document.open(QIODevice::ReadOnly));

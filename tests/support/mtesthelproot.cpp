@@ -26,4 +26,22 @@ QString goldenPath(const QString &name)
     return QStringLiteral(KALMI_TEST_DATA_DIR "/help/golden/") + name;
 }
 
+QMap<QString, QByteArray> contentsUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        contents.insert(QDir(folder).relativeFilePath(file.fileName()),
+                        file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return contents;
+}
+
+QStringList exportEntries(const QString &root)
+{
+    return QDir(QDir(root).filePath(QStringLiteral("export")))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace MTestHelpRoot

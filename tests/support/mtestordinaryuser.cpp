@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -62,15 +64,67 @@ QString executable()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// Whether every folder above the program lets other users through.
-bool reachable(const QString &path)
+// Whether other users may use the file as the bits say (read, run) and
+// every folder above it lets them through.
+bool reachable(const QString &path, mode_t bits)
 {
-    for (QString at = path; at != QLatin1String("/") && !at.isEmpty(); at = QFileInfo(at).absolutePath()) {
-        struct stat status;
+    struct stat status;
+    if (::stat(encoded(path).constData(), &status) != 0 || (status.st_mode & bits) != bits)
+        return false;
+    for (QString at = QFileInfo(path).absolutePath(); !at.isEmpty(); at = QFileInfo(at).absolutePath()) {
         if (::stat(encoded(at).constData(), &status) != 0 || !(status.st_mode & S_IXOTH))
             return false;
+        if (at == QLatin1String("/"))
+            break;
     }
     return true;
+}
+
+// The shared libraries this process has loaded.
+QStringList loadedLibraries()
+{
+    QStringList libraries;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return libraries;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int start = line.indexOf(" /");
+        const QString path = start < 0 ? QString() : QFile::decodeName(line.mid(start + 1).trimmed());
+        if (path.contains(QLatin1String(".so")) && !libraries.contains(path))
+            libraries.append(path);
+    }
+    return libraries;
+}
+
+// The file at to, for other users to read (and run when its owner may): a
+// second name where the filesystem allows and the file is theirs to read
+// already, else a copy. Empty when done, else why not.
+QString place(const QString &from, const QString &to)
+{
+    struct stat status;
+    if (::stat(encoded(from).constData(), &status) != 0)
+        return QStringLiteral("%1: %2").arg(from, QString::fromLocal8Bit(std::strerror(errno)));
+    const mode_t others = S_IROTH | ((status.st_mode & S_IXUSR) ? S_IXOTH : 0);
+    if ((status.st_mode & others) == others && ::link(encoded(from).constData(), encoded(to).constData()) == 0)
+        return QString();
+    if (!QFile::copy(from, to) || ::chmod(encoded(to).constData(), (status.st_mode & 07777) | others) != 0)
+        return QStringLiteral("%1 cannot be copied to %2.").arg(from, to);
+    return QString();
+}
+
+// The folder's files and folders at to, as place() puts each.
+QString placeFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to) || ::chmod(encoded(to).constData(), 0755) != 0)
+        return QStringLiteral("The folder %1 cannot be made.").arg(to);
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        const QString failure = entry.isDir() ? placeFolder(entry.absoluteFilePath(), target)
+                                              : place(entry.absoluteFilePath(), target);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return QString();
 }
 } // namespace
 
@@ -83,10 +137,6 @@ MTestOrdinaryUser::MTestOrdinaryUser()
     }
     m_uid = user->pw_uid;
     m_gid = user->pw_gid;
-    if (!reachable(executable())) {
-        m_skipReason = QStringLiteral("Other users cannot reach %1.").arg(executable());
-        return;
-    }
     QByteArray root("/tmp/kalmiuser.XXXXXX");
     if (!::mkdtemp(root.data()) || ::chmod(root.constData(), 0755) != 0) {
         m_skipReason = QStringLiteral("No folder for the user under /tmp.");
@@ -101,6 +151,48 @@ MTestOrdinaryUser::MTestOrdinaryUser()
             return;
         }
     }
+    m_skipReason = makeCopy();
+}
+
+QString MTestOrdinaryUser::makeCopy()
+{
+    const QString own = QFileInfo(executable()).absolutePath();
+    const bool closed = !reachable(executable(), S_IXOTH);
+    if (closed) {
+        // The libraries and data folders beside the program (the build's
+        // programs folder): the copy finds them as the program finds its own.
+        const QString copy = m_root + QStringLiteral("/programs");
+        if (!QDir().mkdir(copy) || ::chmod(encoded(copy).constData(), 0755) != 0)
+            return QStringLiteral("No folder for a copy of the test program under %1.").arg(m_root);
+        for (const QFileInfo &entry : QDir(own).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QString target = copy + QLatin1Char('/') + entry.fileName();
+            QString failure;
+            if (entry.isDir())
+                failure = placeFolder(entry.absoluteFilePath(), target);
+            else if (entry.fileName().contains(QLatin1String(".so")))
+                failure = place(entry.absoluteFilePath(), target);
+            if (!failure.isEmpty())
+                return QStringLiteral("No copy of the test program for the user: %1").arg(failure);
+        }
+        m_copy = copy + QLatin1Char('/');
+        if (reachableProgram(executable()).isEmpty())
+            return QStringLiteral("No copy of %1 for the user.").arg(executable());
+    }
+    for (const QString &library : loadedLibraries()) {
+        if (!(closed && QFileInfo(library).absolutePath() == own) && !reachable(library, S_IROTH))
+            return QStringLiteral("Other users cannot reach %1, which the test program loads.").arg(library);
+    }
+    return QString();
+}
+
+QString MTestOrdinaryUser::reachableProgram(const QString &program)
+{
+    if (m_copy.isEmpty())
+        return program;
+    const QString copy = m_copy + QFileInfo(program).fileName();
+    if (QFileInfo(program).absolutePath() != QFileInfo(executable()).absolutePath())
+        return QString();
+    return QFileInfo::exists(copy) || place(program, copy).isEmpty() ? copy : QString();
 }
 
 MTestOrdinaryUser::~MTestOrdinaryUser()
@@ -124,13 +216,8 @@ QString MTestOrdinaryUser::folder() const
     return m_root.isEmpty() ? QString() : m_root + QStringLiteral("/files/");
 }
 
-bool MTestOrdinaryUser::run(const QString &function, const QString &tag, QString &output,
-                            const QProcessEnvironment &extra, int timeoutMs)
+QProcessEnvironment MTestOrdinaryUser::environment(const QProcessEnvironment &extra) const
 {
-    if (!m_skipReason.isEmpty() || m_root.isEmpty()) {
-        output = m_skipReason;
-        return false;
-    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_root + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root + QStringLiteral("/config"));
@@ -139,10 +226,16 @@ bool MTestOrdinaryUser::run(const QString &function, const QString &tag, QString
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("TMPDIR"), m_root + QStringLiteral("/tmp"));
     environment.insert(QString::fromLatin1(kFolderVariable), folder());
+    // The copy's libraries before those its build names, which the user cannot reach.
+    if (!m_copy.isEmpty()) {
+        const QString libraries = environment.value(QStringLiteral("LD_LIBRARY_PATH"));
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                           libraries.isEmpty() ? m_copy : m_copy + QLatin1Char(':') + libraries);
+    }
     // The display's cookie, where it has one, in a file the user may read.
     const QString cookie = environment.value(QStringLiteral("XAUTHORITY"));
-    if (!cookie.isEmpty() && QFileInfo::exists(cookie)) {
-        const QString copy = m_root + QStringLiteral("/home/.Xauthority");
+    const QString copy = m_root + QStringLiteral("/home/.Xauthority");
+    if (!cookie.isEmpty() && cookie != copy && QFileInfo::exists(cookie)) {
         QFile::remove(copy);
         if (QFile::copy(cookie, copy) && own(copy, m_uid, m_gid, 0600))
             environment.insert(QStringLiteral("XAUTHORITY"), copy);
@@ -154,11 +247,38 @@ bool MTestOrdinaryUser::run(const QString &function, const QString &tag, QString
     }
     for (const QString &key : extra.keys())
         environment.insert(key, extra.value(key));
+    return environment;
+}
 
+std::unique_ptr<QProcess> MTestOrdinaryUser::runProgram(const QString &program, const QStringList &arguments,
+                                                        const QProcessEnvironment &extra, int timeoutMs)
+{
+    const QString path = m_skipReason.isEmpty() && !m_root.isEmpty() ? reachableProgram(program) : QString();
+    if (path.isEmpty())
+        return nullptr;
+    std::unique_ptr<QProcess> process(new UserProcess(m_uid, m_gid));
+    process->setProcessEnvironment(environment(extra));
+    process->setWorkingDirectory(m_root + QStringLiteral("/home"));
+    process->start(path, arguments);
+    if (!process->waitForFinished(timeoutMs)) {
+        process->kill();
+        process->waitForFinished(10000);
+        return nullptr;
+    }
+    return process;
+}
+
+bool MTestOrdinaryUser::run(const QString &function, const QString &tag, QString &output,
+                            const QProcessEnvironment &extra, int timeoutMs)
+{
+    if (!m_skipReason.isEmpty() || m_root.isEmpty()) {
+        output = m_skipReason;
+        return false;
+    }
     UserProcess process(m_uid, m_gid);
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(environment(extra));
     process.setWorkingDirectory(m_root + QStringLiteral("/home"));
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(executable(), {tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
+    process.start(reachableProgram(executable()), {tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
     return MTestOtherProgram::passes(process, timeoutMs, output);
 }
