@@ -214,7 +214,13 @@ void MBrushStream::fromJson(const QJsonObject &json, const QString &source)
     if (json.contains(QStringLiteral("id")))
         readId(json.value(QStringLiteral("id")), source);
     m_brush->setDescription(MUtility::jsonLibraryName(json.value(QStringLiteral("description")), QStringLiteral("brush"), "Brushes"));
-    m_brush->set_shaderId(json.value(QStringLiteral("shaderId")).toString().toUpper(), m_brush->effects());
+    const QString engineId = json.value(QStringLiteral("shaderId")).toString().trimmed().toUpper();
+    m_brush->set_shaderId(engineId, m_brush->effects());
+    // An engine the library lacks is the brush's still: the brush keeps its
+    // id, is refused where it would paint, and is whole again once the
+    // engine is back.
+    if (!engineId.isEmpty() && !m_brush->hasShader())
+        m_brush->setShaderState({engineId, {}, true});
     m_brush->setGroup(MUtility::jsonLibraryName(json.value(QStringLiteral("group")), QStringLiteral("basics"), "Brushes"));
     m_brush->setVersion(MUtility::jsonWholeNumber(json.value(QStringLiteral("version")), 0));
 
@@ -280,10 +286,13 @@ void MBrushStream::readShaderValues(const QJsonValue &value)
     MValues *values = m_brush->shaderValues();
     values->clear();
     MShader *shader = m_brush->engine();
-    if (!shader)
-        return;
-    m_brush->loadDefaultValues(m_brush->shaderId(), m_brush->effects());
     const QJsonArray array = value.toArray();
+    if (!shader) {
+        if (m_brush->hasShader())
+            keepShaderValues(array);
+        return;
+    }
+    m_brush->loadDefaultValues(m_brush->shaderId(), m_brush->effects());
     for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();
         const QByteArray name = object.value(QStringLiteral("paramName")).toString().toLatin1();
@@ -304,5 +313,25 @@ void MBrushStream::readShaderValues(const QJsonValue &value)
             && !stored.convert(param->type()))
             continue;
         values->setValue(name, stored);
+    }
+}
+
+// Without its engine there are no parameters to check the values against:
+// they are kept as the file holds them, so that a save writes them back.
+void MBrushStream::keepShaderValues(const QJsonArray &array)
+{
+    MValues *values = m_brush->shaderValues();
+    for (const QJsonValue &element : array) {
+        const QJsonObject object = element.toObject();
+        const QByteArray name = object.value(QStringLiteral("paramName")).toString().toLatin1();
+        const QJsonValue read = object.value(QStringLiteral("paramValue"));
+        if (name.isEmpty())
+            continue;
+        // Numbers as doubles: a whole number would read as a long long,
+        // which no write takes.
+        if (read.isDouble())
+            values->setValue(name, read.toDouble());
+        else if (read.isBool() || read.isString())
+            values->setValue(name, read.toVariant());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QSize>
@@ -12,8 +13,9 @@ class MBrush;
 // engine values, texture and preview. Reading is lenient: whatever a file
 // lacks or holds wrongly takes the default, and nothing in it can make the
 // brush claim an id that is not a braced UUID. The engine and its values are
-// read through the brush's effect library (MBrush::effects()); without one
-// the brush is read without engine.
+// read through the brush's effect library (MBrush::effects()); an engine the
+// library lacks (or no library) leaves the brush its engine's id and the
+// values as the file holds them.
 class MBrushStream : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ private:
     void readSetting(int setting, const QJsonObject &json, const QString &source);
     void readQuickSettings(const QJsonValue &value);
     void readShaderValues(const QJsonValue &value);
+    void keepShaderValues(const QJsonArray &array);
 
     MBrush *m_brush;
 };

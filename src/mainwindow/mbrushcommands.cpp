@@ -24,6 +24,7 @@
 #include "mcolorpickertool.h"
 #include "mcolorpalettewidget.h"
 #include "mlogger.h"
+#include "mshaderlist.h"
 #include "msettings.h"
 #include "mtool.h"
 #include "mtools.h"
@@ -50,7 +51,13 @@ MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *v
     , m_colorPaletteWidget(panels.colorPalette)
     , m_library(library)
 {
-    setupBrushShortcuts();
+    showSelectBrushMenu();
+    // The menu follows the library: added, removed, renamed and reordered brushes.
+    connect(m_library, &QAbstractItemModel::rowsInserted, this, &MBrushCommands::showSelectBrushMenu);
+    connect(m_library, &QAbstractItemModel::rowsRemoved, this, &MBrushCommands::showSelectBrushMenu);
+    connect(m_library, &QAbstractItemModel::modelReset, this, &MBrushCommands::showSelectBrushMenu);
+    connect(m_library, &QAbstractItemModel::layoutChanged, this, &MBrushCommands::showSelectBrushMenu);
+    connect(m_library, &QAbstractItemModel::dataChanged, this, &MBrushCommands::showSelectBrushMenu);
     restoreRadii();
     m_selectedBrush = qobject_cast<MBrush *>(m_library->current());
     connect(m_library, &MBrushList::currentRowChanged, this, &MBrushCommands::selectBrush);
@@ -92,16 +99,48 @@ MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *v
 
 MBrushCommands::~MBrushCommands() = default;
 
-void MBrushCommands::setupBrushShortcuts()
+void MBrushCommands::showSelectBrushMenu()
 {
-    MBrushList *brushes = m_library;
-    for (int i = 0; i < 10 && i < brushes->rowCount(); ++i) {
-        auto *action = new QAction(brushes->brush(i)->description(), m_window);
+    const int count = qMin(10, m_library->rowCount());
+    while (m_selectBrushActions.size() > count)
+        delete m_selectBrushActions.takeLast();
+    while (m_selectBrushActions.size() < count) {
+        const int i = m_selectBrushActions.size();
+        auto *action = new QAction(m_window);
         action->setShortcut(QKeySequence(int(Qt::CTRL) + int(Qt::Key_0) + i));
         action->setData(i);
         ui.menuSelectBrush->addAction(action);
         connect(action, &QAction::triggered, this, &MBrushCommands::selectBrushByShortcut);
+        m_selectBrushActions.append(action);
     }
+    for (int i = 0; i < count; ++i)
+        m_selectBrushActions.at(i)->setText(m_library->brush(i)->description());
+}
+
+QString MBrushCommands::missingEngine(const MBrush *brush) const
+{
+    const QString id = brush ? brush->shaderId().trimmed() : QString();
+    const MShaderList *effects = m_view->canvas()->effects();
+    return id.isEmpty() || (effects && effects->find(id)) ? QString() : id;
+}
+
+void MBrushCommands::tellBrushesWithoutEngine()
+{
+    QStringList lines;
+    for (int row = 0; row < m_library->rowCount(); ++row) {
+        const MBrush *brush = m_library->brush(row);
+        const QString id = missingEngine(brush);
+        if (!id.isEmpty())
+            lines << tr("%1/%2: the engine %3").arg(brush->group(), brush->description(), id);
+    }
+    if (lines.isEmpty())
+        return;
+    MLogger::log(QStringLiteral("Brushes without their engine: %1").arg(lines.join(QStringLiteral("; "))));
+    MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"),
+                                tr("These brushes cannot be used: their engines are not in the effect library. "
+                                   "Their files keep the engines' ids, and the brushes paint again once the "
+                                   "engines are back:\n%1")
+                                    .arg(lines.join(QLatin1Char('\n'))));
 }
 
 void MBrushCommands::selectBrushByShortcut()
@@ -298,15 +337,26 @@ void MBrushCommands::importBrushFile()
     if (!MBrushList::isBrushFile(path)) {
         MLogger::log(QStringLiteral("Not a brush file: %1").arg(path));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"),
-                              tr("Error during file loading. Check if this file is a valid brush file and retry."));
+                                    tr("Error during file loading. Check if this file is a valid brush file and retry."),
+                                    QMessageBox::Ok, QMessageBox::NoButton, path);
         return;
     }
     const MBrush *brush = m_library->importBrush(path);
     if (!brush) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."),
+                                    QMessageBox::Ok, QMessageBox::NoButton, path);
         return;
     }
-    reportBrushAdded(brush->group(), brush->description());
+    const QString engine = missingEngine(brush);
+    if (engine.isEmpty()) {
+        reportBrushAdded(brush->group(), brush->description());
+        return;
+    }
+    MLogger::log(QStringLiteral("Imported brush %1/%2 without its engine %3").arg(brush->group(), brush->description(), engine));
+    MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"),
+                                tr("The brush %1/%2 is added. Its engine %3 is not in the effect library: the brush "
+                                   "keeps it, and cannot be used until the engine is there.")
+                                    .arg(brush->group(), brush->description(), engine));
 }
 
 void MBrushCommands::saveSelectionAsTexturedBrush()

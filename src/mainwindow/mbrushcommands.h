@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -82,13 +83,20 @@ public:
     void showBrushSettings();
     // Keeps the current brush's radius, as the painter left it, for the next start.
     void rememberBrushRadius();
+    // Tells the painter, in one box, which brushes of the library lack their
+    // engine; nothing when none does.
+    void tellBrushesWithoutEngine();
 
 signals:
     // A change that takes effect at the next start.
     void restartWanted(const QString &message);
 
 private:
-    void setupBrushShortcuts();
+    // Tools > Select brush: the first ten brushes of the library, chosen with
+    // Ctrl and their row's digit, as the library holds them now.
+    void showSelectBrushMenu();
+    // The id of the brush's engine when the effect library lacks it, else empty.
+    QString missingEngine(const MBrush *brush) const;
     void selectBrushByShortcut();
     void selectBrush();
     // The brush panel's title names the brush chosen, under its name now.
@@ -138,4 +146,5 @@ private:
     std::unique_ptr<MColorPickerTool> m_picker;
     // The brush selected last, whose radius is kept when another is selected.
     QPointer<MBrush> m_selectedBrush;
+    QList<QAction *> m_selectBrushActions;
 };

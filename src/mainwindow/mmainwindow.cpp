@@ -584,6 +584,8 @@ void MMainWindow::showEvent(QShowEvent *event)
     if (!m_shownEmitted) {
         m_shownEmitted = true;
         emitShown();
+        // Once the window is there to be read over.
+        QTimer::singleShot(0, m_brushes, &MBrushCommands::tellBrushesWithoutEngine);
     }
 }
 

@@ -105,9 +105,8 @@ bool MBrushTool::mousePressEvent(MEvent *event)
     if (m_mode == Stroking)
         finishStroke();
     // Without a brush there is nothing to paint with; nor with an engine
-    // that does not compile.
-    MBrush *current = brush();
-    if (!current || !view->canUseEffect(current->shaderId()))
+    // that is missing or does not compile.
+    if (!brush() || !canUseBrushEngine())
         return true;
     const bool left = isLeft(event);
     const QPointF position = positionOf(event);

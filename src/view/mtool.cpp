@@ -400,8 +400,7 @@ bool MTool::canDraw(bool showMessage)
 
 bool MTool::canUseBrushEngine() const
 {
-    const MBrush *brush = currentPaint().brush;
-    return !brush || !m_view || m_view->canUseEffect(brush->shaderId());
+    return !m_view || m_view->canUseBrush(currentPaint().brush);
 }
 
 int MTool::pointIndexAt(MEvent *event)

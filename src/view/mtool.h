@@ -171,8 +171,9 @@ public:
     // True when the current layer can be painted; otherwise tells the user
     // when asked to.
     virtual bool canDraw(bool showMessage);
-    // Whether the current brush's engine compiles, as whatever strokes with
-    // the brush asks first; when not, the painter is told in a box.
+    // Whether the current brush strokes with its own engine (MViewPort::canUseBrush),
+    // as whatever strokes with the brush asks first; when not, the painter is
+    // told in a box.
     bool canUseBrushEngine() const;
     virtual int pointIndexAt(MEvent *event);
     // The lowest index of a control point whose handle holds the view

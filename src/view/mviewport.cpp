@@ -1,5 +1,6 @@
 #include "mviewport.h"
 
+#include "mbrush.h"
 #include "mcanvas.h"
 #include "mlayeredits.h"
 #include "mlayerstack.h"
@@ -41,6 +42,24 @@ bool MViewPort::canUseEffect(const QString &id) const
                                 QCoreApplication::translate("MViewPort", "The effect %1 is not in the effect library: "
                                                                          "it cannot be used.")
                                     .arg(id));
+    return false;
+}
+
+bool MViewPort::canUseBrush(const MBrush *brush) const
+{
+    const QString id = brush ? brush->shaderId().trimmed() : QString();
+    if (id.isEmpty())
+        return true;
+    const MShaderList *effects = canvas()->effects();
+    if (MShader *engine = effects ? effects->find(id) : nullptr)
+        return canUseEffect(engine);
+    const QString name = brush->group() + QLatin1Char('/') + brush->description();
+    MLogger::log(QStringLiteral("The brush %1 is refused: its engine %2 is not in the effect library").arg(name, id));
+    const auto tr = [](const char *text) { return QCoreApplication::translate("MViewPort", text); };
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                tr("The brush engine %1 of the brush %2 is not in the effect library: "
+                                   "it cannot be used.")
+                                    .arg(id, name));
     return false;
 }
 

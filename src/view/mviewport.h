@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class MBrush;
 class MCanvas;
 class MLayerEdits;
 struct MDocumentParts;
@@ -52,6 +53,10 @@ public:
     // The same for the document's effect of that id (an id the library
     // lacks is told, and refused); no id asks for none.
     bool canUseEffect(const QString &id) const;
+    // Whether the brush strokes with its own engine: none, or one that is in
+    // the effect library and compiles. A brush whose engine the library
+    // lacks is refused in the same box, naming the brush and the engine's id.
+    bool canUseBrush(const MBrush *brush) const;
     // The current layer's effect changed by the function, as one undo step.
     // A layer that takes no paint keeps its effect as it keeps its pixels:
     // the painter is told as canDraw tells, and false.

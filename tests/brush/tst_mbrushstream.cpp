@@ -223,7 +223,8 @@ private slots:
 
     // The engine and its values are read through the brush's effect library:
     // the one it is given, else that of the brush library holding it; a copy
-    // looks where its original does, and a brush of neither reads without.
+    // looks where its original does. A brush of neither keeps the engine's
+    // id, and the values as the file holds them.
     void engineFoundInTheBrushesEffectLibrary_data()
     {
         QTest::addColumn<QString>("reader");
@@ -260,8 +261,18 @@ private slots:
         MBrush *read = readers.value(reader);
         QCOMPARE(read->effects(), engine.isEmpty() ? nullptr : effects.get());
         QVERIFY(read->loadFromFile(path));
-        QCOMPARE(read->shaderId(), engine);
-        QCOMPARE(read->shaderValues()->values().value("steps", -1).toInt(), engine.isEmpty() ? -1 : 7);
+        QCOMPARE(read->shaderId(), kEngine);
+        QCOMPARE(bool(read->engine()), !engine.isEmpty());
+        const QVariant steps = read->shaderValues()->values().value("steps");
+        QCOMPARE(steps.toInt(), 7);
+        QCOMPARE(steps.userType(), engine.isEmpty() ? int(QMetaType::Double) : int(QMetaType::Int));
+        // Saved again, the file still names the engine and holds its values.
+        const QJsonObject saved = MBrushStream(read).toJson();
+        QCOMPARE(saved.value(QStringLiteral("shaderId")).toString(), kEngine);
+        QVERIFY(saved.value(QStringLiteral("shaderValues"))
+                    .toArray()
+                    .contains(QJsonObject{{QStringLiteral("paramName"), QStringLiteral("steps")},
+                                          {QStringLiteral("paramValue"), 7}}));
     }
 
     void writtenDocument()
@@ -356,9 +367,12 @@ private slots:
         QTest::newRow("id without braces") << json("{'id': '6f9619ff-8b86-d011-b42d-00c04fc964ee'}")
                                            << "id=" + kId + " | logged=1";
         QTest::newRow("id of the wrong type") << json("{'id': 42}") << "id=" + kId + " | logged=1";
+        // Kept as the file has them, for the engine's return.
         QTest::newRow("unknown brush engine")
-            << json("{'shaderId': '{00000000-0000-0000-0000-000000000001}', 'shaderValues': [{'paramName': 'steps', 'paramValue': 2}]}")
-            << "shaderId= | shaderValues=";
+            << json("{'shaderId': '{00000000-0000-0000-0000-000000000001}', 'shaderValues': [{'paramName': 'steps', 'paramValue': 2},"
+                    " {'paramName': 'tint', 'paramValue': '#0000ff'}, {'paramName': 'on', 'paramValue': true},"
+                    " {'paramName': 'list', 'paramValue': [1]}, {'paramName': '', 'paramValue': 1}, 7]}")
+            << "shaderId={00000000-0000-0000-0000-000000000001} | shaderValues=on=bool:true,steps=double:2,tint=QString:#0000ff";
         QTest::newRow("brush engine values")
             << json("{'shaderId': '") + kEngine.toLower().toLatin1()
                    + json("', 'shaderValues': [{'paramName': 'steps', 'paramValue': 2},"

@@ -14,7 +14,6 @@
 #include "mcanvas.h"
 #include "mdocumentstorage.h"
 #include "meditor.h"
-#include "mlinetool.h"
 #include "mmainwindow.h"
 #include "mshader.h"
 #include "mshaderlist.h"
@@ -42,7 +41,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -135,43 +133,8 @@ private:
     // A stroke with the current brush, as the tool makes it.
     bool strokeWith(const QString &tool)
     {
-        MMainWindow *window = m_painting.window();
-        MWidget *view = m_painting.view();
         m_painting.paintWith(6.0, 1.0, QColor(20, 40, 200));
-        const auto click = [view](const QPointF &at, Qt::KeyboardModifiers modifiers) {
-            const QPointF p = view->transform()->map(at);
-            MTestMainWindow::mouse(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, modifiers);
-            MTestMainWindow::mouse(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, modifiers);
-        };
-        if (tool == QLatin1String("brush"))
-            return MTestMainWindow::drag(view, QPointF(-100, 60), QPointF(100, 60), 20);
-        if (tool == QLatin1String("brush line")) {
-            click(QPointF(-100, 70), Qt::ControlModifier);
-            click(QPointF(100, 70), Qt::NoModifier);
-            return true;
-        }
-        if (tool == QLatin1String("line")) {
-            window->tools()->activate(MTool::LineTool, true);
-            window->tools()->tool<MLineTool>(MTool::LineTool)->set_lineType(MLineTool::SingleLineType);
-            click(QPointF(-150, -100), Qt::NoModifier);
-            click(QPointF(150, 100), Qt::NoModifier);
-            window->tools()->activate(MTool::BrushTool, true);
-            return true;
-        }
-        if (tool == QLatin1String("comic strip")) {
-            MTestMainWindow::printComicStrip(window);
-            window->tools()->activate(MTool::BrushTool, true);
-            return true;
-        }
-        if (tool == QLatin1String("stroke selection")) {
-            QPainterPath outline;
-            outline.addRect(QRectF(-120, -90, 240, 180));
-            canvas()->setClipPath(outline);
-            action("actionStrokeSelection")->trigger();
-            canvas()->resetClipPath();
-            return true;
-        }
-        return false;
+        return MTestMainWindow::strokeWithTool(m_painting.window(), tool);
     }
 
     // The one refusal the command showed: the name and the first error.

@@ -242,12 +242,13 @@ private slots:
             QVERIFY(dock->editor("amount"));
         if (fullDisk) {
             // The file that could not be rewritten still names the engine,
-            // and still loads, without it.
+            // and still loads, keeping its id without the engine.
             QCOMPARE(readJson(subjects.first()->userFilePath()).value("shaderId").toString(), engineId);
             MBrushList reread(folder("brushes", "system"), folder("brushes", "user"));
             const int row = reread.indexOfBrushId(subjects.first()->id());
             QVERIFY(row >= 0);
-            QCOMPARE(reread.brush(row)->shaderId(), QString());
+            QCOMPARE(reread.brush(row)->shaderId(), engineId);
+            QVERIFY(!reread.brush(row)->engine());
         }
     }
 

@@ -5,6 +5,7 @@
 #include "mevent.h"
 #include "mfield.h"
 #include "mlibraries.h"
+#include "mlinetool.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "mtestdialogscript.h"
@@ -35,6 +36,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -116,6 +118,46 @@ void printComicStrip(MMainWindow *window)
         (comic->*set)(10);
     comic->setup();
     comic->print();
+}
+
+bool strokeWithTool(MMainWindow *window, const QString &tool)
+{
+    MWidget *view = window->view();
+    const auto click = [view](const QPointF &at, Qt::KeyboardModifiers modifiers) {
+        const QPointF p = view->transform()->map(at);
+        mouse(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, modifiers);
+        mouse(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, modifiers);
+    };
+    window->tools()->activate(MTool::BrushTool, true);
+    if (tool == QLatin1String("brush"))
+        return drag(view, QPointF(-100, 60), QPointF(100, 60), 20);
+    if (tool == QLatin1String("brush line")) {
+        click(QPointF(-100, 70), Qt::ControlModifier);
+        click(QPointF(100, 70), Qt::NoModifier);
+        return true;
+    }
+    if (tool == QLatin1String("line")) {
+        window->tools()->activate(MTool::LineTool, true);
+        window->tools()->tool<MLineTool>(MTool::LineTool)->set_lineType(MLineTool::SingleLineType);
+        click(QPointF(-150, -100), Qt::NoModifier);
+        click(QPointF(150, 100), Qt::NoModifier);
+        window->tools()->activate(MTool::BrushTool, true);
+        return true;
+    }
+    if (tool == QLatin1String("comic strip")) {
+        printComicStrip(window);
+        window->tools()->activate(MTool::BrushTool, true);
+        return true;
+    }
+    if (tool == QLatin1String("stroke selection")) {
+        QPainterPath outline;
+        outline.addRect(QRectF(-120, -90, 240, 180));
+        view->canvas()->setClipPath(outline);
+        window->findChild<QAction *>(QStringLiteral("actionStrokeSelection"))->trigger();
+        view->canvas()->resetClipPath();
+        return true;
+    }
+    return false;
 }
 
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,

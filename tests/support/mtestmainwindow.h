@@ -41,6 +41,13 @@ std::unique_ptr<MMainWindow> open(const QSize &documentSize, const QSize &window
 // document's) and printed with the current brush.
 void printComicStrip(MMainWindow *window);
 
+// One stroke with the current brush and colour, made by the tool named:
+// "brush" (a drag), "brush line" (Ctrl+click, click), "line" (a single line
+// of the line tool), "comic strip" (printComicStrip) or "stroke selection"
+// (a rectangle stroked with the command, then dropped); the brush tool is
+// active after it. False for an unknown tool or a drag out of the view.
+bool strokeWithTool(MMainWindow *window, const QString &tool);
+
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
            Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
