@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <signal.h>
@@ -54,6 +55,14 @@ QString startTime(qint64 pid)
     return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
 }
 
+// A name folderName gives: "<id>-<start>", or "<id>" where the start is
+// not known.
+bool isRunFolderName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[1-9][0-9]*(-[0-9]+)?$"));
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 QString MCacheFolder::root()
@@ -95,16 +104,19 @@ void MCacheFolder::clear(bool removeOwn)
     const QFileInfoList entries =
         QDir(shared).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
+        // Only what this program's runs make: a folder of a run's name. The
+        // folder may be a painter's (a data folder that is a link), and
+        // whatever else stands in it is theirs.
+        if (entry.isSymLink() || !entry.isDir() || !isRunFolderName(entry.fileName()))
+            continue;
         const QString path = entry.absoluteFilePath();
-        if (entry.isSymLink()) {
-            QFile::remove(path);
-        } else if (entry.fileName() == mine) {
+        if (entry.fileName() == mine) {
             MFolders::removeDirectory(path, removeOwn, true);
-        } else if (!entry.isDir()) {
-            QFile::remove(path);
         } else if (!isOwnerRunning(entry.fileName())) {
             if (MFolders::removeDirectory(path, true, true))
                 MLogger::log(QStringLiteral("Removed %1, left by a run that ended").arg(path));
+            else
+                MLogger::systemError(QStringLiteral("%1, left by a run that ended, cannot be removed whole").arg(path));
         }
     }
 }

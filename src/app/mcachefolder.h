@@ -7,8 +7,9 @@
 // of its own named after its process (its id and the moment it started, so
 // that a later process given the same id is another owner). A copy clears its
 // own folder, and what belongs to no running copy; never another live copy's
-// files. Links found where a folder is expected are removed as links and
-// never followed.
+// files. Only folders of its own naming are ever removed: whatever else
+// stands in the shared folder is left. Links found where one of its own
+// folders is expected are removed as links and never followed.
 class MCacheFolder
 {
 public:
@@ -22,7 +23,7 @@ public:
     // Whether the folder of that name belongs to a process that still runs.
     static bool isOwnerRunning(const QString &name);
     // Empties this process's folder (and removes it when removeOwn is set),
-    // then removes every other entry of the shared folder whose owner no
-    // longer runs.
+    // then removes every other run's folder of the shared folder whose owner
+    // no longer runs, logging each; nothing else of the shared folder.
     static void clear(bool removeOwn);
 };

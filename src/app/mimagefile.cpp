@@ -111,7 +111,8 @@ QImage MImageFile::fromMimeData(const QMimeData *data, QString *reason, const Si
 {
     if (!data)
         return QImage();
-    bool encoded = false;
+    // An image offered at all, and one in bytes to decode.
+    bool offered = false, encoded = false;
     // Why the first image offered did not decode, told when none does.
     QString failure;
     const QStringList formats = data->formats();
@@ -119,8 +120,12 @@ QImage MImageFile::fromMimeData(const QMimeData *data, QString *reason, const Si
         if (!format.startsWith(QLatin1String("image/")))
             continue;
         QByteArray bytes = data->data(format);
-        if (bytes.isEmpty())
+        offered = true;
+        if (bytes.isEmpty()) {
+            if (failure.isEmpty())
+                failure = QCoreApplication::translate("MImageFile", "The image is empty: it holds no bytes.");
             continue;
+        }
         encoded = true;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -138,9 +143,13 @@ QImage MImageFile::fromMimeData(const QMimeData *data, QString *reason, const Si
     }
     // The program's own copies come decoded already, in no image format;
     // another program's would be decoded here without a check.
-    if (!encoded && data->hasImage())
-        return qvariant_cast<QImage>(data->imageData());
-    if (encoded)
+    if (!encoded && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull())
+            return image;
+        offered = true;
+    }
+    if (offered)
         tell(reason, failure.isEmpty() ? QCoreApplication::translate("MImageFile", "The image does not decode.") : failure);
     return QImage();
 }

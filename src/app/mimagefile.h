@@ -30,7 +30,7 @@ public:
     static QImage thumbnail(const QString &path, const QSize &bound, QString *reason, const SizeCheck &check);
     // The first image the data holds in an image format that decodes; null
     // when none does, and reason tells why when one was offered: refused for
-    // its size, or the first that did not decode.
+    // its size, empty, or the first that did not decode.
     static QImage fromMimeData(const QMimeData *data, QString *reason, const SizeCheck &check);
 
     // The pixel format the reader's decoder announces, or Format_Invalid where

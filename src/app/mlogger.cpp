@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -32,8 +33,36 @@ int s_headEnd = 0;
 int s_noteEnd = 0;
 qint64 s_leftOut = 0;
 
-QString bounded(const QString &line)
+// Control characters written as escapes, so that nothing logged (a file
+// name holding a newline) can end its line and forge one of its own.
+QString oneLine(const QString &line)
 {
+    const auto isControl = [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(line.cbegin(), line.cend(), isControl))
+        return line;
+    QString escaped;
+    escaped.reserve(line.size() + 16);
+    for (const QChar c : line) {
+        if (!isControl(c))
+            escaped += c;
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            escaped += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return escaped;
+}
+
+// The line as it goes to the log: on one line, and cut past the bound.
+QString bounded(const QString &message)
+{
+    const QString line = oneLine(message);
     if (line.size() <= MLogger::maxLineLength)
         return line;
     return line.left(MLogger::maxLineLength) + QStringLiteral("... (cut: %1 characters in all)").arg(line.size());
@@ -102,7 +131,7 @@ void MLogger::giveUp(const QString &reason)
     if (s_givenUp)
         return;
     s_givenUp = true;
-    qCWarning(lcLog).noquote() << QStringLiteral("This run keeps no log: %1").arg(reason);
+    qCWarning(lcLog).noquote() << bounded(QStringLiteral("This run keeps no log: %1").arg(reason));
 }
 
 void MLogger::shorten(const QByteArray &stamp)

@@ -29,7 +29,9 @@ public:
     static constexpr int maxLineLength = 8192;
 
     // Each returns the line as written (without its time), so that whoever
-    // failed can hand the same words to the one who asked.
+    // failed can hand the same words to the one who asked. The log itself
+    // keeps every line on one: control characters (a newline in a file
+    // name) are written there as escapes ("\n", "\u001b").
     static QString log(const QString &message);
     static QString debug(const QString &message);
     // Logs "System error: <message>".

@@ -206,12 +206,14 @@ void MSettings::buildItems()
         {"recentFiles", QString(), hidden, TextList, QStringList()},
         {"startupFile", QString(), hidden, Text, QString()},
         {"lastFile", QString(), hidden, Text, QString()},
-        {"undoType", QString(), hidden, Int, 0},
+        {"undoType", QString(), hidden, Int, 0, -1, -1, "UndoType"},
         {"undoMemorySize", QString(), hidden, Double, 0.0},
         {"drawTiles", QString(), hidden, Bool, false},
-        {"gradientPanelIndex", QString(), hidden, Int, 0},
+        // The colour panel's seven picker types.
+        {"gradientPanelIndex", QString(), hidden, Int, 0, 0, 6},
         {"firstUse", QString(), hidden, Bool, true},
-        {"paletteIndex", QString(), hidden, Int, 0},
+        // A row of the palette list, which the panel checks against the list.
+        {"paletteIndex", QString(), hidden, Int, 0, 0, -1},
         {"autoHidePanels", QString(), hidden, Bool, true},
         {"generateMipmaps", QString(), hidden, Bool, true},
     };
@@ -246,7 +248,8 @@ namespace {
 int enumerationSize(const QString &enumName)
 {
     static const QHash<QString, int> sizes{
-        {QStringLiteral("PaperType"), 3}, {QStringLiteral("ResolutionUnit"), 2}, {QStringLiteral("Edge"), 4}};
+        {QStringLiteral("PaperType"), 3}, {QStringLiteral("ResolutionUnit"), 2}, {QStringLiteral("Edge"), 4},
+        {QStringLiteral("UndoType"), 3}};
     return sizes.value(enumName, 0);
 }
 

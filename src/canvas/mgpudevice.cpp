@@ -27,6 +27,8 @@
 #include <QOpenGLTexture>
 #include <QOpenGLVertexArrayObject>
 
+#include <cstring>
+
 namespace {
 void systemError(const QString &message)
 {
@@ -431,12 +433,26 @@ bool MGpuDevice::blitImage(const QPointF &centre, const QImage &image, MTextureL
     QOpenGLPixelTransferOptions options;
     options.setAlignment(1);
     forEachTileUnder(layer, image, target, QRectF(target), [&](MTextureTile *texture, const QImage &piece) {
-        if (!texture->ensureTexture())
-            return;
-        scratch->setData(0, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, piece.constBits(), &options);
-        blitTile(texture, scratch->textureId(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA, QStringLiteral("basic"), 1.0);
+        if (texture->ensureTexture()) {
+            scratch->setData(0, QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, piece.constBits(), &options);
+            blitTile(texture, scratch->textureId(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA, QStringLiteral("basic"), 1.0);
+        }
+        return true;
     });
     scratch->destroy();
+    return true;
+}
+
+bool MGpuDevice::isTransparent(const QImage &piece, const QRect &area)
+{
+    const QRect rows = area.intersected(piece.rect());
+    const size_t bytes = size_t(piece.width()) * 4;
+    for (int y = rows.top(); y <= rows.bottom() && !rows.isEmpty(); ++y) {
+        // Every byte zero: the first, and each the same as the one before it.
+        const uchar *line = piece.constScanLine(y);
+        if (line[0] != 0 || std::memcmp(line, line + 1, bytes - 1) != 0)
+            return false;
+    }
     return true;
 }
 

@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 
+#include "mquadtree.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
+#include "mtilegeometry.h"
 
 class MFrameBuffer;
 class MPaper;
@@ -158,10 +160,15 @@ public:
     // Hands each tile of the layer under the area that the image (placed at
     // target) touches to use(), with the image's share of the tile, border
     // included, as a tile-sized picture. The tiles come row by row, top
-    // first, each row left to right.
+    // first, each row left to right, until use() returns false. Where the
+    // layer has no tile and the image's share of it is wholly transparent,
+    // none is made: a layer is transparent where it has no tile.
     template <class Use>
     static void forEachTileUnder(MTextureLayer *layer, const QImage &image, const QRect &target, const QRectF &area,
                                  Use use);
+    // Whether every pixel of the rows of the picture that the area spans is
+    // transparent black (a premultiplied 32-bit picture).
+    static bool isTransparent(const QImage &piece, const QRect &area);
 
 private:
     friend class Scope;
@@ -207,23 +214,27 @@ template <class Use>
 void MGpuDevice::forEachTileUnder(MTextureLayer *layer, const QImage &image, const QRect &target, const QRectF &area,
                                   Use use)
 {
-    QSet<MTextureTile *> found;
-    layer->tilesInRect(area, found);
-    QVector<MTextureTile *> tiles(found.cbegin(), found.cend());
-    std::sort(tiles.begin(), tiles.end(), [](const MTextureTile *a, const MTextureTile *b) {
-        return a->rect().y() != b->rect().y() ? a->rect().y() < b->rect().y() : a->rect().x() < b->rect().x();
-    });
     const int size = layer->tileSize();
+    const int border = layer->border();
     QImage work(size, size, QImage::Format_RGBA8888_Premultiplied);
-    for (MTextureTile *texture : qAsConst(tiles)) {
-        const QRect tileArea = texture->rectWithBorder();
-        if (!tileArea.intersects(target))
-            continue;
+    bool goOn = true;
+    // Cells come by rows, top first, each left to right.
+    MQuadTree::forEachCellIn(area, size, border, [&](const QPointF &centre) {
+        const QRect tileArea = tileTextureRect(centre, size, border);
+        if (!goOn || !tileArea.intersects(target))
+            return;
         work.fill(Qt::transparent);
         QPainter painter(&work);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(target.topLeft() - tileArea.topLeft(), image);
         painter.end();
-        use(texture, work);
-    }
+        MTextureTile *texture = layer->tileAt(centre);
+        if (!texture) {
+            if (isTransparent(work, target.translated(-tileArea.topLeft())))
+                return;
+            texture = layer->addTile(centre);
+        }
+        if (texture)
+            goOn = use(texture, work);
+    });
 }

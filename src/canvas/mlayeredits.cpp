@@ -454,42 +454,76 @@ bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, con
                        image.width(), image.height());
     flushStrokesAndMakeCurrent();
     m_parts.selection->setClipStrokeSilently(clip);
-    m_parts.history->beginMacro(text.isEmpty() ? QCoreApplication::translate("MCanvas", "Paste an image") : text);
+    const QString step = text.isEmpty() ? QCoreApplication::translate("MCanvas", "Paste an image") : text;
+    m_parts.history->beginMacro(step);
     const QRectF area = sourceRect.isEmpty() ? QRectF(target) : sourceRect.translated(target.topLeft());
     clearStrokeLayer();
-    pasteTiles(row, image, target, area, mode);
-    updateThumbnail(row);
-    m_parts.history->endMacro();
+    const QString failure = pasteTiles(row, image, target, area, mode);
+    if (failure.isEmpty()) {
+        updateThumbnail(row);
+        m_parts.history->endMacro();
+    } else {
+        refusePaste(step, failure);
+    }
     m_parts.selection->setClipStrokeSilently(false);
     clearStrokeLayer();
     refresh();
-    return true;
+    return failure.isEmpty();
 }
 
-void MLayerEdits::pasteTiles(int row, QImage &image, const QRect &target, const QRectF &area, int mode)
+void MLayerEdits::refusePaste(const QString &step, const QString &failure)
 {
+    // What landed is taken back: no step is left of a paste that is not whole.
+    m_parts.history->abandonMacro();
+    emit m_parts.events->messageForPainter(
+        step, QCoreApplication::translate("MCanvas", "\"%1\" was not done: %2. The layer is left as it was.")
+                  .arg(step, failure));
+}
+
+QString MLayerEdits::pasteTiles(int row, QImage &image, const QRect &target, const QRectF &area, int mode)
+{
+    const bool copyOnly = mode != 0;
+    QString failure;
     MGpuDevice::forEachTileUnder(at(row), image, target, area, [&](MTextureTile *layerTile, const QImage &piece) {
         // Tiles come by rows: no later one reads above this one's texture.
         releaseRows(image, layerTile->rectWithBorder().top() - target.top());
-        auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
         const bool blank = layerTile->isBlank();
-        if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->setImage(piece))
-            return;
+        // Laid over a tile, nothing transparent changes it; a copy of
+        // nothing onto a tile holding nothing neither.
+        if ((!copyOnly || blank) && MGpuDevice::isTransparent(piece, piece.rect()))
+            return true;
+        auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
+        if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->setImage(piece)) {
+            // The tile said why in the log.
+            failure = QCoreApplication::translate("MCanvas", "the graphics card could not make room for one of its tiles");
+            // A tile made for the paste holds nothing: it goes back to no
+            // texture, and a save looks before it writes it.
+            if (blank) {
+                layerTile->releaseTexture();
+                layerTile->setMaybeEmpty(true);
+            }
+            return false;
+        }
         // A copy replaces the whole tile, so the whole tile is backed up;
         // laid over it, only the blocks under the image change.
-        const bool copyOnly = mode != 0;
         if (!copyOnly)
             strokeTile->markSubTiles(QRectF(target));
         auto *command = new MCommandUpdateTile(m_parts, row, layerTile, strokeTile, 1.0, false, copyOnly);
         // A tile the picture is the first to reach needs no pixels kept to go back to.
         if (blank)
             command->setBlankBefore();
-        m_parts.history->push(command);
+        if (!m_parts.history->push(command)) {
+            failure = QCoreApplication::translate("MCanvas", "the pixels of one of its tiles could not be kept for undo");
+            if (blank)
+                layerTile->setMaybeEmpty(true);
+        }
         strokeTile->resetUndoLayer();
         // Landed: its texture goes to the next piece instead of a large
         // picture's worth of them being held until the last one.
         strokeTile->releaseTexture();
+        return failure.isEmpty();
     });
+    return failure;
 }
 
 bool MLayerEdits::pasteRendered(const QPointF &centre, const QSize &size,
@@ -513,21 +547,26 @@ bool MLayerEdits::pasteRendered(const QPointF &centre, const QSize &size,
     m_parts.history->beginMacro(text);
     clearStrokeLayer();
     const auto first = [side](int from) { return int(std::floor(double(from) / side)) * side; };
-    for (int y = first(target.top()); y <= target.bottom(); y += side) {
-        for (int x = first(target.left()); x <= target.right(); x += side) {
+    QString failure;
+    for (int y = first(target.top()); y <= target.bottom() && failure.isEmpty(); y += side) {
+        for (int x = first(target.left()); x <= target.right() && failure.isEmpty(); x += side) {
             const QRect piece = QRect(x, y, side, side).intersected(target);
             const QRect drawn = piece.adjusted(-border, -border, border, border).intersected(target);
             QImage image = render(drawn.translated(-target.topLeft()));
             if (image.isNull())
                 continue;
-            pasteTiles(row, image, drawn, QRectF(piece), 0);
+            failure = pasteTiles(row, image, drawn, QRectF(piece), 0);
         }
     }
-    updateThumbnail(row);
-    m_parts.history->endMacro();
+    if (failure.isEmpty()) {
+        updateThumbnail(row);
+        m_parts.history->endMacro();
+    } else {
+        refusePaste(text, failure);
+    }
     clearStrokeLayer();
     refresh();
-    return true;
+    return failure.isEmpty();
 }
 
 bool MLayerEdits::appendImage(const QPointF &centre, const QImage &image)
@@ -538,7 +577,11 @@ bool MLayerEdits::appendImage(const QPointF &centre, const QImage &image)
     m_parts.history->push(MCommandInsertLayer::append(m_parts));
     const bool pasted = pasteImage(centre, image, false, QCoreApplication::translate("MCanvas", "Paste an image"),
                                    m_parts.layers->currentRow(), QRectF(), 0);
-    m_parts.history->endMacro();
+    // A new layer without its picture is no step either.
+    if (pasted)
+        m_parts.history->endMacro();
+    else
+        m_parts.history->abandonMacro();
     refresh();
     return pasted;
 }

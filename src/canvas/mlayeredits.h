@@ -109,10 +109,16 @@ private:
     void refresh();
     void updateThumbnail(int row);
     // The image placed at target drawn over (or, with a mode, copied onto)
-    // the tiles of the layer at row under area, in the open macro.
+    // the tiles of the layer at row under area, in the open macro; only the
+    // tiles it changes are touched, and none is made for transparent parts.
     // The tiles go row by row; the image's rows above the tiles still to
-    // come are given back as they go (MUtility::releaseRows).
-    void pasteTiles(int row, QImage &image, const QRect &target, const QRectF &area, int mode);
+    // come are given back as they go (MUtility::releaseRows). Stops at the
+    // first tile that cannot be made or recorded: why, in words (empty when
+    // the whole image landed).
+    QString pasteTiles(int row, QImage &image, const QRect &target, const QRectF &area, int mode);
+    // A paste that did not land whole: the open macro is undone and
+    // dropped, and the painter told why.
+    void refusePaste(const QString &step, const QString &failure);
     // The effect of the layer at row drawn into its pixels and taken off,
     // recorded in the open macro; true when a tile changed.
     bool bakeEffect(int row);

@@ -36,6 +36,10 @@ QVector<MTextureTile *> MLayerFile::tilesToWrite(MTextureLayer *layer)
     tiles.reserve(layer->tileCount());
     for (int i = 0; i < layer->tileCount(); ++i) {
         MTextureTile *tile = layer->tile(i);
+        // A tile no pixels ever reached (made for a paste that was refused)
+        // holds nothing but transparency.
+        if (tile && tile->isBlank())
+            continue;
         if (tile && tile->maybeEmpty()) {
             if (tile->isTransparent())
                 continue;

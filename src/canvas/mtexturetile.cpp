@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace {
+// How many more textures may be made before one fails (-1: no bound).
+int s_texturesLeft = -1;
+
 QOpenGLExtraFunctions *functions()
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
@@ -124,13 +127,21 @@ void MTextureTile::createEmptyTexture()
         clearTexture(f);
 }
 
+void MTextureTile::failTexturesAfter(int count)
+{
+    s_texturesLeft = count;
+}
+
 bool MTextureTile::makeStorage(QOpenGLExtraFunctions *f)
 {
-    if (f && reuseKeptTexture(f)) {
+    const bool refused = s_texturesLeft == 0;
+    if (s_texturesLeft > 0)
+        --s_texturesLeft;
+    if (!refused && f && reuseKeptTexture(f)) {
         m_created = true;
         return true;
     }
-    if (!f || !allocateTexture(tileSize()) || !allocateLevels(m_texture)) {
+    if (refused || !f || !allocateTexture(tileSize()) || !allocateLevels(m_texture)) {
         fail(QStringLiteral("Unable to instanciate texture"));
         m_invalid = true;
         return false;

@@ -52,6 +52,9 @@ public:
     // Why a texture could not be made or filled: the line the tile logged
     // then, or, for no tile or a tile that said nothing, a line logged now.
     static QString creationFailure(const MTextureTile *tile);
+    // For tests: after count more textures, every texture made fails as on
+    // a full graphics memory; -1 lifts the bound.
+    static void failTexturesAfter(int count);
     static qsizetype levelsBytes(int tileSize, int bytesPerPixel);
     bool allocateTexture(int size);
     // Makes the whole texture transparent.

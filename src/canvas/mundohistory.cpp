@@ -84,6 +84,12 @@ void MUndoHistory::endMacro()
     m_stack->endMacro();
 }
 
+void MUndoHistory::abandonMacro()
+{
+    prepareRun();
+    m_stack->abandonMacro();
+}
+
 void MUndoHistory::undo()
 {
     prepareRun();

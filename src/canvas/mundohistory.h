@@ -47,6 +47,8 @@ public:
     void pushRecorded(MCommand *command);
     void beginMacro(const QString &text);
     void endMacro();
+    // The open macro undone and dropped: no step is left of it.
+    void abandonMacro();
     void undo();
     void redo();
     void clear();

@@ -68,6 +68,24 @@ void MUndoStack::endMacro()
     tell(true);
 }
 
+void MUndoStack::abandonMacro()
+{
+    if (m_macros.isEmpty()) {
+        qWarning("MUndoStack::abandonMacro(): no matching beginMacro()");
+        return;
+    }
+    MUndoCommand *macro = m_macros.last();
+    // Its parts look for their step on the stack as they are undone.
+    macro->undo();
+    m_macros.removeLast();
+    if (m_macros.isEmpty())
+        m_commands.removeOne(macro);
+    else
+        m_macros.last()->m_children.removeOne(macro);
+    delete macro;
+    tell(false);
+}
+
 void MUndoStack::undo()
 {
     beforeChange();
@@ -195,11 +213,15 @@ void MUndoStack::step(bool undoing)
     }
     if (command->isObsolete()) {
         delete m_commands.takeAt(at);
-        // The states after the dropped step cannot be reached again.
-        if (m_cleanIndex > at)
-            m_cleanIndex = -1;
-        if (undoing)
+        // The picture stays as it is: passed going back, the states before
+        // the dropped step cannot be reached again and those after it move
+        // down with it; passed going forward, those after it are gone.
+        if (undoing) {
+            m_cleanIndex = m_cleanIndex > at ? m_cleanIndex - 1 : -1;
             --m_index;
+        } else if (m_cleanIndex > at) {
+            m_cleanIndex = -1;
+        }
         return;
     }
     m_index += undoing ? -1 : 1;

@@ -34,6 +34,10 @@ public:
     void push(MUndoCommand *command);
     void beginMacro(const QString &text);
     void endMacro();
+    // Undoes the parts of the innermost open macro, last first, and drops it:
+    // the stack is left as though it had never begun (its redo steps, gone
+    // as it began, stay gone).
+    void abandonMacro();
 
     void undo();
     void redo();

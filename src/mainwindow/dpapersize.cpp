@@ -44,10 +44,15 @@ DPaperSize::DPaperSize(QWidget *parent)
 
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
-    ui->typeComboBox->setCurrentIndex(settings.value(QStringLiteral("type"), 4).toInt());
-    ui->ppiComboBox->setCurrentIndex(settings.value(QStringLiteral("ppi"), 2).toInt());
-    ui->orientationComboBox->setCurrentIndex(settings.value(QStringLiteral("orientation"), 0).toInt());
-    ui->unitComboBox->setCurrentIndex(settings.value(QStringLiteral("unit"), 0).toInt());
+    // A stored choice out of its list (edited by hand) would leave its box blank.
+    const auto restore = [&settings](QComboBox *box, const QString &key, int fallback) {
+        const int stored = settings.value(key, fallback).toInt();
+        box->setCurrentIndex(stored >= 0 && stored < box->count() ? stored : fallback);
+    };
+    restore(ui->typeComboBox, QStringLiteral("type"), 4);
+    restore(ui->ppiComboBox, QStringLiteral("ppi"), 2);
+    restore(ui->orientationComboBox, QStringLiteral("orientation"), 0);
+    restore(ui->unitComboBox, QStringLiteral("unit"), 0);
     onValuesChanged();
     connectFields(true);
 }

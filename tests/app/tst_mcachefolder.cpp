@@ -1,4 +1,5 @@
 #include "mcachefolder.h"
+#include "mtestlogwatch.h"
 #include "mtestfolder.h"
 #include "mutility.h"
 
@@ -62,6 +63,9 @@ private slots:
         QVERIFY(!MCacheFolder::isOwnerRunning(QString()));
     }
 
+    // Only the folders of earlier runs go, each told in the log: whatever
+    // else stands in the shared folder (a painter's files, where the data
+    // folder is theirs) is left as it is.
     void clearKeepsWhatRunningCopiesOwn()
     {
         const QString root = MCacheFolder::root();
@@ -74,33 +78,55 @@ private slots:
         const QString endedFolder = root + MCacheFolder::folderName(ended.processId());
         ended.kill();
         QVERIFY(ended.waitForFinished(10000));
+        const QString reusedFolder = root + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-1");
 
         write(MUtility::cacheFileName(QStringLiteral("{mine}")));
         write(runningFolder + QStringLiteral("/{theirs}.data"));
         write(endedFolder + QStringLiteral("/{gone}.data"));
-        write(root + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-1/{reused}.data"));
+        write(reusedFolder + QStringLiteral("/{reused}.data"));
         write(root + QStringLiteral("{old}.data"));
+        write(root + QStringLiteral("keep.png"));
         write(root + QStringLiteral("sub/deeper/{old}.data"));
+        write(root + QStringLiteral("12ab/{named}.data"));
         QVERIFY(QFile::link(outside.path(), root + QStringLiteral("link")));
+        QVERIFY(QFile::link(outside.path(), root + QStringLiteral("4242-1")));
+        QStringList painters{QStringLiteral("{old}.data"), QStringLiteral("12ab"), QStringLiteral("4242-1"),
+                             QStringLiteral("keep.png"), QStringLiteral("link"), QStringLiteral("sub")};
+        painters.sort();
+        const MTestLogWatch log;
 
         MCacheFolder::clear(false);
         QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         left.sort();
-        QStringList expected{QFileInfo(runningFolder).fileName(), MCacheFolder::folderName(QCoreApplication::applicationPid())};
+        QStringList expected = painters;
+        expected << QFileInfo(runningFolder).fileName() << MCacheFolder::folderName(QCoreApplication::applicationPid());
         expected.sort();
         QCOMPARE(left, expected);
         QVERIFY(QDir(MUtility::cacheDirectory()).isEmpty());
         QVERIFY(QFile::exists(runningFolder + QStringLiteral("/{theirs}.data")));
+        QVERIFY(QFile::exists(root + QStringLiteral("sub/deeper/{old}.data")));
+        QVERIFY(QFile::exists(root + QStringLiteral("12ab/{named}.data")));
         QCOMPARE(outside.readFile(QStringLiteral("keep.txt")), QByteArray("precious"));
+        for (const QString &gone : {endedFolder, reusedFolder})
+            QCOMPARE(log.count(QStringLiteral("Removed %1, left by a run that ended.").arg(gone)), 1);
 
         // At the end this copy's folder goes too; the other copy's stays while it runs.
         MCacheFolder::clear(true);
-        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(runningFolder).fileName()});
+        left = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        expected = painters;
+        expected << QFileInfo(runningFolder).fileName();
+        expected.sort();
+        QCOMPARE(left, expected);
         running.kill();
         QVERIFY(running.waitForFinished(10000));
         MCacheFolder::clear(true);
-        QVERIFY(QDir(root).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        left = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, painters);
+        QCOMPARE(outside.readFile(QStringLiteral("keep.txt")), QByteArray("precious"));
+        for (const QString &name : painters)
+            QVERIFY(QFile::remove(root + name) || QDir(root + name).removeRecursively());
     }
 
     // A cache folder that is a link to elsewhere is never emptied or written

@@ -103,6 +103,17 @@ private slots:
         QTest::newRow("debug keeps no stop") << true << "x" << "X";
         QTest::newRow("debug keeps dashes") << true << "-----" << "-----";
         QTest::newRow("non-ascii first letter") << false << QString::fromUtf8("éclair") << QString::fromUtf8("Éclair.");
+        // A handed file name is logged as it is: none of its characters may
+        // end the line and start an entry of its own.
+        QTest::newRow("newline forging an entry")
+            << false << "cannot open /tmp/x\n2026/12/13 09:00:00: System error: Settings file/forged.kxd"
+            << "Cannot open /tmp/x\\n2026/12/13 09:00:00: System error: Settings file/forged.kxd.";
+        QTest::newRow("carriage return and tab") << true << "a\r\tb" << "A\\r\\tb";
+        QTest::newRow("escape, delete and null")
+            << false << QStringLiteral("a\x1b[2Jb\x7f") + QChar(0) << "A\\u001b[2Jb\\u007f\\u0000.";
+        QTest::newRow("next line and line separators")
+            << false << QString(QStringLiteral("a") + QChar(0x85) + QChar(0x2028) + QChar(0x2029) + QStringLiteral("b"))
+            << "A\\u0085\\u2028\\u2029b.";
     }
 
     void lineFormat()
@@ -110,10 +121,12 @@ private slots:
         QFETCH(bool, debug);
         QFETCH(QString, message);
         QFETCH(QString, written);
+        const MTestLogWatch watch;
         if (debug)
             MLogger::debug(message);
         else
             MLogger::log(message);
+        QCOMPARE(watch.lines().size(), 1);
         const QString last = MTestLogWatch::fileLines().last();
         static const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}: "));
         QVERIFY2(stamp.match(last).hasMatch(), qPrintable(last));

@@ -253,12 +253,17 @@ private slots:
                 QTest::addRow("%s %s", key.constData(), name) << row.key << stored << expected;
             };
             if (ranged) {
+                // -1 stands for no bound on that side.
                 auto text = [](double value) { return QString::number(value, 'g', 17); };
-                add("below", text(row.minimum - 1), row.minimum);
-                add("far below", text(row.minimum - 1e6), row.minimum);
-                add("above", text(row.maximum + 1), row.maximum);
-                add("lowest", text(row.minimum), row.minimum);
-                add("highest", text(row.maximum), row.maximum);
+                if (row.minimum != -1.0) {
+                    add("below", text(row.minimum - 1), row.minimum);
+                    add("far below", text(row.minimum - 1e6), row.minimum);
+                    add("lowest", text(row.minimum), row.minimum);
+                }
+                if (row.maximum != -1.0) {
+                    add("above", text(row.maximum + 1), row.maximum);
+                    add("highest", text(row.maximum), row.maximum);
+                }
             } else {
                 const QMetaEnum enumeration = MEnum::staticMetaObject.enumerator(
                     MEnum::staticMetaObject.indexOfEnumerator(qPrintable(row.enumName)));
@@ -295,7 +300,8 @@ private slots:
         const double value = actual.toDouble();
         QVERIFY2(std::isfinite(value), qPrintable(actual.toString()));
         if (row.enumName.isEmpty()) {
-            QVERIFY2(value >= row.minimum && value <= row.maximum, qPrintable(actual.toString()));
+            QVERIFY2((row.minimum == -1.0 || value >= row.minimum) && (row.maximum == -1.0 || value <= row.maximum),
+                     qPrintable(actual.toString()));
         } else {
             const QMetaEnum enumeration = MEnum::staticMetaObject.enumerator(
                 MEnum::staticMetaObject.indexOfEnumerator(qPrintable(row.enumName)));

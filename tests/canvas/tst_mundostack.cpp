@@ -213,6 +213,13 @@ private slots:
             << "a b clear" << true << "false,true" << "1,2,0" << "true,false" << "" << "a,b,";
         QTest::newRow("an obsolete step drops the clean state after it")
             << "a U ! < <" << false << "false,true,false" << "1,2,1,0" << "true,false" << "true" << "a,U,a,";
+        // Dropped going back, the step leaves the picture as it is: the
+        // index reaching the saved state's number is not the saved picture.
+        QTest::newRow("an obsolete step passed going back drops the clean state before it")
+            << "U a < <" << false << "false" << "1,2,1,0" << "true,false" << "true" << "U,a,U,";
+        QTest::newRow("an obsolete step passed going back keeps the clean state after it")
+            << "U a ! < < >" << true << "false,true,false,true" << "1,2,1,0,1" << "true,false,true" << "true,false"
+            << "U,a,U,,a";
         QTest::newRow("set index tells once")
             << "a b c =0 =3" << false << "false,true,false" << "1,2,3,0,3" << "true,false,true" << "true,false"
             << "a,b,c,,c";

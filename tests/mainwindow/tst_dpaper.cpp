@@ -312,6 +312,42 @@ private slots:
         QCOMPARE(child<QComboBox>(again, "ppiComboBox")->currentIndex(), 3);
     }
 
+    // Choices edited by hand out of their lists: each box shows one of its
+    // items, and the size is a page's.
+    void storedChoicesOutOfTheirLists_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("type below") << "type" << -5;
+        QTest::newRow("type above") << "type" << 999;
+        QTest::newRow("resolution below") << "ppi" << -1;
+        QTest::newRow("orientation above") << "orientation" << 7;
+        QTest::newRow("unit far below") << "unit" << int(0x80000000);
+    }
+
+    void storedChoicesOutOfTheirLists()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, stored);
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("PaperSize/") + key, stored);
+        }
+        QStringList blank;
+        QSize pixels;
+        {
+            DPaperSize dialog;
+            for (const QComboBox *box : dialog.findChildren<QComboBox *>()) {
+                if (box->currentIndex() < 0)
+                    blank << box->objectName();
+            }
+            pixels = QSize(dialog.pixelWidth(), dialog.pixelHeight());
+        }
+        QSettings().remove(QStringLiteral("PaperSize"));
+        QCOMPARE(blank, QStringList());
+        QVERIFY2(pixels.width() > 0 && pixels.height() > 0, qPrintable(QStringLiteral("%1 x %2").arg(pixels.width()).arg(pixels.height())));
+    }
+
     // Text that is not a resolution cannot be typed in.
     void typedTextMustBeANumber()
     {

@@ -239,22 +239,24 @@ private slots:
     }
 
     // A picture on the clipboard that does not decode, its bytes cut short
-    // after a header of any size, is refused in words by both pastes as one
-    // too large is, and the document stays as it was.
+    // after a header of any size or none at all, is refused in words by both
+    // pastes as one too large is, and the document stays as it was.
     void clipboardImageThatDoesNotDecode_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("side"); // 0: no bytes at all
         QTest::newRow("paste") << "actionPaste" << 1000;
         QTest::newRow("paste, a header past the decoder's limit") << "actionPaste" << 2000000;
         QTest::newRow("paste in a new layer") << "actionPasteInNewLayer" << 1000;
+        QTest::newRow("paste, empty") << "actionPaste" << 0;
+        QTest::newRow("paste in a new layer, empty") << "actionPasteInNewLayer" << 0;
     }
 
     void clipboardImageThatDoesNotDecode()
     {
         QFETCH(QString, command);
         QFETCH(int, side);
-        const QByteArray truncated = MTestPng::claiming(quint32(side), quint32(side));
+        const QByteArray truncated = side > 0 ? MTestPng::claiming(quint32(side), quint32(side)) : QByteArray();
         MTestDialogScript script;
         script.answer(QMessageBox::Ok);
         bool enabled = false, unchanged = false;

@@ -7,6 +7,7 @@
 #include "mlibraries.h"
 #include "mlogger.h"
 #include "mcolorlist.h"
+#include "mfolders.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mshapelist.h"
@@ -152,6 +153,41 @@ private slots:
         QCOMPARE(log.count("Settings loaded."), 2);
         QCOMPARE(log.filter(QRegularExpression("^OpenGL renderer: ")).size(), 4);
         QVERIFY(log.indexOf("Settings loaded.") < log.indexOf("Dump OpenGl card config"));
+    }
+
+    // The program's data folder is a link to a folder of the painter's, whose
+    // "cache" holds their own files: a start and a quit leave them all, and
+    // take only the folders of the program's own earlier runs, told in the log.
+    void dataFolderOfThePaintersKeepsTheirFiles()
+    {
+        MTestFolder painters;
+        const QByteArray picture = "not really a png, but the painter's";
+        painters.writeFile(QStringLiteral("cache/keep.png"), picture);
+        painters.writeFile(QStringLiteral("cache/sketches/one.png"), picture);
+        // An earlier run's folder, its process long gone.
+        painters.writeFile(QStringLiteral("cache/999999999-1/{spill}.data"), "spilled");
+        const QString data = MFolders::userDataPath();
+        const QString dataLink = data.chopped(1);
+        const QString aside = dataLink + QStringLiteral(".aside");
+        QVERIFY(QDir().rename(dataLink, aside));
+        QVERIFY(QFile::link(painters.path(), dataLink));
+        bool started = false;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            started = window->isVisible() && QFile::exists(painters.filePath(QStringLiteral("cache/keep.png")));
+        });
+        const QStringList log = MTestLogWatch::fileMessages();
+        QVERIFY(QFile::remove(dataLink));
+        QVERIFY(QDir().rename(aside, dataLink));
+
+        QCOMPARE(result, 0);
+        QVERIFY(started);
+        QCOMPARE(painters.readFile(QStringLiteral("cache/keep.png")), picture);
+        QCOMPARE(painters.readFile(QStringLiteral("cache/sketches/one.png")), picture);
+        QVERIFY(!QFileInfo::exists(painters.filePath(QStringLiteral("cache/999999999-1"))));
+        QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^Removed .*/cache/999999999-1, left by a run that ended\\.$")))
+                     .size(),
+                 1);
+        QCOMPARE(log.filter(QStringLiteral("keep.png")), QStringList());
     }
 
     // A missing file named on the command line is not kept in the settings,

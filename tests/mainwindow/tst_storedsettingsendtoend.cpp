@@ -10,6 +10,7 @@
 #include "mundostack.h"
 #include "mwidget.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,16 @@
 class TestStoredSettingsEndToEnd : public QObject
 {
     Q_OBJECT
+
+private:
+    // The settings file as the painter left it: these lines, nothing else.
+    static bool storeByHand(const QByteArray &lines)
+    {
+        const QString path = MTestProgram::settingsPath();
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && file.write("[General]\nclean=true\n" + lines + "\n") > 0;
+    }
 
 private slots:
     // A thumbnail size far beyond its range would cover the canvas with the
@@ -35,13 +46,7 @@ private slots:
     void outOfRangeSettingsLeaveThePainterPainting()
     {
         QFETCH(QByteArray, line);
-        const QString path = MTestProgram::settingsPath();
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write("[General]\nclean=true\nshowThumbnails=true\n" + line + "\n");
-        }
+        QVERIFY(storeByHand("showThumbnails=true\n" + line));
         MTestDialogScript script;
         QString title;
         int painted = 0;
@@ -65,6 +70,44 @@ private slots:
         QVERIFY2(modified && title.endsWith(QStringLiteral(" - Modified")), qPrintable(title));
         QVERIFY2(painted > 100, qPrintable(QString::number(painted)));
         QVERIFY2(thumbnail >= 16 && thumbnail <= 128, qPrintable(QString::number(thumbnail)));
+    }
+
+    // The indexes the panels keep, edited by hand out of their lists: every
+    // box of the window still shows one of its items, the Colors panel's
+    // "Type" box among them.
+    void storedIndexesLeaveNoBoxBlank_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("picker type below") << QByteArray("gradientPanelIndex=-7");
+        QTest::newRow("picker type above") << QByteArray("gradientPanelIndex=7");
+        QTest::newRow("picker type huge") << QByteArray("gradientPanelIndex=2147483647");
+        QTest::newRow("palette below") << QByteArray("paletteIndex=-3");
+        QTest::newRow("palette above") << QByteArray("paletteIndex=100000");
+        QTest::newRow("undo type below") << QByteArray("undoType=-1");
+        QTest::newRow("undo type above") << QByteArray("undoType=3");
+    }
+
+    void storedIndexesLeaveNoBoxBlank()
+    {
+        QFETCH(QByteArray, line);
+        QVERIFY(storeByHand(line));
+        const QString key = QString::fromLatin1(line.left(line.indexOf('=')));
+        QStringList blank;
+        int typeIndex = -2;
+        int stored = 0;
+        runMainWindowOnce([&](MMainWindow *window) {
+            stored = MSettings::instance()->property(qPrintable(key)).toInt();
+            for (const QComboBox *box : window->findChildren<QComboBox *>()) {
+                if (box->count() > 0 && box->currentIndex() < 0)
+                    blank << box->objectName() + QLatin1Char('/') + box->toolTip();
+                if (box->toolTip() == QLatin1String("Panel type"))
+                    typeIndex = box->currentIndex();
+            }
+            MTestScreenshot::keep(window->grab(), QStringLiteral("stored-index-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        });
+        QCOMPARE(blank, QStringList());
+        QVERIFY2(typeIndex >= 0 && typeIndex < 7, qPrintable(QString::number(typeIndex)));
+        QVERIFY2(stored >= 0, qPrintable(QString::number(stored)));
     }
 };
 
