@@ -211,7 +211,7 @@ int MDocumentCommands::askAboutChangedFile(const QString &path)
     const Asking asking(this);
     return MWidgetUtility::askChoice({tr("Overwrite"), tr("Save as"), tr("Cancel")},
                                      tr("%1 has changed on disk since it was opened or saved.").arg(path),
-                                     tr("Saving here replaces what was saved there meanwhile."), 2);
+                                     tr("Saving here replaces what was saved there meanwhile."), 2, 2);
 }
 
 int MDocumentCommands::saveAs()

@@ -126,7 +126,8 @@ int MWidgetUtility::runDialog(DialogRequest &request)
         box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Cancel);
     } else if (!buttons.isEmpty()) {
-        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+        const int defaultIndex = request.defaultButton >= 0 && request.defaultButton < buttons.size() ? request.defaultButton : 0;
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(defaultIndex)));
         // Buttons of one role leave the box nothing to answer Escape with.
         if (request.escapeButton >= 0 && request.escapeButton < buttons.size())
             box.setEscapeButton(buttons.at(request.escapeButton));
@@ -241,7 +242,7 @@ bool MWidgetUtility::pickColor(QColor &color, const QString &title)
 }
 
 int MWidgetUtility::askChoice(const QStringList &buttons, const QString &text, const QString &informativeText,
-                              int escapeButton)
+                              int escapeButton, int defaultButton)
 {
     DialogRequest request;
     request.kind = ChoiceDialog;
@@ -251,6 +252,7 @@ int MWidgetUtility::askChoice(const QStringList &buttons, const QString &text, c
     request.informativeText = informativeText;
     request.buttons = buttons;
     request.escapeButton = escapeButton;
+    request.defaultButton = defaultButton;
     const int index = runDialog(request);
     return (index >= 0 && index < buttons.size()) ? index : -1;
 }

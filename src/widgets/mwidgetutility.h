@@ -41,6 +41,7 @@ public:
         QString informativeText;
         QStringList buttons;                                  // choice and confirmation labels
         int escapeButton = -1;                                // choice: the button Escape answers, none when -1
+        int defaultButton = 0;                                // choice: the button Return answers
         QMessageBox::StandardButtons standardButtons = QMessageBox::NoButton;
         QColor color;                                         // colour dialog: start colour in, chosen colour out
         QFileDialog *fileDialog = nullptr;                    // file dialog: the dialog to run for real
@@ -68,9 +69,11 @@ public:
                                                    const QString &informativeText = QString());
     static bool pickColor(QColor &color, const QString &title = QString());
     // Escape (and the window's close button) answers the button escapeButton,
-    // the question's Cancel; with none, only a button answers.
+    // the question's Cancel; with none, only a button answers. Return answers
+    // defaultButton, so a question whose first answer loses work can name a
+    // safe one.
     static int askChoice(const QStringList &buttons, const QString &text, const QString &informativeText,
-                         int escapeButton = -1);
+                         int escapeButton = -1, int defaultButton = 0);
     static bool askConfirmation(const QString &buttonText, const QString &text, const QString &informativeText);
     // The text typed, or a null text when cancelled.
     static QString askText(const QString &title, const QString &label, const QString &text);

@@ -39,7 +39,8 @@ const char kOutcome[] = "outcome";
 constexpr int kWaitMs = 120000;
 
 enum Order { Together, ThisFirst, OtherFirst };
-enum Answer { Overwrite = 0, Cancel = 2 };
+// ReturnKey: the real box answered with Return, which must not overwrite.
+enum Answer { Overwrite = 0, Cancel = 2, ReturnKey = 3 };
 
 // This program's stroke lies in the page's left half, the other's in its right.
 QPointF strokeFrom(bool left)
@@ -102,6 +103,10 @@ Outcome saveInRealBoxes(MMainWindow *window, Answer answer)
             labels << button->text();
         questions << sorted(labels).join(QLatin1Char('/')) + QLatin1Char(' ') + box->text();
         MTestScreenshot::keep(box->grab(), QStringLiteral("concurrent-save-question.png"));
+        if (answer == ReturnKey) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
         const QString wanted = answer == Overwrite ? QStringLiteral("Overwrite") : QStringLiteral("Cancel");
         for (QAbstractButton *button : box->buttons()) {
             if (button->text() == wanted)
@@ -174,6 +179,7 @@ private slots:
         QTest::newRow("this one first, the other cancels") << int(ThisFirst) << int(Cancel);
         QTest::newRow("this one first, the other overwrites") << int(ThisFirst) << int(Overwrite);
         QTest::newRow("the other first, this one cancels") << int(OtherFirst) << int(Cancel);
+        QTest::newRow("the other first, this one presses Return") << int(OtherFirst) << int(ReturnKey);
     }
 
     void twoProgramsSaveOneDocument()
@@ -238,9 +244,9 @@ private slots:
         QCOMPARE(theirs.saved, iAmAsked || answer == Overwrite);
         QCOMPARE(canvas->isModified(), !mine.saved);
         // The file holds what the last save that succeeded wrote: the
-        // answer Cancel kept the first save's file byte for byte.
+        // answer Cancel, or Return, kept the first save's file byte for byte.
         const bool mineLast = iAmAsked ? mine.saved : !theirs.saved;
-        if (answer == Cancel && order != Together)
+        if (answer != Overwrite && order != Together)
             QVERIFY(held == savedFirst);
         QCOMPARE(MTestFolder::saveTemporaries(folder.path()), QStringList());
 
