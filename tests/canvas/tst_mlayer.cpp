@@ -336,8 +336,11 @@ private slots:
         MTextureLayer layer;
         paint(layer, 22);
         QVERIFY(isGuid(MLayerFile::park(&layer)));
-        // A tile without a texture cannot be read back.
-        layer.addTile(QPointF(-9000, -9000));
+        // A tile whose texture could not be made cannot be read back (one
+        // never painted holds nothing and is left out instead).
+        MTextureTile::failTexturesAfter(0);
+        layer.addTile(QPointF(-9000, -9000))->createEmptyTexture();
+        MTextureTile::failTexturesAfter(-1);
         QVERIFY(MLayerFile::park(&layer).isEmpty());
         QCOMPARE(layer.tileCount(), 4);
 
