@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -74,19 +73,6 @@ private:
     {
         while (undo()->canUndo())
             undo()->undo();
-    }
-    // Edit > Change paper to that size.
-    bool changePaper(const QSize &size)
-    {
-        bool ran = false;
-        MTestModalDriver::onNextDialog("DPaper", [size](QDialog *dialog) {
-            dialog->findChild<QCheckBox *>(QStringLiteral("cbLock"))->setChecked(false);
-            dialog->findChild<QSpinBox *>(QStringLiteral("widthSpinBox"))->setValue(size.width());
-            dialog->findChild<QSpinBox *>(QStringLiteral("heightSpinBox"))->setValue(size.height());
-            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-        }, &ran);
-        window->findChild<QAction *>(QStringLiteral("actionChangePaper"))->trigger();
-        return ran && canvas()->paper()->paintedRect().size() == QSizeF(size);
     }
     // Every cell is one of a grid laid out afresh for the page, on the page.
     void checkLaidOutForThePage(int cellCount)
@@ -506,7 +492,7 @@ private slots:
         QFETCH(int, cells);
         QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(800, 600)));
         checkLaidOutForThePage(12);
-        QVERIFY(changePaper(size));
+        QVERIFY(MTestMainWindow::changePaper(window.get(), size));
         checkLaidOutForThePage(cells);
         if (cells == 0)
             QVERIFY(view()->text().startsWith(QStringLiteral("The margins and gaps leave no room for the cells")));
@@ -526,13 +512,13 @@ private slots:
         QPainterPath own;
         own.addEllipse(canvas()->paper()->paintedRect().adjusted(50, 50, -50, -50));
         canvas()->setClipPath(own);
-        QVERIFY(changePaper(QSize(700, 700)));
+        QVERIFY(MTestMainWindow::changePaper(window.get(), QSize(700, 700)));
         checkLaidOutForThePage(12);
         QCOMPARE(canvas()->selection()->path(), own);
         // Cells that were selected go, and their selection with them.
         click(toggle(4));
         QVERIFY(!canvas()->selection()->path().isEmpty());
-        QVERIFY(changePaper(QSize(800, 800)));
+        QVERIFY(MTestMainWindow::changePaper(window.get(), QSize(800, 800)));
         checkLaidOutForThePage(12);
         QVERIFY(canvas()->selection()->path().isEmpty());
     }

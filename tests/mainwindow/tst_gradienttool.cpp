@@ -52,16 +52,6 @@ private:
         MTestMainWindow::mouse(view(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, modifiers);
         MTestMainWindow::mouse(view(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, modifiers);
     }
-    void choose(const char *name, int toolId)
-    {
-        QAction *tool = action(name);
-        QVERIFY(tool && tool->isEnabled());
-        QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(tool);
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(window->tools()->currentToolId(), toolId);
-    }
-
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
@@ -109,13 +99,13 @@ private slots:
 
     void dragAGradientAcrossTheSelection()
     {
-        choose("actionSelectionTool", MTool::SelectionTool);
+        QVERIFY(MTestMainWindow::chooseTool(window.get(), "actionSelectionTool", MTool::SelectionTool));
         QVERIFY(MTestMainWindow::dragAndHold(view(), selected.topLeft(), selected.bottomRight()));
         const QRectF bounds = canvas()->selection()->path().boundingRect();
         QVERIFY2(qAbs(bounds.left() - selected.left()) < 2 && qAbs(bounds.right() - selected.right()) < 2,
                  qPrintable(QStringLiteral("%1 %2").arg(bounds.left()).arg(bounds.right())));
 
-        choose("actionGradientTool", MTool::GradientTool);
+        QVERIFY(MTestMainWindow::chooseTool(window.get(), "actionGradientTool", MTool::GradientTool));
         QVERIFY(window->tools()->toolBar(MTool::GradientTool)->isVisible());
         // The default stops, red to blue over the middle half of the document,
         // made by the tool's first frame on the view.
@@ -174,7 +164,7 @@ private slots:
         canvas()->undoStack()->undo();
         QCOMPARE(MTestMainWindow::paintedPixels(layer()), 0);
         // The stops wait for the next time the tool is chosen.
-        choose("actionGradientTool", MTool::GradientTool);
+        QVERIFY(MTestMainWindow::chooseTool(window.get(), "actionGradientTool", MTool::GradientTool));
         QCOMPARE(tool()->count(), 3);
     }
 };

@@ -47,6 +47,22 @@ private:
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
+    // A new page of that size, and a red stroke of that radius down its
+    // length, through its middle.
+    bool strokeAlong(const QSize &page, double radius)
+    {
+        if (!MTestMainWindow::newDocument(m_painting.window(), page))
+            return false;
+        m_painting.paintWith(radius, 1.0, QColor(220, 20, 20));
+        const QRectF painted = canvas()->paper()->paintedRect();
+        const bool tall = page.height() > page.width();
+        const QPointF along = tall ? QPointF(0, painted.height() * 0.45) : QPointF(painted.width() * 0.45, 0);
+        return MTestMainWindow::drag(view(), painted.center() - along, painted.center() + along)
+               && QTest::qWaitFor(
+                   [this]() { return MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())) > 500; },
+                   30000);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_painting.open(QSize(400, 300))); }
 
@@ -63,14 +79,7 @@ private slots:
     void strokeStaysInItsFrame()
     {
         QFETCH(QSize, page);
-        QVERIFY(MTestMainWindow::newDocument(m_painting.window(), page));
-        m_painting.paintWith(0.4 * qMin(page.width(), page.height()), 1.0, QColor(220, 20, 20));
-        // The stroke runs the page's length, through its middle.
-        const QRectF painted = canvas()->paper()->paintedRect();
-        const bool tall = page.height() > page.width();
-        const QPointF along = tall ? QPointF(0, painted.height() * 0.45) : QPointF(painted.width() * 0.45, 0);
-        QVERIFY(MTestMainWindow::drag(view(), painted.center() - along, painted.center() + along));
-        QTRY_VERIFY_WITH_TIMEOUT(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())) > 500, 30000);
+        QVERIFY(strokeAlong(page, 0.4 * qMin(page.width(), page.height())));
 
         MSettings::instance()->set_thumbnailSize(100);
         MLayerListControl *list = thumbnails();
@@ -127,13 +136,7 @@ private slots:
     void strokeOfALongPageShows()
     {
         QFETCH(QSize, page);
-        QVERIFY(MTestMainWindow::newDocument(m_painting.window(), page));
-        m_painting.paintWith(100, 1.0, QColor(220, 20, 20));
-        const QRectF painted = canvas()->paper()->paintedRect();
-        const bool tall = page.height() > page.width();
-        const QPointF along = tall ? QPointF(0, painted.height() * 0.45) : QPointF(painted.width() * 0.45, 0);
-        QVERIFY(MTestMainWindow::drag(view(), painted.center() - along, painted.center() + along));
-        QTRY_VERIFY_WITH_TIMEOUT(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())) > 500, 30000);
+        QVERIFY(strokeAlong(page, 100));
 
         MSettings::instance()->set_thumbnailSize(100);
         MLayerListControl *list = thumbnails();

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <QToolBar>
 
 #include <memory>
 
@@ -54,16 +53,6 @@ private:
     MTextureLayer *layer() const { return canvas()->layers()->current(); }
     QPointF itemPoint(Place place) const { return place == ImageView ? image()->imagePoint() : text()->textPoint(); }
     bool holds(Place place) const { return place == ImageView ? image()->hasItem() : text()->hasItem(); }
-
-    void choose(const char *toolAction, int toolId)
-    {
-        auto *action = window->findChild<QAction *>(QLatin1String(toolAction));
-        QVERIFY(action && action->isEnabled());
-        QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(window->tools()->currentToolId(), toolId);
-    }
 
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
@@ -141,9 +130,9 @@ private slots:
         QFETCH(bool, kept);
         const Place where = Place(place);
         if (where == ImageView)
-            choose("actionImageTool", MTool::ImageTool);
+            QVERIFY(MTestMainWindow::chooseTool(window.get(), "actionImageTool", MTool::ImageTool));
         else
-            choose("actionTextTool", MTool::TextTool);
+            QVERIFY(MTestMainWindow::chooseTool(window.get(), "actionTextTool", MTool::TextTool));
         QVERIFY(!layer()->locked());
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())), 0);
 

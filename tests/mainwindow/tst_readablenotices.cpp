@@ -12,7 +12,7 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mtestlogwatch.h"
-#include "mtestmodaldriver.h"
+#include "mtestmainwindow.h"
 #include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
@@ -20,11 +20,9 @@
 #include "mwidget.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QDialog>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 
@@ -40,20 +38,6 @@ class TestReadableNotices : public MTestPaintingRig
 
 private:
     MWidget *view() const { return m_painting.view(); }
-
-    // Edit > Change paper to that size through its dialog.
-    bool changePaper(const QSize &size)
-    {
-        bool ran = false;
-        MTestModalDriver::onNextDialog("DPaper", [size](QDialog *dialog) {
-            dialog->findChild<QCheckBox *>(QStringLiteral("cbLock"))->setChecked(false);
-            dialog->findChild<QSpinBox *>(QStringLiteral("widthSpinBox"))->setValue(size.width());
-            dialog->findChild<QSpinBox *>(QStringLiteral("heightSpinBox"))->setValue(size.height());
-            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-        }, &ran);
-        action("actionChangePaper")->trigger();
-        return ran && canvas()->paper()->paintedRect().size() == QSizeF(size);
-    }
 
 private slots:
     void cleanup() { m_painting.close(); }
@@ -91,7 +75,7 @@ private slots:
             auto *strip = m_painting.window()->tools()->tool<MComicStripTool>(MTool::ComicStripTool);
             QCOMPARE(strip->rows(), 4);
             QCOMPARE(strip->columns(), 3);
-            QVERIFY(changePaper(QSize(400, 300)));
+            QVERIFY(MTestMainWindow::changePaper(m_painting.window(), QSize(400, 300)));
         } else {
             // The effect library outlives the window: imported in the first row.
             MShader *effect = effects()->findNamed(MShader::EffectShader, QStringLiteral("tests"), QStringLiteral("loopfor"));

@@ -24,6 +24,7 @@
 #include "mwidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QAction>
 #include <QDialog>
@@ -275,6 +276,30 @@ bool chooseCommand(MMainWindow *window, const char *menuName, const char *action
         return false;
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(command).center());
     return QTest::qWaitFor([menu] { return !menu->isVisible(); });
+}
+
+bool chooseTool(MMainWindow *window, const char *toolAction, int toolId)
+{
+    auto *action = window->findChild<QAction *>(QLatin1String(toolAction));
+    auto *bar = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"));
+    QWidget *button = action && action->isEnabled() && bar ? bar->widgetForAction(action) : nullptr;
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return window->tools()->currentToolId() == toolId;
+}
+
+bool changePaper(MMainWindow *window, const QSize &size)
+{
+    bool ran = false;
+    MTestModalDriver::onNextDialog("DPaper", [size](QDialog *dialog) {
+        dialog->findChild<QCheckBox *>(QStringLiteral("cbLock"))->setChecked(false);
+        dialog->findChild<QSpinBox *>(QStringLiteral("widthSpinBox"))->setValue(size.width());
+        dialog->findChild<QSpinBox *>(QStringLiteral("heightSpinBox"))->setValue(size.height());
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    }, &ran);
+    window->findChild<QAction *>(QStringLiteral("actionChangePaper"))->trigger();
+    return ran && window->view()->canvas()->paper()->paintedRect().size() == QSizeF(size);
 }
 
 QStringList barContents(const QToolBar *bar)

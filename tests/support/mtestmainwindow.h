@@ -90,6 +90,12 @@ QImage layerPixels(MCanvas *canvas, int row = -1);
 // in it; false when the menu or the command is missing, the command is
 // disabled or the menu never opened or closed.
 bool chooseCommand(MMainWindow *window, const char *menuName, const char *actionName);
+// Clicks the tool's button on the tools bar: true when that tool is then the
+// current one.
+bool chooseTool(MMainWindow *window, const char *toolAction, int toolId);
+// Edit > Change paper to that size through its dialog, the ratio unlocked:
+// true when the page has that size.
+bool changePaper(MMainWindow *window, const QSize &size);
 
 // What a bar holds, in order, one entry each: "|" for a spacer, "label X",
 // "action X" and "button X" by their texts, else "<class> <object name>".
