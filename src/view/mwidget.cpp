@@ -69,8 +69,7 @@ void MWidget::setTools(MTools *tools)
     if (this->tools())
         disconnect(this->tools(), nullptr, this, nullptr);
     m_router->setTools(tools);
-    if (tools)
-    {
+    if (tools) {
         connect(tools, &MTools::showText, this, &MWidget::setText);
         connect(tools, &MTools::told, this, &MWidget::tell);
     }
