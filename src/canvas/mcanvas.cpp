@@ -5,6 +5,7 @@
 #include "mcanvasfill.h"
 #include "mcommandinsertlayer.h"
 #include "mcommandsetpaintedrect.h"
+#include "mcommandsetpaper.h"
 #include "mdocumentevents.h"
 #include "mdocumentstorage.h"
 #include "mevent.h"
@@ -23,6 +24,7 @@
 #include "mundomemory.h"
 #include "mundostream.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -386,6 +388,26 @@ void MCanvas::updatePaintedRect(const QRectF &rect)
     if (rect.isEmpty())
         return;
     pushPaintedRect(rect);
+}
+
+void MCanvas::updatePaper(const MPaper::Look &look, const QRectF &rect)
+{
+    if (!m_storage->finishLoading())
+        return;
+    const bool newLook = !look.sameChoice(m_paper->look());
+    if (!newLook) {
+        if (!rect.isEmpty())
+            pushPaintedRect(rect);
+        return;
+    }
+    if (rect.isEmpty()) {
+        m_history->push(new MCommandSetPaper(m_parts, look));
+        return;
+    }
+    m_history->beginMacro(QCoreApplication::translate("QApplication", "Change paper"));
+    m_history->push(new MCommandSetPaper(m_parts, look));
+    pushPaintedRect(rect);
+    m_history->endMacro();
 }
 
 void MCanvas::setPaperSize(const QSize &size)

@@ -206,6 +206,9 @@ public slots:
     // Records a resize of the painted rectangle, kept within the document
     // limit; a resize that changes nothing records nothing.
     void updatePaintedRect(const QRectF &rect);
+    // The paper's look and, unless rect is empty, its painted rectangle, as
+    // one undo step; what changes nothing records nothing.
+    void updatePaper(const MPaper::Look &look, const QRectF &rect);
     void setFileName(const QString &name);
     void setIsNew(bool value);
     void setIsReadOnly(bool value);

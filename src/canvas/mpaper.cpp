@@ -46,6 +46,22 @@ QString MPaper::fileRefusal(const QString &path)
     return reason;
 }
 
+bool MPaper::Look::sameChoice(const Look &other) const
+{
+    return type == other.type && color == other.color && name == other.name && autoExtent == other.autoExtent
+           && margin == other.margin;
+}
+
+void MPaper::setLook(const Look &look)
+{
+    setPaperType(look.type);
+    setPaperColor(look.color);
+    if (look.name != m_name || look.tile.cacheKey() != m_tile.cacheKey())
+        setPaperImage(look.name, look.tile);
+    setAutoExtent(look.autoExtent);
+    setPaintMargin(look.margin);
+}
+
 void MPaper::setPaperColor(const QColor &color)
 {
     if (m_color == color)

@@ -16,6 +16,20 @@ class MPaper : public QObject
 {
     Q_OBJECT
 public:
+    // What the paper looks like and how it grows: all of it but its size.
+    struct Look
+    {
+        int type = 0;
+        QColor color;
+        QString name;
+        QImage tile;
+        bool autoExtent = false;
+        double margin = 0.0;
+
+        // Alike in all the painter chooses (the image follows the name).
+        bool sameChoice(const Look &other) const;
+    };
+
     MPaper(int type, const QColor &color, const QRectF &paintedRect, QObject *parent = nullptr);
 
     int paperType() const { return m_type; }
@@ -42,6 +56,9 @@ public:
     // pictures them.
     static QString fileRefusal(const QString &path);
 
+    Look look() const { return {m_type, m_color, m_name, m_tile, m_autoExtent, m_paintMargin}; }
+    // The look as it was had: the papers folder is not asked for its image.
+    void setLook(const Look &look);
     void setPaperType(int type);
     void setPaperColor(const QColor &color);
     // A file of the papers folder (of a path only the file name counts); a

@@ -119,19 +119,22 @@ void DPaper::okClicked()
 {
     if (!m_paper->check(tr("Paper")))
         return;
-    m_document->setPaperColor(m_paper->color());
-    m_document->setPaperType(MEnum::PaperType(m_paper->type()));
-    m_document->setPaperName(ui->editPaperName->text());
-    m_document->setAutoExtent(ui->cbAutoExtent->isChecked());
-    m_document->setPaintMargin(ui->sbExtent->value());
+    MPaper::Look look = m_document->look();
+    look.type = m_paper->type();
+    look.color = m_paper->color();
+    look.name = ui->editPaperName->text();
+    look.autoExtent = ui->cbAutoExtent->isChecked();
+    look.margin = ui->sbExtent->value();
+    QRectF rect;
     if (m_sizeChanged) {
+        // The corner takes the rounding of an odd size about the centre, never the size.
         const QPointF centre = m_document->paintedRect().center();
-        QRectF rect(0, 0, ui->widthSpinBox->value(), ui->heightSpinBox->value());
-        rect.moveCenter(centre);
-        const QRectF whole(rect.toAlignedRect());
-        if (whole != m_document->paintedRect())
-            emit paintedRectWanted(whole);
+        const QSize size(ui->widthSpinBox->value(), ui->heightSpinBox->value());
+        rect = QRect(QPoint(qFloor(centre.x() - size.width() / 2.0 + 0.5),
+                            qFloor(centre.y() - size.height() / 2.0 + 0.5)),
+                     size);
     }
+    emit paperWanted(look, rect);
     accept();
 }
 

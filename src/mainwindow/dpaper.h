@@ -1,9 +1,10 @@
 #pragma once
 
+#include "mpaper.h"
+
 #include <QDialog>
 #include <QPointF>
 
-class MPaper;
 class MPaperFields;
 
 namespace Ui {
@@ -20,9 +21,10 @@ public:
     ~DPaper() override;
 
 signals:
-    // Ok with an edited size: the painted rectangle the painter asked for,
-    // about the old centre. The document's owner records it as an undo step.
-    void paintedRectWanted(const QRectF &rect);
+    // Ok: the paper the painter asked for, with the painted rectangle
+    // (empty when the size was not edited) of exactly the size asked about
+    // the old centre. The document's owner records it as an undo step.
+    void paperWanted(const MPaper::Look &look, const QRectF &rect);
 
 private slots:
     void autoExtentChanged(bool checked);

@@ -442,7 +442,7 @@ void MDocumentCommands::changePaper()
 {
     MCanvas *canvas = m_view->canvas();
     DPaper dialog(canvas->paper(), m_window);
-    connect(&dialog, &DPaper::paintedRectWanted, canvas, &MCanvas::updatePaintedRect);
+    connect(&dialog, &DPaper::paperWanted, canvas, &MCanvas::updatePaper);
     dialog.exec();
 }
 

@@ -105,23 +105,22 @@ private slots:
         QCOMPARE(QSize(width->value(), height->value()), second);
     }
 
-    // Ok applies the paper; the size only as one undo step, and only when it changed.
+    // Ok applies the paper as one undo step, the size with it when it changed.
     void okAppliesThePaper_data()
     {
         QTest::addColumn<int>("width");
-        QTest::addColumn<int>("steps");
-        QTest::newRow("size untouched") << 0 << 0;
-        QTest::newRow("size edited") << 600 << 1;
+        QTest::newRow("size untouched") << 0;
+        QTest::newRow("size edited") << 600;
     }
 
     void okAppliesThePaper()
     {
         QFETCH(int, width);
-        QFETCH(int, steps);
         const QPointF centre = canvas->paper()->paintedRect().center();
+        const QColor colour = canvas->paper()->paperColor();
         DPaper dialog(canvas->paper());
-        // The window records the wanted size as the document's undo step.
-        connect(&dialog, &DPaper::paintedRectWanted, canvas.get(), &MCanvas::updatePaintedRect);
+        // The window records the wanted paper as the document's undo step.
+        connect(&dialog, &DPaper::paperWanted, canvas.get(), &MCanvas::updatePaper);
         if (width)
             child<QSpinBox>(dialog, "widthSpinBox")->setValue(width);
         child<QCheckBox>(dialog, "cbAutoExtent")->setChecked(true);
@@ -135,13 +134,17 @@ private slots:
         QCOMPARE(canvas->paper()->paperColor(), QColor(200, 10, 10));
         QVERIFY(canvas->paper()->autoExtent());
         QCOMPARE(canvas->paper()->paintMargin(), 33.0);
-        QCOMPARE(canvas->undoStack()->count(), steps);
+        QCOMPARE(canvas->undoStack()->count(), 1);
+        QCOMPARE(canvas->undoStack()->text(0), QStringLiteral("Change paper"));
         QCOMPARE(canvas->paper()->paintedRect().size(), width ? QSizeF(600, 300) : QSizeF(1000, 500));
         QCOMPARE(canvas->paper()->paintedRect().center(), centre);
-        if (steps) {
-            canvas->undoStack()->undo();
-            QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(1000, 500));
-        }
+        canvas->undoStack()->undo();
+        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(1000, 500));
+        QCOMPARE(canvas->paper()->paperColor(), colour);
+        QVERIFY(!canvas->paper()->autoExtent());
+        canvas->undoStack()->redo();
+        QCOMPARE(canvas->paper()->paperColor(), QColor(200, 10, 10));
+        QCOMPARE(canvas->paper()->paintedRect().size(), width ? QSizeF(600, 300) : QSizeF(1000, 500));
     }
 
     // The size keeps the paper's centre: far out, the dialog says how large
@@ -164,7 +167,7 @@ private slots:
         paper.moveCenter(centre);
         canvas->paper()->setPaintedRect(paper);
         DPaper dialog(canvas->paper());
-        connect(&dialog, &DPaper::paintedRectWanted, canvas.get(), &MCanvas::updatePaintedRect);
+        connect(&dialog, &DPaper::paperWanted, canvas.get(), &MCanvas::updatePaper);
         auto *width = child<QSpinBox>(dialog, "widthSpinBox");
         auto *height = child<QSpinBox>(dialog, "heightSpinBox");
         auto *label = child<QLabel>(dialog, "largestLabel");
