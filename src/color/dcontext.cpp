@@ -95,31 +95,58 @@ void DContext::fillFromLayer()
     ui->nextLayerButton->setEnabled(several);
 }
 
+// The slider shows its opacity on the layer as it moves; the change is one
+// step of the document's history once the slider lets go of that layer.
 void DContext::setLayerOpacity(int value)
 {
     MTextureLayer *layer = currentLayer();
     if (!layer)
         return;
+    if (m_opacityRow < 0) {
+        m_opacityRow = m_layers->currentRow();
+        m_opacityBefore = layer->opacity();
+    }
     layer->setOpacity(value / 100.0);
     m_view->repaintView();
 }
 
+void DContext::recordOpacity()
+{
+    const int row = m_opacityRow;
+    m_opacityRow = -1;
+    MTextureLayer *layer = m_view && m_layers ? m_layers->at(row) : nullptr;
+    if (!layer || !m_edits)
+        return;
+    const double after = layer->opacity();
+    if (qFuzzyCompare(after, m_opacityBefore))
+        return;
+    layer->setOpacity(m_opacityBefore);
+    m_edits->updateLayerProperties(row, {{"opacity", m_opacityBefore}}, {{"opacity", after}});
+}
+
+void DContext::setLayerFlag(const char *property, bool value)
+{
+    recordOpacity();
+    MTextureLayer *layer = currentLayer();
+    if (layer && m_edits && layer->property(property).toBool() != value)
+        m_edits->updateLayerProperties(m_layers->currentRow(), {{property, !value}}, {{property, value}});
+    doClose();
+}
+
 void DContext::setLayerVisible(bool value)
 {
-    MTextureLayer *layer = currentLayer();
-    if (!layer)
-        return;
-    layer->setVisible(value);
-    doClose();
+    setLayerFlag("visible", value);
 }
 
 void DContext::setLayerLocked(bool value)
 {
-    MTextureLayer *layer = currentLayer();
-    if (!layer)
-        return;
-    layer->setLocked(value);
-    doClose();
+    setLayerFlag("locked", value);
+}
+
+void DContext::done(int result)
+{
+    recordOpacity();
+    QDialog::done(result);
 }
 
 void DContext::setBrushSize(double size)
@@ -135,6 +162,7 @@ void DContext::on_previousLayerButton_clicked()
 {
     if (!m_view || !m_edits)
         return;
+    recordOpacity();
     m_connector->disconnectAll();
     m_edits->previousLayer();
     fillFromLayer();
@@ -145,6 +173,7 @@ void DContext::on_nextLayerButton_clicked()
 {
     if (!m_view || !m_edits)
         return;
+    recordOpacity();
     m_connector->disconnectAll();
     m_edits->nextLayer();
     fillFromLayer();

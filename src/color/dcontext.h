@@ -46,6 +46,7 @@ public slots:
     void doClose();
 
 protected:
+    void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -54,6 +55,10 @@ private:
     // Null once the view has gone: the document went with it.
     MTextureLayer *currentLayer() const;
     void connectEditors();
+    // A flag of the current layer set as one step of the document's history.
+    void setLayerFlag(const char *property, bool value);
+    // The opacity the slider moved to, as one step, put back first.
+    void recordOpacity();
 
     Ui::DContext *ui;
     QPointer<MWidget> m_view;
@@ -61,4 +66,7 @@ private:
     MLayerEdits *m_edits;
     QPointer<MBrushList> m_brushes;
     MConnector *m_connector;
+    // The layer whose opacity the slider moved, and its opacity before.
+    int m_opacityRow = -1;
+    double m_opacityBefore = 1.0;
 };
