@@ -127,7 +127,10 @@ bool MLayerStack::layerEditable(int row) const
 
 void MLayerStack::setCurrentRow(int row)
 {
+    const int current = isValidRow(row) ? row : -1;
+    if (current != m_currentRow)
+        emit currentRowAboutToChange();
     m_previousRow = m_currentRow;
-    m_currentRow = isValidRow(row) ? row : -1;
+    m_currentRow = current;
     emit currentRowChanged(m_currentRow);
 }

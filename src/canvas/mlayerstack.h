@@ -66,6 +66,8 @@ signals:
     void layerMovedDownward(int row);
     void aboutToBeReset();
     void wasReset();
+    // Another row is about to become current.
+    void currentRowAboutToChange();
     void currentRowChanged(int row);
     void countChanged(int count);
     // A layer was to be added to a stack that holds as many as a document

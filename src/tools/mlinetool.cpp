@@ -254,6 +254,11 @@ void MLineTool::mouseHoverEvent(MEvent *event)
     emit toolChanged(this);
 }
 
+void MLineTool::mouseMoveEvent(MEvent *event)
+{
+    mouseHoverEvent(event);
+}
+
 void MLineTool::mouseDoubleClickEvent(MEvent *)
 {
     apply();

@@ -38,6 +38,8 @@ public:
     void paint(QPainter *painter) override;
     bool mousePressEvent(MEvent *event) override;
     void mouseHoverEvent(MEvent *event) override;
+    // The line follows the pointer with the button down as without.
+    void mouseMoveEvent(MEvent *event) override;
     bool keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(MEvent *event) override;
 

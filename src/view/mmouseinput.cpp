@@ -35,6 +35,18 @@ MMouseInput::MMouseInput(const Parts &parts, View view, int restInterval)
 
 void MMouseInput::press(QMouseEvent *e)
 {
+    // Another button while a gesture is held ends that gesture as its
+    // release would, before anything this press sets off (a panel, a dialog)
+    // changes the document; the press itself begins nothing, and the buttons'
+    // releases end nothing more.
+    const bool another = (e->buttons() & ~Qt::MouseButtons(e->button())) != Qt::NoButton;
+    finishHeld();
+    if (another) {
+        m_releaseDone = true;
+        if (e->button() == Qt::RightButton && e->modifiers().testFlag(Qt::ControlModifier))
+            m_view.contextPanel(e->localPos());
+        return;
+    }
     const QScopedValueRollback<bool> handling(m_handling, true);
     m_held = true;
     m_releaseDone = false;
@@ -109,8 +121,11 @@ void MMouseInput::release(QMouseEvent *e)
     MInputSampler *sampler = m_parts.sampler;
     m_held = false;
     if (m_releaseDone) {
-        m_releaseDone = false;
-        sampler->releaseButton();
+        // The gesture already ended: the last button up closes it.
+        if (e->buttons() == Qt::NoButton) {
+            m_releaseDone = false;
+            sampler->releaseButton();
+        }
         return;
     }
     if (!(m_parts.keys->spaceDown() && sampler->pressedButton() == Qt::LeftButton)) {
@@ -148,8 +163,27 @@ void MMouseInput::finishHeld()
 
 void MMouseInput::finishHeldBeforeChange()
 {
-    if (!m_handling)
-        finishHeld();
+    finishBeforeChange(true);
+}
+
+void MMouseInput::finishDragBeforeLayerChange()
+{
+    finishBeforeChange(false);
+}
+
+void MMouseInput::finishBeforeChange(bool strokes)
+{
+    if (m_handling)
+        return;
+    // A tool's drag (not a stroke) leaves an item its release does not
+    // place: it lands now, on the layer it was dragged over.
+    const bool toolDrag = m_held && !m_view.stroking() && m_parts.router->pressDelivered();
+    if (!toolDrag && !strokes)
+        return;
+    finishHeld();
+    MTools *tools = m_parts.router->tools();
+    if (toolDrag && tools)
+        tools->placeDraggedItem();
 }
 
 void MMouseInput::doubleClick(QMouseEvent *e)

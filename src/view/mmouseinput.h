@@ -66,11 +66,18 @@ public:
     // nothing, now or later.
     void finishHeld();
     // The document is about to change: the gesture whose button is down
-    // ends first as finishHeld ends it. A change the gesture's own press,
-    // move or release makes is its own, and it goes on.
+    // ends first as finishHeld ends it, and a tool's drag places its item
+    // (MTools::placeDraggedItem). A change the gesture's own press, move or
+    // release makes is its own, and it goes on.
     void finishHeldBeforeChange();
+    // Another layer is about to become current: a tool's drag ends as a
+    // change of the document ends it, on the layer it began on; a held
+    // stroke goes on, on its own layer.
+    void finishDragBeforeLayerChange();
 
 private:
+    // Ends the held gesture before a change; strokes too, or tool drags alone.
+    void finishBeforeChange(bool strokes);
     // Forgets the press, the resting pointer and the held button.
     void clearGesture();
     void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);

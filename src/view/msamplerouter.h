@@ -31,6 +31,8 @@ public:
     // A gesture starts: its first sample is taken as its press.
     void expectPress() { m_pressPending = true; }
     void forgetPress() { m_pressPending = false; }
+    // A press reached the tools and its release has not.
+    bool pressDelivered() const { return m_pressDelivered; }
     // The canvas position of the last sample handed on.
     QPointF lastPosition() const { return m_lastPosition; }
 

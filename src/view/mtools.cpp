@@ -11,11 +11,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -384,6 +386,7 @@ void MTools::wheelEvent(QWheelEvent *event)
 
 void MTools::keyPressEvent(QKeyEvent *event)
 {
+    const QScopedValueRollback<bool> handling(m_keyHandling, true);
     const QMap<int, MTool *> tools = m_tools;
     for (MTool *tool : tools) {
         if (isVisibleGuide(tool) && tool->keyPressEvent(event))
@@ -391,6 +394,18 @@ void MTools::keyPressEvent(QKeyEvent *event)
     }
     if (MTool *tool = currentTool())
         tool->keyPressEvent(event);
+}
+
+void MTools::placeDraggedItem()
+{
+    // A key the tool takes during the drag (Return among them) places the
+    // item itself.
+    MTool *tool = currentTool();
+    if (!tool || tool != m_pressedTool || m_keyHandling)
+        return;
+    const QScopedValueRollback<bool> handling(m_keyHandling, true);
+    QKeyEvent confirm(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    tool->keyPressEvent(&confirm);
 }
 
 void MTools::paint(QPainter *painter)

@@ -104,6 +104,10 @@ public:
     void mouseDoubleClickEvent(MEvent *event);
     void wheelEvent(QWheelEvent *event);
     void keyPressEvent(QKeyEvent *event);
+    // A drag of the current tool ended before a change of the document: the
+    // item it leaves is placed now, as Return places it, on the layer it was
+    // dragged over, before the change.
+    void placeDraggedItem();
     void paint(QPainter *painter);
 
 public slots:
@@ -136,6 +140,8 @@ private:
     // By ascending id, so guides are always asked in the same order.
     QMap<int, MTool *> m_tools;
     MTool *m_pressedTool = nullptr;
+    // A tool is handling a key: what it changes is its own doing.
+    bool m_keyHandling = false;
     QHash<int, MInterfaceItem *> m_items;
     QVector<QActionGroup *> m_actionGroups;
     QPointer<MBrushList> m_brushes;

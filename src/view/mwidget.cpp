@@ -176,6 +176,8 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     // Every change of the document comes through this door first.
     connect(m_canvas->parts().events, &MDocumentEvents::heldGestureMustEnd, this,
             [this] { m_mouse->finishHeldBeforeChange(); });
+    connect(m_canvas->layers(), &MLayerStack::currentRowAboutToChange, this,
+            [this] { m_mouse->finishDragBeforeLayerChange(); });
     connect(MSettings::instance(), &MSettings::showGridChanged, this, &MWidget::repaintAll);
 }
 
@@ -790,6 +792,14 @@ void MWidget::leaveEvent(QEvent *e)
     m_sampler->releaseButton();
     askFrame();
     QOpenGLWidget::leaveEvent(e);
+}
+
+void MWidget::focusOutEvent(QFocusEvent *e)
+{
+    // The window gone to the back takes the release elsewhere: the held
+    // gesture ends here as its release would.
+    finishHeld();
+    QOpenGLWidget::focusOutEvent(e);
 }
 
 void MWidget::updateCursor(const QPointF &viewPosition)
