@@ -18,7 +18,6 @@
 #include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
-#include "mtexturetile.h"
 #include "mtransform.h"
 #include "mundostack.h"
 #include "mwidget.h"
@@ -121,22 +120,6 @@ private:
         canvas()->layers()->setCurrentRow(current);
         history()->clear();
         QCOMPARE(words(), QStringLiteral("r b"));
-    }
-
-    // Every tile of every layer holds a pixel that is not transparent.
-    QStringList transparentTiles() const
-    {
-        QStringList found;
-        canvas()->makeCurrent();
-        for (int row = 0; row < canvas()->layers()->count(); ++row) {
-            MTextureLayer *layer = canvas()->layers()->at(row);
-            for (int i = 0; i < layer->tileCount(); ++i) {
-                MTextureTile *tile = layer->tile(i);
-                if (tile && tile->isTransparent())
-                    found << QStringLiteral("layer %1, tile at %2, %3").arg(row).arg(tile->rect().x()).arg(tile->rect().y());
-            }
-        }
-        return found;
     }
 
 public:
@@ -261,7 +244,7 @@ private slots:
         QVERIFY(canvas()->loadFromFile(path));
         QCOMPARE(words(), after);
         QVERIFY(images() == done);
-        QCOMPARE(transparentTiles(), QStringList());
+        QCOMPARE(MTestCanvas::transparentTiles(canvas()), QStringList());
     }
 };
 

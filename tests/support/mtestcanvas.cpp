@@ -128,6 +128,21 @@ QRgb scaled(QRgb pixel, double opacity)
                  channel(qAlpha(pixel) * opacity));
 }
 
+QStringList transparentTiles(MCanvas *canvas)
+{
+    QStringList found;
+    canvas->makeCurrent();
+    for (int row = 0; row < canvas->layers()->count(); ++row) {
+        MTextureLayer *layer = canvas->layers()->at(row);
+        for (int i = 0; i < layer->tileCount(); ++i) {
+            MTextureTile *tile = layer->tile(i);
+            if (tile && tile->isTransparent())
+                found << QStringLiteral("layer %1, tile at %2, %3").arg(row).arg(tile->rect().x()).arg(tile->rect().y());
+        }
+    }
+    return found;
+}
+
 bool macroOpen(const MCanvas *canvas)
 {
     const MUndoStack *stack = canvas->undoStack();

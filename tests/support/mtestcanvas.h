@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ void paintPixels(MTextureLayer *layer, const QRect &rect, const std::function<QR
 // Whether the document's undo stack is in the middle of a macro (one begun and
 // not ended): while one is open the stack can neither undo nor redo.
 bool macroOpen(const MCanvas *canvas);
+// Every tile of every layer without a pixel that is not transparent, one
+// "layer R, tile at X, Y" each.
+QStringList transparentTiles(MCanvas *canvas);
 // The texel of the tile at a canvas pixel, as premultiplied ARGB (0 without a tile).
 QRgb pixelAt(MTextureLayer *layer, const QPoint &canvas);
 // The texels of the layer over a canvas rectangle, each tile read once;
