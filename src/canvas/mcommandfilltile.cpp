@@ -23,3 +23,9 @@ bool MCommandFillTile::change(MTextureTile *tile)
     m_device->fillTile(tile, m_color);
     return backup(tile, {}, m_afterId, true);
 }
+
+bool MCommandFillTile::mayEmpty() const
+{
+    // An erase.
+    return m_color.alpha() == 0;
+}

@@ -13,6 +13,7 @@ public:
 
 protected:
     bool change(MTextureTile *tile) override;
+    bool mayEmpty() const override;
 
 private:
     QColor m_color;

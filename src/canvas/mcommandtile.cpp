@@ -34,6 +34,8 @@ bool MCommandTile::firstStep()
     const bool recorded = change(tile);
     if (!recorded)
         abandon(tile);
+    else if (tile && mayEmpty())
+        tile->setMaybeEmpty(true);
     return recorded;
 }
 
@@ -126,7 +128,7 @@ void MCommandTile::restoreBackup(const QString &id, bool undoing)
         restoreFailed(undoing);
         return;
     }
-    if (undoing)
+    if (undoing || mayEmpty())
         tile->setMaybeEmpty(true);
     emit m_layers->pixelsChanged();
 }

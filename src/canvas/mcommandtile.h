@@ -46,6 +46,9 @@ protected:
     // The change between the two backups, on the tile made ready for them
     // (null when there is none); true when both backups were made.
     virtual bool change(MTextureTile *tile) = 0;
+    // The change can leave the tile without a pixel: a save looks before it
+    // writes the tile.
+    virtual bool mayEmpty() const { return false; }
     // Backs up the given 64-pixel blocks of the tile, or the whole tile when
     // the set is empty, and holds the backup's id in id. A queued backup's
     // read-back is not waited for (see MUndoStream::saveTilesLater).

@@ -141,7 +141,9 @@ void MEditCommands::validateClipboardActions()
     ui.actionCopy->setEnabled(selected);
     ui.actionCut->setEnabled(selected);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    ui.actionPaste->setEnabled(data && data->hasImage());
+    const bool image = data && data->hasImage();
+    ui.actionPaste->setEnabled(image);
+    ui.actionPasteInNewLayer->setEnabled(image);
 }
 
 MSelectionTool *MEditCommands::selectionTool() const

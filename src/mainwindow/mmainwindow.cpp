@@ -610,7 +610,7 @@ void MMainWindow::firstResize()
     }
     if (!path.isEmpty() && QFileInfo::exists(path))
         openFile(path);
-    m_view->fitToView();
+    m_view->settleView();
 }
 
 void MMainWindow::closeEvent(QCloseEvent *event)

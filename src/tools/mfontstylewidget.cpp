@@ -4,6 +4,8 @@
 #include "mconnector.h"
 #include "mfontstyle.h"
 
+#include <QFontInfo>
+
 MFontStyleWidget::MFontStyleWidget(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::MFontStyleWidget)
@@ -44,10 +46,14 @@ void MFontStyleWidget::connectEditors()
     MFontStyle *style = m_style;
     // The shown values follow each edit, so that a later widgetsToObject()
     // does not take the edit for a new one.
-    m_editors->add(connect(ui->editFontName, QOverload<int>::of(&QComboBox::currentIndexChanged), style, [this] {
+    // The family chosen from the list applies even when it is the one
+    // highlighted already, which changes no index.
+    const auto takeFamily = [this] {
         m_shown.fontName = ui->editFontName->currentText();
         m_style->set_fontName(m_shown.fontName);
-    }));
+    };
+    m_editors->add(connect(ui->editFontName, QOverload<int>::of(&QComboBox::currentIndexChanged), style, takeFamily));
+    m_editors->add(connect(ui->editFontName, QOverload<int>::of(&QComboBox::activated), style, takeFamily));
     m_editors->add(connect(ui->editHeight, QOverload<int>::of(&QSpinBox::valueChanged), style, [this](int value) {
         m_shown.size = value;
         m_style->set_size(value);
@@ -87,7 +93,12 @@ void MFontStyleWidget::objectToWidgets()
     m_editors->disconnectAll();
     if (!m_style)
         return;
-    ui->editFontName->setCurrentText(m_style->fontName());
+    // The family the text is drawn with, which is another one when the
+    // stored family is not installed, highlighted in the list.
+    QFontComboBox *families = ui->editFontName;
+    families->setCurrentFont(QFont(QFontInfo(m_style->font()).family()));
+    if (families->currentIndex() >= 0)
+        families->setEditText(families->itemText(families->currentIndex()));
     ui->editHeight->setValue(m_style->size());
     ui->editFontBold->setChecked(m_style->bold());
     ui->editFontItalic->setChecked(m_style->italic());

@@ -17,8 +17,19 @@
 #include <QOpenGLContext>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
+#include <QWidget>
+
+#include <cmath>
 
 namespace {
+// The pixel centre nearest to a point, in device pixels when the view has
+// a ratio: a page that comes out narrower than a pixel still covers one
+// there, and so shows.
+QPointF pixelCentre(const QPointF &point, double ratio)
+{
+    return QPointF((std::floor(point.x() * ratio) + 0.5) / ratio, (std::floor(point.y() * ratio) + 0.5) / ratio);
+}
+
 QFont nameFont()
 {
     QFont font(QStringLiteral("Arial"));
@@ -175,6 +186,8 @@ void MLayerListControl::paintGL()
     const MDocumentParts &documentParts = *parts();
     MPaintEngine *engine = documentParts.paintEngine;
     const QRectF painted = documentParts.paper->paintedRect();
+    const auto *widget = qobject_cast<const QWidget *>(m_viewObject.data());
+    const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
     for (int i = stack->count() - 1; i >= 0; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
@@ -185,7 +198,7 @@ void MLayerListControl::paintGL()
         const QColor color = squareColor(i, &opacity);
         double scale = 1.0;
         MGeometry::fitRect(painted, square, scale);
-        m_fit->fit(painted, scale, square.center());
+        m_fit->fit(painted, scale, pixelCentre(square.center(), ratio));
         MPaintParams params;
         params.context = view()->viewContext();
         params.parts = documentParts;

@@ -8,11 +8,13 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
-MViewNavigator::MViewNavigator(MTransform *transform, QWidget *view, std::function<QRectF()> paintedRect)
+MViewNavigator::MViewNavigator(MTransform *transform, QWidget *view, std::function<QRectF()> paintedRect,
+                               std::function<bool()> held)
     : QObject(view)
     , m_transform(transform)
     , m_view(view)
     , m_paintedRect(std::move(paintedRect))
+    , m_held(std::move(held))
 {
 }
 
@@ -20,6 +22,12 @@ bool MViewNavigator::setScale(double s)
 {
     if (s == m_transform->scale())
         return false;
+    if (m_settling && m_animation && m_held()) {
+        m_settleWaits = true;
+        m_settling = false;
+        m_animation->stop();
+        return false;
+    }
     const QSignalBlocker blocker(m_transform);
     const QPointF viewCentre(m_view->width() / 2.0, m_view->height() / 2.0);
     m_transform->reset();
@@ -70,8 +78,30 @@ void MViewNavigator::zoomToSide(double viewSide, double canvasSide)
     animate(false, room / canvasSide);
 }
 
+void MViewNavigator::settle()
+{
+    if (m_held()) {
+        m_settleWaits = true;
+        return;
+    }
+    m_settleWaits = false;
+    animate(true, 1.0);
+    m_settling = true;
+}
+
+bool MViewNavigator::settleWaiting()
+{
+    if (!m_settleWaits || m_held())
+        return false;
+    settle();
+    return true;
+}
+
 void MViewNavigator::animate(bool fit, double target)
 {
+    // A zoom asked for replaces a fit of the view's own.
+    m_settling = false;
+    m_settleWaits = false;
     const double start = m_transform->scale();
     if (fit) {
         const QRectF bounds = QRectF(m_view->rect()).adjusted(30, 30, -30, -30);
@@ -92,6 +122,7 @@ void MViewNavigator::animate(bool fit, double target)
         if (m_animation != group)
             return;
         m_animation.clear();
+        m_settling = false;
         emit settled();
     });
     group->start(QAbstractAnimation::DeleteWhenStopped);
@@ -107,6 +138,10 @@ void MViewNavigator::wheelRotate(int delta)
 
 void MViewNavigator::wheelZoom(int delta, const QPointF &viewPosition)
 {
+    if (m_settling && m_animation)
+        m_animation->stop();
+    m_settling = false;
+    m_settleWaits = false;
     const double s = m_transform->scale() * (delta > 0 ? 1.2 : 0.8);
     const QRectF canvasRect = m_paintedRect();
     if (canvasRect.width() * s <= m_view->width() && canvasRect.height() * s <= m_view->height())

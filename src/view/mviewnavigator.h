@@ -21,11 +21,15 @@ class MViewNavigator : public QObject
 public:
     static constexpr int animationDuration = 500; // ms of the zoom animations
 
-    // The painted rectangle is the document's, read when needed.
-    MViewNavigator(MTransform *transform, QWidget *view, std::function<QRectF()> paintedRect);
+    // The painted rectangle is the document's, read when needed; held tells
+    // whether the pen (or a button) is down on the view.
+    MViewNavigator(MTransform *transform, QWidget *view, std::function<QRectF()> paintedRect,
+                   std::function<bool()> held);
 
     // Each false when the transform already has the value.
     // The document's middle is put in the view's and the scale taken about it.
+    // A step of a fit of the view's own that comes while the pen is held stops
+    // that fit instead: it waits for the release.
     bool setScale(double scale);
     bool setRotation(double rotation);
     bool setTranslation(const QPointF &translation);
@@ -33,6 +37,11 @@ public:
     // Zooms to the scale, or with fit to the scale that fits the document in
     // the view with a margin.
     void animate(bool fit, double scale);
+    // The fit the view makes on its own (shown, settling, resized): while the
+    // pen is held the page stays where the pen sees it, and the fit waits.
+    void settle();
+    // Makes the fit that waited, once nothing is held; false when none waits.
+    bool settleWaiting();
     void adjustToWidth();
     void adjustToHeight();
     // A zoom is under way.
@@ -40,7 +49,8 @@ public:
 
     // A wheel step: ten degrees about the document's middle; a fifth in or
     // out about the pointer (about the centre while the document fits in
-    // the view); thirty pixels across or down.
+    // the view), in place of a fit of the view's own; thirty pixels across
+    // or down.
     void wheelRotate(int delta);
     void wheelZoom(int delta, const QPointF &viewPosition);
     void wheelTranslateHorizontal(int delta);
@@ -59,6 +69,10 @@ private:
     MTransform *m_transform;
     QWidget *m_view;
     std::function<QRectF()> m_paintedRect;
+    std::function<bool()> m_held;
+    // The zoom under way is settle()'s.
+    bool m_settling = false;
+    bool m_settleWaits = false;
     // Null once the zoom under way ended or was destroyed with the view.
     QPointer<QAbstractAnimation> m_animation;
 };

@@ -97,7 +97,9 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     , m_sampler(new MInputSampler([this](MEvent *sample) { route(sample); }))
     , m_vao(nullptr)
 {
-    m_navigator = new MViewNavigator(m_transform, this, [this] { return m_canvas->paper()->paintedRect(); });
+    m_navigator = new MViewNavigator(
+        m_transform, this, [this] { return m_canvas->paper()->paintedRect(); },
+        [this] { return m_sampler->buttonDown() || m_canvas->strokeInProgress(); });
     connect(m_navigator, &MViewNavigator::settled, this, [this] {
         if (m_rehearsalPending)
             askFrame();
@@ -250,7 +252,7 @@ void MWidget::resizeGL(int, int)
 {
     m_frameAsked = true;
     m_pacer->wantWhole();
-    animateView(true, 1.0);
+    m_navigator->settle();
 }
 
 // The framework calls this for every frame and for grabs of the frame.
@@ -381,8 +383,10 @@ void MWidget::paintCanvasGL()
     makeFrameCurrent();
     if (m_firstShow && isVisible()) {
         setScale(0.5);
-        animateView(true, 1.0);
+        m_navigator->settle();
         m_firstShow = false;
+    } else {
+        m_navigator->settleWaiting();
     }
     MDocumentComposer::Frame frame;
     frame.context = context();
@@ -627,6 +631,11 @@ void MWidget::fitToView()
     animateView(true, 1.0);
 }
 
+void MWidget::settleView()
+{
+    m_navigator->settle();
+}
+
 void MWidget::resetView(bool fit)
 {
     animateView(fit, 1.0);
@@ -717,6 +726,7 @@ void MWidget::mouseMoveEvent(QMouseEvent *e)
 void MWidget::mouseReleaseEvent(QMouseEvent *e)
 {
     m_mouse->release(e);
+    m_navigator->settleWaiting();
 }
 
 void MWidget::mouseDoubleClickEvent(QMouseEvent *e)

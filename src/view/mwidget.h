@@ -155,6 +155,9 @@ public slots:
     void setAlphaFilter(double alpha);
     void resetCanvas();
     void fitToView();
+    // The fit the view makes on its own as its window settles: it waits
+    // while the pen is held.
+    void settleView();
     void adjustToWidth();
     void adjustToHeight();
     void resetView(bool fit);

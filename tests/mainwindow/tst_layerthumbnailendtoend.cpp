@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QRegion>
+#include <QScreen>
 #include <QTest>
 
 class TestLayerThumbnailEndToEnd : public QObject
@@ -47,13 +48,13 @@ private:
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
-    // A new page of that size, and a red stroke of that radius down its
-    // length, through its middle.
-    bool strokeAlong(const QSize &page, double radius)
+    // A new page of that size, and a stroke of that radius and colour down
+    // its length, through its middle.
+    bool strokeAlong(const QSize &page, double radius, const QColor &color = QColor(220, 20, 20))
     {
         if (!MTestMainWindow::newDocument(m_painting.window(), page))
             return false;
-        m_painting.paintWith(radius, 1.0, QColor(220, 20, 20));
+        m_painting.paintWith(radius, 1.0, color);
         const QRectF painted = canvas()->paper()->paintedRect();
         const bool tall = page.height() > page.width();
         const QPointF along = tall ? QPointF(0, painted.height() * 0.45) : QPointF(painted.width() * 0.45, 0);
@@ -67,6 +68,40 @@ private slots:
     void initTestCase() { QVERIFY(m_painting.open(QSize(400, 300))); }
 
     void cleanupTestCase() { m_painting.close(); }
+
+    // A long page with a dark stroke down its length, at the thumbnail size
+    // of a fresh profile (this case comes first): the thumbnail on the screen,
+    // as the painter sees it, shows a dark mark along most of its length.
+    void longPageShowsItsStrokeAtTheFirstSize()
+    {
+        QVERIFY(strokeAlong(QSize(200, 20000), 100, Qt::black));
+        MLayerListControl *list = thumbnails();
+        QVERIFY(list);
+        QWidget *window = m_painting.window();
+        const QRect square = list->squareRect(canvas()->layers()->currentRow())
+                                 .toAlignedRect()
+                                 .translated(view()->mapTo(window, QPoint(0, 0)));
+        QImage screen;
+        // The rows of the square holding a dark pixel.
+        const auto markedRows = [&] {
+            MTestScreenshot::settle();
+            screen = window->screen()->grabWindow(window->winId()).toImage();
+            int rows = 0;
+            for (int y = square.top() + 1; y < square.bottom(); ++y) {
+                bool dark = false;
+                for (int x = square.left() + 1; x < square.right() && !dark; ++x)
+                    dark = qGray(screen.pixel(x, y)) < 100;
+                rows += dark;
+            }
+            return rows;
+        };
+        const bool shown = QTest::qWaitFor([&] { return markedRows() >= square.height() / 2; }, 10000);
+        MTestScreenshot::keep(screen.copy(square.adjusted(-10, -10, 40, 10)), QStringLiteral("thumbnail-long-page.png"));
+        QVERIFY2(shown, qPrintable(QStringLiteral("%1 of the %2 rows of the %3 px thumbnail marked")
+                                       .arg(markedRows())
+                                       .arg(square.height())
+                                       .arg(MSettings::instance()->thumbnailSize())));
+    }
 
     void strokeStaysInItsFrame_data()
     {

@@ -17,8 +17,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 
 #include <memory>
@@ -39,7 +42,9 @@ int transparentTiles(MCanvas *canvas, MTextureLayer *layer)
 
 // Pictures pasted in the real window: a paste makes and saves only the tiles
 // it paints, and one whose tiles cannot all be made is refused in a box,
-// the layers and the history left as they were.
+// the layers and the history left as they were. What Delete and Cut erase
+// is not saved as tiles of nothing; the paste commands are there only when
+// the clipboard holds a picture.
 class TestPasteEndToEnd : public QObject
 {
     Q_OBJECT
@@ -166,6 +171,97 @@ private slots:
         QVERIFY(m_window->openFile(path));
         QCOMPARE(MTestSavedDocument::layers(canvas()), before);
         QCOMPARE(canvas()->layers()->at(0)->tileCount(), tiles);
+    }
+
+    // A stroke erased by the Delete key or by Select all and Cut: the saved
+    // file holds no tile of the layer, also once the erase is undone and
+    // redone.
+    void anEraseSavesNoEmptyTile_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("Delete") << false;
+        QTest::newRow("Select all, Cut") << true;
+    }
+
+    void anEraseSavesNoEmptyTile()
+    {
+        QFETCH(bool, cut);
+        strokeInACorner();
+        QVERIFY(canvas()->layers()->at(0)->tileCount() > 0);
+        if (cut) {
+            QVERIFY(trigger("actionSelectAll"));
+            QVERIFY(trigger("actionCut"));
+            QVERIFY(trigger("actionResetSelection"));
+        } else {
+            QVERIFY(MTestMainWindow::focusView(m_window->view()));
+            QTest::keyClick(m_window->view(), Qt::Key_Delete);
+        }
+        QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)), 0);
+
+        // Saved once erased, then once more after the erase was undone and redone.
+        MTestFolder folder;
+        const QStringList paths = {folder.filePath(QStringLiteral("erased.kxd")),
+                                   folder.filePath(QStringLiteral("erased, undone and redone.kxd"))};
+        QVERIFY(MTestSavedDocument::saveAs(m_window.get(), paths.at(0)));
+        MUndoStack *history = canvas()->undoStack();
+        int erase = history->index() - 1;
+        while (erase > 0 && history->text(erase) != QLatin1String(cut ? "Cut" : "Clear"))
+            --erase;
+        while (history->index() > erase)
+            QVERIFY(trigger("actionUndo"));
+        QVERIFY(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)) > 0);
+        while (history->canRedo())
+            QVERIFY(trigger("actionRedo"));
+        QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)), 0);
+        QVERIFY(MTestSavedDocument::saveAs(m_window.get(), paths.at(1)));
+        for (const QString &path : paths) {
+            QVERIFY(m_window->openFile(path));
+            const int tiles = canvas()->layers()->at(0)->tileCount();
+            QVERIFY2(tiles == 0, qPrintable(QStringLiteral("%1 tiles in \"%2\"").arg(tiles).arg(QFileInfo(path).fileName())));
+        }
+    }
+
+    // Paste and Paste in new layer, in the Edit menu as the painter opens
+    // it, are there only when the clipboard holds a picture.
+    void pasteCommandsNeedAPicture_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("text") << "text";
+        QTest::newRow("picture") << "picture";
+    }
+
+    void pasteCommandsNeedAPicture()
+    {
+        QFETCH(QString, content);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (content == QLatin1String("picture")) {
+            QImage picture(40, 30, QImage::Format_ARGB32);
+            picture.fill(QColor(200, 40, 40));
+            clipboard->setImage(picture);
+        } else if (content == QLatin1String("text")) {
+            clipboard->setText(QStringLiteral("no picture"));
+        } else {
+            clipboard->clear();
+        }
+        QTRY_COMPARE(clipboard->mimeData() && clipboard->mimeData()->hasImage(), content == QLatin1String("picture"));
+        auto *menu = m_window->findChild<QMenu *>(QStringLiteral("menuEdit"));
+        QVERIFY(menu);
+        menu->popup(m_window->mapToGlobal(QPoint(40, 40)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        MTestScreenshot::keep(menu->grab(), QStringLiteral("edit-menu-%1.png").arg(content));
+        const bool picture = content == QLatin1String("picture");
+        const QStringList commands = {QStringLiteral("actionPaste"), QStringLiteral("actionPasteInNewLayer")};
+        for (const QString &name : commands) {
+            auto *command = m_window->findChild<QAction *>(name);
+            QVERIFY(command && menu->actions().contains(command));
+            QVERIFY2(command->isEnabled() == picture, qPrintable(QStringLiteral("%1 %2 with %3 on the clipboard")
+                                                                     .arg(name, command->isEnabled()
+                                                                                    ? QStringLiteral("enabled")
+                                                                                    : QStringLiteral("greyed"),
+                                                                          content)));
+        }
+        menu->hide();
     }
 };
 

@@ -31,7 +31,9 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QDoubleSpinBox>
+#include <QFontComboBox>
 #include <QFontInfo>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QRegion>
 #include <QScopeGuard>
@@ -227,6 +229,50 @@ private slots:
         QCOMPARE(stroke->widget()->style(), tool()->strokeStyle());
         QCOMPARE(brush->widget()->style(), tool()->brushStyle());
         QCOMPARE(font->widget()->style(), tool()->fontStyle());
+    }
+
+    // The font box as a fresh profile first shows it: the family the text
+    // is drawn with (the stored one is not always installed), highlighted;
+    // choosing the family highlighted applies it, and the box shows it the
+    // next time it opens.
+    void fontBoxShowsAndAppliesItsFamily()
+    {
+        MFontStyle *style = tool()->fontStyle();
+        QCOMPARE(style->fontName(), QStringLiteral("Arial"));
+        auto *button = window->findChild<QToolButton *>(QStringLiteral("textFontStyleButton"));
+        QVERIFY(button && button->isVisible());
+        QMenu *menu = button->menu();
+        auto *families = menu->findChild<QFontComboBox *>(QStringLiteral("editFontName"));
+        QVERIFY(families);
+        const auto openMenu = [&] {
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            return QTest::qWaitForWindowExposed(menu);
+        };
+        // An open menu would take the keys of the cases after this one.
+        const auto closeMenu = qScopeGuard([menu, families] {
+            families->hidePopup();
+            menu->hide();
+        });
+        QVERIFY(openMenu());
+        const QString drawn = QFontInfo(style->font()).family();
+        MTestScreenshot::keep(menu->grab(), QStringLiteral("font-box-fresh.png"));
+        QCOMPARE(QFontInfo(QFont(families->currentText())).family(), drawn);
+        QCOMPARE(families->currentText(), families->itemText(families->currentIndex()));
+
+        // The highlighted family, chosen from the list.
+        families->showPopup();
+        QAbstractItemView *list = families->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex highlighted = list->currentIndex();
+        QVERIFY(highlighted.isValid());
+        const QString chosen = highlighted.data().toString();
+        list->scrollTo(highlighted);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(highlighted).center());
+        QTRY_VERIFY(!list->window()->isVisible());
+        QCOMPARE(style->fontName(), chosen);
+        menu->hide();
+        QVERIFY(openMenu());
+        QCOMPARE(families->currentText(), chosen);
     }
 
     // "HI" placed at the origin, then made the selection, combined with a
