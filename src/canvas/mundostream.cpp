@@ -273,6 +273,7 @@ bool MUndoStream::makeRecord(const Read &read, const uchar *pixels, const QStrin
     if (read.whole) {
         put(-1);
         std::memcpy(out, pixels, size_t(read.byteSize()));
+        out += read.byteSize();
     } else {
         put(qint32(read.rects.size()));
         for (const QRect &rect : read.rects) {
