@@ -1,11 +1,14 @@
 #include "mcommand.h"
 
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mundohistory.h"
 #include "mundostack.h"
 #include "mundostream.h"
 
 #include <QCoreApplication>
+
+#include <new>
 
 namespace {
 
@@ -57,7 +60,18 @@ bool MCommand::runFirst()
 {
     if (!m_ran) {
         m_ran = true;
-        m_discarded = !firstStep();
+        // Thrown on from here it would cross the event loop, which ends the program.
+        try {
+            m_discarded = !firstStep();
+        } catch (const std::bad_alloc &) {
+            MMemoryShortage::note();
+            m_discarded = true;
+            try {
+                abandonFirst();
+            } catch (const std::bad_alloc &) {
+                MLogger::systemError(QStringLiteral("Not enough memory to put back \"%1\"").arg(text()));
+            }
+        }
     }
     return !m_discarded;
 }

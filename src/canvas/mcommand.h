@@ -27,7 +27,8 @@ public:
     void redo() final;
 
     // Makes the change, once; false when it could not be recorded: the
-    // command then changed nothing and does nothing from now on.
+    // command then changed nothing and does nothing from now on. Memory
+    // running short on the way (std::bad_alloc) is such a failure.
     bool runFirst();
 
     // False for a command that could not be recorded: it changes nothing
@@ -39,6 +40,8 @@ protected:
     // The change as the command is first run; true when it was recorded.
     // By default the same as a redo.
     virtual bool firstStep();
+    // Puts back what a first step left half made when memory ran short in it.
+    virtual void abandonFirst() {}
     virtual void undoStep() {}
     virtual void redoStep() {}
     // Whether undoStep (or redoStep) finds what it restores; logs what is

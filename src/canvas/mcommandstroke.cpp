@@ -2,6 +2,8 @@
 
 #include "mcommandsetpaintedrect.h"
 #include "mcommandupdatetile.h"
+#include "mmemoryshortage.h"
+#include "mpaper.h"
 
 #include <algorithm>
 
@@ -23,12 +25,24 @@ void MCommandStroke::addTile(int row, MTextureTile *target, MTextureTile *source
 
 bool MCommandStroke::firstStep()
 {
+    const int shortages = MMemoryShortage::count();
     for (MCommandTile *tile : qAsConst(m_noted)) {
         // One not recorded stays a child, inert: its backups are already let go.
         if (tile->runFirst())
             m_tiles << tile;
+        if (MMemoryShortage::count() != shortages)
+            break;
     }
     m_noted.clear();
+    if (MMemoryShortage::count() != shortages) {
+        // Half a stroke is no step: the tiles merged go back, and the paper
+        // the stroke grew with them.
+        for (auto tile = m_tiles.crbegin(); tile != m_tiles.crend(); ++tile)
+            (*tile)->undoStep();
+        m_tiles.clear();
+        m_parts.paper->setPaintedRect(m_oldPaintedRect);
+        return false;
+    }
     m_paintedRect = new MCommandSetPaintedRect(m_parts, m_oldPaintedRect, m_newPaintedRect, this);
     m_paintedRect->runFirst();
     return true;

@@ -17,7 +17,7 @@ class MTextureTile;
 // were added; undo takes them back last to first, redo first to last, and
 // the step is restorable only when every one of them is. A tile whose
 // backups cannot be made is left as it was and has no part in the step; the
-// step itself is always recorded.
+// step itself is recorded, unless memory ran short: then no tile is merged.
 class MCommandStroke : public MCommand
 {
 public:

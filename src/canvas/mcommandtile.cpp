@@ -31,12 +31,21 @@ bool MCommandTile::firstStep()
     makeCurrent();
     if (tile)
         tile->ensureTexture();
+    m_running = tile;
     const bool recorded = change(tile);
+    m_running = nullptr;
     if (!recorded)
         abandon(tile);
     else if (tile && mayEmpty())
         tile->setMaybeEmpty(true);
     return recorded;
+}
+
+void MCommandTile::abandonFirst()
+{
+    MTextureTile *tile = m_running;
+    m_running = nullptr;
+    abandon(tile);
 }
 
 void MCommandTile::undoStep()

@@ -65,6 +65,7 @@ protected:
 
 private:
     bool firstStep() final;
+    void abandonFirst() final;
     // A change that was not recorded: the tile is put back as it was before.
     void abandon(MTextureTile *tile);
     void restoreBackup(const QString &id, bool undoing);
@@ -73,6 +74,7 @@ private:
     int m_row;
     QRectF m_tileRect;
     MTextureTile *m_tile;   // until the first run: the tile may go after it
+    MTextureTile *m_running = nullptr; // during the first run
     // The shape of the backups, so that they can be checked before a redo
     // has made their layer again.
     int m_tileSize = 0;

@@ -3,6 +3,7 @@
 #include "mgpudevice.h"
 #include "mlayerdescription.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mtexturelayer.h"
 #include "mtexturepool.h"
 #include "mtexturetile.h"
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <chrono>
+#include <new>
+#include <system_error>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,7 +69,14 @@ void MDocumentLoader::start()
         return;
     }
     m_sinceStart.start();
-    m_worker = std::thread([this] { run(); });
+    try {
+        m_worker = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+        // No room for the thread's stack.
+        MMemoryShortage::note();
+        end(MFileResult(ReadNoMemory, MLogger::systemError(QStringLiteral("Not enough memory to read the file"))));
+        return;
+    }
     if (m_order.size() < ProgressiveTiles) {
         finish();
         return;
@@ -111,10 +121,15 @@ void MDocumentLoader::run()
                 m_spare.pop_back();
             }
         }
-        read.pixels.resize(int(m_levels ? MTextureTile::levelsBytes(m_tileSize, 4) : m_tileBytes));
+        try {
+            read.pixels.resize(int(m_levels ? MTextureTile::levelsBytes(m_tileSize, 4) : m_tileBytes));
+        } catch (const std::bad_alloc &) {
+            // Told on the GUI thread as the tile comes to be uploaded.
+            read.noMemory = true;
+        }
         qint64 done = 0;
         const qint64 offset = m_order.at(index).offset;
-        while (done < m_tileBytes) {
+        while (!read.noMemory && done < m_tileBytes) {
             const ssize_t got = ::pread(m_descriptor, read.pixels.data() + done, size_t(m_tileBytes - done), offset + done);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -122,7 +137,7 @@ void MDocumentLoader::run()
                 break;
             done += got;
         }
-        read.ok = done == m_tileBytes;
+        read.ok = !read.noMemory && done == m_tileBytes;
         if (read.ok)
             prepare(read.pixels);
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -274,6 +289,11 @@ void MDocumentLoader::upload(qint64 budgetNs, bool wait, int atLeast)
 
 bool MDocumentLoader::uploadOne(const Read &read)
 {
+    if (read.noMemory) {
+        MMemoryShortage::note();
+        end(MFileResult(ReadNoMemory, MLogger::systemError(QStringLiteral("Not enough memory to read the file"))));
+        return false;
+    }
     if (!read.ok) {
         // The file changed or the disk failed after the whole file was checked.
         end(MLayerDescription::cutShort());
@@ -282,8 +302,13 @@ bool MDocumentLoader::uploadOne(const Read &read)
     const Tile &tile = m_order.at(read.index);
     MTextureTile *texture = tile.tile;
     // A tile left blank would be saved over the original as it is.
+    const int shortages = MMemoryShortage::count();
     const bool created = m_levels ? texture && texture->createTextureWithLevels(read.pixels.constData())
                                   : texture && texture->createTextureFrom(read.pixels.constData(), true);
+    if (!created && MMemoryShortage::count() != shortages) {
+        end(MFileResult(ReadNoMemory, MLogger::systemError(QStringLiteral("Not enough memory to read the file"))));
+        return false;
+    }
     if (!created) {
         end(MFileResult(ReadBadData, MTextureTile::creationFailure(texture)));
         return false;

@@ -85,6 +85,7 @@ private:
         int index = 0;
         QByteArray pixels;
         bool ok = false;
+        bool noMemory = false;
     };
 
     void run();

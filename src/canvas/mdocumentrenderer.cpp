@@ -4,6 +4,7 @@
 #include "mgpudevice.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "mpaper.h"
@@ -118,7 +119,13 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
         m_parts.paintEngine->renderSelectionMask(&params);
     m_parts.device->makeCurrent();
     target.release();
-    return target.toImage(true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = target.toImage(true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The frame buffer was drawn: an image that could not be made is memory running short.
+    if (image.isNull()) {
+        MMemoryShortage::note();
+        MLogger::systemError(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+    }
+    return image;
 }
 
 int MDocumentRenderer::maximumRenderSize()

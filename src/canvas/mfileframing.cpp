@@ -1,6 +1,7 @@
 #include "mfileframing.h"
 
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mregularfile.h"
 #include "msavefile.h"
 
@@ -45,7 +46,18 @@ MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
     QDataStream stream(&file);
     prepare(stream);
     stream << magic << qint32(formatNumber);
-    const MFileResult result = body(stream);
+    const int shortages = MMemoryShortage::count();
+    MFileResult result(WriteNoMemory);
+    try {
+        result = body(stream);
+    } catch (const std::bad_alloc &) {
+        MMemoryShortage::note();
+    }
+    if (!result.isDone() && MMemoryShortage::count() != shortages) {
+        file.cancelWriting();
+        return MFileResult(WriteNoMemory,
+                           MLogger::systemError(QStringLiteral("Not enough memory to write %1").arg(path)));
+    }
     if (result.isDone() && stream.status() == QDataStream::Ok && file.commit()) {
         if (written)
             *written = file.written();
@@ -63,12 +75,16 @@ MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
 
 MFileResult MFileFraming::guarded(const std::function<MFileResult()> &read)
 {
+    const int shortages = MMemoryShortage::count();
+    MFileResult result(ReadNoMemory);
     try {
-        return read();
+        result = read();
     } catch (const std::bad_alloc &) {
-        return MFileResult(ReadBadData,
-                           MLogger::systemError(QStringLiteral("Not enough memory to read the file")));
+        MMemoryShortage::note();
     }
+    if (!result.isDone() && MMemoryShortage::count() != shortages)
+        return MFileResult(ReadNoMemory, MLogger::systemError(QStringLiteral("Not enough memory to read the file")));
+    return result;
 }
 
 MFileResult MFileFraming::readFile(const QString &path, const QUuid &magic, const QString &wrongMagic,

@@ -10,7 +10,9 @@ enum MReadResult {
     // Cut short, a header value out of range, or not whole tiles on the tile grid.
     ReadBadData = 3,
     // The document cannot take layers (no context).
-    ReadNoContext = 4
+    ReadNoContext = 4,
+    // Memory ran short (MMemoryShortage): the document is as it was.
+    ReadNoMemory = 5
 };
 
 // What writing a document or layer file came to; each failure is logged.
@@ -23,7 +25,9 @@ enum MWriteResult {
     WriteTileUnreadable = 3,
     // The file at the path is no longer the one expected: another program
     // saved or changed it meanwhile. Nothing was written over it.
-    WriteChangedOnDisk = 4
+    WriteChangedOnDisk = 4,
+    // Memory ran short (MMemoryShortage): nothing was put in place.
+    WriteNoMemory = 5
 };
 
 // A read or write result with the words that say why it failed, for whoever

@@ -1,6 +1,8 @@
 #include "mpixelreadback.h"
 
 #include "mlogger.h"
+#include "mmemoryshortage.h"
+#include "mopengl.h"
 #include "mtexturetile.h"
 
 #include <QOpenGLContext>
@@ -23,11 +25,18 @@ bool MPixelReadback::start(MTextureTile *tile, const QRect &area)
     f->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
     f->glGenBuffers(1, &m_buffer);
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffer);
+    MOpenGL::clearGlErrors();
     f->glBufferData(GL_PIXEL_PACK_BUFFER, m_bytes, nullptr, GL_STREAM_READ);
+    const bool allocated = f->glGetError() != GL_OUT_OF_MEMORY;
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(bound));
     m_context = context;
     m_surface = context->surface();
     m_area = area;
+    if (!allocated) {
+        MMemoryShortage::note();
+        release();
+        return false;
+    }
     if (!tile->readPixelsToBuffer(m_buffer, area)) {
         release();
         return false;

@@ -2,6 +2,7 @@
 
 #include "mframebuffer.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mopengl.h"
 #include "mtexturepool.h"
 #include "mtiledlayer.h"
@@ -336,9 +337,13 @@ bool MTextureTile::upload(const void *pixels, unsigned int format, int levels)
     // Every level given may be sampled, whatever a pass limited it to.
     if (levels > 1)
         f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
-    const GLenum error = f->glGetError();
+    GLenum error = f->glGetError();
+    if (MMemoryShortage::failsNow(MMemoryShortage::TextureUpload))
+        error = GL_OUT_OF_MEMORY;
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     if (error != GL_NO_ERROR) {
+        if (error == GL_OUT_OF_MEMORY)
+            MMemoryShortage::note();
         fail(QStringLiteral("Error during texture set data: 0x%1").arg(hex(error)));
         return false;
     }
@@ -429,6 +434,8 @@ bool MTextureTile::readArea(void *pixels, const QRect &area, unsigned int packBu
     f->glReadPixels(area.x(), area.y(), area.width(), area.height(), format, GL_UNSIGNED_BYTE, pixels);
     const GLenum error = f->glGetError();
     f->glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    if (error == GL_OUT_OF_MEMORY)
+        MMemoryShortage::note();
     if (error != GL_NO_ERROR)
         fail(QStringLiteral("Error during texture pixel read: %1").arg(hex(error)));
     frameBuffer.detachTexture();

@@ -1,6 +1,8 @@
 #include "mtilerecordwriter.h"
 
 #include "mlogger.h"
+#include "mmemoryshortage.h"
+#include "mopengl.h"
 #include "mtexturetile.h"
 
 #include <QIODevice>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -28,7 +31,16 @@ QOpenGLExtraFunctions *functions()
 MTileRecordWriter::MTileRecordWriter(QIODevice *device)
     : m_device(device)
 {
-    m_worker = std::thread([this] { run(); });
+    // The worker keeps buffers without allocating: it could not report a shortage.
+    m_spare.reserve(queueLimit + slotCount);
+    try {
+        m_worker = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+        // No room for the thread's stack: nothing is written, as after a failed write.
+        MMemoryShortage::note();
+        m_writeFailed = true;
+        m_stopped = true;
+    }
 }
 
 MTileRecordWriter::~MTileRecordWriter()
@@ -72,9 +84,16 @@ bool MTileRecordWriter::appendTile(MTextureTile *tile, const QByteArray &prefix)
         f->glGenBuffers(1, &m_buffers[slot]);
     if (m_bytesPerTile[slot] != bytes) {
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[slot]);
+        MOpenGL::clearGlErrors();
         f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        const bool allocated = f->glGetError() != GL_OUT_OF_MEMORY;
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(bound));
-        m_bytesPerTile[slot] = bytes;
+        m_bytesPerTile[slot] = allocated ? bytes : 0;
+        if (!allocated) {
+            MMemoryShortage::note();
+            m_tileFailed = true;
+            return false;
+        }
     }
     if (!tile->readBlueFirstToBuffer(m_buffers[slot])) {
         m_tileFailed = true;
@@ -131,7 +150,15 @@ bool MTileRecordWriter::mapSlot(int slot, const QByteArray &prefix, QByteArray &
     const auto *pixels = static_cast<const char *>(f->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, size, GL_MAP_READ_BIT));
     if (pixels) {
         // A buffer of the same size as the last keeps its memory.
-        bytes.resize(prefix.size() + size);
+        try {
+            MMemoryShortage::check(MMemoryShortage::TileRecordWriter);
+            bytes.resize(prefix.size() + size);
+        } catch (const std::bad_alloc &) {
+            // The pack buffer is put back as it was for whoever catches it.
+            f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            f->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(bound));
+            throw;
+        }
         std::memcpy(bytes.data(), prefix.constData(), size_t(prefix.size()));
         std::memcpy(bytes.data() + prefix.size(), pixels, size_t(size));
         f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);

@@ -1,8 +1,14 @@
 #include "mundohistory.h"
 
 #include "mcommand.h"
+#include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mundostack.h"
 #include "mundostream.h"
+
+#include <QCoreApplication>
+
+#include <new>
 
 MUndoHistory::MUndoHistory(QObject *parent)
     : QObject(parent)
@@ -42,12 +48,18 @@ bool MUndoHistory::push(MCommand *command)
     // Its parent owns it and runs it.
     if (command->m_hasParent)
         return command->isRecorded();
+    // A macro that met a shortage goes as it ends: its later parts need not run.
+    if (m_macroShort && !m_macroTexts.isEmpty()) {
+        dispose(command);
+        return false;
+    }
     // Through the door before the change is made, not once it is on the stack.
     m_stack->beforeChange();
     prepareRun();
     // Not on the stack before it is known to be recorded: taking a command
     // drops the redo steps and may drop the clean state.
-    if (!command->runFirst()) {
+    const int shortages = MMemoryShortage::count();
+    if (!keptAfterShortage(command, command->runFirst(), shortages)) {
         dispose(command);
         return false;
     }
@@ -71,23 +83,72 @@ void MUndoHistory::pushRecorded(MCommand *command)
     command->m_taken = true;
     m_stack->push(command);
     command->m_taken = false;
-    command->runFirst();
+    const int shortages = MMemoryShortage::count();
+    if (!keptAfterShortage(command, command->runFirst(), shortages))
+        m_stack->dropNewest();
+}
+
+bool MUndoHistory::keptAfterShortage(MCommand *command, bool recorded, int shortages)
+{
+    if (MMemoryShortage::count() == shortages)
+        return recorded;
+    if (recorded) {
+        // Done without all the memory it needed: a backup may be missing or
+        // a part left out, so none of it stays.
+        try {
+            command->undoStep();
+        } catch (const std::bad_alloc &) {
+            MLogger::systemError(QStringLiteral("Not enough memory to take back \"%1\"").arg(command->text()));
+        }
+        command->m_discarded = true;
+    }
+    MLogger::systemError(QStringLiteral("Not enough memory for \"%1\": it is not done").arg(command->text()));
+    if (m_macroTexts.isEmpty())
+        tellShortage(command->text());
+    else
+        m_macroShort = true;
+    return false;
+}
+
+void MUndoHistory::tellShortage(const QString &step)
+{
+    m_stream->tellPainter(QCoreApplication::translate("QApplication", "Not enough memory"),
+                          QCoreApplication::translate("QApplication",
+                                                      "There is not enough memory for \"%1\". It was not done: "
+                                                      "the picture is as it was before it. Closing other programs "
+                                                      "or a smaller step may help.")
+                              .arg(step));
 }
 
 void MUndoHistory::beginMacro(const QString &text)
 {
     m_stack->beginMacro(text);
+    m_macroTexts.append(text);
 }
 
 void MUndoHistory::endMacro()
 {
-    m_stack->endMacro();
+    if (!m_macroShort) {
+        m_stack->endMacro();
+        if (!m_macroTexts.isEmpty())
+            m_macroTexts.removeLast();
+        return;
+    }
+    // Each macro the shortage was met in goes whole, the outermost last.
+    abandonMacro();
 }
 
 void MUndoHistory::abandonMacro()
 {
     prepareRun();
     m_stack->abandonMacro();
+    const QString step = m_macroTexts.value(0);
+    if (!m_macroTexts.isEmpty())
+        m_macroTexts.removeLast();
+    if (m_macroTexts.isEmpty() && m_macroShort) {
+        m_macroShort = false;
+        tellShortage(step);
+    }
 }
 
 void MUndoHistory::undo()

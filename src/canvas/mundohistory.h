@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,12 @@ class MUndoStack;
 // then pushed: the history runs it once and keeps it when the change could
 // be recorded; a command that could not changes nothing and leaves the
 // history as it was, its redo steps and clean state included.
+//
+// The history is the door where every change of the document meets memory
+// running short (MMemoryShortage): a command that met a shortage as it first
+// ran is taken back whole and not kept, a macro in which one did is
+// abandoned as it ends, and the painter is told that there was not enough
+// memory for the step.
 class MUndoHistory : public QObject
 {
     Q_OBJECT
@@ -49,6 +56,9 @@ public:
     void endMacro();
     // The open macro undone and dropped: no step is left of it.
     void abandonMacro();
+    // Whether a part of the open macro met a memory shortage: the macro is
+    // abandoned as it ends.
+    bool isMacroShort() const { return m_macroShort; }
     void undo();
     void redo();
     void clear();
@@ -64,7 +74,14 @@ signals:
     void messageForPainter(const QString &title, const QString &text);
 
 private:
+    // After a command's first run: false, with the command taken back and
+    // the painter told, when memory ran short since `shortages`.
+    bool keptAfterShortage(MCommand *command, bool recorded, int shortages);
+    void tellShortage(const QString &step);
+
     MUndoStack *m_stack;
+    QStringList m_macroTexts;   // the open macros, outermost first
+    bool m_macroShort = false;
     MUndoStream *m_stream;
     QList<MUndoCommand *> m_disposed;
     std::function<bool()> m_beforeRun;

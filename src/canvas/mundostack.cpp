@@ -86,6 +86,15 @@ void MUndoStack::abandonMacro()
     tell(false);
 }
 
+void MUndoStack::dropNewest()
+{
+    if (m_commands.isEmpty() || m_index != m_commands.count() || !m_macros.isEmpty())
+        return;
+    delete m_commands.takeLast();
+    --m_index;
+    tell(true);
+}
+
 void MUndoStack::undo()
 {
     beforeChange();

@@ -41,6 +41,10 @@ public:
 
     void undo();
     void redo();
+    // Drops the newest step, done and at the index, without running it: for
+    // one that turned out to change nothing. Index and clean state are as
+    // before it was pushed.
+    void dropNewest();
     // Undoes or redoes until the index is the one given; tells it once.
     void setIndex(int index);
     // Drops every step without running it, clean at the empty stack.

@@ -3,6 +3,7 @@
 #include "mlogcategory.h"
 #include "mlayer.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mtexturetile.h"
 #include "mtilegeometry.h"
 #include "mundolayer.h"
@@ -18,6 +19,9 @@
 #include <QTimer>
 #include <QVector>
 #include <QtEndian>
+
+#include <cstring>
+#include <new>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -239,28 +243,58 @@ MUndoStream::Read MUndoStream::readOf(MTextureTile *tile, const QSet<MTile *> &b
     return read;
 }
 
+qint64 MUndoStream::recordSize(const Read &read)
+{
+    if (read.whole)
+        return 4 + read.byteSize();
+    qint64 size = 4;
+    for (const QRect &rect : read.rects)
+        size += 16 + qint64(rect.width()) * rect.height() * read.bytesPerPixel;
+    return size;
+}
+
+void MUndoStream::allocateRecord(const Read &read, QByteArray &record)
+{
+    MMemoryShortage::check(MMemoryShortage::UndoStream);
+    record.resize(int(recordSize(read)));
+}
+
 bool MUndoStream::makeRecord(const Read &read, const uchar *pixels, const QString &id, QByteArray &record)
 {
-    bool error = false;
-    const int readBytes = read.area.width() * read.area.height() * read.bytesPerPixel;
+    // Written into the record's own bytes: one allocated as its read was
+    // queued needs no memory now, when a shortage could no longer stop the step.
+    if (record.size() != recordSize(read))
+        allocateRecord(read, record);
+    char *out = record.data();
+    const auto put = [&out](qint32 value) {
+        qToBigEndian(value, out);
+        out += 4;
+    };
     if (read.whole) {
-        record = wholeTileRecord(pixels, readBytes);
-        error = record.size() != 4 + readBytes;
+        put(-1);
+        std::memcpy(out, pixels, size_t(read.byteSize()));
+        out += read.byteSize();
     } else {
-        QDataStream out(&record, QIODevice::WriteOnly);
-        out << qint32(read.rects.size());
+        put(qint32(read.rects.size()));
         for (const QRect &rect : read.rects) {
-            const QByteArray part = copyRectOut(pixels, rect.x() - read.area.x(), rect.y() - read.area.y(), rect.width(),
-                                                rect.height(), read.area.width(), read.bytesPerPixel);
-            out << qint32(rect.left()) << qint32(rect.top()) << qint32(rect.right()) << qint32(rect.bottom());
-            if (out.writeRawData(part.constData(), part.size()) != part.size())
-                error = true;
+            put(rect.left());
+            put(rect.top());
+            put(rect.right());
+            put(rect.bottom());
+            const int rowBytes = rect.width() * read.bytesPerPixel;
+            for (int row = 0; row < rect.height(); ++row) {
+                const int y = rect.y() - read.area.y() + row;
+                std::memcpy(out, pixels + (qint64(y) * read.area.width() + rect.x() - read.area.x()) * read.bytesPerPixel,
+                            size_t(rowBytes));
+                out += rowBytes;
+            }
         }
-        error = error || out.status() != QDataStream::Ok;
     }
-    if (error)
+    if (out - record.constData() != record.size()) {
         MLogger::systemError(QStringLiteral("Error during tile backup: %1").arg(id));
-    return !error;
+        return false;
+    }
+    return true;
 }
 
 bool MUndoStream::saveTiles(MTextureTile *tile, const QSet<MTile *> &blocks)
@@ -270,6 +304,7 @@ bool MUndoStream::saveTiles(MTextureTile *tile, const QSet<MTile *> &blocks)
     const QString id = MLayer::newGuid();
     const Read read = readOf(tile, blocks);
     const int readBytes = read.area.width() * read.area.height() * read.bytesPerPixel;
+    MMemoryShortage::check(MMemoryShortage::UndoStream);
     QByteArray pixels(readBytes, Qt::Uninitialized);
     if (pixels.size() != readBytes || (readBytes > 0 && !tile->readPixels(pixels.data(), read.area))) {
         MLogger::systemError(QStringLiteral("Cannot create buffer from texture:"));
@@ -295,6 +330,7 @@ bool MUndoStream::saveTilesLater(MTextureTile *tile, const QSet<MTile *> &blocks
     if (readBytes == 0
         || heldBytes() + double(m_queuedBytes + readBytes) > limitBytes())
         return saveTiles(tile, blocks);
+    allocateRecord(read, read.record);
     read.readback.reset(new MPixelReadback);
     if (!read.readback->start(tile, read.area)) {
         MLogger::systemError(QStringLiteral("Cannot create buffer from texture:"));
@@ -330,7 +366,7 @@ void MUndoStream::completeRead(const QString &path)
         return;
     m_readOrder.removeOne(path);
     m_queuedBytes -= read->second.byteSize();
-    QByteArray record;
+    QByteArray record = std::move(read->second.record);
     const bool made = read->second.readback->finish([&](const uchar *pixels) {
         return makeRecord(read->second, pixels, read->second.id, record);
     });
@@ -340,7 +376,13 @@ void MUndoStream::completeRead(const QString &path)
         MLogger::systemError(QStringLiteral("Cannot create buffer from texture:"));
         return;
     }
-    addBuffer(path, record);
+    try {
+        addBuffer(path, record);
+    } catch (const std::bad_alloc &) {
+        // Run from the event loop too, where nothing above would catch it.
+        MMemoryShortage::note();
+        MLogger::systemError(QStringLiteral("Not enough memory to keep the undo backup %1").arg(path));
+    }
 }
 
 void MUndoStream::dropRead(const QString &path)
@@ -360,6 +402,7 @@ bool MUndoStream::saveTexture(MTextureTile *tile, const void *pixels)
         return false;
     }
     const QString id = MLayer::newGuid();
+    MMemoryShortage::check(MMemoryShortage::UndoStream);
     const QByteArray record = wholeTileRecord(pixels, tile->byteSize());
     if (record.size() != 4 + tile->byteSize()) {
         MLogger::systemError(QStringLiteral("Cannot save texture buffer: ") + id);

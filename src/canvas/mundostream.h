@@ -127,10 +127,16 @@ private:
         bool whole = false;
         int bytesPerPixel = 4;
         std::unique_ptr<MPixelReadback> readback;
+        // Allocated as the read is queued: making it later needs no memory.
+        QByteArray record;
         qint64 byteSize() const { return qint64(area.width()) * area.height() * bytesPerPixel; }
     };
 
     static Read readOf(MTextureTile *tile, const QSet<MTile *> &blocks);
+    static qint64 recordSize(const Read &read);
+    // Allocates the read's record, whose bytes makeRecord fills; throws
+    // std::bad_alloc when there is not enough memory.
+    static void allocateRecord(const Read &read, QByteArray &record);
     // The record of the read's pixels (its area's rows, packed).
     static bool makeRecord(const Read &read, const uchar *pixels, const QString &id, QByteArray &record);
     void completeRead(const QString &path);

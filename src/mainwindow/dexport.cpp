@@ -4,6 +4,7 @@
 #include "mdocumentrenderer.h"
 #include "mfilesavedialog.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mpaper.h"
 #include "mplatform.h"
 #include "msavefile.h"
@@ -19,6 +20,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <new>
 
 namespace {
 const char *const kGroup = "Export";
@@ -194,12 +196,36 @@ void DExport::rememberChoices(const QString &fileName)
 
 bool DExport::exportTo(const QString &fileName)
 {
+    // Memory running short anywhere in the export fails it in words; a file
+    // begun goes with its writer.
+    const int shortages = MMemoryShortage::count();
+    bool exported = false;
+    try {
+        exported = renderAndWrite(fileName, shortages);
+    } catch (const std::bad_alloc &) {
+        MMemoryShortage::note();
+    }
+    if (!exported && MMemoryShortage::count() != shortages) {
+        MLogger::systemError(QStringLiteral("Not enough memory to export %1").arg(fileName));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"),
+                                    tr("There is not enough memory to export the image of %1 x %2 pixels to %3.")
+                                        .arg(ui->widthSpinBox->value())
+                                        .arg(ui->heightSpinBox->value())
+                                        .arg(fileName));
+    }
+    return exported;
+}
+
+bool DExport::renderAndWrite(const QString &fileName, int shortages)
+{
     const int width = ui->widthSpinBox->value();
     const int height = ui->heightSpinBox->value();
     const bool limited = ui->cbLimitToSelection->isChecked() && ui->cbLimitToSelection->isEnabled();
     const QPainterPath clip = limited ? m_selection->path() : QPainterPath();
     const QImage image = m_renderer->renderToImage(QStringLiteral("basic"), width, height, clip,
                                                  ui->cbExportPaper->isChecked(), ui->cbAllLayers->isChecked(), {});
+    if (image.isNull() && MMemoryShortage::count() != shortages)
+        return false;
     if (image.isNull()) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"),
                               tr("The image of %1 x %2 pixels could not be rendered.").arg(width).arg(height),

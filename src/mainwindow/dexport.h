@@ -47,6 +47,9 @@ private:
     void disconnectFields();
     void setSizeFrom(const QRectF &rect);
     bool exportTo(const QString &fileName);
+    // The export itself; false, saying nothing, when memory ran short since
+    // the count of shortages given (exportTo tells it).
+    bool renderAndWrite(const QString &fileName, int shortages);
     void rememberChoices(const QString &fileName);
     bool hasDocument() const { return m_selection && m_paper && m_renderer; }
 

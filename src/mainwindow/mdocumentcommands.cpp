@@ -160,9 +160,12 @@ bool MDocumentCommands::writeDocument(const QString &path, const MFileStamp &exp
     MUtility::restoreCursor();
     if (!saved && m_view->canvas()->storage()->lastWriteResult().code != WriteChangedOnDisk) {
         // Left unsaid, the failure would only show as a close that refuses.
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"), tr("Cannot save file %1.").arg(path),
-                                    QMessageBox::Ok, QMessageBox::NoButton,
-                                    m_view->canvas()->storage()->lastWriteResult().reason);
+        const MFileResult &result = m_view->canvas()->storage()->lastWriteResult();
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"),
+                                    result.code == WriteNoMemory
+                                        ? tr("There is not enough memory to save %1. The file is as it was.").arg(path)
+                                        : tr("Cannot save file %1.").arg(path),
+                                    QMessageBox::Ok, QMessageBox::NoButton, result.reason);
     }
     return saved;
 }
@@ -288,9 +291,15 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     if (loaded && document)
         MSaveFile::removeLeftovers(path);
     if (!loaded) {
-        // The readers log why; the painter who asked is told the same.
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
-                              QMessageBox::Ok, QMessageBox::NoButton, canvas->storage()->lastReadResult().reason);
+        tellOpenFailure(path, canvas->storage()->lastReadResult());
+        return false;
+    }
+    // Tiles that failed before control came back end the open as a later
+    // failure does: a new document, and the painter told.
+    if (document && !canvas->storage()->isLoading() && !canvas->storage()->lastReadResult().isDone()) {
+        updateWindowTitle();
+        m_view->resetView(true);
+        tellOpenFailure(path, canvas->storage()->lastReadResult());
         return false;
     }
     closeTimeLine();
@@ -309,12 +318,19 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
             // painter is told, and has a new document instead of half of it.
             updateWindowTitle();
             m_view->resetView(true);
-            MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"), tr("Cannot open file %1.").arg(path),
-                                        QMessageBox::Ok, QMessageBox::NoButton,
-                                        m_view->canvas()->storage()->lastReadResult().reason);
+            tellOpenFailure(path, m_view->canvas()->storage()->lastReadResult());
         });
     }
     return true;
+}
+
+void MDocumentCommands::tellOpenFailure(const QString &path, const MFileResult &result)
+{
+    // The readers log why; the painter who asked is told the same.
+    MWidgetUtility::showMessage(QMessageBox::Critical, tr("Open file"),
+                                result.code == ReadNoMemory ? tr("There is not enough memory to open %1.").arg(path)
+                                                            : tr("Cannot open file %1.").arg(path),
+                                QMessageBox::Ok, QMessageBox::NoButton, result.reason);
 }
 
 void MDocumentCommands::fileNew()

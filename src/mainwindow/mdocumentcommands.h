@@ -7,6 +7,7 @@
 #include <QString>
 
 class MDocumentTemplateList;
+class MFileResult;
 class MRecentFiles;
 class MWidget;
 class QAction;
@@ -47,6 +48,8 @@ public:
     // Opens a document or an image in place; asks about unsaved changes
     // first unless the caller already did.
     bool loadFile(const QString &path, bool askToSave);
+    // The box for an open that failed: in words where memory ran short.
+    void tellOpenFailure(const QString &path, const MFileResult &result);
     bool openFile(const QString &path);
     int save();
     int saveAs();

@@ -10,7 +10,6 @@
 #include "mtestscreenshot.h"
 #include "mtool.h"
 #include "mtools.h"
-#include "mtransform.h"
 #include "mundostack.h"
 #include "mutility.h"
 #include "mwidget.h"
@@ -50,12 +49,7 @@ private:
     MCanvas *canvas() const { return view()->canvas(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
 
-    void click(const QPointF &at)
-    {
-        const QPointF p = view()->transform()->map(at);
-        MTestMainWindow::mouse(view(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        MTestMainWindow::mouse(view(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-    }
+    void click(const QPointF &at) { MTestMainWindow::click(view(), at); }
 
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }

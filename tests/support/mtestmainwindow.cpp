@@ -187,6 +187,13 @@ bool dragWith(MWidget *view, const QPointF &docFrom, const QPointF &docTo, int s
 }
 } // namespace
 
+void click(MWidget *view, const QPointF &docPoint)
+{
+    const QPointF p = view->transform()->map(docPoint);
+    mouse(view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+}
+
 bool drag(MWidget *view, const QPointF &docFrom, const QPointF &docTo, int steps)
 {
     return dragWith(view, docFrom, docTo, steps, 0, Qt::NoModifier);

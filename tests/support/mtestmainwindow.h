@@ -51,6 +51,9 @@ bool strokeWithTool(MMainWindow *window, const QString &tool);
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
            Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// A left-button click at a document point.
+void click(MWidget *view, const QPointF &docPoint);
+
 // A left-button drag between two document points in `steps` moves; false
 // (and no input sent) when either end is out of the view.
 bool drag(MWidget *view, const QPointF &docFrom, const QPointF &docTo, int steps = 40);

@@ -3,18 +3,43 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <sys/resource.h>
+
 namespace MTestMemory {
 
-qint64 peakResident()
+namespace {
+// A line of /proc/self/status counted in kB, in bytes; -1 when unknown.
+qint64 statusBytes(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+} // namespace
+
+qint64 peakResident()
+{
+    return statusBytes("VmHWM:");
+}
+
+qint64 addressSpace()
+{
+    return statusBytes("VmSize:");
+}
+
+bool limitAddressSpace(qint64 room)
+{
+    rlimit limit{};
+    const qint64 now = addressSpace();
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || now < 0)
+        return false;
+    limit.rlim_cur = room < 0 ? limit.rlim_max : rlim_t(now + room);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace MTestMemory

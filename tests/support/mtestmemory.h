@@ -8,4 +8,11 @@ namespace MTestMemory {
 // The peak resident memory (VmHWM) in bytes; -1 when unknown.
 qint64 peakResident();
 
+// The address space the process has now (VmSize) in bytes; -1 when unknown.
+qint64 addressSpace();
+
+// As "ulimit -v": the address space may grow by `room` bytes from now; a
+// negative room lifts the limit (to the hard one). False when refused.
+bool limitAddressSpace(qint64 room);
+
 } // namespace MTestMemory

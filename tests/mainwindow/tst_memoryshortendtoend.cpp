@@ -1,0 +1,290 @@
+#include "mcanvas.h"
+#include "mcolorlist.h"
+#include "mdocumentstorage.h"
+#include "mmainwindow.h"
+#include "mmemoryshortage.h"
+#include "mtestdialogscript.h"
+#include "mtestfolder.h"
+#include "mtestglcontext.h"
+#include "mtestlibraries.h"
+#include "mtestlogwatch.h"
+#include "mtestmainwindow.h"
+#include "mtestmemory.h"
+#include "mtestmodaldriver.h"
+#include "mtestotherprogram.h"
+#include "mtestsaveddocument.h"
+#include "mtestscreenshot.h"
+#include "mtool.h"
+#include "mtools.h"
+#include "mundostack.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+
+#include <memory>
+
+// Memory running short in the middle of a painter's step: the n-th
+// allocation of the undo history's records, of the save's tile records or of
+// a texture upload fails. The step is refused in a box that says there was
+// not enough memory for it, the program lives, the document and its file
+// are as before the step with no temporary left beside it, and the next
+// steps (an undo, a smaller stroke, a save) work and the save holds what the
+// screen shows.
+namespace {
+constexpr int W = 1100;
+constexpr int H = 700;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The texts of the boxes shown, title and text.
+QStringList boxes(const MTestDialogScript &script)
+{
+    QStringList texts;
+    for (const MWidgetUtility::DialogRequest &request : script.requests())
+        texts << request.title + QLatin1String(": ") + request.text + QLatin1Char(' ') + request.informativeText;
+    return texts;
+}
+} // namespace
+
+class TestMemoryShortEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MMainWindow> window;
+
+    MWidget *view() const { return window->view(); }
+    MCanvas *canvas() const { return view()->canvas(); }
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QString::fromLatin1(name)); }
+
+    void click(const QPointF &at) { MTestMainWindow::click(view(), at); }
+
+public:
+    static void initMain() { MTestGLContext::prepareSharedContexts(); }
+
+private slots:
+    void initTestCase() { QVERIFY(MTestMainWindow::prepare(QSize(W, H))); }
+
+    void cleanup()
+    {
+        for (int site = 0; site < MMemoryShortage::SiteCount; ++site)
+            MMemoryShortage::failAt(MMemoryShortage::Site(site), 0);
+        window.reset();
+    }
+
+    void aStepShortOfMemoryIsRefusedInWords_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("site");
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QString>("box");
+        const int undo = MMemoryShortage::UndoStream, writer = MMemoryShortage::TileRecordWriter,
+                  upload = MMemoryShortage::TextureUpload;
+        const QString stroke = QStringLiteral("There is not enough memory for \"Brush stroke");
+        const QString fill = QStringLiteral("There is not enough memory for \"Fill\"");
+        // A stroke over several tiles: its first backup, and one after a tile was merged.
+        QTest::newRow("stroke, first backup") << "stroke" << undo << 1 << stroke;
+        QTest::newRow("stroke, a later tile's backup") << "stroke" << undo << 4 << stroke;
+        // A fill over the whole layer: a tile's backup, and a tile's upload.
+        QTest::newRow("fill, a backup") << "fill" << undo << 3 << fill;
+        QTest::newRow("fill, an upload") << "fill" << upload << 2 << fill;
+        QTest::newRow("save, a tile record") << "save" << writer << 3 << "There is not enough memory to save %1.";
+        QTest::newRow("open, an upload") << "open" << upload << 2 << "There is not enough memory to open %1.";
+    }
+
+    void aStepShortOfMemoryIsRefusedInWords()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, site);
+        QFETCH(int, failing);
+        QFETCH(QString, box);
+        MTestFolder folder;
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
+
+        // A painted document, saved.
+        action("actionFillTool")->trigger();
+        window->colors()->setColor(QColor(240, 200, 120));
+        click(QPointF(-300, 200));
+        action("actionBrushTool")->trigger();
+        window->colors()->setColor(QColor(30, 60, 170));
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
+        const QString path = folder.filePath(QStringLiteral("painting.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), path));
+        const QByteArray saved = fileBytes(path);
+        const QList<QImage> before = MTestSavedDocument::layers(canvas());
+        const QImage shownBefore = MTestSavedDocument::shown(view());
+        const int steps = canvas()->undoStack()->count();
+
+        {
+            MTestDialogScript script;
+            MMemoryShortage::failAt(MMemoryShortage::Site(site), failing);
+            if (step == QLatin1String("stroke")) {
+                window->colors()->setColor(QColor(200, 20, 40));
+                QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280), QPointF(520, -280)));
+            } else if (step == QLatin1String("fill")) {
+                action("actionFillTool")->trigger();
+                window->colors()->setColor(QColor(20, 160, 60));
+                click(QPointF(300, 250));
+            } else if (step == QLatin1String("save")) {
+                // The painter's file is changed first, so that there is something to save.
+                QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280), QPointF(520, -280)));
+                action("actionFileSave")->trigger();
+            } else {
+                script.answerFile(path);
+                action("actionFileOpen")->trigger();
+            }
+            const int boxesShown = step == QLatin1String("open") ? 2 : 1;   // the file dialog first
+            QTRY_VERIFY_WITH_TIMEOUT(script.requests().size() >= boxesShown, 20000);
+            MMemoryShortage::failAt(MMemoryShortage::Site(site), 0);
+            QCoreApplication::processEvents();
+            const QStringList told = boxes(script);
+            QVERIFY2(told.size() == boxesShown, qPrintable(told.join(QLatin1String(" | "))));
+            const QString expected = box.contains(QLatin1String("%1")) ? box.arg(path) : box;
+            QVERIFY2(told.last().contains(expected), qPrintable(told.last()));
+            QVERIFY2(!told.last().contains(QLatin1String("0x")), qPrintable(told.last()));
+            MTestScreenshot::keep(window->grab(), QStringLiteral("memory-short-%1.png").arg(step));
+        }
+
+        // The file as it was, and nothing left beside it.
+        QCOMPARE(fileBytes(path), saved);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("painting.kxd")});
+        if (step == QLatin1String("open")) {
+            // A document that could not be read whole is not shown half read.
+            QVERIFY(canvas()->fileName() != path || !canvas()->storage()->isLoading());
+            QVERIFY(canvas()->loadFromFile(path));
+            QCOMPARE(MTestSavedDocument::layers(canvas()), before);
+        } else if (step == QLatin1String("save")) {
+            // The stroke made before the save stays, unsaved.
+            QVERIFY(canvas()->isModified());
+            QCOMPARE(canvas()->undoStack()->count(), steps + 1);
+            QVERIFY(MTestSavedDocument::layers(canvas()) != before);
+        } else {
+            QCOMPARE(canvas()->undoStack()->count(), steps);
+            QCOMPARE(MTestSavedDocument::layers(canvas()), before);
+            QVERIFY(MTestSavedDocument::shown(view()) == shownBefore);
+        }
+
+        // The next steps: an undo, a smaller stroke, a save that holds what is shown.
+        QVERIFY(MTestMainWindow::focusView(view()));
+        int undoable = canvas()->undoStack()->index();
+        if (undoable > 0) {
+            QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(canvas()->undoStack()->index(), --undoable);
+        }
+        action("actionBrushTool")->trigger();
+        window->colors()->setColor(QColor(90, 20, 140));
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-100, -50), QPointF(100, 50)));
+        QCOMPARE(canvas()->undoStack()->index(), undoable + 1);
+        const QList<QImage> painted = MTestSavedDocument::layers(canvas());
+        const QImage shown = MTestSavedDocument::shown(view());
+        const QString again = folder.filePath(QStringLiteral("again.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), again));
+        QVERIFY(canvas()->loadFromFile(again));
+        QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
+        QVERIFY(MTestSavedDocument::shown(view()) == shown);
+    }
+
+    // The box itself, as the painter sees it: a stroke whose backup could
+    // not be made.
+    void theBoxAsThePainterSeesIt()
+    {
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
+        action("actionBrushTool")->trigger();
+        window->colors()->setColor(QColor(30, 60, 170));
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
+        const QList<QImage> before = MTestSavedDocument::layers(canvas());
+        QString text;
+        bool shown = false;
+        MTestModalDriver::onNextDialog("QMessageBox", [&](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box);
+            text = box->text();
+            MTestScreenshot::keep(window->grab(), QStringLiteral("memory-short-window.png"));
+            MTestScreenshot::keep(box->grab(), QStringLiteral("memory-short-box.png"));
+            box->accept();
+        }, &shown);
+        MMemoryShortage::failAt(MMemoryShortage::UndoStream, 2);
+        window->colors()->setColor(QColor(200, 20, 40));
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280), QPointF(520, -280)));
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 20000);
+        QVERIFY2(text.startsWith(QStringLiteral("There is not enough memory for \"Brush stroke")), qPrintable(text));
+        QCOMPARE(MTestSavedDocument::layers(canvas()), before);
+        QCOMPARE(canvas()->undoStack()->count(), 1);
+    }
+
+    // The real thing, in a program of its own under a limit on its address
+    // space just above what it holds: a save, then an open, of a painted
+    // document. Each is refused in words, the program lives, the file is
+    // kept whole, and with the limit lifted the save goes through.
+    void underAMemoryLimitSaveAndOpenAreRefusedInWords()
+    {
+        if (MTestOtherProgram::isOther()) {
+            underLimit(MTestOtherProgram::sharedFolder());
+            return;
+        }
+        MTestFolder folder;
+        MTestOtherProgram other;
+        QVERIFY(other.start(QStringLiteral("underAMemoryLimitSaveAndOpenAreRefusedInWords"), QString(), folder.path()));
+        QString output;
+        QVERIFY2(other.passes(300000, output), qPrintable(output));
+    }
+
+private:
+    void underLimit(const QString &folder)
+    {
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
+        action("actionFillTool")->trigger();
+        window->colors()->setColor(QColor(240, 200, 120));
+        click(QPointF(-300, 200));
+        const QString path = QDir(folder).filePath(QStringLiteral("painting.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), path));
+        action("actionBrushTool")->trigger();
+        window->colors()->setColor(QColor(30, 60, 170));
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
+        const QByteArray saved = fileBytes(path);
+        const QList<QImage> painted = MTestSavedDocument::layers(canvas());
+        // Whatever the window needs to go on was used once already.
+        QCoreApplication::processEvents();
+
+        for (const QString &step : {QStringLiteral("save"), QStringLiteral("open")}) {
+            MTestDialogScript script;
+            if (step == QLatin1String("open"))
+                script.answer(1).answerFile(path);   // "Don't save" the stroke, then the file
+            QVERIFY(MTestMemory::limitAddressSpace(1 << 20));
+            action(step == QLatin1String("save") ? "actionFileSave" : "actionFileOpen")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes(script).filter(QStringLiteral("not enough memory")).isEmpty(), 20000);
+            QVERIFY(MTestMemory::limitAddressSpace(-1));
+            const QStringList told = boxes(script).filter(QStringLiteral("not enough memory"));
+            QVERIFY2(told.size() == 1 && told.first().contains(step + QLatin1Char(' ') + path)
+                         && !told.first().contains(QLatin1String("0x")),
+                     qPrintable(boxes(script).join(QLatin1String(" | "))));
+            QCOMPARE(fileBytes(path), saved);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                     QStringList{QStringLiteral("painting.kxd")});
+            if (step == QLatin1String("save"))
+                QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
+        }
+        // Lifted, the limit lets the painting be saved and read back.
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-100, 300), QPointF(100, -300)));
+        const QList<QImage> again = MTestSavedDocument::layers(canvas());
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), path));
+        QVERIFY(canvas()->loadFromFile(path));
+        QCOMPARE(MTestSavedDocument::layers(canvas()), again);
+        window.reset();
+    }
+};
+
+QTEST_MAIN(TestMemoryShortEndToEnd)
+#include "tst_memoryshortendtoend.moc"
