@@ -23,7 +23,10 @@ enum MWriteResult {
     WriteTileUnreadable = 3,
     // The file at the path is no longer the one expected: another program
     // saved or changed it meanwhile. Nothing was written over it.
-    WriteChangedOnDisk = 4
+    WriteChangedOnDisk = 4,
+    // Nothing may be made in the file's folder, where a save writes its
+    // temporary: nothing was written; another folder can take the file.
+    WriteFolderRefused = 5
 };
 
 // A read or write result with the words that say why it failed, for whoever
