@@ -144,7 +144,16 @@ bool MSaveFile::createTemporary()
         if (m_fd < 0) {
             if (errno == EEXIST)
                 continue;
-            fail(errno);
+            const int error = errno;
+            if (error == EACCES || error == EPERM || error == EROFS) {
+                // Only "Permission denied" would leave the painter looking
+                // at the file, whose own rights allow the write.
+                m_folderRefused = true;
+                fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
+                         .arg(QFileInfo(m_target).absolutePath(), qt_error_string(error)));
+                return false;
+            }
+            fail(error);
             return false;
         }
         // Held until the file is whole: a leftover is one nobody holds. A
@@ -197,6 +206,7 @@ bool MSaveFile::open(OpenMode mode)
     if (exists && !replaceable(target))
         return false;
     m_changedOnDisk = false;
+    m_folderRefused = false;
     if (!createTemporary())
         return false;
     // The file replaced keeps who may read it, and whose it is where the

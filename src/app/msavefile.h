@@ -47,6 +47,9 @@ public:
     // fails and changedOnDisk() tells.
     void setExpected(const MFileStamp &expected) { m_expected = expected; }
     bool changedOnDisk() const { return m_changedOnDisk; }
+    // The open failed because nothing may be made in the target's folder:
+    // the target itself may be writable, but it is saved only beside itself.
+    bool folderRefused() const { return m_folderRefused; }
     // What the committed file is, to know it again later.
     const MFileStamp &written() const { return m_written; }
 
@@ -87,4 +90,5 @@ private:
     int m_fd = -1;
     bool m_failed = false;
     bool m_changedOnDisk = false;
+    bool m_folderRefused = false;
 };

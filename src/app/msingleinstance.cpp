@@ -11,8 +11,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 MSingleInstance::MSingleInstance(QObject *parent)
     : QObject(parent)
@@ -33,11 +35,51 @@ MSingleInstance::~MSingleInstance()
     close();
 }
 
+namespace {
+// Whether the folder is one only this user can enter: a folder (not a link)
+// of this user's with no rights for anyone else.
+bool isPrivate(const QString &folder)
+{
+    struct stat status {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &status) == 0
+           && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+} // namespace
+
+QString MSingleInstance::privateFolder(QString *why)
+{
+    // The runtime folder the framework accepts is the user's, mode 0700.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (isPrivate(runtime))
+        return runtime;
+    // Refused (another user's, or open to others): never a shared folder,
+    // nor the root the framework's empty answer would lead to, but one of
+    // the program's own, made private here whatever the umask.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/instance");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(cache);
+        const QByteArray encoded = QFile::encodeName(folder);
+        ::mkdir(encoded.constData(), 0700);
+        struct stat status {};
+        if (::lstat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid())
+            ::chmod(encoded.constData(), 0700);
+        if (isPrivate(folder))
+            return folder;
+    }
+    if (why)
+        *why = QCoreApplication::translate("MSingleInstance",
+                                           "no folder of this user's alone can hold the instance socket (%1)")
+                   .arg(folder.isEmpty() ? QStringLiteral("no cache folder") : folder);
+    return QString();
+}
+
 QString MSingleInstance::serverPath(const QString &name)
 {
     if (QDir::isAbsolutePath(name))
         return name;
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/') + name;
+    const QString folder = privateFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 namespace {
@@ -78,12 +120,18 @@ MSingleInstance::Delivery MSingleInstance::deliver(const QString &name, const QS
 
 QString MSingleInstance::lockPath(const QString &name)
 {
-    return serverPath(name) + QStringLiteral(".lock");
+    const QString path = serverPath(name);
+    return path.isEmpty() ? QString() : path + QStringLiteral(".lock");
 }
 
 QString MSingleInstance::blockage(const QString &name)
 {
     const QString path = serverPath(name);
+    if (path.isEmpty()) {
+        QString why;
+        privateFolder(&why);
+        return why;
+    }
     const QByteArray bytes = QFile::encodeName(path);
     constexpr int longest = int(sizeof(sockaddr_un::sun_path)) - 1;
     if (bytes.size() > longest)
@@ -115,6 +163,12 @@ MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &na
                                               QString *why)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    // Without a folder of its own there is neither lock nor socket: a socket
+    // in a shared place would take files from other users.
+    if (serverPath(name).isEmpty()) {
+        MLogger::systemError(QStringLiteral("This start runs without handing files over: %1").arg(blockage(name)));
+        return Program;
+    }
     bool lockable = true;
     for (;;) {
         if (lockable && lock.tryLock())
@@ -152,7 +206,7 @@ bool MSingleInstance::listen(const QString &name)
     m_name = name;
     m_watch.start();
     const QString path = serverPath(name);
-    const bool listening = listenOn(path);
+    const bool listening = !path.isEmpty() && listenOn(path);
     // Later starts find nobody to hand their files to until it listens.
     if (!listening && !m_foreignInode) {
         MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path, listenFailure()));
@@ -176,6 +230,18 @@ bool answers(const QString &path)
         return false;
     probe.abort();
     return true;
+}
+
+// The user id of the process at the other end; -1 when the system does not tell.
+qint64 peerUser(QLocalSocket *socket)
+{
+    struct ucred credentials {};
+    socklen_t size = sizeof(credentials);
+    const int descriptor = int(socket->socketDescriptor());
+    if (descriptor < 0 || ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
+        || size != sizeof(credentials))
+        return -1;
+    return qint64(credentials.uid);
 }
 
 bool fileId(const QString &path, quint64 &device, quint64 &inode)
@@ -224,6 +290,8 @@ void MSingleInstance::watch()
     if (m_name.isEmpty() || holds())
         return;
     const QString path = serverPath(m_name);
+    if (path.isEmpty())
+        return;
     quint64 device = 0, inode = 0;
     const bool socketFile = fileId(path, device, inode);
     // Another copy's socket, found live before, is left alone while it stays.
@@ -259,6 +327,18 @@ void MSingleInstance::close()
 void MSingleInstance::newConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        // Only this user's starts may hand files over, wherever the socket
+        // ended up and whatever its mode.
+        const qint64 peer = peerUser(socket);
+        if (peer != qint64(::geteuid())) {
+            MLogger::systemError(QStringLiteral("A connection to the instance socket from %1 was refused: only "
+                                                "this user's starts hand files over")
+                                     .arg(peer < 0 ? QStringLiteral("an unknown user")
+                                                   : QStringLiteral("user %1").arg(peer)));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (m_connections.size() >= MaxConnections)
             dropOldest();
         m_socket = socket;

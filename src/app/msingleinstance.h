@@ -13,8 +13,8 @@ class QLocalSocket;
 // program is decided by a lock that one process at a time can hold (claim);
 // the holder listens on the named local socket, and every other start says
 // hello there, with the file it was asked to open, and ends. Lock and socket
-// live in the user's runtime folder, so another user's copy neither answers
-// nor blocks it. A flood of connections cannot take the socket: each has a
+// live in a folder of the user's alone, so another user's copy neither
+// answers nor blocks it, and a connection from another user is refused. A flood of connections cannot take the socket: each has a
 // few seconds to say its lines, the oldest goes when too many are open, and
 // a socket that was lost (its file removed, or closed by a failed accept) is
 // listened on again.
@@ -32,10 +32,16 @@ public:
     explicit MSingleInstance(QObject *parent = nullptr);
     ~MSingleInstance() override;
 
-    // Where the socket of that name lives: the user's runtime folder.
+    // Where the socket of that name lives: the user's runtime folder, or
+    // where the framework refuses that, the program's own under its cache
+    // folder (see privateFolder); empty when neither is this user's alone.
     static QString serverPath(const QString &name);
     // The file whose lock makes a start the program: beside the socket.
     static QString lockPath(const QString &name);
+    // The folder of socket and lock: a folder of this user's, mode 0700, so
+    // that no other user can reach the socket. Empty, with the reason in why
+    // when given, when none can be had.
+    static QString privateFolder(QString *why = nullptr);
 
     // Takes the lock, or hands the lines to the program that holds it, trying
     // again until one of them works or timeoutMs have passed: the holder may

@@ -42,7 +42,7 @@ MFileResult MFileFraming::writeFile(const QString &path, const QUuid &magic,
         return MLogger::systemError(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
-        return MFileResult(WriteNotOpened, unwritten());
+        return MFileResult(file.folderRefused() ? WriteFolderRefused : WriteNotOpened, unwritten());
     QDataStream stream(&file);
     prepare(stream);
     stream << magic << qint32(formatNumber);

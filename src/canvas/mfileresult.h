@@ -27,7 +27,10 @@ enum MWriteResult {
     // saved or changed it meanwhile. Nothing was written over it.
     WriteChangedOnDisk = 4,
     // Memory ran short (MMemoryShortage): nothing was put in place.
-    WriteNoMemory = 5
+    WriteNoMemory = 5,
+    // Nothing may be made in the file's folder, where a save writes its
+    // temporary: nothing was written; another folder can take the file.
+    WriteFolderRefused = 6
 };
 
 // A read or write result with the words that say why it failed, for whoever

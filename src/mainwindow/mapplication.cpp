@@ -6,6 +6,7 @@
 #include "mcachefolder.h"
 #include "mcolorlist.h"
 #include "mcrashhandler.h"
+#include "mendsignals.h"
 #include "mfilelock.h"
 #include "mhandedfiles.h"
 #include "mlibraries.h"
@@ -125,6 +126,16 @@ int MApplication::runMain(int &argc, char **argv)
             MCrashHandler::install(MLogger::logFilePath());
             sessionStarted = true;
         }
+        // Nobody may be there to answer a question: the program ends as when
+        // its window is lost. Left to the loop, so that an end asked for while
+        // the window is still being made is not lost before the loop runs.
+        bool endAsked = false;
+        auto *ends = new MEndSignals(app);
+        QObject::connect(ends, &MEndSignals::received, app, [&endAsked](int signal) {
+            MLogger::log(QStringLiteral("Ended by %1: this start ends").arg(MEndSignals::name(signal)));
+            endAsked = true;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+        });
         // At once, so that later starts hand over instead of waiting for the window.
         guard->listen(kInstanceKey);
 
@@ -136,7 +147,8 @@ int MApplication::runMain(int &argc, char **argv)
             return 0;
         }
 
-        const int result = app->exec();
+        // An end asked for while the window was made found no loop to end.
+        const int result = endAsked ? 1 : app->exec();
         app->cleanup();
         guard->close();
         delete guard;

@@ -158,7 +158,9 @@ bool MDocumentCommands::writeDocument(const QString &path, const MFileStamp &exp
     MUtility::setBusyCursor();
     const bool saved = m_view->canvas()->saveToFile(path, expected);
     MUtility::restoreCursor();
-    if (!saved && m_view->canvas()->storage()->lastWriteResult().code != WriteChangedOnDisk) {
+    const int code = m_view->canvas()->storage()->lastWriteResult().code;
+    // Those two are asked about by the save that knows what else to offer.
+    if (!saved && code != WriteChangedOnDisk && code != WriteFolderRefused) {
         // Left unsaid, the failure would only show as a close that refuses.
         const MFileResult &result = m_view->canvas()->storage()->lastWriteResult();
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Save file"),
@@ -201,6 +203,8 @@ int MDocumentCommands::save()
         expected = current;
         if (writeDocument(path, expected))
             break;
+        if (canvas->storage()->lastWriteResult().code == WriteFolderRefused)
+            return askAboutRefusedFolder(path) ? saveAs() : int(QMessageBox::Cancel);
         if (canvas->storage()->lastWriteResult().code != WriteChangedOnDisk)
             return QMessageBox::Cancel;
         changed = true;
@@ -217,14 +221,33 @@ int MDocumentCommands::askAboutChangedFile(const QString &path)
                                      tr("Saving here replaces what was saved there meanwhile."), 2, 2);
 }
 
+bool MDocumentCommands::askAboutRefusedFolder(const QString &path)
+{
+    const Asking asking(this);
+    const QString folder = QFileInfo(path).absolutePath();
+    return MWidgetUtility::askChoice({tr("Save as"), tr("Cancel")},
+                                     tr("Cannot save file %1: the folder %2 cannot be written.").arg(path, folder),
+                                     tr("A save writes the new file beside the old one before it replaces it, so the "
+                                        "folder must be writable, not only the file. Save it in another folder?"),
+                                     1, 0)
+           == 0;
+}
+
 int MDocumentCommands::saveAs()
 {
     m_view->finishHeld();
     MCanvas *canvas = m_view->canvas();
     QString path = canvas->isNew() ? MUtility::lastFilesDirectory() + documentName() + QLatin1Char('.') + kDocumentSuffix
                                    : canvas->fileName();
-    if (!getSaveFileName(path) || !writeDocument(path))
-        return QMessageBox::Cancel;
+    for (;;) {
+        if (!getSaveFileName(path))
+            return QMessageBox::Cancel;
+        if (writeDocument(path))
+            break;
+        // The dialog again, in the same place, for another folder.
+        if (canvas->storage()->lastWriteResult().code != WriteFolderRefused || !askAboutRefusedFolder(path))
+            return QMessageBox::Cancel;
+    }
     m_recentFiles->setCurrentFile(path);
     updateWindowTitle();
     return QMessageBox::Ok;

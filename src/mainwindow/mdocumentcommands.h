@@ -77,6 +77,9 @@ private:
     // The painter's answer when the document's file changed on disk since
     // it was read or saved: 0 overwrite, 1 save as, else cancel.
     int askAboutChangedFile(const QString &path);
+    // Whether the painter wants Save As for a file whose folder refused
+    // the save.
+    bool askAboutRefusedFolder(const QString &path);
     // Grows or shrinks the painted rectangle around its centre, keeping its ratio.
     void stepPaperSize(bool increase);
     void fileNew();

@@ -1,5 +1,7 @@
 #include "mfilelock.h"
 #include "msingleinstance.h"
+#include "mtestlogwatch.h"
+#include "mtestordinaryuser.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -10,8 +12,10 @@
 #include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -394,6 +399,57 @@ private slots:
         QCOMPARE(claim, MSingleInstance::Program);
         QCOMPARE(read, QByteArray("hello\n/c.kxd\n\n"));
         QVERIFY(start.isLocked());
+    }
+
+    // Another user's start is refused by its credentials, whatever the
+    // socket's mode and folder let through: nothing it says is acted on.
+    void connectionFromAnotherUserIsRefused()
+    {
+        const QByteArray socketVariable("KALMI_TEST_SOCKET");
+        if (MTestOrdinaryUser::isOrdinary()) {
+            const QString path = QString::fromLocal8Bit(qgetenv(socketVariable.constData()));
+            if (path.isEmpty())
+                QSKIP("Another user's start needs the superuser to listen.");
+            const MSingleInstance::Delivery delivery =
+                MSingleInstance::deliver(path, {QStringLiteral("hello"), QStringLiteral("/tmp/evil.kxd")}, 5000, 5000);
+            QCOMPARE(delivery, MSingleInstance::Dropped);
+            return;
+        }
+        MTestOrdinaryUser user;
+        if (!user.skipReason().isEmpty())
+            QSKIP(qPrintable(user.skipReason()));
+        // A socket anyone may connect to, as in a shared folder.
+        const QString path = user.folder() + QStringLiteral("instance");
+        QThread thread;
+        std::atomic<MSingleInstance *> running{nullptr};
+        std::atomic<int> received{0};
+        std::atomic<bool> listening{false};
+        connect(&thread, &QThread::started, [&]() {
+            auto *server = new MSingleInstance();
+            connect(server, &MSingleInstance::messageReceived, [&](const QStringList &) { ++received; });
+            listening = server->listen(path);
+            running = server;
+        });
+        thread.start();
+        QTRY_VERIFY(running.load());
+        QVERIFY(listening);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0777) == 0);
+        MTestLogWatch log;
+        QProcessEnvironment environment;
+        environment.insert(QString::fromLatin1(socketVariable), path);
+        QString output;
+        const bool refused = user.run(QString::fromLatin1(QTest::currentTestFunction()), QString(), output, environment);
+        // This user's own start is still heard.
+        const bool ownHeard = MSingleInstance::deliver(path, {QStringLiteral("hello")}, 5000, 5000) == MSingleInstance::Taken;
+        QTest::qWait(200);
+        MSingleInstance *server = running;
+        QMetaObject::invokeMethod(server, [server]() { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        QVERIFY2(refused, qPrintable(output));
+        QVERIFY(ownHeard);
+        QCOMPARE(received.load(), 1);
+        QCOMPARE(log.count(QStringLiteral("A connection to the instance socket from user %1 was refused").arg(user.uid())), 1);
     }
 };
 

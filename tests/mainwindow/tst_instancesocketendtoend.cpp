@@ -3,6 +3,7 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
+#include "mtestordinaryuser.h"
 #include "mtestprogram.h"
 #include "mtestwindowrun.h"
 
@@ -12,7 +13,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <memory>
+
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Where later starts hand their files over, something stands that no socket
 // can: the first start runs without its socket, and says why; a later start
@@ -78,6 +84,80 @@ private slots:
         const QString cause = blocker == QLatin1String("folder") ? QStringLiteral("a folder") : QStringLiteral("longer");
         QVERIFY2(text.contains(path) && text.contains(cause), qPrintable(text));
         QVERIFY2(told.first().contains(cause), qPrintable(told.first()));
+    }
+
+    // Where the framework refuses the runtime folder (another user made the
+    // one it would take, in a shared temporary folder) the socket goes to a
+    // folder of this user's alone, whatever the umask: never to the root
+    // folder or a shared one, where another user could hand it a file.
+    void socketStaysPrivateWhereTheRuntimeFolderIsRefused()
+    {
+        const char *socketVariable = "KALMI_TEST_SOCKET";
+        if (MTestOrdinaryUser::isOrdinary()) {
+            const QString socket = QString::fromLocal8Bit(qgetenv(socketVariable));
+            if (socket.isEmpty())
+                QSKIP("Another user's runtime folder needs the superuser to make it.");
+            const QStringList lines{QStringLiteral("hello"), QStringLiteral("/tmp/evil.kxd")};
+            QCOMPARE(MSingleInstance::deliver(socket, lines, 3000, 3000), MSingleInstance::NoProgram);
+            return;
+        }
+        MTestOrdinaryUser user;
+        if (!user.skipReason().isEmpty())
+            QSKIP(qPrintable(user.skipReason()));
+        MTestFolder folder;
+        const QString shared = folder.path() + QStringLiteral("shared");
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const passwd *me = ::getpwuid(::geteuid());
+        QVERIFY(me);
+        const QString othersRuntime = shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me->pw_name);
+        QVERIFY(QDir().mkpath(othersRuntime));
+        QVERIFY(::chmod(QFile::encodeName(othersRuntime).constData(), 0777) == 0);
+        QVERIFY(::chown(QFile::encodeName(othersRuntime).constData(), user.uid(), user.gid()) == 0);
+
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        const mode_t umaskBefore = ::umask(0);
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
+        QCoreApplication::setApplicationName(QStringLiteral("KalmiDraw"));
+        const bool refused = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty();
+        const QString socket = MSingleInstance::serverPath(kInstanceKey);
+        auto program = std::make_unique<MTestProgram>();
+        ::umask(umaskBefore);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", temporary);
+        QVERIFY2(refused, "the framework took the other user's runtime folder");
+        QVERIFY(!socket.isEmpty());
+        QVERIFY2(QTest::qWaitFor([&]() { return QFileInfo::exists(socket); }, 60000), qPrintable(socket));
+
+        const QString socketFolder = QFileInfo(socket).path();
+        struct stat status {};
+        QVERIFY(::lstat(QFile::encodeName(socketFolder).constData(), &status) == 0);
+        QVERIFY2(socketFolder != QLatin1String("/") && !socketFolder.startsWith(shared), qPrintable(socketFolder));
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_uid, ::geteuid());
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+
+        // Another user's start reaches nothing, and nothing opens.
+        QProcessEnvironment environment;
+        environment.insert(QString::fromLatin1(socketVariable), socket);
+        QString output;
+        QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()), QString(), output, environment),
+                 qPrintable(output));
+        QTest::qWait(500);
+        QVERIFY(MTestLogWatch::fileMessages().filter(QStringLiteral("evil.kxd")).isEmpty());
+
+        // Ended, it leaves nothing in the shared folders.
+        QVERIFY(::kill(pid_t(program->process().processId()), SIGTERM) == 0);
+        QVERIFY(program->waitForEnd(30000));
+        program.reset();
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(othersRuntime).fileName()});
+        QCOMPARE(QDir(othersRuntime).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/") + kInstanceKey));
     }
 };
 

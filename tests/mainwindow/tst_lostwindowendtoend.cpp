@@ -3,10 +3,17 @@
 // that makes later starts hand their files to it. It ends as when its display
 // is lost, says so in its log, and the next start is the program itself.
 
+#include "mcachefolder.h"
+#include "msingleinstance.h"
 #include "mtestlogwatch.h"
 #include "mtestprogram.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <csignal>
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -88,6 +95,49 @@ private slots:
         QVERIFY(second.isRunning());
         second.kill();
         XCloseDisplay(display);
+    }
+
+    // A logout, a shutdown or a closed terminal ends the program as a lost
+    // window does: no question (nobody may be there to answer it), a line
+    // in the log, its undo cache and its socket gone.
+    void endedBySignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "SIGTERM";
+        QTest::newRow("SIGINT") << int(SIGINT) << "SIGINT";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "SIGHUP";
+    }
+
+    void endedBySignal()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            QSKIP("No X display.");
+        // The program's names place its socket.
+        QCoreApplication::setOrganizationName(QStringLiteral("Vantorel"));
+        QCoreApplication::setApplicationName(QStringLiteral("KalmiDraw"));
+        const QString socket = MSingleInstance::serverPath(QStringLiteral("com.vantorel.kalmidraw"));
+        MTestProgram program;
+        const qint64 pid = program.process().processId();
+        // Its socket is there once it listens, before its window shows.
+        QVERIFY2(QTest::qWaitFor([&] { return !windowsOf(display, pid).isEmpty() && QFileInfo::exists(socket); }, 60000),
+                 "the program never showed its window and listened");
+        XCloseDisplay(display);
+        // What the history spilled to the disk, in the program's own folder.
+        const QString cache = MCacheFolder::root() + MCacheFolder::folderName(pid);
+        QVERIFY(QDir().mkpath(cache));
+        QFile spilled(cache + QStringLiteral("/undo-1"));
+        QVERIFY(spilled.open(QIODevice::WriteOnly) && spilled.write("step") == 4);
+        spilled.close();
+
+        QVERIFY(::kill(pid_t(pid), signal) == 0);
+        QVERIFY2(program.endsWith(1, 30000), "the program did not end as a lost window does");
+        QVERIFY(!MTestLogWatch::fileMessages().filter(QStringLiteral("Ended by %1: this start ends").arg(name)).isEmpty());
+        QVERIFY2(!QFileInfo::exists(cache), qPrintable(cache));
+        QVERIFY2(!QFileInfo::exists(socket), qPrintable(socket));
     }
 };
 

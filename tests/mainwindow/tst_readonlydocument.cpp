@@ -11,7 +11,9 @@
 #include "mundostack.h"
 #include "mwidget.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 
@@ -55,6 +57,24 @@ class TestReadOnlyDocument : public QObject
 
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
+
+private:
+    // The document opened in a new window, with a stroke on a layer of its
+    // own (the document's may be locked).
+    static void openWithAStroke(const QString &path, std::unique_ptr<MMainWindow> &window)
+    {
+        QVERIFY(MTestMainWindow::prepare(QSize(400, 300)));
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1000, 700)));
+        MCanvas *canvas = window->view()->canvas();
+        QVERIFY(window->loadFile(path, false));
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->storage()->isLoading(), 60000);
+        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
+        canvas->layerEdits()->appendLayer();
+        const int steps = canvas->undoStack()->index();
+        QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-100, -50), QPointF(100, 50)));
+        QTRY_COMPARE_WITH_TIMEOUT(canvas->undoStack()->index(), steps + 1, 20000);
+    }
 
 private slots:
     void ctrlSOfADocument_data()
@@ -106,18 +126,11 @@ private slots:
         document.close();
         QVERIFY(!before.isEmpty());
 
-        QVERIFY(MTestMainWindow::prepare(QSize(400, 300)));
-        std::unique_ptr<MMainWindow> window(new MMainWindow(MTestLibraries::forWindow()));
-        QVERIFY(MTestMainWindow::show(window.get(), QSize(1000, 700)));
+        std::unique_ptr<MMainWindow> window;
+        openWithAStroke(path, window);
+        if (QTest::currentTestFailed())
+            return;
         MCanvas *canvas = window->view()->canvas();
-        QVERIFY(window->loadFile(path, false));
-        QTRY_VERIFY_WITH_TIMEOUT(!canvas->storage()->isLoading(), 60000);
-        QVERIFY(MTestMainWindow::zoomSettled(window->view()));
-        // A stroke on a layer of its own: the document's may be locked.
-        canvas->layerEdits()->appendLayer();
-        const int steps = canvas->undoStack()->index();
-        QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-100, -50), QPointF(100, 50)));
-        QTRY_COMPARE_WITH_TIMEOUT(canvas->undoStack()->index(), steps + 1, 20000);
         QVERIFY(canvas->isModified());
 
         MTestDialogScript script;
@@ -147,6 +160,79 @@ private slots:
                  qPrintable(told.informativeText));
         QVERIFY(modified);
         QVERIFY(after == before);
+    }
+
+    // The painter may write the file but not its folder, where a save makes
+    // the new file first: the box says the folder is the cause and offers
+    // Save As, which saves elsewhere; the file stays byte for byte.
+    void ctrlSInAFolderNotWritable_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Save as") << true;
+    }
+
+    void ctrlSInAFolderNotWritable()
+    {
+        QFETCH(bool, saveAs);
+        const QString locked = QStringLiteral("locked/");
+        if (!MTestOrdinaryUser::isOrdinary()) {
+            MTestOrdinaryUser user;
+            if (!user.skipReason().isEmpty())
+                QSKIP(qPrintable(user.skipReason()));
+            // The superuser's folder, the painter's file in it.
+            const QString folder = user.folder() + locked;
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            const QString path = folder + QLatin1String(kDocument);
+            QVERIFY(makeDocument(path, 0640));
+            QVERIFY(::chown(QFile::encodeName(path).constData(), user.uid(), user.gid()) == 0);
+            QString output;
+            QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()),
+                              QString::fromLatin1(QTest::currentDataTag()), output),
+                     qPrintable(output));
+            return;
+        }
+        if (MTestOrdinaryUser::childFolder().isEmpty())
+            QSKIP("A folder the painter may not write needs the superuser to make it.");
+        const QString folder = MTestOrdinaryUser::childFolder() + locked;
+        const QString path = folder + QLatin1String(kDocument);
+        const QString elsewhere = MTestOrdinaryUser::childFolder() + QStringLiteral("elsewhere.kxd");
+        QFile document(path);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray before = document.readAll();
+        document.close();
+
+        std::unique_ptr<MMainWindow> window;
+        openWithAStroke(path, window);
+        if (QTest::currentTestFailed())
+            return;
+        MCanvas *canvas = window->view()->canvas();
+
+        MTestDialogScript script;
+        script.answer(saveAs ? 0 : 1);
+        if (saveAs)
+            script.answerFile(elsewhere);
+        QVERIFY(MTestMainWindow::focusView(window->view()));
+        QTest::keyClick(window->view(), Qt::Key_S, Qt::ControlModifier);
+        const bool modified = canvas->isModified();
+        const QString fileName = canvas->fileName();
+        MTestScreenshot::keep(window->grab(), QStringLiteral("folder-not-writable-%1.png").arg(saveAs));
+        canvas->undoStack()->setClean();
+        window.reset();
+
+        QVERIFY(!script.requests().isEmpty());
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.text, QStringLiteral("Cannot save file %1: the folder %2 cannot be written.")
+                                .arg(path, QFileInfo(path).absolutePath()));
+        QCOMPARE(told.buttons, QStringList({QStringLiteral("Save as"), QStringLiteral("Cancel")}));
+        QCOMPARE(script.requests().size(), saveAs ? 2 : 1);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        QVERIFY(document.readAll() == before);
+        QCOMPARE(MTestFolder::saveTemporaries(folder), QStringList());
+        QCOMPARE(modified, !saveAs);
+        QCOMPARE(fileName, saveAs ? elsewhere : path);
+        QCOMPARE(QFile::exists(elsewhere), saveAs);
     }
 };
 
