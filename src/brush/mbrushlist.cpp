@@ -4,19 +4,83 @@
 #include "mbrushsettinginfolist.h"
 #include "mbrushstream.h"
 #include "menum.h"
+#include "mfield.h"
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mregularfile.h"
 #include "mshaderlist.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
+
+#include <cmath>
 
 namespace {
 const MBrushList::Library kLibrary{MFolders::BrushDir, "kxb", MParamList::IndexOrder, "Brushes loaded: %1 brushes",
                                    nullptr};
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("MBrushList", text);
+}
+
+// The name cut to the library's limit, never within a surrogate pair; false
+// when it was within it already.
+bool cutName(QString *name)
+{
+    if (name->size() <= MBrushList::MaximumNameLength)
+        return false;
+    int length = MBrushList::MaximumNameLength;
+    if (name->at(length - 1).isHighSurrogate())
+        --length;
+    name->truncate(length);
+    return true;
+}
+
+// The value a setting may hold that is nearest the one given: within its
+// range, or for a choice one of its keys (its default otherwise).
+double heldToBounds(const MField *info, double value)
+{
+    if (info->enumName().isEmpty())
+        return qBound(info->minimum(), value, info->maximum());
+    const QMetaObject &meta = MEnum::staticMetaObject;
+    const int index = meta.indexOfEnumerator(info->enumName().constData());
+    if (index < 0 || (value == std::floor(value) && meta.enumerator(index).valueToKey(int(value))))
+        return value;
+    return info->value().toDouble();
+}
+
+// Brings the brush within what the library holds, and says what changed.
+QStringList holdToLimits(MBrush *brush)
+{
+    QStringList changed;
+    QString group = brush->group();
+    if (cutName(&group)) {
+        brush->setGroup(group);
+        changed << translated("the group is cut to its first %1 characters").arg(MBrushList::MaximumNameLength);
+    }
+    QString description = brush->description();
+    if (cutName(&description)) {
+        brush->setDescription(description);
+        changed << translated("the description is cut to its first %1 characters").arg(MBrushList::MaximumNameLength);
+    }
+    for (int setting = 0; setting < MEnum::bsCount; ++setting) {
+        const MField *info = MBrushSettingInfoList::info(setting);
+        if (!info || info->name().isEmpty())
+            continue;
+        const double value = brush->value(setting);
+        const double held = heldToBounds(info, value);
+        if (held == value)
+            continue;
+        brush->setBaseValue(setting, held);
+        changed << translated("%1 %2 becomes %3").arg(info->label(), QString::number(value), QString::number(held));
+    }
+    return changed;
+}
 } // namespace
 
 MBrushList::MBrushList(const MShaderList *effects, QObject *parent)
@@ -135,7 +199,7 @@ bool MBrushList::isBrushFile(const QString &path)
     return false;
 }
 
-MBrush *MBrushList::importBrush(const QString &path)
+MBrush *MBrushList::importBrush(const QString &path, QStringList *changed)
 {
     if (!isBrushFile(path))
         return nullptr;
@@ -144,6 +208,12 @@ MBrush *MBrushList::importBrush(const QString &path)
         delete brush;
         return nullptr;
     }
+    const QStringList held = holdToLimits(brush);
+    if (!held.isEmpty())
+        MLogger::log(QStringLiteral("Brush imported from %1 held to the library's limits: %2")
+                         .arg(path, held.join(QStringLiteral("; "))));
+    if (changed)
+        *changed = held;
     const QString id = brush->id();
     const QString userFile = userItemFileName(id);
     if (indexOfBrushId(id) >= 0 || userFiles().contains(id) || systemFiles().contains(id) || order().contains(id)

@@ -44,11 +44,16 @@ public:
     MBrush *createBrush(const MBrush *source, const QString &group, const QString &description,
                         QString *why = nullptr);
 
+    // The longest group or name a brush of the library may have: the names
+    // show in menus and lists.
+    static constexpr int MaximumNameLength = 100;
+
     // A brush read from a file outside the library, saved as a user brush and
     // appended; null when the file holds no brush or cannot be saved. A brush
     // whose id the library already has (or has a file for) gets a new id, so
-    // that it never replaces another.
-    MBrush *importBrush(const QString &path);
+    // that it never replaces another. Its names are cut to the limit and its
+    // settings held to their ranges; changed tells which, in words.
+    MBrush *importBrush(const QString &path, QStringList *changed = nullptr);
     // Whether the file is a JSON brush file: an object with a version and at
     // least one brush setting.
     static bool isBrushFile(const QString &path);

@@ -679,7 +679,7 @@ void MGpuDevice::renderEffectToTexture(MTextureTile *tile, MTextureLayer *layer,
             bindStandard(paper->textureId(), "f_paperTexture");
     }
     bindStandard(layerTextureAt(stroke, centre), "f_strokeLayerTexture");
-    program->setUniformValue("f_clipToSelection", m_sources.selection->clipToSelection() && layer->hasShader());
+    program->setUniformValue("f_clipToSelection", m_sources.selection->clipsEffects() && layer->hasShader());
     bindStandard(layerTextureAt(m_sources.selection->layer(), centre), "f_selectionLayerTexture");
     if (effect) {
         for (int i = 0; i < effect->textureCount(); ++i) {

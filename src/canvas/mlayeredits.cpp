@@ -16,10 +16,12 @@
 #include "mgpudevice.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
+#include "mpaintengine.h"
 #include "mpaper.h"
 #include "mselection.h"
 #include "mshader.h"
 #include "mshaderprogramlist.h"
+#include "msloweffects.h"
 #include "mtexturetile.h"
 #include "mtilegeometry.h"
 #include "mundohistory.h"
@@ -627,11 +629,20 @@ bool MLayerEdits::applyEffect()
     if (!layer || !layer->hasShader() || !m_parts.layers->currentLayerEditable())
         return false;
     const int row = m_parts.layers->currentRow();
-    flushStrokesAndMakeCurrent();
     MShader *effect = findEffect(layer->shaderId());
     if (!effect)
         return false;
-    m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Apply effect %1").arg(effect->description()));
+    const QString step = QCoreApplication::translate("MCanvas", "Apply effect %1").arg(effect->description());
+    // The view left it out for holding its frames too long: baked into the
+    // layer in one go, it would hold the window as long as the whole layer takes.
+    if (m_parts.paintEngine && m_parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState())) {
+        const QString name = effect->group() + QLatin1Char('/') + effect->description();
+        MLogger::log(QStringLiteral("Apply effect %1 refused: the view switched it off as too slow").arg(name));
+        emit m_parts.events->messageForPainter(step, MSlowEffects::switchedOffText(name));
+        return false;
+    }
+    flushStrokesAndMakeCurrent();
+    m_parts.history->beginMacro(step);
     const bool recorded = bakeEffect(row);
     m_parts.history->endMacro();
     refresh();

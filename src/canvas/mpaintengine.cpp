@@ -363,7 +363,7 @@ void MPaintEngine::applyProgram(MPaintParams *params)
     const QRect bottomRight = tileRect(painted.bottomRight(), size, border);
     const double inset = double(border) / size;
     const QRectF inner(inset, inset, 1.0 - 2.0 * inset, 1.0 - 2.0 * inset);
-    const bool clipToSelection = params->clipToSelection || (parts.selection->clipToSelection() && layer->hasShader());
+    const bool clipToSelection = params->clipToSelection || (parts.selection->clipsEffects() && layer->hasShader());
     MTextureLayer *stroke = parts.strokeLayer;
     const unsigned int paperId = paper && m_paperUpToDate ? m_paperTexture->textureId() : 0;
     // The canvas area the viewport shows (a bounding box when rotated): a

@@ -1,5 +1,6 @@
 #include "msloweffects.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <limits>
@@ -36,6 +37,14 @@ void MSlowEffects::keepOnly(const QList<MShaderObject::ShaderState> &carried)
         if (!carried.contains(m_paces.at(i).first))
             m_paces.removeAt(i);
     }
+}
+
+QString MSlowEffects::switchedOffText(const QString &name)
+{
+    return QCoreApplication::translate("MSlowEffects",
+                                       "The effect %1 takes too long to draw: the view shows its layer without it. "
+                                       "Remove the effect or change its settings.")
+        .arg(name);
 }
 
 QRect MSlowEffects::cut(const QRect &rect, qint64 pixels, bool fromHigh, QRect *rest)

@@ -47,6 +47,10 @@ public:
     // least one); rest gets what is left.
     static QRect cut(const QRect &rect, qint64 pixels, bool fromHigh, QRect *rest);
 
+    // What the painter is told of an effect (named group/description) that
+    // is switched off, in the view as when Apply refuses it.
+    static QString switchedOffText(const QString &name);
+
 signals:
     // An effect was switched off in the view (its id).
     void switchedOff(const QString &id);

@@ -35,8 +35,10 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 
 MBrushCommands::MBrushCommands(QMainWindow *window, const Form &form, MWidget *view, MLayerCommands &layers,
                                const Panels &panels, MBrushList *library)
@@ -113,8 +115,14 @@ void MBrushCommands::showSelectBrushMenu()
         connect(action, &QAction::triggered, this, &MBrushCommands::selectBrushByShortcut);
         m_selectBrushActions.append(action);
     }
-    for (int i = 0; i < count; ++i)
-        m_selectBrushActions.at(i)->setText(m_library->brush(i)->description());
+    // A name of any length leaves the menu within the screen, its keys shown.
+    const QScreen *screen = m_window->screen();
+    const int room = screen ? screen->availableGeometry().width() / 2 : 480;
+    const QFontMetrics metrics(ui.menuSelectBrush->font());
+    for (int i = 0; i < count; ++i) {
+        const QString name = m_library->brush(i)->description();
+        m_selectBrushActions.at(i)->setText(metrics.elidedText(name, Qt::ElideRight, room));
+    }
 }
 
 QString MBrushCommands::missingEngine(const MBrush *brush) const
@@ -341,22 +349,32 @@ void MBrushCommands::importBrushFile()
                                     QMessageBox::Ok, QMessageBox::NoButton, path);
         return;
     }
-    const MBrush *brush = m_library->importBrush(path);
+    QStringList held;
+    const MBrush *brush = m_library->importBrush(path, &held);
     if (!brush) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("Unable to save the imported brush."),
                                     QMessageBox::Ok, QMessageBox::NoButton, path);
         return;
     }
+    QString heldText;
+    if (!held.isEmpty())
+        heldText = QLatin1Char(' ') + tr("Held to the library's limits: %1.").arg(held.join(QStringLiteral("; ")));
     const QString engine = missingEngine(brush);
     if (engine.isEmpty()) {
-        reportBrushAdded(brush->group(), brush->description());
+        if (held.isEmpty())
+            reportBrushAdded(brush->group(), brush->description());
+        else
+            MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"),
+                                        tr("The brush %1/%2 is added.").arg(brush->group(), brush->description())
+                                            + heldText);
         return;
     }
     MLogger::log(QStringLiteral("Imported brush %1/%2 without its engine %3").arg(brush->group(), brush->description(), engine));
     MWidgetUtility::showMessage(QMessageBox::Warning, tr("Brush"),
                                 tr("The brush %1/%2 is added. Its engine %3 is not in the effect library: the brush "
                                    "keeps it, and cannot be used until the engine is there.")
-                                    .arg(brush->group(), brush->description(), engine));
+                                        .arg(brush->group(), brush->description(), engine)
+                                    + heldText);
 }
 
 void MBrushCommands::saveSelectionAsTexturedBrush()

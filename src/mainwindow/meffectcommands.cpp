@@ -18,6 +18,7 @@
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
 #include "mshaderstream.h"
+#include "msloweffects.h"
 #include "mtexturelayer.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -136,10 +137,7 @@ void MEffectCommands::tellEffectSwitchedOff(const QString &id)
 {
     const MShader *effect = m_effects->find(id);
     const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : id;
-    const QString text = tr("The effect %1 takes too long to draw: the view shows its layer without it. "
-                            "Remove the effect or change its settings.")
-                             .arg(name);
-    m_view->tell(text);
+    m_view->tell(MSlowEffects::switchedOffText(name));
 }
 
 void MEffectCommands::setShaderPreviewText()

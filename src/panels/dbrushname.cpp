@@ -11,4 +11,5 @@ DBrushName::DBrushName(const MBrushList *library, const QString &group, const QS
     for (int row = 0; row < library->rowCount(); ++row)
         groups << library->brush(row)->group();
     setGroups(groups);
+    setMaximumLength(MBrushList::MaximumNameLength);
 }

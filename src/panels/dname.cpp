@@ -58,6 +58,12 @@ void DName::on_btnOk_clicked()
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a description."));
         return;
     }
+    if (m_maximumLength > 0 && (m_group.size() > m_maximumLength || m_description.size() > m_maximumLength)) {
+        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
+                                    tr("The group and the description cannot be longer than %1 characters.")
+                                        .arg(m_maximumLength));
+        return;
+    }
     if (nameTaken(m_group, m_description)) {
         MWidgetUtility::showMessage(QMessageBox::Information, QString(),
                                     tr("The name %1/%2 is already taken.").arg(m_group, m_description));

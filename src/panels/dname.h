@@ -25,6 +25,9 @@ protected:
     // Whether another entry already has the name (both normalized); such a
     // name is refused in words.
     virtual bool nameTaken(const QString &group, const QString &description) const;
+    // The longest group or description the library holds (0: no limit);
+    // a longer one is refused in words.
+    void setMaximumLength(int length) { m_maximumLength = length; }
 
 protected slots:
     void on_btnOk_clicked();
@@ -34,4 +37,5 @@ private:
     Ui::DName *ui;
     QString m_group;
     QString m_description;
+    int m_maximumLength = 0;
 };

@@ -4,6 +4,9 @@
 #include "mbrushlist.h"
 #include "mbrushlistwidget.h"
 #include "mbrushstream.h"
+#include "mtestfolder.h"
+#include "mfield.h"
+#include "mbrushsettinginfolist.h"
 #include "mbrushwidget.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
@@ -32,12 +35,15 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +165,12 @@ private slots:
         QTest::newRow("rename, cancelled") << two << 1 << "actionRename_brush" << "-" << "tests/user b"
                                            << QList<int>() << QStringList() << QStringList{"tests/system a", "tests/user b"}
                                            << 1 << false;
+        QTest::newRow("rename, too long") << two << 1 << "actionRename_brush"
+                                          << QStringLiteral("inks/") + QString(101, QLatin1Char('r')) << "tests/user b"
+                                          << QList<int>()
+                                          << QStringList{"The group and the description cannot be longer than 100 "
+                                                         "characters."}
+                                          << QStringList{"tests/system a", "tests/user b"} << 1 << false;
         QTest::newRow("rename a system brush") << two << 0 << "actionRename_brush" << "" << "" << QList<int>()
                                                << QStringList{"You can't rename a system brush."}
                                                << QStringList{"tests/system a", "tests/user b"} << 0 << false;
@@ -336,6 +348,99 @@ private slots:
         QVERIFY(QFileInfo::exists(brushes.userFolder() + imported->id().toLower() + ".kxb"));
         QCOMPARE(brushes.userFiles().size(), 2);
         QVERIFY(!brushes.library()->isSystemId(imported->id()));
+    }
+
+    // A brush file whose values lie beyond their ranges, or whose names are
+    // longer than the library holds: the brush is added within the limits,
+    // the box says what changed, and Tools > Select brush stays within the
+    // screen.
+    void importedBrushIsHeldToTheLimits_data()
+    {
+        QTest::addColumn<QJsonObject>("members");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QStringList>("said");
+
+        const auto value = [](double v) { return QJsonObject{{"value", v}}; };
+        QTest::newRow("within the limits") << QJsonObject{{"radius", value(33)}} << "radius" << 33.0 << QStringList();
+        QTest::newRow("radius -50") << QJsonObject{{"radius", value(-50)}} << "radius" << 0.1
+                                    << QStringList{"Radius -50 becomes 0.1"};
+        QTest::newRow("radius 1e308") << QJsonObject{{"radius", value(1e308)}} << "radius" << 1000.0
+                                      << QStringList{"Radius 2.14748e+09 becomes 1000"};
+        QTest::newRow("spacing -1e308") << QJsonObject{{"spacing", value(-1e308)}} << "spacing" << 0.01
+                                        << QStringList{"Spacing -2.14748e+09 becomes 0.01"};
+        QTest::newRow("hardness and flow 1e308, opacity -5")
+            << QJsonObject{{"hardness", value(1e308)}, {"flow", value(1e308)}, {"opacity", value(-5)}} << "flow" << 1.0
+            << QStringList{"Hardness 2.14748e+09 becomes 1", "Flow 2.14748e+09 becomes 1", "Opacity -5 becomes 0"};
+        QTest::newRow("angle type not one of its choices") << QJsonObject{{"angleType", value(7)}} << "angleType"
+                                                           << 0.0 << QStringList{"Angle type 7 becomes 0"};
+        QTest::newRow("description of 100,000 characters")
+            << QJsonObject{{"description", QString(100000, QLatin1Char('w'))}} << QString() << 0.0
+            << QStringList{"the description is cut to its first 100 characters"};
+        QTest::newRow("group of 1,000 characters")
+            << QJsonObject{{"group", QString(1000, QLatin1Char('g'))}} << QString() << 0.0
+            << QStringList{"the group is cut to its first 100 characters"};
+    }
+    void importedBrushIsHeldToTheLimits()
+    {
+        QFETCH(QJsonObject, members);
+        QFETCH(QString, setting);
+        QFETCH(double, stored);
+        QFETCH(QStringList, said);
+
+        MTestBrushLibrary brushes({"u:tests/user b"});
+        MTestFolder outside;
+        QJsonObject json{{"version", 100}, {"group", "imported"}, {"description", "brush"},
+                         {"radius", QJsonObject{{"value", 33}}}};
+        for (auto it = members.constBegin(); it != members.constEnd(); ++it)
+            json.insert(it.key(), it.value());
+        const QString path = outside.writeFile(QStringLiteral("imported.kxb"), QJsonDocument(json).toJson());
+        MMainWindow window(MTestLibraries::forWindow(brushes.library()));
+        QVERIFY(MTestMainWindow::show(&window, QSize(900, 600)));
+        MTestDialogScript script;
+        script.answerFile(path);
+        window.findChild<QAction *>("actionImport_brush_file")->trigger();
+
+        // Tools > Select brush, opened, within the screen with its keys.
+        QMenu *menu = window.findChild<QMenu *>("menuSelectBrush");
+        menu->popup(QPoint(0, 0));
+        QTRY_VERIFY(menu->isVisible());
+        const int screen = window.screen()->availableGeometry().width();
+        if (QTest::currentDataTag() == QLatin1String("description of 100,000 characters"))
+            MTestScreenshot::keepSettled([menu]() { return menu->grab(); }, QStringLiteral("select-brush-long-name.png"));
+        QVERIFY2(menu->width() <= screen, qPrintable(QStringLiteral("%1 > %2").arg(menu->width()).arg(screen)));
+        // Each entry's name and key fit in the menu: the key is not pushed out.
+        for (const QAction *entry : menu->actions()) {
+            const int needed = menu->fontMetrics().horizontalAdvance(entry->text())
+                + menu->fontMetrics().horizontalAdvance(entry->shortcut().toString(QKeySequence::NativeText));
+            QVERIFY2(needed < menu->width(), qPrintable(QStringLiteral("%1 needs %2 of %3")
+                                                            .arg(entry->shortcut().toString())
+                                                            .arg(needed)
+                                                            .arg(menu->width())));
+        }
+        menu->hide();
+
+        QCOMPARE(script.requests().size(), 2);
+        const QString text = script.requests().at(1).text;
+        QVERIFY2(text.startsWith(QLatin1String("The brush ")), qPrintable(text.left(200)));
+        for (const QString &change : said)
+            QVERIFY2(text.contains(change), qPrintable(text.left(400)));
+        if (said.isEmpty())
+            QCOMPARE(text, QStringLiteral("The brush imported/brush is added."));
+        QVERIFY2(text.size() < 1000, qPrintable(QString::number(text.size())));
+
+        // Within the limits in the library and in its file.
+        QCOMPARE(brushes.library()->rowCount(), 2);
+        const MBrush *imported = brushes.library()->brush(1);
+        MBrush reread;
+        QVERIFY(MBrushStream(&reread).loadFromJsonFile(brushes.userFolder() + imported->id().toLower() + ".kxb"));
+        for (const MBrush *brush : {imported, static_cast<const MBrush *>(&reread)}) {
+            // The library's limit.
+            QVERIFY(brush->group().size() <= 100);
+            QVERIFY(brush->description().size() <= 100);
+            if (!setting.isEmpty())
+                QCOMPARE(brush->value(MBrushSettingInfoList::info(setting.toLatin1())->index()), stored);
+        }
     }
 
     void quickSettings_data()

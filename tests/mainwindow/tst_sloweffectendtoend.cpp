@@ -3,7 +3,9 @@
 // window answers the keyboard within seconds, the painter removes the effect
 // with its shortcut, and the document saved with the effect live opens again
 // and answers. The view shows the layer without the effect and says which
-// effect it left out; the document keeps the effect.
+// effect it left out; the document keeps the effect. Apply on an effect the
+// view left out is refused at once in the view's words, the layer as it
+// was; a quick effect applies.
 
 #include "mcanvas.h"
 #include "mlogger.h"
@@ -11,6 +13,7 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
+#include "mpaper.h"
 #include "mtesteffectlist.h"
 #include "mtestfolder.h"
 #include "mtestmainwindow.h"
@@ -19,6 +22,7 @@
 #include "mtestscreenshot.h"
 #include "mtestxinput.h"
 #include "mtexturelayer.h"
+#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -29,6 +33,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTableView>
@@ -38,6 +44,7 @@
 #include <X11/keysym.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 constexpr int W = 1000;
@@ -217,6 +224,90 @@ private slots:
         const QColor clear = MTestMainWindow::shownAt(m_painting.view(), kClear);
         QVERIFY2(dab.red() > 200 && dab.green() < 60, qPrintable(dab.name()));
         QVERIFY2(clear.green() > 200 && clear.red() > 200, qPrintable(clear.name()));
+    }
+    void applyRefusesAnEffectTheViewLeftOut_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("looping effect") << QStringLiteral("@main\n"
+                                                          "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
+                                                          "float k = 0.0;\n"
+                                                          "for (int i = 0; i < 200000; ++i) {\n"
+                                                          "    k += sin(float(i) + c.a);\n}\n"
+                                                          "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n")
+                                        << true;
+        // Last: it expects no box, and the watch for one outlives the row.
+        QTest::newRow("invert") << QString() << false;
+    }
+    void applyRefusesAnEffectTheViewLeftOut()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, refused);
+        MShader *effect = nullptr;
+        if (source.isEmpty())
+            effect = effects()->findNamed(MShader::EffectShader, QStringLiteral("color"), QStringLiteral("invert"));
+        else
+            effect = importEffect(QStringLiteral("looping"), source);
+        QVERIFY(effect);
+        const QString name = effect->group() + QLatin1Char('/') + effect->description();
+        MWidget *view = m_painting.view();
+        MTextureLayer *layer = canvas()->layers()->current();
+        QVERIFY(preview(effect->description(), [](QDialog *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
+        }));
+        QCOMPARE(layer->shaderId(), effect->id());
+        if (refused)
+            QTRY_VERIFY_WITH_TIMEOUT(view->text().contains(name), 60000);
+        const QString viewSaid = view->text();
+        const QImage before = MTestMainWindow::layerPixels(canvas());
+        const int steps = canvas()->undoStack()->count();
+
+        // Apply: the box says why, and the window answers behind it. What the
+        // box showed is shared with the watch, which outlives a row without one.
+        struct Box
+        {
+            bool shown = false;
+            QString text;
+            qint64 after = -1;
+            qint64 keyAnswer = -1;
+            QElapsedTimer clock;
+        };
+        auto box = std::make_shared<Box>();
+        MTestModalDriver::onNextDialog("QMessageBox", [box, shown = QPointer<MWidget>(view)](QDialog *dialog) {
+            box->shown = true;
+            box->after = box->clock.elapsed();
+            box->text = static_cast<QMessageBox *>(dialog)->text();
+            if (shown)
+                box->keyAnswer = shiftAnswer(shown, nullptr, dialog);
+            MTestScreenshot::keepSettled([dialog]() { return dialog->grab(); },
+                                         QStringLiteral("sloweffect-apply-refused.png"));
+        });
+        box->clock.start();
+        action("actionRasterizeShader")->trigger();
+        const qint64 applied = box->clock.elapsed();
+        qInfo("Apply returned after %lld ms", applied);
+        if (refused)
+            QTRY_VERIFY_WITH_TIMEOUT(box->shown, 10000);
+        else
+            QTest::qWait(500);
+        qInfo("box after %lld ms; key in the box: %lld ms", box->after, box->keyAnswer);
+        QCOMPARE(box->shown, refused);
+        if (!refused) {
+            // Applied: the red dab is cyan, the effect is in the pixels.
+            QVERIFY(!layer->hasShader());
+            QCOMPARE(canvas()->undoStack()->count(), steps + 1);
+            const QImage after = MTestMainWindow::layerPixels(canvas());
+            const QPoint dab = (kDab - canvas()->paper()->paintedRect().topLeft()).toPoint();
+            QVERIFY2(qRed(after.pixel(dab)) < 40 && qGreen(after.pixel(dab)) > 200, qPrintable(QString::number(after.pixel(dab), 16)));
+            return;
+        }
+        QVERIFY2(box->after >= 0 && box->after < kAnswer, qPrintable(QString::number(box->after)));
+        QVERIFY2(box->keyAnswer >= 0 && box->keyAnswer < kAnswer, qPrintable(QString::number(box->keyAnswer)));
+        QCOMPARE(box->text, viewSaid);
+        // Refused: the layer, its effect and the history as they were.
+        QCOMPARE(layer->shaderId(), effect->id());
+        QCOMPARE(canvas()->undoStack()->count(), steps);
+        QVERIFY(MTestMainWindow::layerPixels(canvas()) == before);
     }
 };
 
