@@ -8,6 +8,7 @@
 #include "mcanvas.h"
 #include "mkeysequenceedit.h"
 #include "mmainwindow.h"
+#include "msettingitem.h"
 #include "msettings.h"
 #include "mtestscreenshot.h"
 #include "mutility.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -321,6 +323,49 @@ private slots:
         QCOMPARE(secondShown, shown);
         QCOMPARE(firstTool, tool);
         QCOMPARE(secondTool, tool);
+    }
+
+    // Each number field of the preferences takes the range of its setting,
+    // fractional bounds included, and the language list offers English
+    // even where no translation file is installed.
+    void fieldsTakeTheSettingsRanges()
+    {
+        QStringList wrong;
+        QStringList languages;
+        QString failure;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            MTestModalDriver::onNextDialog("DSettings", [&](QDialog *dialog) {
+                auto *settings = static_cast<DSettings *>(dialog);
+                for (const MSettingItem &item : MSettings::instance()->items()) {
+                    double minimum = 0, maximum = 0;
+                    if (auto *spin = qobject_cast<QSpinBox *>(settings->editor(item.key))) {
+                        minimum = spin->minimum();
+                        maximum = spin->maximum();
+                    } else if (auto *box = qobject_cast<QDoubleSpinBox *>(settings->editor(item.key))) {
+                        minimum = box->minimum();
+                        maximum = box->maximum();
+                    } else {
+                        continue;
+                    }
+                    if ((item.minimum != -1.0 && minimum != item.minimum)
+                        || (item.maximum != -1.0 && maximum != item.maximum))
+                        wrong << QStringLiteral("%1: %2 to %3 for %4 to %5")
+                                     .arg(item.label).arg(minimum).arg(maximum).arg(item.minimum).arg(item.maximum);
+                }
+                auto *combo = dialog->findChild<QComboBox *>("edituserLangId");
+                for (int i = 0; combo && i < combo->count(); ++i)
+                    languages << combo->itemData(i).toString() + " " + combo->itemText(i);
+                MTestScreenshot::keep(dialog->grab(), QStringLiteral("kalmidraw-preferences-user.png"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>("BtnCancel"), Qt::LeftButton);
+            });
+            if (QFile::exists(MUtility::translationFilePath("en")))
+                failure = "no English translation file is installed";
+            window->findChild<QAction *>("actionEditSettings")->trigger();
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(result, 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+        QCOMPARE(languages, QStringList({"en English"}));
     }
 
     // A new language is offered a restart; declining it keeps the window.
