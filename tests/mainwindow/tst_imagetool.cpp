@@ -300,6 +300,9 @@ private slots:
         QVERIFY2(qAbs(dragged - target) < 1e-6, qPrintable(QStringLiteral("%1 for %2").arg(dragged).arg(target)));
         if (code == 9)
             QVERIFY(qAbs(after.left() - before.left()) < 1e-6 && qAbs(after.top() - before.top()) < 1e-6);
+        view()->update();
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("image-turned-handle-%1.png").arg(QTest::currentDataTag()));
         // The pasted pixels end where the frame does.
         tool()->apply();
         const QImage pixels = layer();
