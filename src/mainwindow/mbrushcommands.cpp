@@ -23,6 +23,7 @@
 #include "mcolorlist.h"
 #include "mcolorpickertool.h"
 #include "mcolorpalettewidget.h"
+#include "mactionshortcuts.h"
 #include "mlogger.h"
 #include "mshaderlist.h"
 #include "msettings.h"
@@ -109,11 +110,15 @@ void MBrushCommands::showSelectBrushMenu()
     while (m_selectBrushActions.size() < count) {
         const int i = m_selectBrushActions.size();
         auto *action = new QAction(m_window);
+        // Named by its row, which its key chooses whichever brush is there:
+        // the shortcut editor lists it and keeps the painter's key for it.
+        action->setObjectName(QStringLiteral("actionSelectBrush%1").arg(i));
         action->setShortcut(QKeySequence(int(Qt::CTRL) + int(Qt::Key_0) + i));
         action->setData(i);
         ui.menuSelectBrush->addAction(action);
         connect(action, &QAction::triggered, this, &MBrushCommands::selectBrushByShortcut);
         m_selectBrushActions.append(action);
+        MActionShortcuts::load(action, m_window);
     }
     // A name of any length leaves the menu within the screen, its keys shown.
     const QScreen *screen = m_window->screen();
@@ -122,6 +127,7 @@ void MBrushCommands::showSelectBrushMenu()
     for (int i = 0; i < count; ++i) {
         const QString name = m_library->brush(i)->description();
         m_selectBrushActions.at(i)->setText(metrics.elidedText(name, Qt::ElideRight, room));
+        m_selectBrushActions.at(i)->setToolTip(tr("Select brush: %1").arg(name));
     }
 }
 

@@ -93,7 +93,8 @@ signals:
 
 private:
     // Tools > Select brush: the first ten brushes of the library, chosen with
-    // Ctrl and their row's digit, as the library holds them now.
+    // Ctrl and their row's digit (or the key the painter gave that row), as
+    // the library holds them now.
     void showSelectBrushMenu();
     // The id of the brush's engine when the effect library lacks it, else empty.
     QString missingEngine(const MBrush *brush) const;

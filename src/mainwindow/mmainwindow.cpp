@@ -47,6 +47,7 @@
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mwidget.h"
+#include "mwindowcommands.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -563,10 +564,37 @@ void MMainWindow::styleToolBar(QToolBar *toolBar)
     toolBar->adjustSize();
 }
 
+namespace {
+// A character typed with AltGr ("@" of AltGr+Q on a German keyboard): the
+// framework's shortcuts answer to it as to the key's own letter, so the
+// window takes it itself, as the character the shortcut list shows.
+bool typedWithAltGr(const QKeyEvent *event)
+{
+    return event->modifiers().testFlag(Qt::GroupSwitchModifier) && event->key() != Qt::Key_AltGr
+        && !event->text().isEmpty();
+}
+} // namespace
+
+bool MMainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && typedWithAltGr(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 void MMainWindow::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_F12) && ui->actionFullScreen->isChecked())
         ui->actionFullScreen->setChecked(false);
+    if (typedWithAltGr(event)) {
+        const int modifiers = int(event->modifiers() & ~(Qt::GroupSwitchModifier | Qt::KeypadModifier));
+        if (MWindowCommands::triggerShortcut(this, QKeySequence(modifiers | event->key()))) {
+            event->accept();
+            return;
+        }
+    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -1,10 +1,12 @@
 #include "deditshortcut.h"
 
 #include "mkeysequenceedit.h"
+#include "mlogger.h"
 #include "msettings.h"
 #include "ui_deditshortcut.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 
 DEditShortcut::DEditShortcut(const QString &shortcut, QAction *action, QWidget *parent)
@@ -19,6 +21,14 @@ DEditShortcut::DEditShortcut(const QString &shortcut, QAction *action, QWidget *
     ui->editLayout->addWidget(m_edit);
     m_edit->setKeySequence(QKeySequence::fromString(shortcut, QKeySequence::PortableText));
     m_edit->setFocus();
+    // A refused key is told beside the field until the next key is taken.
+    connect(m_edit, &MKeySequenceEdit::keyRefused, this, [this](const QString &reason) {
+        MLogger::log(QStringLiteral("Shortcut key refused: %1").arg(reason));
+        ui->refusalLabel->setText(reason);
+        ui->refusalLabel->show();
+        adjustSize();
+    });
+    connect(m_edit, &MKeySequenceEdit::keySequenceChanged, ui->refusalLabel, &QLabel::hide);
 }
 
 DEditShortcut::~DEditShortcut()

@@ -31,21 +31,22 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr int Bool = QMetaType::Bool, Int = QMetaType::Int, Double = QMetaType::Double, Text = QMetaType::QString,
               Font = QMetaType::QFont, Color = QMetaType::QColor;
 
-// -1 in the table means "no bound".
-int lowerBound(double minimum)
+// -1 in the table means "no bound". Kept as the setting's own value: a
+// fractional bound must not be cut to an integer.
+double lowerBound(double minimum)
 {
-    const int value = int(minimum);
-    return value == -1 ? 0 : value;
+    return minimum == -1.0 ? 0.0 : minimum;
 }
 
-int upperBound(double maximum)
+double upperBound(double maximum)
 {
-    const int value = int(maximum);
-    return value == -1 ? 999999999 : value;
+    return maximum == -1.0 ? 999999999.0 : maximum;
 }
 } // namespace
 
@@ -99,9 +100,10 @@ DSettings::~DSettings()
 
 QList<QPair<QString, QString>> DSettings::availableLanguages()
 {
-    const QList<QPair<QString, QString>> all{{QStringLiteral("en"), tr("English")}, {QStringLiteral("fr"), tr("French")}};
-    QList<QPair<QString, QString>> result;
-    for (const auto &language : all) {
+    // English is the language the texts are written in: it needs no file.
+    QList<QPair<QString, QString>> result{{QStringLiteral("en"), tr("English")}};
+    const QList<QPair<QString, QString>> translated{{QStringLiteral("fr"), tr("French")}};
+    for (const auto &language : translated) {
         if (QFile::exists(MUtility::translationFilePath(language.first)))
             result.append(language);
     }
@@ -148,7 +150,7 @@ void DSettings::addSettingRow(const QString &key, QFormLayout *layout)
         editor = combo;
     } else if (item.type == Int && item.enumName.isEmpty()) {
         auto *spin = new QSpinBox;
-        spin->setRange(lowerBound(item.minimum), upperBound(item.maximum));
+        spin->setRange(int(std::ceil(lowerBound(item.minimum))), int(std::floor(upperBound(item.maximum))));
         spin->setValue(value.toInt());
         spin->setMaximumWidth(100);
         editor = spin;

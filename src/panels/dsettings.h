@@ -28,7 +28,8 @@ public:
     QTableView *shortcutView() const { return m_shortcutView; }
     QWidget *editor(const QString &key) const { return m_editors.value(key); }
 
-    // Language ids and names whose translation file is installed.
+    // Language ids and names the texts can be shown in: English, and those
+    // whose translation file is installed.
     static QList<QPair<QString, QString>> availableLanguages();
     // The row of the action list holding the sequence, or -1.
     int shortcutOwner(const QString &shortcut) const;

@@ -23,7 +23,8 @@ MKeySequenceEdit::MKeySequenceEdit(QWidget *parent)
     setAttribute(Qt::WA_InputMethodEnabled);
 }
 
-int MKeySequenceEdit::translateKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+namespace {
+bool isModifier(int key)
 {
     switch (key) {
     case Qt::Key_Shift:
@@ -31,13 +32,31 @@ int MKeySequenceEdit::translateKey(int key, Qt::KeyboardModifiers modifiers, con
     case Qt::Key_Meta:
     case Qt::Key_Alt:
     case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
     case Qt::Key_AltGr:
-    case 0:
-    case Qt::Key_unknown:
-        return 0;
+    case Qt::Key_Mode_switch:
+        return true;
     default:
-        break;
+        return false;
     }
+}
+} // namespace
+
+QString MKeySequenceEdit::refusal(int key)
+{
+    if (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay)
+        return tr("A dead key cannot be a shortcut: it only waits for the next key. The shortcut is kept as it was.");
+    if (key == 0 || key == Qt::Key_unknown)
+        return tr("This key cannot be a shortcut. The shortcut is kept as it was.");
+    return QString();
+}
+
+int MKeySequenceEdit::translateKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    if (isModifier(key) || !refusal(key).isEmpty())
+        return 0;
     int result = key;
     if (modifiers & Qt::ControlModifier)
         result |= Qt::CTRL;
@@ -57,9 +76,21 @@ int MKeySequenceEdit::translateKey(int key, Qt::KeyboardModifiers modifiers, con
 
 void MKeySequenceEdit::handleKeyEvent(QKeyEvent *event)
 {
+    event->accept();
+    if (isModifier(event->key())) {
+        m_modifierAlone = true;
+        return;
+    }
+    m_modifierAlone = false;
+    const QString refused = refusal(event->key());
+    if (!refused.isEmpty()) {
+        refuse(refused);
+        return;
+    }
     const int next = translateKey(event->key(), event->modifiers(), event->text());
     if (next == 0)
         return;
+    const QKeySequence before = m_keySequence;
     switch (m_keyNum) {
     case 0:
         m_keySequence = QKeySequence(next);
@@ -74,19 +105,53 @@ void MKeySequenceEdit::handleKeyEvent(QKeyEvent *event)
         m_keySequence = QKeySequence(m_keySequence[0], m_keySequence[1], m_keySequence[2], next);
         break;
     }
+    // A key that its stored text would not bring back would be lost on the
+    // way to the settings.
+    if (QKeySequence::fromString(m_keySequence.toString(QKeySequence::PortableText), QKeySequence::PortableText)
+        != m_keySequence) {
+        m_keySequence = before;
+        refuse(refusal(0));
+        return;
+    }
     m_keyNum = (m_keyNum + 1) % 4;
-    m_lineEdit->setText(m_keySequence.toString(QKeySequence::NativeText));
-    event->accept();
+    showSequence();
     emit keySequenceChanged(m_keySequence);
+}
+
+void MKeySequenceEdit::handleKeyRelease(QKeyEvent *event)
+{
+    event->accept();
+    if (event->isAutoRepeat() || !isModifier(event->key()) || !m_modifierAlone)
+        return;
+    m_modifierAlone = false;
+    refuse(tr("A modifier key alone (Shift, Ctrl, Alt, AltGr or Meta) cannot be a shortcut. The shortcut is kept as "
+              "it was."));
+}
+
+void MKeySequenceEdit::refuse(const QString &reason)
+{
+    m_keyNum = 0;
+    const bool changed = m_keySequence != m_keptSequence;
+    m_keySequence = m_keptSequence;
+    showSequence();
+    if (changed)
+        emit keySequenceChanged(m_keySequence);
+    emit keyRefused(reason);
+}
+
+void MKeySequenceEdit::showSequence()
+{
+    m_lineEdit->setText(m_keySequence.toString(QKeySequence::NativeText));
 }
 
 void MKeySequenceEdit::setKeySequence(const QKeySequence &sequence)
 {
+    m_keptSequence = sequence;
     if (sequence == m_keySequence)
         return;
     m_keyNum = 0;
     m_keySequence = sequence;
-    m_lineEdit->setText(m_keySequence.toString(QKeySequence::NativeText));
+    showSequence();
 }
 
 void MKeySequenceEdit::slotClearShortcut()
@@ -102,9 +167,11 @@ bool MKeySequenceEdit::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride:
-    case QEvent::KeyRelease:
         // While recording, no application shortcut may fire.
         event->accept();
+        return true;
+    case QEvent::KeyRelease:
+        handleKeyRelease(static_cast<QKeyEvent *>(event));
         return true;
     case QEvent::KeyPress:
         keyPressEvent(static_cast<QKeyEvent *>(event));
@@ -122,7 +189,7 @@ void MKeySequenceEdit::keyPressEvent(QKeyEvent *event)
 
 void MKeySequenceEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    event->accept();
+    handleKeyRelease(event);
 }
 
 void MKeySequenceEdit::focusInEvent(QFocusEvent *event)
@@ -135,6 +202,7 @@ void MKeySequenceEdit::focusInEvent(QFocusEvent *event)
 void MKeySequenceEdit::focusOutEvent(QFocusEvent *event)
 {
     m_keyNum = 0;
+    m_modifierAlone = false;
     m_lineEdit->event(event);
     QWidget::focusOutEvent(event);
 }
@@ -177,6 +245,8 @@ bool MKeySequenceEdit::eventFilter(QObject *watched, QEvent *event)
             handleKeyEvent(static_cast<QKeyEvent *>(event));
             return true;
         case QEvent::KeyRelease:
+            handleKeyRelease(static_cast<QKeyEvent *>(event));
+            return true;
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
             event->accept();

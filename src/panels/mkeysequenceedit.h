@@ -17,14 +17,20 @@ public:
     QLineEdit *lineEdit() const { return m_lineEdit; }
 
     // The key code and modifiers that one key press adds to the sequence,
-    // or 0 for a modifier pressed alone.
+    // or 0 for a modifier pressed alone or a key refused.
     static int translateKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    // Why a pressed key cannot be a shortcut's (a dead key, one without a
+    // name), in the painter's words; empty for a key that can.
+    static QString refusal(int key);
 
 public slots:
     void setKeySequence(const QKeySequence &sequence);
 
 signals:
     void keySequenceChanged(const QKeySequence &sequence);
+    // A key, or a modifier pressed and let go alone, could not be a
+    // shortcut: the sequence went back to the one set last.
+    void keyRefused(const QString &reason);
 
 protected:
     bool event(QEvent *event) override;
@@ -40,8 +46,15 @@ private slots:
 
 private:
     void handleKeyEvent(QKeyEvent *event);
+    void handleKeyRelease(QKeyEvent *event);
+    void refuse(const QString &reason);
+    void showSequence();
 
     QLineEdit *m_lineEdit;
     QKeySequence m_keySequence;
+    // The sequence set last, which a refused key leaves in place.
+    QKeySequence m_keptSequence;
     int m_keyNum = 0;
+    // A modifier is down and no other key was pressed since.
+    bool m_modifierAlone = false;
 };

@@ -25,6 +25,9 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <cmath>
+#include <limits>
+
 MImageTool::MImageTool(ToolId toolId, QObject *parent)
     : MPlacingTool(toolId, parent)
 {
@@ -200,9 +203,12 @@ void MImageTool::loadFromImage(QImage image, const QPointF &point)
     m_displayedUpToDate = false;
     rebuildDisplayed();
     refresh();
-    m_width = m_naturalWidth = m_source.width();
-    m_height = m_naturalHeight = m_source.height();
-    m_angle = 0;
+    m_naturalWidth = m_source.width();
+    m_naturalHeight = m_source.height();
+    // Through the setters: the bar's boxes show the picture now held.
+    setWidth(m_naturalWidth);
+    setHeight(m_naturalHeight);
+    setAngle(0);
     setImagePoint(point);
     computeBuildPath();
 }
@@ -277,6 +283,33 @@ QRectF MImageTool::frame() const
     return view->transform()->mapRect(m_outline.boundingRect().translated(m_imagePoint));
 }
 
+namespace {
+// The handles' codes in the order they are hit and drawn: corners first.
+constexpr int kHandleCodes[] = {6, 7, 8, 9, 4, 5, 2, 3};
+
+QPointF handlePoint(int code, const QRectF &r)
+{
+    switch (code) {
+    case 2: return QPointF(r.center().x(), r.top());
+    case 3: return QPointF(r.center().x(), r.bottom());
+    case 4: return QPointF(r.left(), r.center().y());
+    case 5: return QPointF(r.right(), r.center().y());
+    case 6: return r.topLeft();
+    case 7: return r.topRight();
+    case 8: return r.bottomLeft();
+    default: return r.bottomRight();
+    }
+}
+
+QVector<QPointF> handlePoints(const QRectF &r)
+{
+    QVector<QPointF> points;
+    for (int code : kHandleCodes)
+        points << handlePoint(code, r);
+    return points;
+}
+} // namespace
+
 int MImageTool::hitTest(const QPointF &canvasPoint) const
 {
     if (!view() || m_outline.isEmpty())
@@ -285,15 +318,51 @@ int MImageTool::hitTest(const QPointF &canvasPoint) const
     const QPointF v = view()->transform()->map(canvasPoint);
     if (MShapeTool::inRotationZone(f, v))
         return 10;
-    const struct { QPointF point; int code; } handles[] = {
-        {f.topLeft(), 6}, {f.topRight(), 7}, {f.bottomLeft(), 8}, {f.bottomRight(), 9},
-        {QPointF(f.left(), f.center().y()), 4}, {QPointF(f.right(), f.center().y()), 5},
-        {QPointF(f.center().x(), f.top()), 2}, {QPointF(f.center().x(), f.bottom()), 3}};
-    for (const auto &handle : handles) {
-        if (QLineF(handle.point, v).length() <= 10)
-            return handle.code;
+    for (int code : kHandleCodes) {
+        if (QLineF(handlePoint(code, f), v).length() <= 10)
+            return code;
     }
     return m_outline.translated(m_imagePoint).contains(canvasPoint) ? 1 : 0;
+}
+
+void MImageTool::resizeByHandle(const QPointF &offset, bool free)
+{
+    // The handles sit on the frame around the turned picture. Keeping the
+    // ratio, the picture scales with its frame, whose dragged side follows
+    // the pointer at any angle.
+    if (!free) {
+        const QRectF r = MTool::resizeRect(m_hitCode, offset, m_frameAtPress, false);
+        const double scale = r.width() / m_frameAtPress.width();
+        setWidth(m_rectAtPress.width() * scale);
+        setHeight(m_rectAtPress.height() * scale);
+        setImagePoint(r.center());
+        return;
+    }
+    // Freed, the drag moves the picture's own side (or corner) nearest the
+    // handle by the pointer's way across it; the opposite one stays.
+    QTransform turn;
+    turn.rotate(m_angle);
+    const QTransform back = turn.inverted();
+    const QRectF own(-m_rectAtPress.width() / 2, -m_rectAtPress.height() / 2, m_rectAtPress.width(),
+                     m_rectAtPress.height());
+    const QPointF towards = handlePoint(m_hitCode, m_frameAtPress) - m_frameAtPress.center();
+    const bool corner = m_hitCode >= 6;
+    int code = m_hitCode;
+    double best = -std::numeric_limits<double>::infinity();
+    for (int candidate : kHandleCodes) {
+        if ((candidate >= 6) != corner)
+            continue;
+        const QPointF p = turn.map(handlePoint(candidate, own));
+        const double reach = QPointF::dotProduct(p, towards) / qMax(1e-12, std::hypot(p.x(), p.y()));
+        if (reach > best + 1e-9) {
+            best = reach;
+            code = candidate;
+        }
+    }
+    const QRectF r = MTool::resizeRect(code, back.map(offset), own, true);
+    setWidth(r.width());
+    setHeight(r.height());
+    setImagePoint(m_imagePointAtPress + turn.map(r.center()));
 }
 
 void MImageTool::cursorFor(int code)
@@ -345,6 +414,7 @@ bool MImageTool::mousePressEvent(MEvent *event)
         m_pressPoint = p;
         m_imagePointAtPress = m_imagePoint;
         m_rectAtPress = MTool::centeredRect(m_imagePoint, QSizeF(m_width, m_height));
+        m_frameAtPress = m_outline.boundingRect().translated(m_imagePoint);
         m_hitCode = hitTest(p);
         emit toolChanged(this);
         return true;
@@ -354,6 +424,7 @@ bool MImageTool::mousePressEvent(MEvent *event)
     m_pressPoint = p;
     m_imagePointAtPress = m_imagePoint;
     m_rectAtPress = MTool::centeredRect(m_imagePoint, QSizeF(m_width, m_height));
+    m_frameAtPress = m_outline.boundingRect().translated(m_imagePoint);
     m_angleAtPress = int(m_angle);
     return true;
 }
@@ -370,10 +441,7 @@ void MImageTool::mouseMoveEvent(MEvent *event)
         setAngle(MShapeTool::draggedAngle(m_imagePoint, m_pressPoint, p, m_angleAtPress, 5));
     } else if (m_hitCode >= 2 && m_hitCode <= 9) {
         // The ratio holds unless Ctrl frees it.
-        const QRectF r = MTool::resizeRect(m_hitCode, offset, m_rectAtPress, event->hasControlModifier());
-        setWidth(r.width());
-        setHeight(r.height());
-        setImagePoint(r.center());
+        resizeByHandle(offset, event->hasControlModifier());
     }
     if (!m_outline.isEmpty())
         computeBuildPath();
@@ -419,11 +487,7 @@ void MImageTool::paint(QPainter *painter)
     painter->save();
     painter->resetTransform();
     const QRectF f = frame();
-    MShapeTool::paintFrame(painter, f, m_animation,
-                           {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight(),
-                            QPointF(f.left(), f.center().y()), QPointF(f.right(), f.center().y()),
-                            QPointF(f.center().x(), f.top()), QPointF(f.center().x(), f.bottom())},
-                           m_cornerIcons);
+    MShapeTool::paintFrame(painter, f, m_animation, handlePoints(f), m_cornerIcons);
     painter->restore();
 }
 

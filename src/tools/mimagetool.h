@@ -112,6 +112,8 @@ private:
 
     void forgetImage();
     void cursorFor(int code);
+    // A drag of the handle held by the offset from where it was pressed.
+    void resizeByHandle(const QPointF &offset, bool free);
     QRectF frame() const;
     void showApplyHint();
     // The selection a paste keeps inside, in canvas coordinates (its outline
@@ -133,6 +135,8 @@ private:
     QPointF m_pressPoint;
     QPointF m_imagePointAtPress;
     QRectF m_rectAtPress;
+    // The frame around the turned picture, in canvas coordinates.
+    QRectF m_frameAtPress;
     int m_angleAtPress = 0;
     QIcon m_cornerIcons[4];
     double m_naturalWidth = 100;

@@ -43,3 +43,14 @@ bool MWindowCommands::triggerShortcut(const QWidget *window, const QKeySequence 
     }
     return false;
 }
+
+QAction *MWindowCommands::holder(const QWidget *window, const QKeySequence &keys, const QAction *except)
+{
+    if (keys.isEmpty())
+        return nullptr;
+    for (QAction *action : of(window)) {
+        if (action != except && action->isVisible() && action->shortcuts().contains(keys))
+            return action;
+    }
+    return nullptr;
+}

@@ -18,4 +18,8 @@ public:
     // window would have taken them: enabled, shown and not bound to one
     // widget. False when no command holds the keys.
     static bool triggerShortcut(const QWidget *window, const QKeySequence &keys);
+
+    // The shown command of the window, other than `except`, whose shortcuts
+    // include the keys; null when none does or the keys are empty.
+    static QAction *holder(const QWidget *window, const QKeySequence &keys, const QAction *except = nullptr);
 };

@@ -246,6 +246,98 @@ private slots:
         QCOMPARE(QSizeF(tool()->width(), tool()->height()), QSizeF(40, 20));
     }
 
+    // On a turned picture the handles sit on the frame around it: a drag
+    // keeps the dragged side of that frame under the pointer at every angle,
+    // in the tool and in the pasted pixels. Ctrl frees the ratio and moves
+    // the picture's own side nearest the handle.
+    void turnedHandles_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QPointF>("delta");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<QSizeF>("size"); // the picture's own, after the drag
+        QTest::newRow("0, bottom") << 0.0 << 3 << QPointF(0, 60) << false << QSizeF(300, 200);
+        QTest::newRow("90, bottom") << 90.0 << 3 << QPointF(0, 60) << false << QSizeF(240, 160);
+        QTest::newRow("90, bottom, 30 px") << 90.0 << 3 << QPointF(0, 30) << false << QSizeF(180, 120);
+        QTest::newRow("90, right") << 90.0 << 5 << QPointF(40, 0) << false << QSizeF(240, 160);
+        QTest::newRow("180, bottom") << 180.0 << 3 << QPointF(0, 60) << false << QSizeF(300, 200);
+        QTest::newRow("270, corner") << 270.0 << 9 << QPointF(40, 0) << false << QSizeF(180, 120);
+        QTest::newRow("45, bottom") << 45.0 << 3 << QPointF(0, 60) << false << QSizeF(221.8234, 147.8823);
+        QTest::newRow("90, bottom, Ctrl") << 90.0 << 3 << QPointF(0, 60) << true << QSizeF(180, 80);
+    }
+
+    void turnedHandles()
+    {
+        QFETCH(double, angle);
+        QFETCH(int, code);
+        QFETCH(QPointF, delta);
+        QFETCH(bool, control);
+        QFETCH(QSizeF, size);
+        window->tools()->activate(MTool::ImageTool, true);
+        QImage picture(120, 80, QImage::Format_ARGB32);
+        picture.fill(kRed);
+        tool()->loadFromImage(picture);
+        auto *box = window->findChild<QDoubleSpinBox *>(QStringLiteral("imageAngleBox"));
+        QVERIFY(box);
+        box->setValue(angle);
+        QCOMPARE(tool()->angle(), angle);
+        auto frameOf = [this] { return tool()->outline().boundingRect().translated(tool()->imagePoint()); };
+        const QRectF before = frameOf();
+        const QPointF handle = code == 3 ? QPointF(before.center().x(), before.bottom())
+            : code == 5                  ? QPointF(before.right(), before.center().y())
+                                         : before.bottomRight();
+        QCOMPARE(tool()->hitTest(handle), code);
+        const QPointF pointer = handle + delta;
+        gesture(handle, pointer, control ? Qt::ControlModifier : Qt::NoModifier);
+        const QString got = QStringLiteral("%1 x %2").arg(tool()->width()).arg(tool()->height());
+        QVERIFY2(qAbs(tool()->width() - size.width()) < 1e-3 && qAbs(tool()->height() - size.height()) < 1e-3,
+                 qPrintable(got));
+        const QRectF after = frameOf();
+        // The dragged side of the frame, and the opposite one where it stays.
+        const double dragged = code == 3 ? after.bottom() : after.right();
+        const double target = code == 3 ? pointer.y() : pointer.x();
+        QVERIFY2(qAbs(dragged - target) < 1e-6, qPrintable(QStringLiteral("%1 for %2").arg(dragged).arg(target)));
+        if (code == 9)
+            QVERIFY(qAbs(after.left() - before.left()) < 1e-6 && qAbs(after.top() - before.top()) < 1e-6);
+        view()->update();
+        MTestScreenshot::keepSettled([&] { return window->screen()->grabWindow(window->winId()); },
+                                     QStringLiteral("image-turned-handle-%1.png").arg(QTest::currentDataTag()));
+        // The pasted pixels end where the frame does.
+        tool()->apply();
+        const QImage pixels = layer();
+        const QPointF origin = canvas()->paper()->paintedRect().topLeft();
+        int last = -1;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                if (qAlpha(pixels.pixel(x, y)) > 127)
+                    last = qMax(last, code == 3 ? y : x);
+            }
+        }
+        const double edge = last + 1 + (code == 3 ? origin.y() : origin.x());
+        QVERIFY2(qAbs(edge - target) <= 1.0, qPrintable(QStringLiteral("pixels end at %1 for %2").arg(edge).arg(target)));
+        clearLayer();
+        box->setValue(0);
+    }
+
+    // The angle box shows the angle of the picture held: a new picture comes
+    // unturned after one placed turned, and the box says so.
+    void angleBoxFollowsThePicture()
+    {
+        window->tools()->activate(MTool::ImageTool, true);
+        place();
+        auto *box = window->findChild<QDoubleSpinBox *>(QStringLiteral("imageAngleBox"));
+        QVERIFY(box);
+        box->setValue(90);
+        QCOMPARE(tool()->angle(), 90.0);
+        tool()->apply();
+        tool()->loadFromImage(halves());
+        QCOMPARE(tool()->angle(), 0.0);
+        QCOMPARE(box->value(), 0.0);
+        QCOMPARE(tool()->renderImage().size(), QSize(40, 20));
+        clearLayer();
+    }
+
     // The corner zones turn the picture by steps of 5 degrees within 0..355,
     // and the bar's angle box follows.
     void rotate()

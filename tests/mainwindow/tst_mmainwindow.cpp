@@ -182,7 +182,8 @@ const Form &form()
 
 // What the window shows for the entries of a menu or tool bar: object names,
 // sub-menus by their menu's name, "separator"; entries the window adds at run
-// time (brush shortcuts, captions, tool options) have no name and are skipped.
+// time are skipped: captions and tool options have no name, the brush
+// shortcuts are named by their row.
 QStringList entriesOf(const QList<QAction *> &actions)
 {
     QStringList names;
@@ -191,7 +192,7 @@ QStringList entriesOf(const QList<QAction *> &actions)
             names.append(QStringLiteral("separator"));
         else if (action->menu())
             names.append(action->menu()->objectName());
-        else if (!action->objectName().isEmpty())
+        else if (!action->objectName().isEmpty() && !action->objectName().startsWith(QLatin1String("actionSelectBrush")))
             names.append(action->objectName());
     }
     return names;

@@ -102,7 +102,7 @@ private slots:
         QTest::newRow("int without range") << "colorListLength" << "QSpinBox" << 0.0 << 999999999.0;
         QTest::newRow("whole pixels") << "thumbnailSize" << "QSpinBox" << 16.0 << 128.0;
         QTest::newRow("enum") << "paperType" << "QComboBox" << 0.0 << 0.0;
-        QTest::newRow("double cut to whole bounds") << "thumbnailOpacity" << "QDoubleSpinBox" << 0.0 << 1.0;
+        QTest::newRow("double of fractional bounds") << "thumbnailOpacity" << "QDoubleSpinBox" << 0.1 << 1.0;
         QTest::newRow("double") << "undoMemoryMax" << "QDoubleSpinBox" << 128.0 << 1024.0;
         QTest::newRow("text") << "paperName" << "QLineEdit" << 0.0 << 0.0;
         QTest::newRow("font") << "editorFontName" << "QFontComboBox" << 0.0 << 0.0;
@@ -220,8 +220,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("offered");
         QTest::addColumn<QString>("current");
-        QTest::newRow("none installed") << QStringList() << "en" << QStringList() << QString();
-        QTest::newRow("french only") << QStringList({"fr"}) << "en" << QStringList({"French"}) << "fr";
+        QTest::newRow("none installed") << QStringList() << "en" << QStringList({"English"}) << "en";
+        QTest::newRow("french only") << QStringList({"fr"}) << "en" << QStringList({"English", "French"}) << "en";
         QTest::newRow("both, stored upper case") << QStringList({"en", "fr"}) << "FR" << QStringList({"English", "French"})
                                                  << "fr";
     }

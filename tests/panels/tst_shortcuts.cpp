@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -350,6 +351,48 @@ private slots:
         QVERIFY(edit.keySequence().isEmpty());
         QMetaObject::invokeMethod(&edit, "slotClearShortcut");
         QCOMPARE(changed.count(), 6);
+    }
+
+    // A key that cannot be a shortcut, or a modifier pressed and let go
+    // alone, is refused in words and the recorder keeps the sequence set
+    // last, even in the middle of a chord.
+    void refusedKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifier"); // of the press; the release has none
+        QTest::addColumn<QString>("words");
+        const QString modifier = "A modifier key alone (Shift, Ctrl, Alt, AltGr or Meta) cannot be a shortcut. "
+                                 "The shortcut is kept as it was.";
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << modifier;
+        QTest::newRow("AltGr alone") << int(Qt::Key_AltGr) << int(Qt::GroupSwitchModifier) << modifier;
+        QTest::newRow("dead circumflex") << int(Qt::Key_Dead_Circumflex) << 0
+                                         << "A dead key cannot be a shortcut: it only waits for the next key. The "
+                                            "shortcut is kept as it was.";
+        QTest::newRow("unknown key") << int(Qt::Key_unknown) << 0
+                                     << "This key cannot be a shortcut. The shortcut is kept as it was.";
+    }
+    void refusedKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifier);
+        QFETCH(QString, words);
+        MKeySequenceEdit edit;
+        edit.setKeySequence(QKeySequence("F"));
+        QSignalSpy refused(&edit, &MKeySequenceEdit::keyRefused);
+        QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier); // the first key of a chord
+        QCOMPARE(edit.keySequence(), QKeySequence("Ctrl+K"));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifier));
+        QApplication::sendEvent(&edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(&edit, &release);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().first().toString(), words);
+        QCOMPARE(edit.keySequence(), QKeySequence("F"));
+        QCOMPARE(edit.lineEdit()->text(), QKeySequence("F").toString(QKeySequence::NativeText));
+        // The next key starts a sequence of its own.
+        QTest::keyClick(&edit, Qt::Key_J);
+        QCOMPARE(edit.keySequence(), QKeySequence("J"));
+        QCOMPARE(refused.count(), 1);
     }
 
     // While the recorder has focus the window's shortcuts do not fire.

@@ -43,6 +43,41 @@ private slots:
     }
     void cleanupTestCase() { MSettings::destroyInstance(); }
 
+    // A command the window makes later (a brush key of a library that grew)
+    // takes its stored or built-in key only when no shown command holds it
+    // already; its built-in key stays its default.
+    void lateCommand_data()
+    {
+        QTest::addColumn<QString>("stored"); // "-": none stored
+        QTest::addColumn<QString>("held");   // the other command's key
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("built-in, free") << "-" << "L" << "Ctrl+2";
+        QTest::newRow("built-in, held") << "-" << "Ctrl+2" << "";
+        QTest::newRow("stored, free") << "F8" << "Ctrl+2" << "F8";
+        QTest::newRow("stored, held") << "F8" << "F8" << "";
+        QTest::newRow("cleared") << "" << "L" << "";
+    }
+    void lateCommand()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, held);
+        QFETCH(QString, expected);
+        if (stored != "-")
+            QSettings().setValue("Action/actionSelectBrush2", stored);
+        QMainWindow window;
+        auto *line = new QAction("Line", &window);
+        line->setObjectName("actionLineTool");
+        line->setShortcut(QKeySequence(held));
+        MActionShortcuts::load(&window);
+        auto *late = new QAction("hard pencil", &window);
+        late->setObjectName("actionSelectBrush2");
+        late->setShortcut(QKeySequence("Ctrl+2"));
+        MActionShortcuts::load(late, &window);
+        QCOMPARE(late->shortcut(), QKeySequence(expected));
+        QCOMPARE(line->shortcut(), QKeySequence(held));
+        QCOMPARE(MSettings::instance()->defaultShortcut(late), QString("Ctrl+2"));
+    }
+
     void shortcutsRoundTrip()
     {
         QMainWindow window;
