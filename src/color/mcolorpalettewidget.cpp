@@ -203,7 +203,7 @@ bool MColorPaletteWidget::listedOtherThan(const QString &name, const MPalette *p
 {
     for (int row = 0; row < m_palettes->count(); ++row) {
         const MPalette *listed = m_palettes->at(row);
-        if (listed != palette && listed->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (listed != palette && !listed->isSystem() && listed->name().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -231,7 +231,7 @@ QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette 
         }
         const QString path = MPalette::filePathOf(name);
         const bool own = renamed && QFileInfo(renamed->filePath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
-        // One name, one entry: a swatch file's palette bears its name too.
+        // One file, one entry: a swatch file's palette bears its name too.
         if ((QFileInfo::exists(path) && !own) || listedOtherThan(name, renamed)) {
             critical(tr("Palette"), tr("A palette with this name already exists. Please choose another name."));
             continue;

@@ -73,7 +73,8 @@ private:
     void rememberShown();
     // Writes the palette to its file; what kept it from it is told.
     bool saveTold(MPalette *palette);
-    // Whether a listed palette other than that one bears the name.
+    // Whether a listed palette of the painter's, other than that one, bears
+    // the name.
     bool listedOtherThan(const QString &name, const MPalette *palette) const;
 
     Ui::MColorPaletteWidget *ui;

@@ -360,11 +360,12 @@ private slots:
             requests = script.requests();
         }
         QCOMPARE(requests.size(), 2);
-        QVERIFY(requests.at(0).alpha);
-        QVERIFY(!requests.at(1).alpha);
-        QCOMPARE(paperText, chosen.name(QColor::HexArgb));
-        QCOMPARE(gridText, QStringLiteral("#0000ff"));
         QCOMPARE(MSettings::instance()->paperColor(), chosen);
+        QCOMPARE(paperText, chosen.name(QColor::HexArgb));
+        QVERIFY(requests.at(0).alpha);
+        // The grid colour cannot hold alpha: it is not offered.
+        QVERIFY(!requests.at(1).alpha);
+        QCOMPARE(gridText, QStringLiteral("#0000ff"));
         QCOMPARE(MSettings::instance()->gridColor(), QColor(0, 0, 255));
 
         QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(W, H)));
