@@ -228,6 +228,18 @@ QImage MDocumentRenderer::copyImage(bool selectionOnly, QString *why)
     return image;
 }
 
+int MDocumentRenderer::exportedFrameCount(bool background) const
+{
+    if (!m_parts.isValid() || m_parts.layers->count() == 0)
+        return 0;
+    return m_parts.layers->count() - (background ? 1 : 0);
+}
+
+QString MDocumentRenderer::frameFileName(const QString &baseName, int number)
+{
+    return baseName + QStringLiteral("%1.png").arg(number, 4, 10, QLatin1Char('0'));
+}
+
 MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse,
                                                   bool background)
 {
@@ -244,7 +256,6 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     QImage under;
     if (background)
         under = grabLayer(layers->at(0), basic);
-    const QString stem = QDir(folder).absolutePath() + QLatin1Char('/') + baseName;
     const int count = layers->count();
     // The background is under every frame, not a frame of its own: the time
     // line plays the rows above it.
@@ -262,7 +273,7 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
             image = combined;
         }
         const int number = reverse ? row - first + 1 : count - row;
-        const QString path = stem + QStringLiteral("%1.png").arg(number, 4, 10, QLatin1Char('0'));
+        const QString path = QDir(folder).absolutePath() + QLatin1Char('/') + frameFileName(baseName, number);
         // A frame missing from the sequence must not pass for an export; the
         // first one missing says why.
         if (!image.save(path)) {

@@ -53,6 +53,9 @@ public:
     // Refused (WriteNotOpened) when there is nothing to export or the folder
     // is missing; WriteIncomplete when an image could not be saved.
     MFileResult exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse, bool background);
+    // How many images exportLayersAsPng writes: numbers 1 to that count.
+    int exportedFrameCount(bool background) const;
+    static QString frameFileName(const QString &baseName, int number);
 
 private:
     MDocumentParts m_parts;

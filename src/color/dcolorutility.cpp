@@ -86,10 +86,11 @@ QColor DColorUtility::colorFrom(Source source, bool srgb) const
         colorXyzToQColor(x, y, z, srgb, c);
         return c;
     }
+    // The hue boxes reach 360, a full turn: hue 0 again.
     case Hsl:
-        return QColor::fromHsl(ui->sbHSL_H->value(), ui->sbHSL_S->value(), ui->sbHSL_L->value(), 255);
+        return QColor::fromHsl(ui->sbHSL_H->value() % 360, ui->sbHSL_S->value(), ui->sbHSL_L->value(), 255);
     case Hsv:
-        return QColor::fromHsv(ui->sbHSV_H->value(), ui->sbHSV_S->value(), ui->sbHSV_V->value(), 255);
+        return QColor::fromHsv(ui->sbHSV_H->value() % 360, ui->sbHSV_S->value(), ui->sbHSV_V->value(), 255);
     case Cmyk:
         return QColor::fromCmyk(ui->sbCMYK_C->value(), ui->sbCMYK_M->value(), ui->sbCMYK_Y->value(),
                                 ui->sbCMYK_K->value(), 255);

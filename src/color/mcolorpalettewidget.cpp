@@ -8,6 +8,7 @@
 #include "mswatchlistwidget.h"
 #include "mwidgetutility.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -134,9 +135,26 @@ void MColorPaletteWidget::onOverColorIndexChanged(int index)
         ui->colorLabel->setText(palette->nameAt(index));
 }
 
-static void critical(const QString &title, const QString &text)
+static void critical(const QString &title, const QString &text, const QString &informativeText = QString())
 {
-    MWidgetUtility::showMessage(QMessageBox::Critical, title, text);
+    MWidgetUtility::showMessage(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::NoButton,
+                                informativeText);
+}
+
+bool MColorPaletteWidget::saveTold(MPalette *palette)
+{
+    // Another palette's file, or a name no file can bear: said as it is.
+    const QString refusal = palette->saveRefusal();
+    if (!refusal.isEmpty()) {
+        critical(tr("Save palette"), refusal);
+        return false;
+    }
+    if (palette->save())
+        return true;
+    const QString path = palette->filePath().isEmpty() ? MPalette::filePathOf(palette->name()) : palette->filePath();
+    critical(tr("Save palette"), tr("System error during saving the palette."),
+             tr("The file %1 could not be written.").arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 bool MColorPaletteWidget::changeAndSave(const std::function<void(MPalette *)> &change)
@@ -155,13 +173,11 @@ bool MColorPaletteWidget::changeAndSave(const std::function<void(MPalette *)> &c
     before.assign(palette);
     dropConnections();
     change(palette);
-    const bool saved = palette->save();
+    const bool saved = saveTold(palette);
     if (!saved)
         palette->assign(&before);
     makeConnections();
     ui->widget->update();
-    if (!saved)
-        critical(tr("Save palette"), tr("System error during saving the palette."));
     return saved;
 }
 
@@ -181,6 +197,16 @@ void MColorPaletteWidget::deleteColor()
     if (index == -1)
         return;
     changeAndSave([index](MPalette *palette) { palette->removeColor(index); });
+}
+
+bool MColorPaletteWidget::listedOtherThan(const QString &name, const MPalette *palette) const
+{
+    for (int row = 0; row < m_palettes->count(); ++row) {
+        const MPalette *listed = m_palettes->at(row);
+        if (listed != palette && !listed->isSystem() && listed->name().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette *renamed)
@@ -205,7 +231,8 @@ QString MColorPaletteWidget::askName(const QString &defaultName, const MPalette 
         }
         const QString path = MPalette::filePathOf(name);
         const bool own = renamed && QFileInfo(renamed->filePath()).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
-        if (QFileInfo::exists(path) && !own) {
+        // One file, one entry: a swatch file's palette bears its name too.
+        if ((QFileInfo::exists(path) && !own) || listedOtherThan(name, renamed)) {
             critical(tr("Palette"), tr("A palette with this name already exists. Please choose another name."));
             continue;
         }
@@ -225,10 +252,8 @@ MPalette *MColorPaletteWidget::createPalette(const QString &defaultName, const M
         palette->assign(source);
     // Listed only once its file holds it: a palette the next start would
     // not find is never shown as made.
-    if (!palette->save()) {
-        critical(tr("Save palette"), tr("System error during saving the palette."));
+    if (!saveTold(palette.get()))
         return nullptr;
-    }
     MPaletteList *list = m_palettes;
     dropConnections();
     list->appendItem(palette.release());
@@ -302,8 +327,17 @@ void MColorPaletteWidget::deletePalette()
 void MColorPaletteWidget::savePalette()
 {
     MPalette *palette = current();
-    if (palette && !palette->isSystem() && !palette->save())
-        critical(tr("Save palette"), tr("System error during saving the palette."));
+    if (palette && !palette->isSystem())
+        saveTold(palette);
+}
+
+void MColorPaletteWidget::tellRefusedFiles()
+{
+    const QStringList refused = m_palettes->refusedFiles();
+    if (refused.isEmpty())
+        return;
+    MWidgetUtility::showMessage(QMessageBox::Warning, tr("Palettes"),
+                                tr("These palette files were not loaded:\n%1").arg(refused.join(QLatin1Char('\n'))));
 }
 
 void MColorPaletteWidget::on_actionNew_triggered() { newPalette(); }

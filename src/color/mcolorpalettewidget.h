@@ -38,6 +38,9 @@ public slots:
     void prependColor(const QColor &color);
     void appendColor(const QColor &color);
     void deleteColor();
+    // Tells the palette files the library refused at its loading, once the
+    // window is up to be read over.
+    void tellRefusedFiles();
 
 signals:
     void colorChanged(const QColor &color, Qt::KeyboardModifiers modifiers);
@@ -68,6 +71,11 @@ private:
     bool changeAndSave(const std::function<void(MPalette *)> &change);
     // Keeps the shown palette for the next start, by what it is.
     void rememberShown();
+    // Writes the palette to its file; what kept it from it is told.
+    bool saveTold(MPalette *palette);
+    // Whether a listed palette of the painter's, other than that one, bears
+    // the name.
+    bool listedOtherThan(const QString &name, const MPalette *palette) const;
 
     Ui::MColorPaletteWidget *ui;
     MPaletteList *m_palettes;

@@ -147,7 +147,9 @@ void MColorWidget::showColor(const QColor &color)
     m_blue->setFirstColor(QColor(r, g, 0));
     m_blue->setLastColor(QColor(r, g, 255));
 
-    const int h = color.hsvHue();
+    // A grey has no hue: the hue slider keeps the one it shows, which the
+    // saturation and value sliders then make.
+    const int h = color.hsvHue() < 0 ? m_hue->value() : color.hsvHue();
     const int s = color.hsvSaturation();
     const int v = color.value();
     m_hue->setValue(h);
@@ -180,20 +182,21 @@ void MColorWidget::onBlue(int value)
     setColor(c, Qt::NoModifier);
 }
 
-// The HSV sliders make an opaque colour: only the RGB sliders keep alpha.
+// The HSV sliders make the opaque colour the three of them show, a grey's
+// hue included: only the RGB sliders keep alpha.
 void MColorWidget::onHue(int value)
 {
-    setColor(QColor::fromHsv(value, m_color.hsvSaturation(), m_color.value(), 255), Qt::NoModifier);
+    setColor(QColor::fromHsv(value, m_saturation->value(), m_value->value(), 255), Qt::NoModifier);
 }
 
 void MColorWidget::onSaturation(int value)
 {
-    setColor(QColor::fromHsv(m_color.hsvHue(), value, m_color.value(), 255), Qt::NoModifier);
+    setColor(QColor::fromHsv(m_hue->value(), value, m_value->value(), 255), Qt::NoModifier);
 }
 
 void MColorWidget::onValue(int value)
 {
-    setColor(QColor::fromHsv(m_color.hsvHue(), m_color.hsvSaturation(), value, 255), Qt::NoModifier);
+    setColor(QColor::fromHsv(m_hue->value(), m_saturation->value(), value, 255), Qt::NoModifier);
 }
 
 void MColorWidget::onAlpha(int value)

@@ -5,6 +5,7 @@
 #include "mregularfile.h"
 #include "mutility.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -194,6 +195,22 @@ bool MPalette::writeTo(const QString &path)
     return true;
 }
 
+QString MPalette::refusalOf(const QString &name) const
+{
+    if (!isValidName(name))
+        return tr("The name %1 cannot be a palette file's name.").arg(name);
+    const QString path = filePathOf(name);
+    if (QFileInfo::exists(path) && !samePath(path, m_filePath))
+        return tr("The palette file %1 belongs to another palette: \"%2\" is not saved over it.")
+            .arg(QDir::toNativeSeparators(path), m_name);
+    return QString();
+}
+
+QString MPalette::saveRefusal() const
+{
+    return isPaletteFile(m_filePath) ? QString() : refusalOf(m_name);
+}
+
 bool MPalette::save()
 {
     if (isPaletteFile(m_filePath))
@@ -205,12 +222,9 @@ bool MPalette::save()
 
 bool MPalette::saveAs(const QString &name)
 {
-    if (!isValidName(name))
+    if (!refusalOf(name).isEmpty())
         return false;
-    const QString path = filePathOf(name);
-    if (QFileInfo::exists(path) && !samePath(path, m_filePath))
-        return false;
-    return writeTo(path);
+    return writeTo(filePathOf(name));
 }
 
 bool MPalette::rename(const QString &name)
@@ -305,21 +319,23 @@ bool MPalette::readPaletteData(const QByteArray &data, QString *error)
     return true;
 }
 
-bool MPalette::readPaletteFile(const QString &path)
+bool MPalette::readPaletteFile(const QString &path, QString *error)
 {
     MRegularFile file(path);
+    QString why;
     if (!file.openForReading()) {
-        MLogger::systemError(tr("Palette %1 not read: %2").arg(path, file.errorString()));
-        return false;
+        why = file.errorString();
+    } else {
+        takeFileName(path);
+        // The size first: parsing a huge file would cost many times its bytes.
+        if (file.size() > MaximumFileBytes)
+            why = tooLarge(file.size());
+        else if (readPaletteData(file.readAll(), &why))
+            return true;
     }
-    takeFileName(path);
-    QString error;
-    // The size first: parsing a huge file would cost many times its bytes.
-    if (file.size() > MaximumFileBytes)
-        error = tooLarge(file.size());
-    else if (readPaletteData(file.readAll(), &error))
-        return true;
-    MLogger::systemError(tr("Palette %1 not read: %2").arg(path, error));
+    MLogger::systemError(tr("Palette %1 not read: %2").arg(path, why));
+    if (error)
+        *error = why;
     return false;
 }
 
@@ -341,6 +357,14 @@ public:
         return true;
     }
 
+    bool peek16(quint16 &value) const
+    {
+        if (remaining() < 2)
+            return false;
+        value = qFromBigEndian<quint16>(m_data.constData() + m_position);
+        return true;
+    }
+
     bool read32(quint32 &value)
     {
         if (remaining() < 4)
@@ -356,6 +380,79 @@ private:
 };
 } // namespace
 
+namespace {
+// One section of a swatch file: its colours, and their names where the
+// section (version 2) carries them. The error is empty when it was read.
+struct SwatchSection
+{
+    QList<QColor> colors;
+    QStringList names;
+    QString error;
+};
+
+QColor swatchColor(quint16 space, quint16 w, quint16 x, quint16 y, quint16 z)
+{
+    const double full = 65535.0;
+    switch (space) {
+    case 0: return QColor::fromRgbF(w / full, x / full, y / full);
+    case 1: return QColor::fromHsvF(w / full, x / full, y / full).toRgb();
+    case 2: return QColor::fromCmykF((full - w) / full, (full - x) / full, (full - y) / full, (full - z) / full).toRgb();
+    case 8: {
+        // Grey as ink: 0 is white and 10000 black.
+        const double ink = qBound(0.0, w / 10000.0, 1.0);
+        return QColor::fromRgbF(1.0 - ink, 1.0 - ink, 1.0 - ink);
+    }
+    default: return QColor();
+    }
+}
+
+SwatchSection readSwatchSection(SwatchReader &in)
+{
+    SwatchSection section;
+    quint16 version = 0;
+    quint16 count = 0;
+    if (!in.read16(version) || !in.read16(count)) {
+        section.error = MPalette::tr("The swatch file has no header.");
+        return section;
+    }
+    const bool named = version == 2;
+    // A record is five 16-bit words, and a named one carries at least its
+    // name length: a count the remaining bytes cannot hold is a lie.
+    const qint64 recordSize = named ? 14 : 10;
+    if (qint64(count) * recordSize > in.remaining()) {
+        section.error = MPalette::tr("The swatch file announces %1 colors but is too short to hold them.").arg(count);
+        return section;
+    }
+    for (int i = 0; i < count; ++i) {
+        quint16 space = 0, w = 0, x = 0, y = 0, z = 0;
+        if (!in.read16(space) || !in.read16(w) || !in.read16(x) || !in.read16(y) || !in.read16(z)) {
+            section.error = MPalette::tr("The swatch file is cut short in color %1.").arg(i + 1);
+            return section;
+        }
+        QString name;
+        if (named) {
+            quint32 length = 0;
+            if (!in.read32(length) || qint64(length) * 2 > in.remaining()) {
+                section.error = MPalette::tr("The name of color %1 runs past the end of the swatch file.").arg(i + 1);
+                return section;
+            }
+            for (quint32 k = 0; k < length; ++k) {
+                quint16 unit = 0;
+                in.read16(unit);
+                if (unit != 0)
+                    name.append(QChar(unit));
+            }
+        }
+        const QColor color = swatchColor(space, w, x, y, z);
+        if (!color.isValid())
+            continue;
+        section.colors.append(color.toRgb());
+        section.names.append(name.isEmpty() ? MPalette::hexText(color) : name);
+    }
+    return section;
+}
+} // namespace
+
 bool MPalette::importSwatchData(const QByteArray &data, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -368,66 +465,42 @@ bool MPalette::importSwatchData(const QByteArray &data, QString *error)
     if (data.size() > MaximumFileBytes)
         return fail(tooLarge(data.size()));
     SwatchReader in(data);
-    quint16 version = 0;
-    quint16 count = 0;
-    if (!in.read16(version) || !in.read16(count))
-        return fail(tr("The swatch file has no header."));
-    const bool named = version == 2;
-    // A record is five 16-bit words, and a named one carries at least its
-    // name length: a count the remaining bytes cannot hold is a lie.
-    const qint64 recordSize = named ? 14 : 10;
-    if (qint64(count) * recordSize > in.remaining())
-        return fail(tr("The swatch file announces %1 colors but is too short to hold them.").arg(count));
-    for (int i = 0; i < count; ++i) {
-        quint16 space = 0, w = 0, x = 0, y = 0, z = 0;
-        if (!in.read16(space) || !in.read16(w) || !in.read16(x) || !in.read16(y) || !in.read16(z))
-            return fail(tr("The swatch file is cut short in color %1.").arg(i + 1));
-        QString name;
-        if (named) {
-            quint32 length = 0;
-            if (!in.read32(length) || qint64(length) * 2 > in.remaining())
-                return fail(tr("The name of color %1 runs past the end of the swatch file.").arg(i + 1));
-            for (quint32 k = 0; k < length; ++k) {
-                quint16 unit = 0;
-                in.read16(unit);
-                if (unit != 0)
-                    name.append(QChar(unit));
-            }
-        }
-        QColor color;
-        const double full = 65535.0;
-        switch (space) {
-        case 0: color = QColor::fromRgbF(w / full, x / full, y / full); break;
-        case 1: color = QColor::fromHsvF(w / full, x / full, y / full); break;
-        case 2:
-            color = QColor::fromCmykF((full - w) / full, (full - x) / full, (full - y) / full, (full - z) / full).toRgb();
-            break;
-        default: continue;
-        }
-        color = color.toRgb();
-        m_colors.append(color);
-        m_names.append(name.isEmpty() ? hexText(color) : name);
+    SwatchSection section = readSwatchSection(in);
+    if (!section.error.isEmpty())
+        return fail(section.error);
+    // The other programs write the swatches twice: without names, then with
+    // them in a version 2 section. The named one is the whole file's when
+    // it reads.
+    quint16 next = 0;
+    if (in.peek16(next) && next == 2) {
+        SwatchSection named = readSwatchSection(in);
+        if (named.error.isEmpty() && !named.colors.isEmpty())
+            section = named;
     }
+    m_colors = section.colors;
+    m_names = section.names;
     if (m_colors.isEmpty())
-        return fail(tr("The swatch file holds no RGB, HSB or CMYK color."));
+        return fail(tr("The swatch file holds no RGB, HSB, CMYK or grey color."));
     return true;
 }
 
-bool MPalette::importSwatchFile(const QString &path)
+bool MPalette::importSwatchFile(const QString &path, QString *error)
 {
     MRegularFile file(path);
+    QString why;
     if (!file.openForReading()) {
-        MLogger::log(tr("Palette %1 not imported: %2").arg(path, file.errorString()));
-        return false;
+        why = file.errorString();
+    } else {
+        takeFileName(path);
+        // Read whole at every start: the size is checked before anything is read.
+        if (file.size() > MaximumFileBytes)
+            why = tooLarge(file.size());
+        else if (importSwatchData(file.readAtMost(MaximumFileBytes), &why))
+            return true;
     }
-    takeFileName(path);
-    QString error;
-    // Read whole at every start: the size is checked before anything is read.
-    if (file.size() > MaximumFileBytes)
-        error = tooLarge(file.size());
-    else if (importSwatchData(file.readAtMost(MaximumFileBytes), &error))
-        return true;
-    MLogger::log(tr("Palette %1 not imported: %2").arg(path, error));
+    MLogger::log(tr("Palette %1 not imported: %2").arg(path, why));
+    if (error)
+        *error = why;
     return false;
 }
 

@@ -60,15 +60,20 @@ public:
     // Writes under another name; refused when that name's file exists and is
     // not this palette's own.
     bool saveAs(const QString &name);
+    // Why save() would refuse to write, in words with the file named (its
+    // name's file is another palette's, or no file can bear its name);
+    // empty when it may write.
+    QString saveRefusal() const;
     // Gives the palette a new name and moves its own file there; the old file
     // goes only once the new one is written.
     bool rename(const QString &name);
     // Removes the palette's own file; true when none is left.
     bool removeFile();
 
-    // False, and logged, for a file that cannot be read or is refused.
-    bool readPaletteFile(const QString &path);
-    bool importSwatchFile(const QString &path);
+    // False, and logged, for a file that cannot be read or is refused;
+    // error (when given) tells why.
+    bool readPaletteFile(const QString &path, QString *error = nullptr);
+    bool importSwatchFile(const QString &path, QString *error = nullptr);
 
     // More colours than any palette made by hand, and the most bytes such a
     // palette's file takes: beyond them a palette file is refused unread.
@@ -98,6 +103,7 @@ signals:
 private:
     void appendUnique(const QColor &color, const QString &name);
     bool writeTo(const QString &path);
+    QString refusalOf(const QString &name) const;
     void takeFileName(const QString &path);
 
     QString m_name;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 MPaletteList::MPaletteList(QObject *parent)
     : MListModel<MPalette>(parent)
 {
@@ -77,14 +79,36 @@ void MPaletteList::loadFolder(const QString &folder)
 {
     const QStringList patterns{QStringLiteral("*.%1").arg(QLatin1String(MPalette::extension)), QStringLiteral("*.aco")};
     const QFileInfoList files = QDir(folder).entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QList<MPalette *> swatchFiles;
+    QList<MPalette *> loaded;
     for (const QFileInfo &info : files) {
         auto *palette = new MPalette;
-        const bool loaded = info.suffix().toLower() == QLatin1String("aco")
-                                ? palette->importSwatchFile(info.absoluteFilePath())
-                                : palette->readPaletteFile(info.absoluteFilePath());
-        if (loaded)
-            appendItem(palette);
-        else
+        const bool swatch = info.suffix().toLower() == QLatin1String("aco");
+        QString why;
+        const bool read = swatch ? palette->importSwatchFile(info.absoluteFilePath(), &why)
+                                 : palette->readPaletteFile(info.absoluteFilePath(), &why);
+        if (!read) {
+            m_refused << tr("%1: %2").arg(QDir::toNativeSeparators(info.absoluteFilePath()), why);
             delete palette;
+            continue;
+        }
+        loaded << palette;
+        if (swatch)
+            swatchFiles << palette;
+    }
+    for (MPalette *palette : qAsConst(loaded)) {
+        if (swatchFiles.contains(palette)) {
+            const QString edited = QDir(folder).absoluteFilePath(palette->name() + QLatin1Char('.')
+                                                                 + QLatin1String(MPalette::extension));
+            const bool replaced = std::any_of(loaded.cbegin(), loaded.cend(), [&edited](const MPalette *other) {
+                return QFileInfo(other->filePath()).absoluteFilePath() == QFileInfo(edited).absoluteFilePath();
+            });
+            if (replaced) {
+                MLogger::log(tr("Palette %1 is listed as edited, from %2").arg(palette->filePath(), edited));
+                delete palette;
+                continue;
+            }
+        }
+        appendItem(palette);
     }
 }

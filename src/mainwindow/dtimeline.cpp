@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QSettings>
 
 DTimeLine::DTimeLine(MWidget *view, QWidget *parent)
@@ -229,6 +230,40 @@ void DTimeLine::dirBtnClicked()
         ui->directoryEdit->setText(folder);
 }
 
+bool DTimeLine::mayWriteFrames(const QString &folder, const QString &prefix, int frames)
+{
+    // Frames of an earlier export under the same prefix: those this one
+    // writes over, and those past its last frame, which it leaves.
+    const QRegularExpression numbered(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(prefix) + QStringLiteral("(\\d{4,})\\.png")));
+    int replaced = 0;
+    int left = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = numbered.match(name);
+        if (!match.hasMatch())
+            continue;
+        const int number = match.captured(1).toInt();
+        if (number >= 1 && number <= frames && name == MDocumentRenderer::frameFileName(prefix, number))
+            ++replaced;
+        else
+            ++left;
+    }
+    if (replaced == 0 && left == 0)
+        return true;
+    const QString pattern = prefix + QStringLiteral("####.png");
+    const QString text = tr("The folder %1 already holds %2 images named %3.")
+                             .arg(QDir::toNativeSeparators(folder))
+                             .arg(replaced + left)
+                             .arg(pattern);
+    const QString informative = tr("This export of %1 frames replaces %2 of them and leaves %3 earlier frames "
+                                   "beside the new ones.")
+                                    .arg(frames)
+                                    .arg(replaced)
+                                    .arg(left);
+    return MWidgetUtility::askChoice({tr("Replace"), tr("Cancel")}, text, informative, 1, 1) == 0;
+}
+
 void DTimeLine::saveBtnClicked()
 {
     if (ui->directoryEdit->text().trimmed().isEmpty()) {
@@ -244,13 +279,15 @@ void DTimeLine::saveBtnClicked()
             return;
         MFolders::ensureDirectory(folder);
     }
-    MUtility::setBusyCursor();
     QString prefix = ui->prefixEdit->text().trimmed();
     if (ui->cbDateTime->isChecked())
         prefix += QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")) + QLatin1Char('_');
-    const MFileResult result = MDocumentRenderer(m_view->parts())
-                                   .exportLayersAsPng(folder, prefix, ui->reverseOrderCb->isChecked(),
-                                                      ui->firstLayerAsBackgroundCb->isChecked());
+    MDocumentRenderer renderer(m_view->parts());
+    const bool background = ui->firstLayerAsBackgroundCb->isChecked();
+    if (!mayWriteFrames(folder, prefix, renderer.exportedFrameCount(background)))
+        return;
+    MUtility::setBusyCursor();
+    const MFileResult result = renderer.exportLayersAsPng(folder, prefix, ui->reverseOrderCb->isChecked(), background);
     MUtility::restoreCursor();
     if (result.isDone())
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Export done."));

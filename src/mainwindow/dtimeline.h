@@ -66,6 +66,9 @@ private:
     int layerCount() const;
     void showRow(int row);
     QString exportFolder() const;
+    // Asks once before frames of that prefix are written where earlier ones
+    // lie; false when the painter cancels.
+    bool mayWriteFrames(const QString &folder, const QString &prefix, int frames);
 
     Ui::DTimeLine *ui;
     MWidget *m_view;

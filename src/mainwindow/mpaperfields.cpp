@@ -57,7 +57,8 @@ void MPaperFields::setColor(const QColor &color)
 void MPaperFields::editColor()
 {
     QColor color = m_color;
-    if (!MWidgetUtility::pickColor(color))
+    // The paper is drawn with its colour's alpha.
+    if (!MWidgetUtility::pickColor(color, QString(), true))
         return;
     setColor(color);
     selectType(MEnum::Colored);

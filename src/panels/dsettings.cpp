@@ -179,6 +179,8 @@ void DSettings::addSettingRow(const QString &key, QFormLayout *layout)
         editor = combo;
     } else if (item.type == Color) {
         auto *edit = new MColorEdit;
+        // The paper is drawn with its colour's alpha; the other colours are opaque.
+        edit->setAlphaAllowed(key == QLatin1String("paperColor"));
         edit->setColor(value.value<QColor>());
         editor = edit;
     }

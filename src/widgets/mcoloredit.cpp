@@ -13,6 +13,7 @@
 
 namespace {
 const QString kColorPattern = QStringLiteral("[#][0-9A-Fa-f]{6}");
+const QString kAlphaColorPattern = QStringLiteral("[#]([0-9A-Fa-f]{2})?[0-9A-Fa-f]{6}");
 } // namespace
 
 MColorEdit::MColorEdit(QWidget *parent)
@@ -40,13 +41,30 @@ void MColorEdit::setColor(const QColor &color)
         return;
     m_color = color;
     // The text the user is typing stays as it is when it already names the colour.
-    if (m_lineEdit->text().trimmed().compare(color.name(), Qt::CaseInsensitive) != 0) {
+    if (m_lineEdit->text().trimmed().compare(textOf(color), Qt::CaseInsensitive) != 0) {
         m_textConnection->disconnectAll();
-        m_lineEdit->setText(color.name());
+        m_lineEdit->setText(textOf(color));
         m_textConnection->add(connect(m_lineEdit, &QLineEdit::textChanged, this, &MColorEdit::onTextChanged));
     }
     m_button->setIcon(MUtility::colorIcon(color, 16, 16));
     emit colorChanged(color);
+}
+
+QString MColorEdit::textOf(const QColor &color) const
+{
+    return m_alphaAllowed && color.alpha() != 255 ? color.name(QColor::HexArgb) : color.name(QColor::HexRgb);
+}
+
+void MColorEdit::setAlphaAllowed(bool on)
+{
+    if (on == m_alphaAllowed)
+        return;
+    m_alphaAllowed = on;
+    m_lineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(on ? kAlphaColorPattern : kColorPattern), m_lineEdit));
+    m_textConnection->disconnectAll();
+    m_lineEdit->setText(textOf(m_color));
+    m_textConnection->add(connect(m_lineEdit, &QLineEdit::textChanged, this, &MColorEdit::onTextChanged));
 }
 
 void MColorEdit::onTextChanged(const QString &text)
@@ -63,14 +81,15 @@ void MColorEdit::onReturnPressed()
 void MColorEdit::applyText(const QString &text)
 {
     static const QRegularExpression complete(QRegularExpression::anchoredPattern(kColorPattern));
+    static const QRegularExpression withAlpha(QRegularExpression::anchoredPattern(kAlphaColorPattern));
     const QString name = text.trimmed();
-    if (complete.match(name).hasMatch())
+    if ((m_alphaAllowed ? withAlpha : complete).match(name).hasMatch())
         setColor(QColor(name));
 }
 
 void MColorEdit::onButtonClick()
 {
     QColor color = m_color;
-    if (MWidgetUtility::pickColor(color, tr("Color")))
+    if (MWidgetUtility::pickColor(color, tr("Color"), m_alphaAllowed))
         setColor(color);
 }

@@ -23,6 +23,10 @@ public:
     // Typing alone changes nothing until Return is pressed.
     bool applyOnReturnOnly() const { return m_applyOnReturnOnly; }
     void setApplyOnReturnOnly(bool on) { m_applyOnReturnOnly = on; }
+    // For a value that keeps alpha: the colour dialog offers it and the text
+    // reads and shows "#aarrggbb" as well. Otherwise colours are opaque.
+    bool alphaAllowed() const { return m_alphaAllowed; }
+    void setAlphaAllowed(bool on);
 
 public slots:
     void setColor(const QColor &color);
@@ -35,10 +39,12 @@ signals:
 
 private:
     void applyText(const QString &text);
+    QString textOf(const QColor &color) const;
 
     QColor m_color;
     MConnector *m_textConnection;
     bool m_applyOnReturnOnly = false;
+    bool m_alphaAllowed = false;
     QLineEdit *m_lineEdit;
     QToolButton *m_button;
     MColorPickerButton *m_pickerButton;

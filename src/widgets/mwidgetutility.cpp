@@ -90,7 +90,7 @@ int MWidgetUtility::runDialog(DialogRequest &request)
 
     if (request.kind == ColorDialog) {
         QColorDialog dialog(request.color, request.parent);
-        dialog.setOption(QColorDialog::ShowAlphaChannel, true);
+        dialog.setOption(QColorDialog::ShowAlphaChannel, request.alpha);
         if (!request.title.isEmpty())
             dialog.setWindowTitle(request.title);
         if (dialog.exec() != QDialog::Accepted)
@@ -224,19 +224,20 @@ QMessageBox::StandardButton MWidgetUtility::showMessage(QMessageBox::Icon icon, 
     return QMessageBox::StandardButton(runDialog(request));
 }
 
-bool MWidgetUtility::pickColor(QColor &color, const QString &title)
+bool MWidgetUtility::pickColor(QColor &color, const QString &title, bool withAlpha)
 {
     DialogRequest request;
     request.kind = ColorDialog;
     request.title = title;
+    request.alpha = withAlpha;
     request.color = (color == QColor(Qt::transparent)) ? QColor(Qt::white) : color;
-    if (runDialog(request) != 1)
+    if (!withAlpha)
+        request.color.setAlpha(255);
+    if (runDialog(request) != 1 || !request.color.isValid())
         return false;
     QColor chosen = request.color;
-    if (chosen.alpha() != 0)
+    if (!withAlpha)
         chosen.setAlpha(255);
-    else
-        chosen = QColor(Qt::transparent);
     color = chosen;
     return true;
 }

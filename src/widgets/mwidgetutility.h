@@ -44,6 +44,7 @@ public:
         int defaultButton = 0;                                // choice: the button Return answers
         QMessageBox::StandardButtons standardButtons = QMessageBox::NoButton;
         QColor color;                                         // colour dialog: start colour in, chosen colour out
+        bool alpha = false;                                   // colour dialog: alpha offered (and kept)
         QFileDialog *fileDialog = nullptr;                    // file dialog: the dialog to run for real
         QString folder;                                       // file dialog: the folder it opens in
         QString filter;                                       // file dialog: name filters, ";;" between them
@@ -67,7 +68,10 @@ public:
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                                    const QString &informativeText = QString());
-    static bool pickColor(QColor &color, const QString &title = QString());
+    // The colour dialog offers alpha only for a value that keeps it
+    // (withAlpha), and then gives the colour as chosen; otherwise it has no
+    // alpha channel and the colour comes back opaque.
+    static bool pickColor(QColor &color, const QString &title = QString(), bool withAlpha = false);
     // Escape (and the window's close button) answers the button escapeButton,
     // the question's Cancel; with none, only a button answers. Return answers
     // defaultButton, so a question whose first answer loses work can name a

@@ -118,17 +118,19 @@ private slots:
         QCOMPARE(s->value(), value);
     }
 
-    void greyStaysGreyUntilTheHueMoves()
+    // A grey has no hue of its own: the hue slider keeps the one it shows,
+    // and the saturation slider makes the colour of that hue it reads.
+    void greyKeepsTheHueItShows()
     {
         makePanel();
+        list()->setColor(QColor::fromHsv(240, 255, 255));
         list()->setColor(QColor(128, 128, 128));
-        QCOMPARE(panel->hueSlider()->value(), 0);
+        QCOMPARE(panel->hueSlider()->value(), 240);
+        QCOMPARE(panel->saturationSlider()->lastColor().rgb(), QColor::fromHsv(240, 255, 128).rgb());
         panel->saturationSlider()->setValue(200);
-        QColor c = list()->currentColor();
-        QVERIFY(c.red() == c.green() && c.green() == c.blue());
-        panel->hueSlider()->setValue(240);
-        c = list()->currentColor().toRgb();
-        QVERIFY2(c.blue() > c.red(), qPrintable(c.name()));
+        QCOMPARE(list()->currentColor().rgb(), QColor::fromHsv(240, 200, 128).rgb());
+        panel->hueSlider()->setValue(120);
+        QCOMPARE(list()->currentColor().rgb(), QColor::fromHsv(120, 200, 128).rgb());
     }
 
     void sliderColourList_data()

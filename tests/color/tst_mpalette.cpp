@@ -229,10 +229,24 @@ private slots:
             << QList<QColor>{QColor(0, 255, 0), QColor(255, 0, 0), QColor(0, 0, 0)};
         QTest::newRow("version 2 names") << sampleSwatches() << true << QStringList{"Red", "Hue", "#ff00ff"}
                                          << QList<QColor>{QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 255)};
-        QTest::newRow("other spaces skipped") << SwatchBytes(1, 3).color(7, 1, 2, 3).color(8, 5, 5, 5).color(0, 65535, 65535, 65535).bytes()
-                                              << true << QStringList{"#ffffff"} << QList<QColor>{QColor(255, 255, 255)};
-        QTest::newRow("Lab only") << SwatchBytes(2, 2).color(7, 1, 2, 3).color(8, 4, 5, 6).bytes() << false
+        QTest::newRow("Lab skipped, grey read")
+            << SwatchBytes(1, 3).color(7, 1, 2, 3).color(8, 10000, 5, 5).color(0, 65535, 65535, 65535).bytes() << true
+            << QStringList{"#000000", "#ffffff"} << QList<QColor>{QColor(0, 0, 0), QColor(255, 255, 255)};
+        QTest::newRow("greys as ink")
+            << SwatchBytes(2, 2).color(8, 0, 0, 0, 0, QStringLiteral("Paper")).color(8, 10000, 0, 0, 0, QStringLiteral("Ink")).bytes()
+            << true << QStringList{"Paper", "Ink"} << QList<QColor>{QColor(255, 255, 255), QColor(0, 0, 0)};
+        QTest::newRow("Lab only") << SwatchBytes(2, 2).color(7, 1, 2, 3).color(7, 4, 5, 6).bytes() << false
                                   << QStringList() << QList<QColor>();
+        // The usual file: the swatches without names, then again with them.
+        QTest::newRow("version 1 then version 2")
+            << SwatchBytes(1, 2).color(0, 65535, 0, 0).color(8, 10000, 0, 0).bytes()
+                   + SwatchBytes(2, 2).color(0, 65535, 0, 0, 0, QStringLiteral("Pure Red")).color(8, 10000, 0, 0, 0, QStringLiteral("Ink")).bytes()
+            << true << QStringList{"Pure Red", "Ink"} << QList<QColor>{QColor(255, 0, 0), QColor(0, 0, 0)};
+        QByteArray brokenNames = SwatchBytes(2, 1).color(0, 65535, 0, 0, 0, QStringLiteral("Pure Red")).bytes();
+        brokenNames.chop(4);
+        QTest::newRow("version 2 cut short keeps version 1")
+            << SwatchBytes(1, 1).color(0, 65535, 0, 0).bytes() + brokenNames << true << QStringList{"#ff0000"}
+            << QList<QColor>{QColor(255, 0, 0)};
         QTest::newRow("empty file") << QByteArray() << false << QStringList() << QList<QColor>();
         QTest::newRow("half a header") << QByteArray("\0\1\0", 3) << false << QStringList() << QList<QColor>();
         QByteArray cut = sampleSwatches();

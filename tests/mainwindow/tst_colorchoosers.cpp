@@ -3,7 +3,9 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcolorgradientwidget.h"
+#include "mcoloredit.h"
 #include "mcolorlist.h"
+#include "mcolorpickerbutton.h"
 #include "mcolorlistwidget.h"
 #include "mcolorpickertool.h"
 #include "mcolorslider.h"
@@ -11,7 +13,11 @@
 #include "mgradientpalette.h"
 #include "mlibraries.h"
 #include "mmainwindow.h"
+#include "menum.h"
 #include "mpalettelist.h"
+#include "mpaper.h"
+#include "msettings.h"
+#include "mtestdialogscript.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
@@ -25,6 +31,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -232,6 +240,138 @@ private slots:
         QCOMPARE(palette->colorAt(0), QColor(3, 141, 59));
         QCOMPARE(palette->count(), count + 1);
         QCOMPARE(window->libraries()->palettes()->current(), palette);
+    }
+
+    // The converter's hue boxes reach 360, a full turn: hue 0, typed or
+    // stepped up to from 359, in HSV and in HSL.
+    void converterHueFullTurn_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("HSV typed") << "HSV" << true;
+        QTest::newRow("HSV stepped up") << "HSV" << false;
+        QTest::newRow("HSL typed") << "HSL" << true;
+        QTest::newRow("HSL stepped up") << "HSL" << false;
+    }
+
+    void converterHueFullTurn()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, typed);
+        const bool hsv = group == QLatin1String("HSV");
+        const QColor expected = hsv ? QColor::fromHsv(0, 255, 255) : QColor::fromHsl(0, 255, 128);
+        QString hex;
+        int hueShown = -1;
+        MTestModalDriver::onNextDialog("DColorUtility", [&](QDialog *dialog) {
+            const QString prefix = QStringLiteral("sb%1_").arg(group);
+            auto box = [dialog, &prefix](const char *part) {
+                return dialog->findChild<QSpinBox *>(prefix + QLatin1String(part));
+            };
+            MTestModalDriver::typeOver(box("S"), QStringLiteral("255"));
+            MTestModalDriver::typeOver(box(hsv ? "V" : "L"), hsv ? QStringLiteral("255") : QStringLiteral("128"));
+            QSpinBox *hue = box("H");
+            MTestModalDriver::typeOver(hue, typed ? QStringLiteral("360") : QStringLiteral("359"));
+            if (!typed)
+                QTest::keyClick(hue, Qt::Key_Up);
+            hueShown = hue->value();
+            hex = dialog->findChild<MColorEdit *>(QStringLiteral("hexEdit"))->color().name();
+            dialog->findChild<QPushButton *>(QStringLiteral("setBrushColorBtn"))->click();
+            dialog->reject();
+        });
+        child<QAction>("actionColor_converter")->trigger();
+        QCOMPARE(hueShown, 360);
+        QCOMPARE(hex, expected.name());
+        QCOMPARE(window->colors()->currentColor().name(), expected.name());
+    }
+
+    // The colour dock's hue, saturation and value sliders make the colour
+    // they read, from black and in either order: a grey keeps the hue the
+    // hue slider shows.
+    void slidersFromBlack_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("saturation, then value") << QStringList{"saturation", "value"};
+        QTest::newRow("value, then saturation") << QStringList{"value", "saturation"};
+    }
+
+    void slidersFromBlack()
+    {
+        QFETCH(QStringList, order);
+        window->showPanel(child<QDockWidget>("colorDockWidget"));
+        MColorWidget *panel = window->colorWidget();
+        QTRY_VERIFY(panel->isVisible());
+        window->colors()->setColor(QColor(Qt::red));
+        window->colors()->setColor(QColor(Qt::black));
+        QCOMPARE(panel->hueSlider()->value(), 0);
+        for (const QString &name : order) {
+            MColorSlider *slider = name == QLatin1String("saturation") ? panel->saturationSlider() : panel->valueSlider();
+            slider->setFocus();
+            QTest::keyClick(slider, Qt::Key_End);
+            QCOMPARE(slider->value(), 255);
+        }
+        const QColor read = QColor::fromHsv(panel->hueSlider()->value(), panel->saturationSlider()->value(),
+                                            panel->valueSlider()->value());
+        QCOMPARE(read.name(), QStringLiteral("#ff0000"));
+        QCOMPARE(window->colors()->currentColor().name(), read.name());
+        QCOMPARE(panel->redSlider()->value(), 255);
+        QCOMPARE(panel->greenSlider()->value(), 0);
+    }
+
+    // Settings > Document > Paper color keeps the alpha chosen in the colour
+    // dialog, alpha 0 included, and a new document's paper takes it; a
+    // colour that cannot hold alpha is not offered it.
+    void paperColourKeepsItsAlpha_data()
+    {
+        QTest::addColumn<QColor>("chosen");
+        QTest::newRow("alpha 128") << QColor(0, 0, 255, 128);
+        QTest::newRow("alpha 0") << QColor(0, 0, 255, 0);
+    }
+
+    void paperColourKeepsItsAlpha()
+    {
+        QFETCH(QColor, chosen);
+        QString paperText, gridText;
+        QList<MWidgetUtility::DialogRequest> requests;
+        {
+            MTestDialogScript script;
+            script.answerColor(chosen).answerColor(QColor(0, 0, 255, 128));
+            auto swatchOf = [](MColorEdit *edit) {
+                for (QToolButton *button : edit->findChildren<QToolButton *>()) {
+                    if (!qobject_cast<MColorPickerButton *>(button))
+                        return button;
+                }
+                return static_cast<QToolButton *>(nullptr);
+            };
+            const bool ran = MTestModalDriver::whileOpen(
+                [this]() { child<QAction>("actionEditSettings")->trigger(); },
+                [&](QDialog *dialog) {
+                    auto *paper = dialog->findChild<MColorEdit *>(QStringLiteral("editpaperColor"));
+                    auto *grid = dialog->findChild<MColorEdit *>(QStringLiteral("editgridColor"));
+                    if (!paper || !grid)
+                        return;
+                    swatchOf(paper)->click();
+                    swatchOf(grid)->click();
+                    paperText = paper->findChild<QLineEdit *>()->text();
+                    gridText = grid->findChild<QLineEdit *>()->text();
+                    MTestScreenshot::keep(paper->parentWidget()->grab(), QStringLiteral("kalmidraw-paper-colour-alpha.png"));
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                });
+            QVERIFY(ran);
+            requests = script.requests();
+        }
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(MSettings::instance()->paperColor(), chosen);
+        QCOMPARE(paperText, chosen.name(QColor::HexArgb));
+        QVERIFY(requests.at(0).alpha);
+        // The grid colour cannot hold alpha: it is not offered.
+        QVERIFY(!requests.at(1).alpha);
+        QCOMPARE(gridText, QStringLiteral("#0000ff"));
+        QCOMPARE(MSettings::instance()->gridColor(), QColor(0, 0, 255));
+
+        QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(W, H)));
+        MPaper *paper = window->view()->canvas()->paper();
+        QCOMPARE(paper->paperType(), int(MEnum::Colored));
+        QCOMPARE(paper->paperColor(), chosen);
     }
 
     void clearHistoryEmptiesTheStrip()

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -352,6 +353,78 @@ private slots:
             QCOMPARE(frame.pixel(middle), colours[rows.at(k)]);
         }
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), rows.size());
+    }
+
+    // An export into a folder that holds frames of its name asks once,
+    // saying how many it replaces and how many earlier ones it leaves;
+    // Cancel leaves the folder as it was, byte for byte.
+    void exportOverEarlierFramesAsks()
+    {
+        layers(3);
+        timeLine();
+        const QString out = folder->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        child<QLineEdit>("directoryEdit")->setText(out);
+        child<QLineEdit>("prefixEdit")->setText(QStringLiteral("image-"));
+        child<QCheckBox>("cbDateTime")->setChecked(false);
+        // The first layer first: its frame differs from the later export's.
+        child<QCheckBox>("reverseOrderCb")->setChecked(true);
+        child<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(false);
+        // Not frames of this name: no question for them.
+        folder->writeFile(QStringLiteral("out/image-notes.txt"), "kept");
+        folder->writeFile(QStringLiteral("out/other-0001.png"), "kept");
+        {
+            MTestDialogScript script;
+            child<QToolButton>("saveBtn")->click();
+            QCOMPARE(script.requests().size(), 1);
+            QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
+        }
+        auto contents = [&out]() {
+            QMap<QString, QByteArray> files;
+            for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+                QFile file(out + QLatin1Char('/') + name);
+                if (file.open(QIODevice::ReadOnly))
+                    files.insert(name, file.readAll());
+            }
+            return files;
+        };
+        const QMap<QString, QByteArray> before = contents();
+        QCOMPARE(before.size(), 5);
+
+        // Over the first layer: two frames, where three lie.
+        child<QCheckBox>("reverseOrderCb")->setChecked(false);
+        child<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(true);
+        {
+            MTestDialogScript script;
+            script.answer(1); // Cancel
+            child<QToolButton>("saveBtn")->click();
+            QCOMPARE(script.requests().size(), 1);
+            const MWidgetUtility::DialogRequest &asked = script.requests().first();
+            QCOMPARE(asked.kind, MWidgetUtility::ChoiceDialog);
+            QCOMPARE(asked.buttons, (QStringList{"Replace", "Cancel"}));
+            QCOMPARE(asked.text, QStringLiteral("The folder %1 already holds 3 images named image-####.png.")
+                                     .arg(QDir::toNativeSeparators(out)));
+            QCOMPARE(asked.informativeText,
+                     QStringLiteral("This export of 2 frames replaces 2 of them and leaves 1 earlier frames beside the new ones."));
+            QCOMPARE(asked.escapeButton, 1);
+        }
+        QCOMPARE(contents(), before);
+
+        {
+            MTestDialogScript script;
+            script.answer(0); // Replace
+            child<QToolButton>("saveBtn")->click();
+            QCOMPARE(script.requests().size(), 2);
+            QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
+        }
+        const QMap<QString, QByteArray> after = contents();
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after.value("image-0001.png") != before.value("image-0001.png"));
+        QCOMPARE(after.value("image-0003.png"), before.value("image-0003.png"));
+        // The new first frame: the top layer over the first one.
+        const QPoint middle = canvas()->paper()->paintedRect().center().toPoint()
+                              - canvas()->paper()->paintedRect().topLeft().toPoint() + QPoint(2, 2);
+        QCOMPARE(QImage(out + QStringLiteral("/image-0001.png")).pixel(middle), colours[2]);
     }
 
     void exportRefusals()

@@ -12,6 +12,8 @@
 #include "mmainwindow.h"
 #include "mpalette.h"
 #include "mpalettelist.h"
+#include "mswatchlistpanel.h"
+#include "mswatchlistwidget.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
 #include "mtestmodaldriver.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,6 +94,62 @@ QVector<int> listedIds(QListWidget *list)
         ids.append(list->item(row)->data(256).toInt());
     return ids;
 }
+
+// A swatch file as the painter's other programs write it: the swatches
+// without names, then again with them in a version 2 section; a pure red,
+// a grey as ink (half) and a green.
+QByteArray swatchFile()
+{
+    QByteArray data;
+    auto word = [&data](quint16 value) {
+        data.append(char(value >> 8)).append(char(value & 0xff));
+    };
+    const quint16 colors[3][5] = {{0, 65535, 0, 0, 0}, {8, 5000, 0, 0, 0}, {0, 0, 65535, 0, 0}};
+    const QStringList names{QStringLiteral("Pure Red"), QStringLiteral("Half ink"), QStringLiteral("Leaf")};
+    for (quint16 version : {1, 2}) {
+        word(version);
+        word(3);
+        for (int i = 0; i < 3; ++i) {
+            for (quint16 part : colors[i])
+                word(part);
+            if (version == 2) {
+                word(0);
+                word(quint16(names.at(i).size() + 1));
+                for (const QChar c : names.at(i))
+                    word(c.unicode());
+                word(0);
+            }
+        }
+    }
+    return data;
+}
+
+// The rows of the palette chooser that bear the name.
+QList<int> rowsNamed(MMainWindow *window, const QString &name)
+{
+    QList<int> rows;
+    QComboBox *chooser = paletteChooser(window);
+    for (int row = 0; chooser && row < chooser->count(); ++row) {
+        if (chooser->itemText(row) == name)
+            rows << row;
+    }
+    return rows;
+}
+
+// Runs the event loop until the script holds a request the test is after.
+bool waitForRequest(const MTestDialogScript &script, const std::function<bool(const MWidgetUtility::DialogRequest &)> &wanted)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+            if (wanted(request))
+                return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return false;
+}
 } // namespace
 
 class TestLibrariesKeptEndToEnd : public QObject
@@ -98,6 +157,125 @@ class TestLibrariesKeptEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
+    // A swatch file of the painter's other programs, edited here, is one
+    // entry: kept in a palette file of its name, listed once after a
+    // restart, and still taking + and - there. Its names and its grey are
+    // read; palette files that hold no palette are told at the start, each
+    // file named.
+    void editedSwatchFileListedOnce()
+    {
+        MTestDialogScript script;
+        Checks check;
+        QString folder;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *) {
+                     folder = MFolders::swatchesDirectory(MFolders::UserPath);
+                     QFile aco(folder + QStringLiteral("Swatch import.aco"));
+                     check(aco.open(QIODevice::WriteOnly) && aco.write(swatchFile()) > 0, "the swatch file is written");
+                     aco.close();
+                     QFile empty(folder + QStringLiteral("Empty.kxp"));
+                     check(empty.open(QIODevice::WriteOnly), "the empty palette file is written");
+                     empty.close();
+                     QFile foreign(folder + QStringLiteral("Foreign.kxp"));
+                     check(foreign.open(QIODevice::WriteOnly) && foreign.write("\x89PNG\r\n\x1a\n") > 0,
+                           "the foreign file is written");
+                     foreign.close();
+                 }),
+                 0);
+        // The next tests start on the same profile: these files go, whatever
+        // this one finds.
+        struct Removed
+        {
+            QString folder;
+            ~Removed()
+            {
+                for (const char *name : {"Swatch import.aco", "Swatch import.kxp", "Empty.kxp", "Foreign.kxp"})
+                    QFile::remove(folder + QLatin1String(name));
+            }
+        } removed{folder};
+
+        QString refusal;
+        QStringList names;
+        QString grey;
+        int countAfterRemove = -1;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     check(waitForRequest(script, [&refusal](const MWidgetUtility::DialogRequest &request) {
+                               if (request.title != QLatin1String("Palettes"))
+                                   return false;
+                               refusal = request.text;
+                               return true;
+                           }),
+                           "the refused palette files are told");
+                     const QList<int> rows = rowsNamed(window, QStringLiteral("Swatch import"));
+                     check(rows.size() == 1, "the swatch file is listed once");
+                     if (rows.size() != 1)
+                         return;
+                     window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("colorPaletteDockWidget")));
+                     paletteChooser(window)->setCurrentIndex(rows.first());
+                     MPalette *palette = window->libraries()->palettes()->current();
+                     for (int i = 0; i < palette->count(); ++i)
+                         names << palette->nameAt(i);
+                     grey = palette->colorAt(1).name();
+                     // The first swatch chosen, then taken out.
+                     MSwatchListPanel *strip = window->colorPaletteWidget()->swatches()->panel();
+                     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+                     clickPaletteButton(window, "tbRemoveColor");
+                     countAfterRemove = palette->count();
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QVERIFY2(refusal.contains(QDir::toNativeSeparators(folder + QStringLiteral("Empty.kxp")))
+                     && refusal.contains(QDir::toNativeSeparators(folder + QStringLiteral("Foreign.kxp")))
+                     && refusal.contains(QStringLiteral("not a palette document")),
+                 qPrintable(refusal));
+        QCOMPARE(names, (QStringList{"Pure Red", "Half ink", "Leaf"}));
+        QVERIFY2(grey == QLatin1String("#808080") || grey == QLatin1String("#7f7f7f"), qPrintable(grey));
+        QCOMPARE(countAfterRemove, 2);
+        QVERIFY(QFile::exists(folder + QStringLiteral("Swatch import.kxp")));
+
+        const int requestsBefore = script.requests().size();
+        int listed = -1, afterAdd = -1, afterRemove = -1;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     const QList<int> rows = rowsNamed(window, QStringLiteral("Swatch import"));
+                     listed = rows.size();
+                     if (rows.size() != 1)
+                         return;
+                     window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("colorPaletteDockWidget")));
+                     paletteChooser(window)->setCurrentIndex(rows.first());
+                     MPalette *palette = window->libraries()->palettes()->current();
+                     window->colors()->setColor(QColor(10, 120, 200));
+                     clickPaletteButton(window, "tbPrependColor");
+                     afterAdd = palette->count();
+                     QTest::mouseClick(window->colorPaletteWidget()->swatches()->panel(), Qt::LeftButton,
+                                       Qt::NoModifier, QPoint(4, 4));
+                     clickPaletteButton(window, "tbRemoveColor");
+                     afterRemove = palette->count();
+                     MTestScreenshot::keep(window->grab(), QStringLiteral("swatch-file-listed-once.png"));
+                 }),
+                 0);
+        QCOMPARE(listed, 1);
+        QCOMPARE(afterAdd, 3);
+        QCOMPARE(afterRemove, 2);
+        // No palette message: the edits were written. (The start tells the
+        // two refused files again.)
+        for (int i = requestsBefore; i < script.requests().size(); ++i)
+            QCOMPARE(script.requests().at(i).title, QStringLiteral("Palettes"));
+
+        int listedAtLastStart = -1, swatches = -1;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     const QList<int> rows = rowsNamed(window, QStringLiteral("Swatch import"));
+                     listedAtLastStart = rows.size();
+                     if (rows.size() == 1)
+                         swatches = window->libraries()->palettes()->at(rows.first())->count();
+                 }),
+                 0);
+        QCOMPARE(listedAtLastStart, 1);
+        QCOMPARE(swatches, 2);
+        // The swatch file itself is never written over.
+        QFile aco(folder + QStringLiteral("Swatch import.aco"));
+        QVERIFY(aco.open(QIODevice::ReadOnly));
+        QCOMPARE(aco.readAll(), swatchFile());
+    }
+
     // A palette name no file can hold is refused as it is typed; a palette
     // whose file cannot be written takes no swatch, and says so.
     void paletteChangeNotWrittenIsTold()

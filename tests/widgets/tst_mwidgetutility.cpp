@@ -84,7 +84,32 @@ private slots:
         second.answerColor(QColor(0, 255, 0, 0));
         QVERIFY(MWidgetUtility::pickColor(none));
         QCOMPARE(second.requests().last().kind, MWidgetUtility::ColorDialog);
-        QCOMPARE(none.alpha(), 0);
+        QVERIFY(!second.requests().last().alpha);
+        QCOMPARE(none, QColor(0, 255, 0));
+    }
+
+    // A value that keeps alpha gets the colour as chosen, alpha 0 included;
+    // the dialog offers alpha only then.
+    void pickColorWithAlpha_data()
+    {
+        QTest::addColumn<QColor>("start");
+        QTest::addColumn<QColor>("chosen");
+        QTest::newRow("half") << QColor(Qt::white) << QColor(0, 0, 255, 128);
+        QTest::newRow("none") << QColor(0, 0, 255, 128) << QColor(0, 0, 255, 0);
+        QTest::newRow("opaque") << QColor(0, 0, 255, 0) << QColor(10, 20, 30);
+    }
+
+    void pickColorWithAlpha()
+    {
+        QFETCH(QColor, start);
+        QFETCH(QColor, chosen);
+        MTestDialogScript script;
+        script.answerColor(chosen);
+        QColor color = start;
+        QVERIFY(MWidgetUtility::pickColor(color, QString(), true));
+        QVERIFY(script.requests().last().alpha);
+        QCOMPARE(script.requests().last().color, start);
+        QCOMPARE(color, chosen);
     }
 
     void askOpenFileName()
