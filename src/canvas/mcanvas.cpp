@@ -9,6 +9,7 @@
 #include "mdocumentevents.h"
 #include "mdocumentstorage.h"
 #include "mevent.h"
+#include "mfreedmemory.h"
 #include "mgpudevice.h"
 #include "mpaper.h"
 #include "mquickfill.h"
@@ -19,6 +20,7 @@
 #include "mpaintengine.h"
 #include "mshaderprogramlist.h"
 #include "mstrokes.h"
+#include "mtexturepool.h"
 #include "mundohistory.h"
 #include "mundostack.h"
 #include "mundomemory.h"
@@ -346,6 +348,11 @@ void MCanvas::reset()
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     m_history->clear();
+    // The document closed: the textures kept for its tiles go, and the heap
+    // its pixels held goes back to the system.
+    if (MTexturePool *pool = MTexturePool::current())
+        pool->clear();
+    MFreedMemory::giveBack();
 }
 
 void MCanvas::setIsNew(bool value)

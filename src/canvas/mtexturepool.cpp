@@ -1,5 +1,7 @@
 #include "mtexturepool.h"
 
+#include "mfreedmemory.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLTexture>
 
@@ -71,8 +73,19 @@ void MTexturePool::keepAtLeast(int count)
 void MTexturePool::clear()
 {
     for (QOpenGLTexture *texture : m_textures)
-        delete texture;
+        discard(texture);
     m_textures.clear();
+}
+
+void MTexturePool::discard(QOpenGLTexture *texture)
+{
+    if (!texture)
+        return;
+    // Its levels take a third more than the base.
+    const qint64 bytes = texture->isStorageAllocated() ? qint64(texture->width()) * texture->height() * 4 * 4 / 3 : 0;
+    delete texture;
+    if (bytes > 0)
+        MFreedMemory::freed(bytes);
 }
 
 void MTexturePool::trim()
@@ -80,7 +93,7 @@ void MTexturePool::trim()
     if (count() <= limit() || !canFree())
         return;
     while (count() > limit()) {
-        delete m_textures.front();
+        discard(m_textures.front());
         m_textures.erase(m_textures.begin());
     }
 }

@@ -41,6 +41,9 @@ public:
     void keepAtLeast(int count);
     // Frees every texture kept; needs a context of the share group current.
     void clear();
+    // Frees a tile texture, its memory counted for the heap's next sweep
+    // (MFreedMemory).
+    static void discard(QOpenGLTexture *texture);
 
     // Whether the tiles under the context keep their smaller levels: the
     // document whose context it is says so.

@@ -77,7 +77,7 @@ void MTextureTile::dispose(QOpenGLTexture *&texture)
 {
     MTexturePool *pool = texture && texture->isCreated() ? MTexturePool::current() : nullptr;
     if (!pool || !pool->give(texture))
-        delete texture;
+        MTexturePool::discard(texture);
     texture = nullptr;
 }
 

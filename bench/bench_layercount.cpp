@@ -1,0 +1,215 @@
+// What a step costs in a document of many layers beside a fresh one, in the
+// real main window: Paste in new layer of a picture (the new layer and its
+// step undone after each, not counted), a brush stroke across the page and a
+// layer command (hide, then show, the current layer), each timed until the
+// window is idle again: the wall time and the window thread's CPU time.
+// The many layers each hold a small picture. Rounds alternate between the
+// two documents; medians with their ranges, and the load average, are printed.
+//
+//   bench_layercount [rounds] [layers]      (default 5 150)
+//
+// Run under a display (xvfb-run -a) with LIBGL_ALWAYS_SOFTWARE=1.
+
+#include "benchfigures.h"
+#include "mcanvas.h"
+#include "mlayerstack.h"
+#include "mmainwindow.h"
+#include "mtool.h"
+#include "mtools.h"
+#include "mtestmainwindow.h"
+#include "mundostack.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QSize kPage(4000, 3000);
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+QImage picture(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+struct Figures
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+class Bench
+{
+public:
+    explicit Bench(MMainWindow *window)
+        : m_window(window)
+    {
+    }
+
+    MCanvas *canvas() const { return m_window->view()->canvas(); }
+
+    void trigger(const char *name)
+    {
+        auto *action = m_window->findChild<QAction *>(QString::fromLatin1(name));
+        if (!action || !action->isEnabled()) {
+            std::fprintf(stderr, "%s is not there or not enabled\n", name);
+            std::exit(1);
+        }
+        action->trigger();
+    }
+
+    // Everything the step queued done, the driver included.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_window->view()->grabFramebuffer();
+        canvas()->makeCurrent();
+        canvas()->context()->functions()->glFinish();
+        QCoreApplication::processEvents();
+    }
+
+    // A new page with that many layers, each but the first holding a small
+    // picture, and no steps.
+    bool makeDocument(int layers)
+    {
+        if (!MTestMainWindow::newDocument(m_window, kPage))
+            return false;
+        QGuiApplication::clipboard()->setImage(picture(QSize(300, 300), QColor(40, 90, 200)));
+        while (canvas()->layers()->count() < layers)
+            trigger("actionPasteInNewLayer");
+        canvas()->undoStack()->clear();
+        canvas()->layers()->setCurrentRow(canvas()->layers()->count() - 1);
+        settle();
+        return canvas()->layers()->count() == layers;
+    }
+
+    void time(Figures &figures, const std::function<void()> &step)
+    {
+        settle();
+        QElapsedTimer wall;
+        const double cpu = threadCpuMs();
+        wall.start();
+        step();
+        settle();
+        figures.wall.push_back(wall.nsecsElapsed() / 1e6);
+        figures.cpu.push_back(threadCpuMs() - cpu);
+    }
+
+    void paste(Figures &figures)
+    {
+        QGuiApplication::clipboard()->setImage(m_pasted);
+        time(figures, [this] { trigger("actionPasteInNewLayer"); });
+        canvas()->undo();
+    }
+
+    void stroke(Figures &figures)
+    {
+        time(figures, [this] {
+            // Across the page, whose centre is the document's origin.
+            m_window->tools()->activate(MTool::BrushTool, true);
+            if (!MTestMainWindow::drag(m_window->view(), QPointF(-1500, -1000), QPointF(1500, 1000), 40)) {
+                std::fprintf(stderr, "the stroke could not be made\n");
+                std::exit(1);
+            }
+        });
+        canvas()->undo();
+    }
+
+    void layerCommand(Figures &figures)
+    {
+        time(figures, [this] {
+            trigger("actionShowLayer");
+            trigger("actionShowLayer");
+        });
+    }
+
+    QImage m_pasted = picture(QSize(2000, 2000), QColor(200, 40, 90));
+
+private:
+    MMainWindow *m_window;
+};
+
+QString text(const std::vector<double> &v)
+{
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(BenchFigures::median(v), 0, 'f', 0)
+        .arg(BenchFigures::percentile(v, 0), 0, 'f', 0)
+        .arg(BenchFigures::percentile(v, 1), 0, 'f', 0);
+}
+
+void print(const char *what, const Figures &fresh, const Figures &many)
+{
+    std::printf("  %-14s wall %s ms beside %s ms: %.2fx | CPU %s ms beside %s ms: %.2fx\n", what,
+                qPrintable(text(many.wall)), qPrintable(text(fresh.wall)),
+                BenchFigures::median(many.wall) / BenchFigures::median(fresh.wall), qPrintable(text(many.cpu)),
+                qPrintable(text(fresh.cpu)), BenchFigures::median(many.cpu) / BenchFigures::median(fresh.cpu));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Settings and caches of this run only.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench_layercount-XXXXXX"));
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, (home.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower()).toLocal8Bit());
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int layers = argc > 2 ? std::max(2, std::atoi(argv[2])) : 150;
+    std::unique_ptr<MMainWindow> window = MTestMainWindow::open(kPage, QSize(1200, 800));
+    if (!window) {
+        std::fprintf(stderr, "no window (is there a display and OpenGL 3.3?)\n");
+        return 1;
+    }
+    Bench bench(window.get());
+    std::printf("%d x %d page; %d layers beside 1, %d rounds alternated; load average before %s\n", kPage.width(),
+                kPage.height(), layers, rounds, qPrintable(BenchFigures::loadAverages()));
+    std::fflush(stdout);
+    Figures freshPaste, manyPaste, freshStroke, manyStroke, freshCommand, manyCommand;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool many : {false, true}) {
+            if (!bench.makeDocument(many ? layers : 1)) {
+                std::fprintf(stderr, "the document of %d layers could not be made\n", many ? layers : 1);
+                return 1;
+            }
+            bench.paste(many ? manyPaste : freshPaste);
+            bench.stroke(many ? manyStroke : freshStroke);
+            bench.layerCommand(many ? manyCommand : freshCommand);
+        }
+        std::fprintf(stderr, "round %d: paste %.0f / %.0f ms, stroke %.0f / %.0f ms, layer command %.0f / %.0f ms\n",
+                     round + 1, manyPaste.wall.back(), freshPaste.wall.back(), manyStroke.wall.back(),
+                     freshStroke.wall.back(), manyCommand.wall.back(), freshCommand.wall.back());
+    }
+    std::printf("%d layers beside a fresh document, median (range) of %d rounds\n", layers, rounds);
+    print("paste in layer", freshPaste, manyPaste);
+    print("stroke", freshStroke, manyStroke);
+    print("layer command", freshCommand, manyCommand);
+    std::printf("load average after %s\n", qPrintable(BenchFigures::loadAverages()));
+    window->view()->canvas()->undoStack()->setClean();
+    window.reset();
+    return 0;
+}

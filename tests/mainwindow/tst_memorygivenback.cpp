@@ -1,0 +1,162 @@
+#include "mcanvas.h"
+#include "mdocumentparts.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
+#include "mmainwindow.h"
+#include "mtestcanvas.h"
+#include "mtestfolder.h"
+#include "mtestmainwindow.h"
+#include "mtexturetile.h"
+#include "mundostack.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+// What is gone gives its memory back: the pixels of layers no step can bring
+// back any more, and of a document closed, leave the process's resident
+// memory, as the system counts it, in the real main window.
+namespace {
+constexpr qint64 kMegabyte = 1 << 20;
+const QSize kPage(4000, 3000);
+
+// Premultiplied noise that no driver or allocator shares between tiles.
+QImage noise(const QSize &size, quint64 seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    quint64 state = seed | 1;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const quint32 alpha = 64 + (state & 191);
+            const quint32 grey = ((state >> 8) & 255) * alpha / 255;
+            line[x] = (alpha << 24) | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    return image;
+}
+} // namespace
+
+class TestMemoryGivenBack : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MMainWindow> m_window;
+
+    MCanvas *canvas() const { return m_window->view()->canvas(); }
+
+    bool trigger(const char *name)
+    {
+        auto *action = m_window->findChild<QAction *>(QString::fromLatin1(name));
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    // The resident memory once the window's queued work (disposed steps,
+    // the undo writer) is done.
+    qint64 settledResident()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QTest::qWait(50);
+        }
+        canvas()->makeCurrent();
+        canvas()->context()->functions()->glFinish();
+        QCoreApplication::processEvents();
+        return MTestMainWindow::residentBytes();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_window = MTestMainWindow::open(kPage, QSize(1200, 800));
+        QVERIFY(m_window);
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+    // Pictures pasted in new layers, every layer removed, and a new
+    // document: no step can bring those layers back.
+    void removedLayersGiveTheirMemoryBack()
+    {
+        QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
+        const qint64 start = settledResident();
+        QGuiApplication::clipboard()->setImage(noise(QSize(2000, 2000), 7));
+        const int pastes = 30;
+        for (int i = 0; i < pastes; ++i)
+            QVERIFY(trigger("actionPasteInNewLayer"));
+        QCOMPARE(canvas()->layers()->count(), pastes + 1);
+        const qint64 peak = settledResident();
+        while (canvas()->layers()->count() > 0)
+            QVERIFY(trigger("actionRemoveLayer"));
+        const qint64 removed = settledResident();
+        QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
+        const qint64 renewed = settledResident();
+        qInfo("resident memory: %lld MB at the start, %lld MB after %d pastes, %lld MB with every layer removed, "
+              "%lld MB in a new document",
+              start / kMegabyte, peak / kMegabyte, pastes, removed / kMegabyte, renewed / kMegabyte);
+        QVERIFY2(renewed - start < 80 * kMegabyte,
+                 qPrintable(QStringLiteral("%1 MB more than at the start").arg((renewed - start) / kMegabyte)));
+    }
+
+    // A large document opened, then a new one, three times: each new
+    // document holds about what the first did.
+    void closedDocumentGivesItsMemoryBack()
+    {
+        MTestFolder folder;
+        const QString path = folder.filePath(QStringLiteral("large.kxd"));
+        {
+            // Six layers of noise over the whole page: about 290 MB of pixels.
+            const std::unique_ptr<MCanvas> made = MTestCanvas::createDocument(kPage);
+            QVERIFY(made);
+            made->makeCurrent();
+            while (made->layers()->count() < 6)
+                QVERIFY(made->layerEdits()->appendLayer());
+            std::vector<uchar> pixels(size_t(512 * 512 * 4));
+            quint64 seed = 11;
+            for (int row = 0; row < made->layers()->count(); ++row) {
+                QSet<MTextureTile *> tiles;
+                made->layers()->at(row)->tilesInRect(made->paper()->paintedRect(), tiles);
+                for (MTextureTile *tile : qAsConst(tiles)) {
+                    const QImage piece = noise(QSize(512, 512), ++seed);
+                    std::copy(piece.constBits(), piece.constBits() + pixels.size(), pixels.begin());
+                    QVERIFY(tile->ensureTexture() && tile->setData(pixels.data()));
+                }
+            }
+            QVERIFY(made->saveToFile(path));
+            made->shutDown();
+        }
+        std::vector<qint64> renewed;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(m_window->openFile(path));
+            QVERIFY(canvas()->parts().finishLoading());
+            QCOMPARE(canvas()->layers()->count(), 6);
+            const qint64 opened = settledResident();
+            QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
+            renewed.push_back(settledResident());
+            qInfo("round %d: %lld MB with the document open, %lld MB in a new document", round + 1,
+                  opened / kMegabyte, renewed.back() / kMegabyte);
+        }
+        for (size_t round = 1; round < renewed.size(); ++round)
+            QVERIFY2(renewed[round] - renewed.front() < 100 * kMegabyte,
+                     qPrintable(QStringLiteral("round %1: %2 MB more than after the first")
+                                    .arg(round + 1)
+                                    .arg((renewed[round] - renewed.front()) / kMegabyte)));
+    }
+};
+
+QTEST_MAIN(TestMemoryGivenBack)
+#include "tst_memorygivenback.moc"
