@@ -140,10 +140,12 @@ QByteArray MLayerDescription::additions(int version, const QVector<MShaderObject
         stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
         stream << qint32(effects.size());
         for (const MShaderObject::ShaderState &effect : effects) {
-            // In the order of the names: a document saved twice is the same file.
-            QList<QByteArray> names = effect.values.keys();
+            // In the order of the names: a document saved twice is the same
+            // file. A layer without effect reads back shown, with no values.
+            const bool none = effect.id.isEmpty();
+            QList<QByteArray> names = none ? QList<QByteArray>() : effect.values.keys();
             std::sort(names.begin(), names.end());
-            stream << effect.active << qint32(names.size());
+            stream << (none || effect.active) << qint32(names.size());
             for (const QByteArray &name : qAsConst(names))
                 stream << QString::fromUtf8(name) << effect.values.value(name);
         }

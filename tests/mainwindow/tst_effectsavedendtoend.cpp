@@ -187,7 +187,7 @@ private slots:
         const QImage screen = MTestSavedDocument::shown(m_painting.view());
         const QImage image = exported(QStringLiteral("before.png"));
         QVERIFY(!image.isNull());
-        if (effect == QLatin1String("brightness and contrast"))
+        if (QTest::currentDataTag() == QLatin1String("brightness and contrast"))
             MTestScreenshot::keep(screen, QStringLiteral("effect-saved-brightness.png"));
 
         const QString first = m_folder.filePath(QStringLiteral("first.kxd"));
