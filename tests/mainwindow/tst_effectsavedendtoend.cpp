@@ -142,16 +142,18 @@ private slots:
         QTest::addColumn<QString>("effect");
         QTest::addColumn<QVariantMap>("values");
         QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("takenOff");
         QTest::newRow("tint") << "tint"
-                              << QVariantMap{{"tint", QColor(20, 200, 90)}, {"strength", 0.85}} << true;
-        QTest::newRow("grayscale") << "grayscale" << QVariantMap{{"amount", 0.4}} << true;
+                              << QVariantMap{{"tint", QColor(20, 200, 90)}, {"strength", 0.85}} << true << false;
+        QTest::newRow("grayscale") << "grayscale" << QVariantMap{{"amount", 0.4}} << true << false;
         QTest::newRow("brightness and contrast")
-            << "brightness and contrast" << QVariantMap{{"brightness", 0.7}, {"contrast", 1.6}} << true;
-        QTest::newRow("blur") << "blur" << QVariantMap{{"radius", 5.5}} << true;
-        QTest::newRow("posterize") << "posterize" << QVariantMap{{"levels", 3}} << true;
-        QTest::newRow("invert") << "invert" << QVariantMap{} << true;
-        QTest::newRow("brightness hidden") << "brightness and contrast" << QVariantMap{{"brightness", -0.6}} << false;
-        QTest::newRow("not in the library") << "" << QVariantMap{{"gain", 0.3}, {"tone", QColor(1, 2, 3)}} << true;
+            << "brightness and contrast" << QVariantMap{{"brightness", 0.7}, {"contrast", 1.6}} << true << false;
+        QTest::newRow("blur") << "blur" << QVariantMap{{"radius", 5.5}} << true << false;
+        QTest::newRow("posterize") << "posterize" << QVariantMap{{"levels", 3}} << true << false;
+        QTest::newRow("invert") << "invert" << QVariantMap{} << true << false;
+        QTest::newRow("brightness hidden") << "brightness and contrast" << QVariantMap{{"brightness", -0.6}} << false << false;
+        QTest::newRow("not in the library") << "" << QVariantMap{{"gain", 0.3}, {"tone", QColor(1, 2, 3)}} << true << false;
+        QTest::newRow("hidden, then taken off") << "invert" << QVariantMap{} << false << true;
     }
 
     // Saved, opened again and saved again: the same screen, export, effect
@@ -161,6 +163,7 @@ private slots:
         QFETCH(QString, effect);
         QFETCH(QVariantMap, values);
         QFETCH(bool, shown);
+        QFETCH(bool, takenOff);
         MTextureLayer *layer = layerWithDab(QColor(60, 90, 40));
         QVERIFY(layer);
         MShaderObject::ShaderState state{kMissingId, {}, shown};
@@ -184,6 +187,16 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(script.requests().size(), effect.isEmpty() ? 1 : 0);
         }
+        if (takenOff) {
+            // Removed while hidden; a layer above keeps the effect, so that
+            // the file has the effects' addition.
+            action("actionRemoveShaderPreview")->trigger();
+            QVERIFY(!layer->hasShader());
+            const MShaderObject::ShaderState removed = layer->shaderState();
+            action("actionNewLayer")->trigger();
+            setEffect(canvas()->layers()->current(), state);
+            state = removed;
+        }
         const QImage screen = MTestSavedDocument::shown(m_painting.view());
         const QImage image = exported(QStringLiteral("before.png"));
         QVERIFY(!image.isNull());
@@ -198,7 +211,7 @@ private slots:
         MTextureLayer *reopened = canvas()->layers()->at(0);
         QCOMPARE(reopened->shaderState().id, state.id);
         QCOMPARE(reopened->shaderState().values, state.values);
-        QCOMPARE(reopened->shaderState().active, shown);
+        QCOMPARE(reopened->shaderState().active, shown || takenOff);
         QCOMPARE(MTestSavedDocument::shown(m_painting.view()), screen);
         QCOMPARE(exported(QStringLiteral("after.png")), image);
 
