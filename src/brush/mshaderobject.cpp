@@ -4,6 +4,8 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 
+#include <algorithm>
+
 MShaderObject::MShaderObject(QObject *parent)
     : QObject(parent)
     , m_shaderValues(new MValues(this))
@@ -33,24 +35,42 @@ void MShaderObject::loadDefaultValues(const QString &id, const MShaderList *effe
     }
 }
 
-void MShaderObject::refreshValues(MShader *shader)
+MShaderObject::ValueMatch MShaderObject::matchValues(const MShaderList *effects)
 {
-    const QHash<QByteArray, QVariant> kept = m_shaderValues->values();
-    m_shaderValues->clear();
-    if (!shader->parseParams()) {
-        // An effect whose parameters no longer parse must not cost the user
-        // the values already chosen.
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            m_shaderValues->setValue(it.key(), it.value());
-        return;
-    }
+    MShader *shader = effects && hasShader() ? effects->find(m_shaderId) : nullptr;
+    return shader ? matchValues(shader) : ValueMatch();
+}
+
+MShaderObject::ValueMatch MShaderObject::matchValues(MShader *shader)
+{
+    ValueMatch match;
+    // An effect whose parameters no longer parse must not cost the user
+    // the values already chosen.
+    if (!shader->parseParams())
+        return match;
+    QHash<QByteArray, QVariant> kept = m_shaderValues->values();
+    QHash<QByteArray, QVariant> matched;
     for (int i = 0; i < shader->paramCount(); ++i) {
         const MField *field = shader->paramAt(i);
-        if (!field)
+        if (!field || matched.contains(field->name()))
             continue;
         const auto found = kept.constFind(field->name());
-        m_shaderValues->setValue(field->name(), found != kept.cend() ? found.value() : field->value());
+        if (found != kept.cend()) {
+            matched.insert(field->name(), found.value());
+            kept.remove(field->name());
+        } else {
+            matched.insert(field->name(), field->value());
+            match.defaulted << field->name();
+        }
     }
+    match.dropped = kept.keys();
+    std::sort(match.dropped.begin(), match.dropped.end());
+    if (match.isEmpty())
+        return match;
+    m_shaderValues->clear();
+    for (auto it = matched.cbegin(); it != matched.cend(); ++it)
+        m_shaderValues->setValue(it.key(), it.value());
+    return match;
 }
 
 void MShaderObject::set_shaderId(const QString &id, const MShaderList *effects)
@@ -59,7 +79,7 @@ void MShaderObject::set_shaderId(const QString &id, const MShaderList *effects)
     if (MShader *shader = effects ? effects->find(id) : nullptr) {
         m_shaderId = id;
         if (same)
-            refreshValues(shader);
+            matchValues(shader);
         else
             loadDefaultValues(id, effects);
         if (!m_isShaderActive) {

@@ -2,6 +2,7 @@
 
 #include "mvalues.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +50,20 @@ public:
     // have, or no library, leaves the object without effect.
     void set_shaderId(const QString &id, const MShaderList *effects);
 
+    // What following the effect's parameters by name changed: values whose
+    // parameter is gone (dropped) and parameters that had no value (given
+    // their defaults), each in the order of its names.
+    struct ValueMatch
+    {
+        QList<QByteArray> dropped;
+        QList<QByteArray> defaulted;
+        bool isEmpty() const { return dropped.isEmpty() && defaulted.isEmpty(); }
+    };
+    // The values follow the parameters of the effect as the library has it
+    // now, by name. Nothing changes for an effect the library lacks or whose
+    // parameters do not parse: the values wait for an effect that takes them.
+    ValueMatch matchValues(const MShaderList *effects);
+
     ShaderState shaderState() const;
     // Takes the state as it stands, even for an effect the library no longer
     // has; announces what changed.
@@ -63,7 +78,7 @@ signals:
     void isShaderActiveChanged(bool value);
 
 private:
-    void refreshValues(MShader *shader);
+    ValueMatch matchValues(MShader *shader);
 
     QString m_shaderId;
     MValues *m_shaderValues;

@@ -521,23 +521,26 @@ bool MCanvas::startLoading(const QString &path)
     m_layers->setCurrentRow(m_layers->count() - 1);
     emit m_events->layerListReset();
     m_storage->startTiles();
-    tellUnusableEffects();
+    tellLayerEffects(true);
     return true;
 }
 
-void MCanvas::tellUnusableEffects()
+void MCanvas::matchLayerEffects()
 {
-    QStringList lines;
-    for (int row = 0; row < m_layers->count(); ++row) {
-        const QString line = m_programs->unusableLayerEffect(m_layers->at(row));
-        if (!line.isEmpty())
-            lines << line;
-    }
-    if (lines.isEmpty())
+    tellLayerEffects(false);
+}
+
+void MCanvas::tellLayerEffects(bool withUnusable)
+{
+    QList<MTextureLayer *> layers;
+    for (int row = 0; row < m_layers->count(); ++row)
+        layers << m_layers->at(row);
+    const QString text = m_programs->matchLayerEffects(layers, withUnusable);
+    if (text.isEmpty())
         return;
-    const QString text = MShaderProgramList::unusableEffectsText(lines);
     MLogger::log(QStringLiteral("%1: %2").arg(fileName(), text));
     emit m_events->messageForPainter(tr("Effects"), text);
+    refresh();
 }
 
 bool MCanvas::loadImage(const QString &path)

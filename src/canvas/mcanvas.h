@@ -98,6 +98,9 @@ public:
     // it shares with the others.
     void setEffects(const MShaderList *effects);
     const MShaderList *effects() const;
+    // After the library changed: the layers' effect values follow their
+    // effects' parameters by name, and the painter is told what that changed.
+    void matchLayerEffects();
     // The undo history; the stack and the tile backups its commands refer
     // to by id are the history's.
     MUndoHistory *history() const { return m_history; }
@@ -268,8 +271,10 @@ private:
     bool flushStrokesAndMakeCurrent();
     // What the document does as its parts change.
     void connectParts();
-    // The painter told, once, of the layers drawn without their effects.
-    void tellUnusableEffects();
+    // The layers' effect values follow their effects' parameters by name;
+    // the painter told, once, of what that changed and, when asked, of the
+    // layers drawn without their effects.
+    void tellLayerEffects(bool withUnusable);
     // A painted-rectangle command to rect, kept within the limit; false
     // (nothing recorded) when it would change nothing.
     bool pushPaintedRect(const QRectF &rect);

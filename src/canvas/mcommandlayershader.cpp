@@ -31,15 +31,16 @@ void MCommandLayerShader::undoStep()
     apply(m_before);
 }
 
-void MCommandLayerShader::apply(const MShaderObject::ShaderState &state)
+void MCommandLayerShader::apply(MShaderObject::ShaderState &state)
 {
     MTextureLayer *layer = m_layers->at(m_row);
     if (!layer)
         return;
     layer->setShaderState(state);
+    const QString text = m_programs ? m_programs->matchLayerEffects({layer}, true) : QString();
+    // What was told is not told again at the next undo or redo.
+    state = layer->shaderState();
     emit m_layers->pixelsChanged();
-    const QString unusable = m_programs ? m_programs->unusableLayerEffect(layer) : QString();
-    if (!unusable.isEmpty() && m_events)
-        emit m_events->messageForPainter(QCoreApplication::translate("MCanvas", "Effects"),
-                                         MShaderProgramList::unusableEffectsText({unusable}));
+    if (!text.isEmpty() && m_events)
+        emit m_events->messageForPainter(QCoreApplication::translate("MCanvas", "Effects"), text);
 }

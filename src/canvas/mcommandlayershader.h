@@ -11,7 +11,9 @@ struct MDocumentParts;
 // The effect of the layer at row, with its values and shown state: redo
 // sets the state after the edit, undo the state before it. An effect it
 // brings back that cannot be drawn (deleted from the library since, or no
-// longer compiling) is told to the painter as a document's is when opened.
+// longer compiling) is told to the painter as a document's is when opened;
+// so are values that no longer fit its parameters, matched to them by name
+// once and kept so.
 class MCommandLayerShader : public MCommand
 {
 public:
@@ -22,7 +24,7 @@ public:
     void redoStep() override;
 
 private:
-    void apply(const MShaderObject::ShaderState &state);
+    void apply(MShaderObject::ShaderState &state);
 
     MLayerStack *m_layers;
     MShaderProgramList *m_programs;

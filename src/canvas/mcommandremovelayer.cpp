@@ -1,10 +1,12 @@
 #include "mcommandremovelayer.h"
 
+#include "mdocumentevents.h"
 #include "mdocumentparts.h"
 #include "mlayer.h"
 #include "mlayerfile.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
+#include "mshaderprogramlist.h"
 #include "mtexturelayer.h"
 #include "mundohistory.h"
 #include "mundostream.h"
@@ -15,6 +17,8 @@
 MCommandRemoveLayer::MCommandRemoveLayer(const MDocumentParts &parts, int row, MUndoCommand *parent)
     : MCommand(parts.history, parent)
     , m_layers(parts.layers)
+    , m_programs(parts.programs)
+    , m_events(parts.events)
     , m_row(row)
 {
     setText(QCoreApplication::translate("QApplication", "Remove layer"));
@@ -88,6 +92,14 @@ void MCommandRemoveLayer::undoStep()
     }
     m_layers->insertAt(m_row, layer);
     m_removed = false;
+    const QString text = m_programs ? m_programs->matchLayerEffects({layer}, false) : QString();
+    if (text.isEmpty())
+        return;
+    // What was told is not told again at the next undo.
+    if (m_properties)
+        m_properties->copyProperties(layer);
+    if (m_events)
+        emit m_events->messageForPainter(QCoreApplication::translate("MCanvas", "Effects"), text);
 }
 
 bool MCommandRemoveLayer::canRestore(bool undoing) const

@@ -7,7 +7,9 @@
 #include <memory>
 
 class MLayer;
+class MDocumentEvents;
 class MLayerStack;
+class MShaderProgramList;
 class MTextureLayer;
 struct MDocumentParts;
 
@@ -17,7 +19,8 @@ struct MDocumentParts;
 // mode, effect values) are kept aside. When it cannot be parked (a full disk) the command keeps the
 // layer object itself while it is out of the document instead. A parked file
 // that is gone or cannot be read brings nothing back: the undo is refused
-// rather than giving back an empty layer.
+// rather than giving back an empty layer. The effect's values brought back
+// follow its parameters by name, as any undo's do.
 class MCommandRemoveLayer : public MCommand
 {
 public:
@@ -36,6 +39,8 @@ protected:
 
 private:
     MLayerStack *m_layers;
+    MShaderProgramList *m_programs;
+    MDocumentEvents *m_events;
     int m_row;
     QString m_storedId;
     bool m_keepInMemory = false;

@@ -140,5 +140,5 @@ MFileResult MDocumentDescription::read(QDataStream &stream)
         if (!result.isDone())
             return result;
     }
-    return ReadDone;
+    return MLayerDescription::readAdditions(stream, layers);
 }

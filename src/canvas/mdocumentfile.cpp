@@ -88,10 +88,13 @@ MFileResult writeDocument(QDataStream &stream, const MDocumentParts &parts)
     stream << paper->autoExtent() << paper->paintMargin() << qint32(layers->count()) << tiles;
     // One writer for all layers: the disk never waits at a layer's end.
     MTileRecordWriter writer(stream.device());
+    QVector<MShaderObject::ShaderState> effects;
     for (int row = 0; row < layers->count(); ++row) {
         if (!MLayerFile::queueLayerRecord(writer, stream.version(), layers->at(row), written.at(row)))
-            break;
+            return writer.finish();
+        effects << layers->at(row)->shaderState();
     }
+    writer.appendBytes(MLayerDescription::additions(stream.version(), effects));
     return writer.finish();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "mfileresult.h"
+#include "mshaderobject.h"
 
+#include <QHash>
 #include <QRect>
+#include <QVariant>
 #include <QString>
 #include <QVector>
 
@@ -26,6 +29,20 @@ public:
     // Done, or ReadBadData for a record that is cut short or damaged (the
     // reason logged and given). The pixels are skipped, not read.
     MFileResult read(QDataStream &stream);
+    // The record of a single-layer file: the record, then the file's additions.
+    MFileResult readAlone(QDataStream &stream);
+
+    // What a file holds after its layer records: additions, each a tag, a
+    // byte count and that many bytes, which a reader that does not know a
+    // tag passes over (and readers from before additions never look at).
+    // The one known is the layers' effects: whether each is shown and its
+    // values. Done at the end of the stream, or ReadBadData for an addition
+    // cut short or damaged.
+    static MFileResult readAdditions(QDataStream &stream, QVector<MLayerDescription> &layers);
+    // The additions for layers with these effects, in row order: nothing
+    // when no layer has an effect, so that such files keep the layout of
+    // files from before.
+    static QByteArray additions(int version, const QVector<MShaderObject::ShaderState> &effects);
 
     // Log in words that the file is cut short, or damaged (the detail
     // follows), and give ReadBadData with the logged line.
@@ -41,6 +58,10 @@ public:
     bool locked = false;
     bool visible = true;
     QString shaderId;
+    // From the effects' addition; without one, the effect's defaults, shown.
+    bool hasEffectValues = false;
+    bool effectShown = true;
+    QHash<QByteArray, QVariant> effectValues;
     QVector<QRect> cells;
     QVector<qint64> pixelOffsets;
 };

@@ -80,7 +80,8 @@ MFileResult MLayerFile::writeLayerRecord(QDataStream &stream, MTextureLayer *lay
 {
     const QVector<MTextureTile *> tiles = tilesToWrite(layer);
     MTileRecordWriter writer(stream.device());
-    queueLayerRecord(writer, stream.version(), layer, tiles);
+    if (queueLayerRecord(writer, stream.version(), layer, tiles))
+        writer.appendBytes(MLayerDescription::additions(stream.version(), {layer->shaderState()}));
     return writer.finish();
 }
 
@@ -93,9 +94,11 @@ void MLayerFile::setLayerProperties(const MLayerDescription &record, MTextureLay
     layer->setVisible(record.visible);
     layer->set_shaderId(record.shaderId, effects);
     // An effect the library lacks stays the layer's, drawn without it and
-    // written back, so that a library that has it again shows it.
-    if (!record.shaderId.isEmpty() && !layer->hasShader())
-        layer->setShaderState({record.shaderId, {}, true});
+    // written back, so that a library that has it again shows it. Values
+    // are taken as the file has them; they follow the effect's parameters
+    // when the document takes the layer.
+    if (!record.shaderId.isEmpty() && (record.hasEffectValues || !layer->hasShader()))
+        layer->setShaderState({record.shaderId, record.effectValues, record.effectShown});
     layer->setTileSize(MLayerDescription::TileSize);
     layer->setBorder(MLayerDescription::Border);
     layer->setBytesPerPixel(MLayerDescription::BytesPerPixel);
@@ -122,7 +125,7 @@ MFileResult MLayerFile::uploadLayer(QDataStream &stream, const MLayerDescription
 MFileResult MLayerFile::readLayerRecord(QDataStream &stream, MTextureLayer *layer, const MShaderList *effects)
 {
     MLayerDescription record;
-    const MFileResult result = record.read(stream);
+    const MFileResult result = record.readAlone(stream);
     if (!result.isDone())
         return result;
     const qint64 end = stream.device() ? stream.device()->pos() : 0;
@@ -149,5 +152,5 @@ MFileResult MLayerFile::parseLayerFile(QIODevice *device, MLayerDescription &des
 {
     QDataStream stream(device);
     const MFileResult result = MFileFraming::readHeader(stream, layerMagic, wrongLayerMagic);
-    return !result.isDone() ? result : MFileFraming::guarded([&] { return description.read(stream); });
+    return !result.isDone() ? result : MFileFraming::guarded([&] { return description.readAlone(stream); });
 }

@@ -420,6 +420,46 @@ QString MShaderProgramList::unusableEffectsText(const QStringList &lines)
         .arg(lines.join(QLatin1Char('\n')));
 }
 
+QString MShaderProgramList::matchLayerEffects(const QList<MTextureLayer *> &layers, bool withUnusable)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("MShaderProgramList", text); };
+    const auto names = [](const QList<QByteArray> &list) {
+        QStringList words;
+        for (const QByteArray &name : list)
+            words << QString::fromUtf8(name);
+        return words.join(QStringLiteral(", "));
+    };
+    QStringList matched;
+    QStringList unusable;
+    for (MTextureLayer *layer : layers) {
+        if (!layer || !layer->hasShader())
+            continue;
+        const MShaderObject::ValueMatch match = layer->matchValues(m_effects.data());
+        if (!match.isEmpty()) {
+            const MShader *shader = effect(layer->shaderId());
+            QStringList changes;
+            if (!match.dropped.isEmpty())
+                changes << tr("values dropped for %1").arg(names(match.dropped));
+            if (!match.defaulted.isEmpty())
+                changes << tr("defaults taken for %1").arg(names(match.defaulted));
+            matched << tr("layer \"%1\", effect %2: %3")
+                           .arg(layer->name(), shader->group() + QLatin1Char('/') + shader->description(),
+                                changes.join(QStringLiteral("; ")));
+        }
+        const QString line = withUnusable ? unusableLayerEffect(layer) : QString();
+        if (!line.isEmpty())
+            unusable << line;
+    }
+    QStringList text;
+    if (!matched.isEmpty())
+        text << tr("These layers' effects no longer have the parameters their values were set for: a value whose "
+                   "parameter is gone is dropped, a parameter without a value takes its default:\n%1")
+                    .arg(matched.join(QLatin1Char('\n')));
+    if (!unusable.isEmpty())
+        text << unusableEffectsText(unusable);
+    return text.join(QStringLiteral("\n\n"));
+}
+
 void MShaderProgramList::removeShaderProgram(MShader *shader)
 {
     if (!shader)

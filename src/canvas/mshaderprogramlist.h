@@ -85,6 +85,12 @@ public:
     // The painter's words for layers drawn without their effects (the lines
     // of unusableLayerEffect), which the document keeps.
     static QString unusableEffectsText(const QStringList &lines);
+    // The layers' effects as they come back (a document opened, a step
+    // undone or redone, the library changed): each layer's values follow
+    // its effect's parameters by name (MShaderObject::matchValues). Gives the
+    // painter's words for what that changed and, when asked, for the effects
+    // that cannot be drawn; empty when there is nothing to tell.
+    QString matchLayerEffects(const QList<MTextureLayer *> &layers, bool withUnusable);
 
     // A bound, usable program: an unknown name or a program that does not
     // link gives "basic".

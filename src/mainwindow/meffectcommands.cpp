@@ -380,6 +380,7 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
     MCanvas *canvas = m_view->canvas();
     canvas->shaderProgramList()->updateShader(shader->id());
     if (shader->type() == MShader::EffectShader) {
+        canvas->matchLayerEffects();
         canvas->refresh();
         return;
     }
@@ -450,6 +451,8 @@ void MEffectCommands::importEffect()
     }
     MShader *imported = shader.release();
     library->append(imported);
+    // A layer that kept this effect while the library lacked it shows it now.
+    m_view->canvas()->matchLayerEffects();
     const int choice = MWidgetUtility::askChoice({tr("edit"), tr("do not edit")},
                                            tr("Effect %1 loaded.").arg(imported->group() + QLatin1Char('/')
                                                                        + imported->description()),

@@ -401,6 +401,18 @@ private slots:
                 stream.writeRawData(pixels.constData(), pixels.size());
             }
         }
+        // After the records, which a reader from before effects' values were
+        // kept reads alone: the addition of the layers' effects, shown or
+        // not and their values by name.
+        QByteArray effectsBody;
+        {
+            QDataStream body(&effectsBody, QIODevice::WriteOnly);
+            body.setVersion(QDataStream::Qt_5_4);
+            body << qint32(3) << true << qint32(0) << true << qint32(1) << QStringLiteral("color")
+                 << QVariant(QColor(Qt::blue)) << true << qint32(0);
+        }
+        stream << QUuid(QStringLiteral("{42DA37B2-653F-4035-A02A-4C826A8C0FAD}")) << qint32(effectsBody.size());
+        stream.writeRawData(effectsBody.constData(), effectsBody.size());
         QCOMPARE(bytes.size(), expected.size());
         QCOMPARE(hashOf(bytes), hashOf(expected));
     }
@@ -555,6 +567,10 @@ private slots:
                                            << false << 3 << record;
         QTest::newRow("paper type beyond the enumeration, with a paper image") << int(PutInt) << int(FileStart)
                                                                                << V{52, 7} << true << 3 << header;
+        // The layers' effects after the records: 49 bytes for the three.
+        QTest::newRow("effects cut short") << int(Truncate) << int(FileEnd) << V{-5} << false << 3 << cut;
+        QTest::newRow("effects of two layers for three") << int(PutInt) << int(FileEnd) << V{-49, 2} << false << 3
+                                                         << QStringLiteral("The file is damaged: Invalid layer effects");
         QTest::newRow("format number not 100") << int(PutInt) << int(FileStart) << V{16, 7} << false << 0 << QString();
     }
 
