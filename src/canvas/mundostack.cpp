@@ -1,5 +1,6 @@
 #include "mundostack.h"
 
+#include "mfreedmemory.h"
 #include "mundocommand.h"
 
 #include <QtDebug>
@@ -138,6 +139,9 @@ void MUndoStack::clear()
     const QList<MUndoCommand *> commands = m_commands;
     m_commands.clear();
     qDeleteAll(commands);
+    // An emptied history gives its backups' memory back at once, not only
+    // once the event loop runs again.
+    MFreedMemory::giveBack();
     m_index = 0;
     m_cleanIndex = 0;
     tell(true);
