@@ -495,7 +495,10 @@ void MDocumentCommands::adjustPaperToSelection()
 void MDocumentCommands::paperAutoExtension(bool)
 {
     MCanvas *canvas = m_view->canvas();
-    canvas->paper()->setAutoExtent(!canvas->paper()->autoExtent());
+    // Saved with the document: a step of its history, like the paper dialog's.
+    MPaper::Look look = canvas->paper()->look();
+    look.autoExtent = !look.autoExtent;
+    canvas->updatePaper(look, QRectF());
     // The check mark follows the document, also when it was out of step.
     const QSignalBlocker blocker(ui.actionPaper_auto_extension);
     ui.actionPaper_auto_extension->setChecked(canvas->paper()->autoExtent());

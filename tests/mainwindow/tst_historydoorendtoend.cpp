@@ -113,14 +113,15 @@ private:
     QString state() const
     {
         const MPaper *paper = canvas()->paper();
-        return QStringLiteral("visible %1 locked %2 opacity %3 paper %4 %5 %6 x %7")
+        return QStringLiteral("visible %1 locked %2 opacity %3 paper %4 %5 %6 x %7 extending %8")
             .arg(top()->visible())
             .arg(top()->locked())
             .arg(top()->opacity())
             .arg(paper->paperType())
             .arg(paper->paperColor().name(QColor::HexArgb))
             .arg(paper->paintedRect().width())
-            .arg(paper->paintedRect().height());
+            .arg(paper->paintedRect().height())
+            .arg(paper->autoExtent());
     }
 
     // Ctrl and the right button on the canvas (other buttons held), the
@@ -244,6 +245,7 @@ private slots:
         QTest::newRow("paper colour") << "colour" << "Change paper";
         QTest::newRow("paper colour transparent black") << "clear colour" << "Change paper";
         QTest::newRow("paper kind") << "kind" << "Change paper";
+        QTest::newRow("paper auto-extension") << "auto-extension" << "Change paper";
         QTest::newRow("paper size") << "size" << "Resize painted rectangle: 300, 200";
     }
 
@@ -288,6 +290,8 @@ private slots:
                 auto *kind = dialog->findChild<QComboBox *>(QStringLiteral("cbPaperType"));
                 kind->setCurrentIndex(kind->findData(int(MEnum::Transparent)));
             }));
+        } else if (control == QLatin1String("auto-extension")) {
+            window()->findChild<QAction *>(QStringLiteral("actionPaper_auto_extension"))->trigger();
         } else {
             QVERIFY(paperDialog([](QDialog *dialog) {
                 dialog->findChild<QCheckBox *>(QStringLiteral("cbLock"))->setChecked(false);
