@@ -205,7 +205,11 @@ bool MSingleInstance::listen(const QString &name)
 {
     m_name = name;
     m_watch.start();
-    const QString path = serverPath(name);
+    // Found once: the watch checks every second, and the folder's checks
+    // (and the framework's warnings about a refused runtime folder) need not
+    // run again for a socket that stays where it is.
+    m_path = serverPath(name);
+    const QString &path = m_path;
     const bool listening = !path.isEmpty() && listenOn(path);
     // Later starts find nobody to hand their files to until it listens.
     if (!listening && !m_foreignInode) {
@@ -282,14 +286,14 @@ bool MSingleInstance::holds() const
     if (!m_server.isListening())
         return false;
     quint64 device = 0, inode = 0;
-    return fileId(serverPath(m_name), device, inode) && device == m_device && inode == m_inode;
+    return fileId(m_path, device, inode) && device == m_device && inode == m_inode;
 }
 
 void MSingleInstance::watch()
 {
     if (m_name.isEmpty() || holds())
         return;
-    const QString path = serverPath(m_name);
+    const QString path = m_path;
     if (path.isEmpty())
         return;
     quint64 device = 0, inode = 0;
@@ -320,6 +324,7 @@ void MSingleInstance::watch()
 void MSingleInstance::close()
 {
     m_name.clear();
+    m_path.clear();
     m_watch.stop();
     m_server.close();
 }

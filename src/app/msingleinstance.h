@@ -133,6 +133,7 @@ private:
     QLocalSocket *m_socket = nullptr;
     QVector<Connection> m_connections; // the oldest first
     QString m_name;                    // listened on until close
+    QString m_path;                    // where the name's socket is, found at listen
     QTimer m_watch;
     // The socket file made by listening, known by its inode.
     quint64 m_device = 0;
