@@ -46,10 +46,11 @@ MLayerCache::~MLayerCache() = default;
 
 void MLayerCache::release()
 {
-    m_below.target.reset();
-    m_below.valid = false;
-    m_above.target.reset();
-    m_above.valid = false;
+    for (Image *image : {&m_below, &m_above}) {
+        image->target.reset();
+        image->valid = false;
+        image->seen = Key();
+    }
 }
 
 bool MLayerCache::groupKey(MPaintParams *params, int first, int last, const QColor &background, bool paper,
@@ -136,12 +137,12 @@ bool MLayerCache::draw(MPaintParams *params, const QColor &background, bool buil
     if (!params || !params->parts.isValid())
         return false;
     const MDocumentParts &parts = params->parts;
-    if (!params->transform || !params->context || !parts.strokeInProgress || !parts.strokeInProgress()
-        || params->timeLineMode || params->showTiling || !parts.device || !parts.device->isGlReady()
-        || params->viewport.topLeft() != QPointF())
+    if (!params->transform || !params->context || params->timeLineMode || params->showTiling || !parts.device
+        || !parts.device->isGlReady() || params->viewport.topLeft() != QPointF())
         return false;
-    // The layers below and above the stroke's own.
-    const int current = parts.strokeRow ? parts.strokeRow() : -1;
+    // The layers below and above the stroke's own, or the current one's.
+    const bool stroking = parts.strokeInProgress && parts.strokeInProgress();
+    const int current = stroking ? (parts.strokeRow ? parts.strokeRow() : -1) : parts.layers->currentRow();
     const int last = parts.layers->count() - 1;
     if (current < 0 || current > last)
         return false;
@@ -153,11 +154,20 @@ bool MLayerCache::draw(MPaintParams *params, const QColor &background, bool buil
     Key aboveKey;
     const bool belowPlain = groupKey(params, 0, current - 1, background, true, belowKey);
     const bool abovePlain = current < last && groupKey(params, current + 1, last, background, false, aboveKey);
-    const bool haveBelow = belowPlain && ensure(m_below, params, belowKey, build, true, 0, current - 1, background);
+    const auto building = [&](Image &image, const Key &key) {
+        const bool steady = stroking || image.seen == key;
+        image.seen = key;
+        return build && steady;
+    };
+    const bool buildBelow = belowPlain && building(m_below, belowKey);
+    const bool buildAbove = abovePlain && building(m_above, aboveKey);
+    const bool haveBelow =
+        belowPlain && ensure(m_below, params, belowKey, buildBelow, true, 0, current - 1, background);
     const bool haveAbove =
-        abovePlain && ensure(m_above, params, aboveKey, build, false, current + 1, last, background);
+        abovePlain && ensure(m_above, params, aboveKey, buildAbove, false, current + 1, last, background);
     if (!haveBelow && !haveAbove)
         return false;
+    ++m_imageFrames;
 
     MPaintEngine *engine = parts.paintEngine;
     if (haveBelow) {

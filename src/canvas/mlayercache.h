@@ -12,13 +12,15 @@
 class MPaintParams;
 class QOpenGLFramebufferObject;
 
-// While a stroke is under way, what lies under the stroke's layer (the
-// view's background, the paper and the layers below) and the layers over it
-// are each composited once into an image of the view, so that a frame draws
-// three images instead of every layer. An image is made again whenever
-// anything it shows differs from what it was made of: a layer's pixels,
-// visibility, opacity, effect or order, the paper, the view. A group with a
-// layer drawn by an effect is drawn layer by layer, as without the images.
+// What lies under the layer being worked on (the view's background, the
+// paper and the layers below) and the layers over it are each composited
+// once into an image of the view, so that a frame draws three images
+// instead of every layer, and a step costs the same whatever the number of
+// layers. The layer worked on is the stroke's while a stroke is under way,
+// the current one otherwise. An image is made again whenever anything it
+// shows differs from what it was made of: a layer's pixels, visibility,
+// opacity, effect or order, the paper, the view. A group with a layer drawn
+// by an effect is drawn layer by layer, as without the images.
 // Needs the view's context current.
 class MLayerCache
 {
@@ -28,16 +30,21 @@ public:
 
     // Draws the document for a view frame through the images into the frame
     // buffer bound now; false, with nothing drawn, when no image applies
-    // (no stroke, a time line, tiled copies) and the caller draws it all.
-    // With build false, missing or outdated images are not made: the group
-    // is drawn layer by layer this time.
+    // (a time line, tiled copies) and the caller draws it all. With build
+    // false, missing or outdated images are not made: the group is drawn
+    // layer by layer this time. Between strokes an image is made only for
+    // what the frame before showed too: a pan or a zoom, which changes every
+    // frame, would make one per frame for nothing.
     bool draw(MPaintParams *params, const QColor &background, bool build);
-    // Forgets both images (their GL objects go under the current context).
+    // Forgets both images (their GL objects go under the current context)
+    // and the frames seen: the next frame between strokes draws every layer.
     void release();
 
     // Images made since construction, for the tests: below, above.
     int belowBuilds() const { return m_below.builds; }
     int aboveBuilds() const { return m_above.builds; }
+    // Frames drawn through an image since construction, for the tests.
+    int imageFrames() const { return m_imageFrames; }
 
 private:
     struct Layer
@@ -75,6 +82,8 @@ private:
     {
         std::unique_ptr<QOpenGLFramebufferObject> target;
         Key key;
+        // What the last frame's group showed, made into an image or not.
+        Key seen;
         bool valid = false;
         int builds = 0;
     };
@@ -87,4 +96,5 @@ private:
 
     Image m_below;
     Image m_above;
+    int m_imageFrames = 0;
 };

@@ -241,12 +241,41 @@ private slots:
         QCOMPARE(cache->belowBuilds(), 1);
     }
 
-    // Without a stroke every layer is drawn, and no image is made.
-    void onlyWhileAStrokeIsUnderWay()
+    // Between strokes the images are made about the current layer, once a
+    // frame shows what the frame before it showed: a frame of a pan, which
+    // changes each time, draws layer by layer and makes none. A change of
+    // the current layer alone makes none again.
+    void betweenStrokesAboutTheCurrentLayer()
     {
         canvas->setStrokeInProgress(false);
-        frame(true);
+        const QImage drawn = frame(false);
+        for (const double scale : {0.5, 0.55, 0.45}) {
+            transform.setScale(scale, QPointF(viewSize.width() / 2.0, viewSize.height() / 2.0));
+            frame(true);
+        }
         QCOMPARE(cache->belowBuilds() + cache->aboveBuilds(), 0);
+        QCOMPARE(cache->imageFrames(), 0);
+        QCOMPARE_IMAGES(frame(true), drawn, 2);
+        QCOMPARE(cache->belowBuilds(), 1);
+        QCOMPARE(cache->aboveBuilds(), 1);
+        QCOMPARE(cache->imageFrames(), 1);
+
+        canvas->makeCurrent();
+        MTextureLayer *current = canvas->layers()->current();
+        paintRect(current, QRect(-200, -150, 300, 200), qRgba(0, 120, 0, 255));
+        current->setOpacity(0.6);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        canvas->layers()->at(2)->setVisible(false);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        QCOMPARE(cache->belowBuilds(), 1);
+        QCOMPARE(cache->aboveBuilds(), 1);
+
+        // Another current layer splits the layers elsewhere.
+        canvas->layers()->setCurrentRow(4);
+        frame(true);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        QCOMPARE(cache->belowBuilds(), 2);
+        QCOMPARE(cache->aboveBuilds(), 2);
     }
 };
 

@@ -1,0 +1,178 @@
+// A document of many layers in the real main window: a step that changes the
+// current layer alone (a stroke, hiding it, undo) draws the layers under and
+// over it from images of them, as a stroke does while held, so that it costs
+// the same whatever the number of layers; a step that changes another layer
+// makes only the image that shows it again. Every frame equals one drawn
+// layer by layer, within a level or two where the upper layers overlap.
+
+#include "mcanvas.h"
+#include "mlayercache.h"
+#include "mlayerstack.h"
+#include "mmainwindow.h"
+#include "mtestcanvas.h"
+#include "mtestglcontext.h"
+#include "mtestmainwindow.h"
+#include "mtestscreenshot.h"
+#include "mtexturelayer.h"
+#include "mtool.h"
+#include "mtools.h"
+#include "mundostack.h"
+#include "mtransform.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const QSize kPage(2400, 1600);
+constexpr int kLayers = 40;
+constexpr int kCurrent = 20;
+
+struct Step
+{
+    std::function<bool(MMainWindow *)> act;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+
+class TestManyLayersEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<MMainWindow> m_window;
+
+    MWidget *view() const { return m_window->view(); }
+    MCanvas *canvas() const { return view()->canvas(); }
+    MLayerCache *cache() const { return view()->layerCache(); }
+
+    static bool trigger(MMainWindow *window, const char *name)
+    {
+        auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
+        if (!action || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+
+    // One more frame of the view, as any repaint makes one.
+    bool nextFrame()
+    {
+        QSignalSpy frames(view(), &QOpenGLWidget::frameSwapped);
+        canvas()->refresh();
+        return frames.wait(10000);
+    }
+
+public:
+    static void initMain() { MTestGLContext::prepareSharedContexts(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_window = MTestMainWindow::open(kPage, QSize(1200, 800));
+        QVERIFY(m_window);
+        QVERIFY(canvas()->makeCurrent());
+        while (canvas()->layers()->count() < kLayers)
+            canvas()->layerEdits()->appendLayer();
+        // Half-transparent bands crossing each other, a pair on each layer.
+        const QRect painted = canvas()->paper()->paintedRect().toRect();
+        for (int row = 0; row < kLayers; ++row) {
+            const int a = 100;
+            const QRgb colour = qRgba((row * 6) * a / 255, 140 * a / 255, (240 - row * 5) * a / 255, a);
+            MTestCanvas::paintRect(canvas()->layers()->at(row),
+                                   QRect(painted.left() + 20 + row * 58, painted.top(), 90, painted.height()), colour);
+            MTestCanvas::paintRect(canvas()->layers()->at(row),
+                                   QRect(painted.left(), painted.top() + 10 + row * 39, painted.width(), 60), colour);
+        }
+        canvas()->layers()->setCurrentRow(kCurrent);
+        view()->fitToView();
+        QVERIFY(MTestMainWindow::zoomSettled(view()));
+        QVERIFY(nextFrame());
+        QVERIFY(nextFrame());
+        QVERIFY(cache());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window)
+            canvas()->undoStack()->setClean();
+        m_window.reset();
+    }
+
+    // Steps in the order a painter might take them: a row starts where the
+    // one before it ended.
+    void stepDrawsTheOtherLayersFromImages_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<int>("belowBuilds");
+        QTest::addColumn<int>("aboveBuilds");
+        const auto action = [](const char *name) {
+            return Step{[name](MMainWindow *w) { return trigger(w, name); }};
+        };
+        QTest::newRow("a stroke on the current layer") << Step{[](MMainWindow *w) {
+            w->tools()->activate(MTool::BrushTool, true);
+            return MTestMainWindow::drag(w->view(), QPointF(-900, -500), QPointF(900, 450), 30);
+        }} << 0 << 0;
+        QTest::newRow("the current layer hidden") << action("actionShowLayer") << 0 << 0;
+        QTest::newRow("shown again") << action("actionShowLayer") << 0 << 0;
+        QTest::newRow("undo") << action("actionUndo") << 0 << 0;
+        QTest::newRow("redo") << action("actionRedo") << 0 << 0;
+        QTest::newRow("undo of the stroke")
+            << Step{[](MMainWindow *w) { return trigger(w, "actionUndo") && trigger(w, "actionUndo") && trigger(w, "actionUndo"); }}
+            << 0 << 0;
+        // The new layer goes on top: the layers under it are made into an image again.
+        QTest::newRow("paste in new layer") << Step{[](MMainWindow *w) {
+            QImage picture(500, 400, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor(200, 30, 60));
+            QGuiApplication::clipboard()->setImage(picture);
+            return trigger(w, "actionPasteInNewLayer");
+        }} << 1 << 0;
+        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 1 << 1;
+        QTest::newRow("its stroke") << Step{[](MMainWindow *w) {
+            return MTestMainWindow::drag(w->view(), QPointF(-900, 500), QPointF(900, -450), 30);
+        }} << 0 << 0;
+    }
+
+    void stepDrawsTheOtherLayersFromImages()
+    {
+        QFETCH(Step, step);
+        QFETCH(int, belowBuilds);
+        QFETCH(int, aboveBuilds);
+        QVERIFY(MTestMainWindow::focusView(view()));
+        // The images of what the row before left, made.
+        QVERIFY(nextFrame());
+        QVERIFY(nextFrame());
+        const int below = cache()->belowBuilds();
+        const int above = cache()->aboveBuilds();
+        const QImage before = view()->grabFramebuffer();
+        QVERIFY(step.act(m_window.get()));
+        QTRY_VERIFY(!canvas()->strokeInProgress());
+        QVERIFY(nextFrame());
+        // The frame after the step, as a painter sees it.
+        const int frames = cache()->imageFrames();
+        QVERIFY(nextFrame());
+        QVERIFY(cache()->imageFrames() > frames);
+        QCOMPARE(cache()->belowBuilds() - below, belowBuilds);
+        QCOMPARE(cache()->aboveBuilds() - above, aboveBuilds);
+
+        const QImage shown = view()->grabFramebuffer();
+        QVERIFY(shown != before);
+        MTestScreenshot::keep(shown, QStringLiteral("manylayers-%1.png").arg(QTest::currentDataTag()));
+        view()->makeCurrent();
+        cache()->release();
+        const int imageFrames = cache()->imageFrames();
+        const QImage drawn = view()->grabFramebuffer();
+        QCOMPARE(cache()->imageFrames(), imageFrames);
+        QCOMPARE_IMAGES(shown, drawn, 2);
+    }
+};
+
+QTEST_MAIN(TestManyLayersEndToEnd)
+#include "tst_manylayersendtoend.moc"
