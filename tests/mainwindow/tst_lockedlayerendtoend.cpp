@@ -112,14 +112,7 @@ private:
         QTest::keyClick(view(), code);
         return true;
     }
-    bool trigger(const char *name)
-    {
-        QAction *command = action(name);
-        if (!command || !command->isEnabled())
-            return false;
-        command->trigger();
-        return true;
-    }
+    bool trigger(const char *name) { return MTestMainWindow::trigger(window(), name); }
 
     // A new current layer holding a short stroke at kDab.
     bool layerWithDab()

@@ -53,15 +53,6 @@ class TestManyLayersEndToEnd : public QObject
     MCanvas *canvas() const { return view()->canvas(); }
     MLayerCache *cache() const { return view()->layerCache(); }
 
-    static bool trigger(MMainWindow *window, const char *name)
-    {
-        auto *action = window->findChild<QAction *>(QString::fromLatin1(name));
-        if (!action || !action->isEnabled())
-            return false;
-        action->trigger();
-        return true;
-    }
-
     // One more frame of the view, as any repaint makes one.
     bool nextFrame()
     {
@@ -114,7 +105,7 @@ private slots:
         QTest::addColumn<int>("belowBuilds");
         QTest::addColumn<int>("aboveBuilds");
         const auto action = [](const char *name) {
-            return Step{[name](MMainWindow *w) { return trigger(w, name); }};
+            return Step{[name](MMainWindow *w) { return MTestMainWindow::trigger(w, name); }};
         };
         QTest::newRow("a stroke on the current layer") << Step{[](MMainWindow *w) {
             w->tools()->activate(MTool::BrushTool, true);
@@ -125,14 +116,20 @@ private slots:
         QTest::newRow("undo") << action("actionUndo") << 0 << 0;
         QTest::newRow("redo") << action("actionRedo") << 0 << 0;
         QTest::newRow("undo of the stroke")
-            << Step{[](MMainWindow *w) { return trigger(w, "actionUndo") && trigger(w, "actionUndo") && trigger(w, "actionUndo"); }}
+            << Step{[](MMainWindow *w) {
+                   for (int i = 0; i < 3; ++i) {
+                       if (!MTestMainWindow::trigger(w, "actionUndo"))
+                           return false;
+                   }
+                   return true;
+               }}
             << 0 << 0;
         // The new layer goes on top: the layers under it are made into an image again.
         QTest::newRow("paste in new layer") << Step{[](MMainWindow *w) {
             QImage picture(500, 400, QImage::Format_ARGB32_Premultiplied);
             picture.fill(QColor(200, 30, 60));
             QGuiApplication::clipboard()->setImage(picture);
-            return trigger(w, "actionPasteInNewLayer");
+            return MTestMainWindow::trigger(w, "actionPasteInNewLayer");
         }} << 1 << 0;
         QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 1 << 1;
         QTest::newRow("its stroke") << Step{[](MMainWindow *w) {

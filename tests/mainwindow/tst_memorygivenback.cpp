@@ -56,14 +56,7 @@ class TestMemoryGivenBack : public QObject
 
     MCanvas *canvas() const { return m_window->view()->canvas(); }
 
-    bool trigger(const char *name)
-    {
-        auto *action = m_window->findChild<QAction *>(QString::fromLatin1(name));
-        if (!action || !action->isEnabled())
-            return false;
-        action->trigger();
-        return true;
-    }
+    bool trigger(const char *name) { return MTestMainWindow::trigger(m_window.get(), name); }
 
     // The resident memory once the window's queued work (disposed steps,
     // the undo writer) is done.

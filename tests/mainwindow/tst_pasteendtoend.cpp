@@ -56,14 +56,7 @@ private:
     std::unique_ptr<MMainWindow> m_window;
 
     MCanvas *canvas() const { return m_window->view()->canvas(); }
-    bool trigger(const char *action) const
-    {
-        QAction *command = m_window->findChild<QAction *>(QLatin1String(action));
-        if (!command || !command->isEnabled())
-            return false;
-        command->trigger();
-        return true;
-    }
+    bool trigger(const char *action) const { return MTestMainWindow::trigger(m_window.get(), action); }
 
     // A short stroke near the page's top left corner, on a new page.
     void strokeInACorner()

@@ -271,6 +271,15 @@ QImage layerPixels(MCanvas *canvas, int row)
     return MTestCanvas::layerImage(canvas->layers()->at(row < 0 ? canvas->layers()->currentRow() : row), canvas->paper()->paintedRect().toRect());
 }
 
+bool trigger(MMainWindow *window, const char *actionName)
+{
+    auto *command = window->findChild<QAction *>(QLatin1String(actionName));
+    if (!command || !command->isEnabled())
+        return false;
+    command->trigger();
+    return true;
+}
+
 bool chooseCommand(MMainWindow *window, const char *menuName, const char *actionName)
 {
     auto *menu = window->findChild<QMenu *>(QLatin1String(menuName));

@@ -89,6 +89,9 @@ int paintedRows(const QImage &image, int x);
 // rectangle.
 QImage layerPixels(MCanvas *canvas, int row = -1);
 
+// Triggers the window's command of that object name as its key would;
+// false when it is missing or disabled.
+bool trigger(MMainWindow *window, const char *actionName);
 // Opens a menu of the window's menu bar with a click and clicks the command
 // in it; false when the menu or the command is missing, the command is
 // disabled or the menu never opened or closed.
