@@ -223,7 +223,21 @@ QOpenGLTexture *MTextureTile::createTransparentTexture(int size)
     auto texture = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
     if (!createTexture(texture.get(), size) || !allocateLevels(texture.get()))
         return nullptr;
-    clearLevels(f, texture->textureId(), texture->mipLevels());
+    // Given its zeros, not cleared by drawing: the software driver remembers
+    // the last target of each batch it keeps for reuse, and a texture it still
+    // holds as a target makes every pass that samples it wait for its
+    // rasterizer threads. Nearly every pass samples this one.
+    const std::vector<uchar> zeros(size_t(size) * size * 4, 0);
+    GLint bound = 0;
+    f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLint unpackBuffer = 0;
+    f->glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    f->glBindTexture(GL_TEXTURE_2D, texture->textureId());
+    for (int level = 0, side = size; level < texture->mipLevels(); ++level, side = qMax(1, side / 2))
+        f->glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    f->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     return texture.release();
 }
 
