@@ -225,11 +225,11 @@ void MOpenGL::logConfigLines(const ConfigLines &lines)
 void MOpenGL::dumpOpenGLConfig(const QSurfaceFormat &format)
 {
     ConfigLines lines;
-    describeOpenGLConfig(format, nullptr, lines);
+    describeOpenGLConfig(format, lines);
     logConfigLines(lines);
 }
 
-void MOpenGL::describeOpenGLConfig(const QSurfaceFormat &format, QOffscreenSurface *surface, ConfigLines &lines)
+void MOpenGL::describeOpenGLConfig(const QSurfaceFormat &format, ConfigLines &lines)
 {
     const auto error = [&lines](const QString &message) {
         lines.append({false, QStringLiteral("System error: %1").arg(message)});
@@ -241,16 +241,12 @@ void MOpenGL::describeOpenGLConfig(const QSurfaceFormat &format, QOffscreenSurfa
         error(QStringLiteral("Dump openGl config: unable to create a context."));
         return;
     }
-    std::unique_ptr<QOffscreenSurface> ownSurface;
-    if (!surface) {
-        ownSurface.reset(createOffscreenSurface(context.get()));
-        surface = ownSurface.get();
-    }
+    std::unique_ptr<QOffscreenSurface> surface(createOffscreenSurface(context.get()));
     if (!surface) {
         error(QStringLiteral("Dump openGl config: unable to create a surface for the context."));
         return;
     }
-    if (!context->makeCurrent(surface)) {
+    if (!context->makeCurrent(surface.get())) {
         error(QStringLiteral("Dump openGl config: unable to make current context."));
         return;
     }
@@ -276,8 +272,7 @@ void MOpenGL::describeOpenGLConfig(const QSurfaceFormat &format, QOffscreenSurfa
         break;
     }
     context->doneCurrent();
-    if (ownSurface)
-        ownSurface->destroy();
+    surface->destroy();
 }
 
 void MOpenGL::dumpSystemConfig()
@@ -289,7 +284,7 @@ void MOpenGL::dumpSystemConfig()
         previous->makeCurrent(previousSurface);
 }
 
-MOpenGL::ConfigLines MOpenGL::systemConfigLines(QOffscreenSurface *cardSurface, QOffscreenSurface *requestedSurface)
+MOpenGL::ConfigLines MOpenGL::systemConfigLines()
 {
     ConfigLines lines;
     lines.append({false, QStringLiteral("Product name: %1").arg(QSysInfo::prettyProductName())});
@@ -307,9 +302,9 @@ MOpenGL::ConfigLines MOpenGL::systemConfigLines(QOffscreenSurface *cardSurface, 
         lines.append({true, rule});
     };
     heading(QStringLiteral("Dump OpenGl card config"), 23);
-    describeOpenGLConfig(cardFormat(), cardSurface, lines);
+    describeOpenGLConfig(cardFormat(), lines);
     heading(QStringLiteral("Dump OpenGl 3.3 requested config"), 32);
-    describeOpenGLConfig(requestedFormat(), requestedSurface, lines);
+    describeOpenGLConfig(requestedFormat(), lines);
     return lines;
 }
 

@@ -57,12 +57,8 @@ public:
         QString text;
     };
     using ConfigLines = QVector<ConfigLine>;
-    // What dumpSystemConfig logs, for a caller that asks the driver on a
-    // thread of its own: the contexts are made on the calling thread, over
-    // surfaces that the GUI thread made (card format, then requested format);
-    // without them, surfaces are made here, which only the GUI thread may do.
-    static ConfigLines systemConfigLines(QOffscreenSurface *cardSurface = nullptr,
-                                         QOffscreenSurface *requestedSurface = nullptr);
+    // What dumpSystemConfig logs.
+    static ConfigLines systemConfigLines();
     static void logConfigLines(const ConfigLines &lines);
     static bool compileFragmentShader(const QString &source, QStringList &report);
     // Compiles in the current context; false, with the driver's log, when it
@@ -77,7 +73,7 @@ public:
 
 private:
     void releaseSpareContext();
-    static void describeOpenGLConfig(const QSurfaceFormat &format, QOffscreenSurface *surface, ConfigLines &lines);
+    static void describeOpenGLConfig(const QSurfaceFormat &format, ConfigLines &lines);
     static bool describeGlString(unsigned int name, QOpenGLFunctions *functions, const char *format, ConfigLines &lines);
 
     bool initialized = false;

@@ -21,6 +21,7 @@
 #include "mbrushlistwidget.h"
 #include "mbrushwidget.h"
 #include "mcanvas.h"
+#include "mdocumentstorage.h"
 #include "mlibraries.h"
 #include "mloadinggate.h"
 #include "mcolorlist.h"
@@ -49,6 +50,7 @@
 #include "mwidget.h"
 #include "mwindowcommands.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -348,11 +350,15 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     ui->actionImageToPath->setVisible(false);
     ui->actionDraw_tiles->setVisible(false);
 
-    // It makes two contexts of its own, on a thread of its own. Asked for a
-    // while after the first frame: at once, it would slow the driver's first
-    // frames and strokes, whose programs it compiles at the same time. Logged
-    // at the latest when the window goes.
+    // It makes two contexts of its own. Asked for a while after the first
+    // frame, and made once the window is quiet: at once, it would hold up the
+    // first frames and strokes. Logged at the latest when the window goes.
     m_systemConfigDump = new MSystemConfigDump(this);
+    m_systemConfigDump->setBusy([this]() {
+        return m_view->canvas()->storage()->isLoading() || m_view->canvas()->strokeInProgress()
+            || QApplication::mouseButtons() != Qt::NoButton;
+    });
+    connect(m_view, &QOpenGLWidget::frameSwapped, m_systemConfigDump, &MSystemConfigDump::stir);
     auto firstFrame = std::make_shared<QMetaObject::Connection>();
     *firstFrame = connect(m_view, &QOpenGLWidget::frameSwapped, m_systemConfigDump, [dump = m_systemConfigDump, firstFrame]() {
         disconnect(*firstFrame);

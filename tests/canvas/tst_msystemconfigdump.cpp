@@ -23,16 +23,12 @@ class TestMSystemConfigDump : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QSurfaceFormat::setDefaultFormat(MOpenGL::defaultFormat());
-        QVERIFY(QOpenGLContext::supportsThreadedOpenGL());
-    }
+    void initTestCase() { QSurfaceFormat::setDefaultFormat(MOpenGL::defaultFormat()); }
 
-    // The window goes on at once: nothing of the dump is logged, and the
-    // context it works in is still current, until the lines come in; then
-    // they are the ones the dump logs in place, in their order, in one piece.
-    void linesComeInLaterAndWhole()
+    // Nothing of the dump is made while the window is busy or keeps drawing;
+    // at the first quiet moment it is made in place, on this thread, in one
+    // piece, and the context this thread works in is current again.
+    void madeAtTheFirstQuietMoment()
     {
         int from = MTestLogWatch::fileMessages().size();
         MOpenGL::dumpSystemConfig();
@@ -43,13 +39,23 @@ private slots:
         MTestGLContext context;
         QVERIFY(context.isValid());
         MSystemConfigDump dump;
+        bool busy = true;
+        dump.setBusy([&busy]() { return busy; });
         QSignalSpy logged(&dump, &MSystemConfigDump::logged);
         from = MTestLogWatch::fileMessages().size();
         dump.start();
-        QCOMPARE(QOpenGLContext::currentContext(), context.context());
+        const int look = MSystemConfigDump::lookIntervalMs;
+        QTest::qWait(4 * look);
+        QVERIFY(!dump.isLogged());
+        // Frames keep coming after the work is done.
+        busy = false;
+        for (int i = 0; i < 4; ++i) {
+            dump.stir();
+            QTest::qWait(look / 2);
+        }
         QVERIFY(!dump.isLogged());
         QVERIFY(dumpedSince(from).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(dump.isLogged(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(dump.isLogged(), 10 * look);
         QCOMPARE(logged.count(), 1);
         QCOMPARE(dumpedSince(from), inPlace);
         QCOMPARE(QOpenGLContext::currentContext(), context.context());
@@ -57,7 +63,9 @@ private slots:
         // Asked again, it says nothing more.
         dump.start();
         dump.finish();
+        QTest::qWait(3 * look);
         QCOMPARE(dumpedSince(from), inPlace);
+        QCOMPARE(logged.count(), 1);
     }
 
     // A window that goes before its first frame, or before the lines came
@@ -84,7 +92,6 @@ private slots:
                 QVERIFY(dump->isLogged());
             }
         }
-        // A queued hand-back of the gone dump must not log a second time.
         QCoreApplication::processEvents();
         const QStringList lines = dumpedSince(from);
         QCOMPARE(lines.count("Dump OpenGl card config"), 1);

@@ -2,6 +2,7 @@
 #include "menum.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
+#include "msystemconfigdump.h"
 #include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -416,6 +418,34 @@ private slots:
         QVERIFY(*furthestRead < canvas()->layers()->count() * 24 - 1);
         release();
         QTRY_VERIFY_WITH_TIMEOUT(!canvas()->storage()->isLoading(), 30000);
+    }
+
+    // The system description makes two contexts of its own: it waits for the
+    // tiles, and is then made once, with the window's context current again.
+    void systemDescribedOnceTheTilesAreIn()
+    {
+        auto *dump = window->findChild<MSystemConfigDump *>();
+        QVERIFY(dump);
+        const auto described = [](int from) {
+            return MTestLogWatch::fileMessages().mid(from).count(QStringLiteral("Dump OpenGl card config"));
+        };
+        const int from = MTestLogWatch::fileMessages().size();
+        bool loadingThen = true;
+        connect(dump, &MSystemConfigDump::logged, this, [&]() { loadingThen = canvas()->storage()->isLoading(); });
+        QVERIFY(!openHeldMural().isEmpty());
+        // Past the while after the first frame the description waits for.
+        QTest::qWait(4000);
+        QVERIFY(canvas()->storage()->isLoading());
+        QCOMPARE(described(from), 0);
+        release();
+        QTRY_COMPARE_WITH_TIMEOUT(described(from), 1, 30000);
+        QVERIFY(!loadingThen);
+        QVERIFY(!canvas()->storage()->isLoading());
+        QCOMPARE(MTestLogWatch::fileMessages().mid(from).filter(QStringLiteral("System error")), QStringList());
+        QSignalSpy frames(window->view(), &QOpenGLWidget::frameSwapped);
+        window->view()->update();
+        QTRY_VERIFY(frames.count() > 0);
+        QCOMPARE(described(from), 1);
     }
 
     // Quitting, closing or opening another document while tiles are still to
