@@ -8,7 +8,9 @@
 // beside writing the same bytes with the save's sync and rename. At the first
 // frame, while the tiles still come in, a key and a stroke's press are sent
 // to the view: how long the key took, how long until the next frame after the
-// press and until the press was handled, beside the same on no document.
+// press and until the press was handled, beside the same on no document. The
+// press waits for the load, and the view's own fit waits for its release, so
+// the document is also opened untouched: its idle is the open's own.
 // Rounds alternate; medians with their ranges, and the load average, are printed.
 //
 // Run under a display, e.g.: xvfb-run -a build/cc/bench/bench_bigdocument [runs]
@@ -128,10 +130,11 @@ bool animating(QWidget *view)
 class Watch : public QObject
 {
 public:
-    Watch(MMainWindow *window, int expectedTiles, const QString &savePath)
+    Watch(MMainWindow *window, int expectedTiles, const QString &savePath, bool probe)
         : m_window(window)
         , m_expectedTiles(expectedTiles)
         , m_savePath(savePath)
+        , m_probe(probe)
     {
         MWidget *view = window->view();
         connect(view, &QOpenGLWidget::frameSwapped, this, [this]() { onFrame(); });
@@ -175,7 +178,8 @@ private:
         if (!m_firstFrame && documentShown()) {
             m_firstFrame = true;
             report("frame", now() / 1e6);
-            QTimer::singleShot(0, this, [this]() { probeInput(); });
+            if (m_probe)
+                QTimer::singleShot(0, this, [this]() { probeInput(); });
         }
         updateReady();
         if (m_ready)
@@ -245,6 +249,7 @@ private:
     MMainWindow *m_window;
     int m_expectedTiles;
     QString m_savePath;
+    bool m_probe;
     QTimer m_poke;
     bool m_firstFrame = false;
     bool m_loaded = false;
@@ -255,11 +260,11 @@ private:
     bool m_framedSincePress = false;
 };
 
-int childApplication(const char *document, const char *savePath, int expectedTiles, char **argv)
+int childApplication(const char *document, const char *savePath, int expectedTiles, bool probe, char **argv)
 {
     onMainWindowShown([=](MMainWindow *window) {
         report("shown", now() / 1e6);
-        new Watch(window, expectedTiles, QString::fromLocal8Bit(savePath));
+        new Watch(window, expectedTiles, QString::fromLocal8Bit(savePath), probe);
     });
     static char *arguments[] = {argv[0], const_cast<char *>(document), nullptr};
     int count = document ? 2 : 1;
@@ -329,10 +334,13 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && std::strcmp(argv[1], "--child-make") == 0)
         return childMake(argc, argv);
+    const int tiles = (documentWidth / 500) * (documentHeight / 500) * layerCount;
     if (argc > 3 && std::strcmp(argv[1], "--child-document") == 0)
-        return childApplication(argv[2], argv[3], (documentWidth / 500) * (documentHeight / 500) * layerCount, argv);
+        return childApplication(argv[2], argv[3], tiles, true, argv);
+    if (argc > 3 && std::strcmp(argv[1], "--child-untouched") == 0)
+        return childApplication(argv[2], argv[3], tiles, false, argv);
     if (argc > 1 && std::strcmp(argv[1], "--child-empty") == 0)
-        return childApplication(nullptr, "", 0, argv);
+        return childApplication(nullptr, "", 0, true, argv);
 
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -368,13 +376,18 @@ int main(int argc, char **argv)
 
     Series emptyShown, emptyFrame, emptyIdle, emptyHwm, emptyKey, emptyPressFrame, emptyPressReturn;
     Series shown, frame, loaded, idle, repaint, save, hwm, write, key, pressFrame, pressReturn, toCome;
+    Series untouchedFrame, untouchedLoaded, untouchedIdle;
     for (int i = 0; i < runs; ++i) {
         Figures empty = runChild(program, {QStringLiteral("--child-empty")}, environment);
+        Figures untouched = runChild(program, {QStringLiteral("--child-untouched"), document, copy}, environment);
+        QFile::remove(copy);
         Figures full = runChild(program, {QStringLiteral("--child-document"), document, copy}, environment);
         const double written = BenchPlainFile::write(bytes, copy, MLayerDescription::TileBytes + 16);
         QFile::remove(copy);
-        if (empty.count("failed") || full.count("failed") || !full.count("save") || full["save"] < 0 || written < 0) {
-            std::fprintf(stderr, "run %d failed:%s%s%s%s\n", i + 1, empty.count("failed") ? " no document's run" : "",
+        if (empty.count("failed") || untouched.count("failed") || full.count("failed") || !full.count("save")
+            || full["save"] < 0 || written < 0) {
+            std::fprintf(stderr, "run %d failed:%s%s%s%s%s\n", i + 1, empty.count("failed") ? " no document's run" : "",
+                         untouched.count("failed") ? " untouched document's run" : "",
                          full.count("failed") ? " document's run" : "",
                          !full.count("save") || full["save"] < 0 ? " the document's save" : "",
                          written < 0 ? " the plain write" : "");
@@ -399,21 +412,30 @@ int main(int argc, char **argv)
         pressFrame.add(full["pressframe"]);
         pressReturn.add(full["pressreturn"]);
         toCome.add(full["loaded"] - full["frame"]);
-        std::fprintf(stderr, "run %d: empty frame %.0f ms, document frame %.0f ms, tiles in %.0f ms, idle %.0f ms, save %.0f ms\n",
-                     i + 1, empty["frame"], full["frame"], full["loaded"], full["idle"], full["save"]);
+        untouchedFrame.add(untouched["frame"]);
+        untouchedLoaded.add(untouched["loaded"]);
+        untouchedIdle.add(untouched["idle"]);
+        std::fprintf(stderr,
+                     "run %d: empty frame %.0f ms; untouched: tiles in %.0f ms, idle %.0f ms; with input: document "
+                     "frame %.0f ms, tiles in %.0f ms, idle %.0f ms, save %.0f ms\n",
+                     i + 1, empty["frame"], untouched["loaded"], untouched["idle"], full["frame"], full["loaded"],
+                     full["idle"], full["save"]);
     }
     std::printf("milliseconds from process start, median (range) of %d runs\n", runs);
     std::printf("  no document:  shown %s, first frame %s, idle %s, VmHWM %s MB\n", qPrintable(emptyShown.text()),
                 qPrintable(emptyFrame.text()), qPrintable(emptyIdle.text()), qPrintable(emptyHwm.text()));
-    std::printf("  document:     shown %s, first frame %s, all tiles in %s, idle %s, VmHWM %s MB\n",
+    std::printf("  document, untouched: first frame %s, all tiles in %s, idle %s\n", qPrintable(untouchedFrame.text()),
+                qPrintable(untouchedLoaded.text()), qPrintable(untouchedIdle.text()));
+    std::printf("  document, input at its first frame: shown %s, first frame %s, all tiles in %s, idle %s, VmHWM %s MB\n",
                 qPrintable(shown.text()), qPrintable(frame.text()), qPrintable(loaded.text()), qPrintable(idle.text()),
                 qPrintable(hwm.text()));
     std::printf("  one repaint of the document %s ms\n", qPrintable(repaint.text()));
     std::printf("  save %s ms; write + sync + rename of the same bytes %s ms\n", qPrintable(save.text()),
                 qPrintable(write.text()));
-    std::printf("  first frame / no document's first frame %.2f, idle / no document's idle %.2f, save / write %.2f\n",
-                frame.median() / emptyFrame.median(), idle.median() / emptyIdle.median(),
-                save.median() / write.median());
+    std::printf("  first frame / no document's first frame %.2f, idle / no document's idle: untouched %.2f, with "
+                "input %.2f; save / write %.2f\n",
+                frame.median() / emptyFrame.median(), untouchedIdle.median() / emptyIdle.median(),
+                idle.median() / emptyIdle.median(), save.median() / write.median());
     std::printf("  input at the first frame, tiles still to come for %s ms:\n", qPrintable(toCome.text()));
     std::printf("    a key answered after %s ms (no document %s)\n", qPrintable(key.text()), qPrintable(emptyKey.text()));
     std::printf("    a stroke's press: next frame after %s ms (no document %s), press handled after %s ms (no document %s)\n",
