@@ -16,6 +16,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,11 +34,22 @@ bool MLayerCache::Layer::operator==(const Layer &other) const
 
 bool MLayerCache::Key::operator==(const Key &other) const
 {
+    return sameButLayers(other) && layers == other.layers;
+}
+
+bool MLayerCache::Key::extends(const Key &other) const
+{
+    return layers.size() > other.layers.size() && sameButLayers(other)
+        && std::equal(other.layers.begin(), other.layers.end(), layers.begin());
+}
+
+bool MLayerCache::Key::sameButLayers(const Key &other) const
+{
     return matrix == other.matrix && size == other.size && viewport == other.viewport && painted == other.painted
         && smooth == other.smooth && matchLevel == other.matchLevel && background == other.background
         && paperType == other.paperType && paperColor == other.paperColor && paperRevision == other.paperRevision
         && showEmptyPaper == other.showEmptyPaper && clipToSelection == other.clipToSelection
-        && selectionRevision == other.selectionRevision && layers == other.layers;
+        && selectionRevision == other.selectionRevision;
 }
 
 MLayerCache::MLayerCache() = default;
@@ -93,16 +105,31 @@ bool MLayerCache::groupKey(MPaintParams *params, int first, int last, const QCol
     return true;
 }
 
-bool MLayerCache::ensure(Image &image, MPaintParams *params, const Key &key, bool build, bool below, int first,
-                         int last, const QColor &background)
+bool MLayerCache::ensure(Image &image, MPaintParams *params, const Key &key, bool build, bool extend, bool below,
+                         int first, int last, const QColor &background)
 {
     if (image.valid && image.target && image.key == key)
         return true;
+    QOpenGLExtraFunctions *f = params->context->extraFunctions();
+    MPaintEngine *engine = params->parts.paintEngine;
+    // The group gained layers over those in the image (a layer pasted over
+    // the current one, made current in its turn): they are drawn onto it,
+    // at once, since that costs no more than drawing them in the frame.
+    const int kept = image.key.layers.size();
+    if (extend && image.valid && image.target && key.extends(image.key)
+        && params->parts.layers->at(first + kept) == key.layers.at(kept).layer) {
+        const MGlStateGuard frame;
+        f->glBindFramebuffer(GL_FRAMEBUFFER, image.target->handle());
+        f->glDisable(GL_SCISSOR_TEST);
+        engine->renderLayerRange(params, first + kept, last);
+        params->makeCurrent();
+        image.key = key;
+        ++image.extensions;
+        return true;
+    }
     if (!build || key.size.isEmpty())
         return false;
     image.valid = false;
-    QOpenGLExtraFunctions *f = params->context->extraFunctions();
-    MPaintEngine *engine = params->parts.paintEngine;
     // Making a frame buffer object binds another: the frame's is put back.
     const MGlStateGuard frame;
     if (!image.target || image.target->size() != key.size) {
@@ -162,9 +189,9 @@ bool MLayerCache::draw(MPaintParams *params, const QColor &background, bool buil
     const bool buildBelow = belowPlain && building(m_below, belowKey);
     const bool buildAbove = abovePlain && building(m_above, aboveKey);
     const bool haveBelow =
-        belowPlain && ensure(m_below, params, belowKey, buildBelow, true, 0, current - 1, background);
+        belowPlain && ensure(m_below, params, belowKey, buildBelow, build, true, 0, current - 1, background);
     const bool haveAbove =
-        abovePlain && ensure(m_above, params, aboveKey, buildAbove, false, current + 1, last, background);
+        abovePlain && ensure(m_above, params, aboveKey, buildAbove, build, false, current + 1, last, background);
     if (!haveBelow && !haveAbove)
         return false;
     ++m_imageFrames;

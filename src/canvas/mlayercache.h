@@ -19,8 +19,9 @@ class QOpenGLFramebufferObject;
 // layers. The layer worked on is the stroke's while a stroke is under way,
 // the current one otherwise. An image is made again whenever anything it
 // shows differs from what it was made of: a layer's pixels, visibility,
-// opacity, effect or order, the paper, the view. A group with a layer drawn
-// by an effect is drawn layer by layer, as without the images.
+// opacity, effect or order, the paper, the view; layers added over those it
+// shows are drawn onto it instead. A group with a layer drawn by an effect is
+// drawn layer by layer, as without the images.
 // Needs the view's context current.
 class MLayerCache
 {
@@ -31,18 +32,21 @@ public:
     // Draws the document for a view frame through the images into the frame
     // buffer bound now; false, with nothing drawn, when no image applies
     // (a time line, tiled copies) and the caller draws it all. With build
-    // false, missing or outdated images are not made: the group is drawn
-    // layer by layer this time. Between strokes an image is made only for
-    // what the frame before showed too: a pan or a zoom, which changes every
-    // frame, would make one per frame for nothing.
+    // false, missing or outdated images are not made nor given layers: the
+    // group is drawn layer by layer this time. Between strokes an image is
+    // made only for what the frame before showed too: a pan or a zoom, which
+    // changes every frame, would make one per frame for nothing. An image
+    // whose group only gained layers over it is given them at once.
     bool draw(MPaintParams *params, const QColor &background, bool build);
     // Forgets both images (their GL objects go under the current context)
     // and the frames seen: the next frame between strokes draws every layer.
     void release();
 
-    // Images made since construction, for the tests: below, above.
+    // Images made since construction, for the tests: below, above; and
+    // images given the layers their group gained over them.
     int belowBuilds() const { return m_below.builds; }
     int aboveBuilds() const { return m_above.builds; }
+    int extensions() const { return m_below.extensions + m_above.extensions; }
     // Frames drawn through an image since construction, for the tests.
     int imageFrames() const { return m_imageFrames; }
 
@@ -77,6 +81,9 @@ private:
         QVector<Layer> layers;
         bool operator==(const Key &other) const;
         bool operator!=(const Key &other) const { return !(*this == other); }
+        // The same view and the layers of other, with more over them.
+        bool extends(const Key &other) const;
+        bool sameButLayers(const Key &other) const;
     };
     struct Image
     {
@@ -86,13 +93,16 @@ private:
         Key seen;
         bool valid = false;
         int builds = 0;
+        int extensions = 0;
     };
 
     // The key of rows first to last; false when one of them is drawn by an effect.
     static bool groupKey(MPaintParams *params, int first, int last, const QColor &background, bool paper,
                          Key &key);
-    bool ensure(Image &image, MPaintParams *params, const Key &key, bool build, bool below, int first, int last,
-                const QColor &background);
+    // With build, a missing or outdated image is made; with extend, an image
+    // whose group gained layers over it is given them.
+    bool ensure(Image &image, MPaintParams *params, const Key &key, bool build, bool extend, bool below, int first,
+                int last, const QColor &background);
 
     Image m_below;
     Image m_above;

@@ -160,12 +160,13 @@ private slots:
             c->layerEdits()->moveUpLayer(4);
             c->layers()->setCurrentRow(2);
         }) << 0 << 1;
+        // Drawn onto the image over the stroke rather than making it again.
         QTest::newRow("a layer added on top") << Change([](MCanvas *c, MTransform *) {
             const int current = c->layers()->currentRow();
             c->layerEdits()->appendLayer();
             paintRect(c->layers()->at(c->layers()->count() - 1), QRect(-500, -400, 400, 300), qRgba(0, 0, 0, 160));
             c->layers()->setCurrentRow(current);
-        }) << 0 << 1;
+        }) << 0 << 0;
         // The same layers over the stroke's, one row lower.
         QTest::newRow("a lower layer removed") << Change([](MCanvas *c, MTransform *) {
             c->layerEdits()->removeLayer(0);
@@ -174,8 +175,9 @@ private slots:
         // The stroke stays on its layer whichever layer is current.
         QTest::newRow("another current layer")
             << Change([](MCanvas *c, MTransform *) { c->layers()->setCurrentRow(4); }) << 0 << 0;
+        // The layer it passed goes onto the image under it.
         QTest::newRow("the stroke's layer moved up")
-            << Change([](MCanvas *c, MTransform *) { c->layerEdits()->moveUpLayer(2); }) << 1 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layerEdits()->moveUpLayer(2); }) << 0 << 1;
         QTest::newRow("the paper's colour")
             << Change([](MCanvas *c, MTransform *) { c->paper()->setPaperColor(QColor(200, 220, 255)); }) << 1 << 0;
         QTest::newRow("no paper")
@@ -270,11 +272,13 @@ private slots:
         QCOMPARE(cache->belowBuilds(), 1);
         QCOMPARE(cache->aboveBuilds(), 1);
 
-        // Another current layer splits the layers elsewhere.
+        // Another current layer splits the layers elsewhere; the two layers
+        // it went past go onto the image under it.
         canvas->layers()->setCurrentRow(4);
         frame(true);
         QCOMPARE_IMAGES(frame(true), frame(false), 2);
-        QCOMPARE(cache->belowBuilds(), 2);
+        QCOMPARE(cache->belowBuilds(), 1);
+        QCOMPARE(cache->extensions(), 1);
         QCOMPARE(cache->aboveBuilds(), 2);
     }
 };

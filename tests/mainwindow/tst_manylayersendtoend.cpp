@@ -124,13 +124,14 @@ private slots:
                    return true;
                }}
             << 0 << 0;
-        // The new layer goes on top: the layers under it are made into an image again.
+        // The new layer goes on top: the image under it is given the layer
+        // that was current, not made again.
         QTest::newRow("paste in new layer") << Step{[](MMainWindow *w) {
             QImage picture(500, 400, QImage::Format_ARGB32_Premultiplied);
             picture.fill(QColor(200, 30, 60));
             QGuiApplication::clipboard()->setImage(picture);
             return MTestMainWindow::trigger(w, "actionPasteInNewLayer");
-        }} << 1 << 0;
+        }} << 0 << 0;
         QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 1 << 1;
         QTest::newRow("its stroke") << Step{[](MMainWindow *w) {
             return MTestMainWindow::drag(w->view(), QPointF(-900, 500), QPointF(900, -450), 30);
