@@ -10,6 +10,7 @@
 #include "mpaper.h"
 #include "msettings.h"
 #include "mtexturelayer.h"
+#include "mthumbnailcache.h"
 #include "mtransform.h"
 #include "mviewport.h"
 
@@ -45,11 +46,14 @@ MLayerListControl::MLayerListControl(MViewPort *view)
     , m_position(MSettings::instance()->thumbnailPosition())
     , m_fit(new MTransform(this))
     , m_vao(new QOpenGLVertexArrayObject(this))
+    , m_thumbnails(std::make_unique<MThumbnailCache>())
 {
     if (MLayerStack *stack = layers())
         connect(stack, &MLayerStack::currentRowChanged, this, &MLayerListControl::ensureVisible);
     connect(MSettings::instance(), &MSettings::thumbnailPositionChanged, this, &MLayerListControl::setPosition);
 }
+
+MLayerListControl::~MLayerListControl() = default;
 
 const MDocumentParts *MLayerListControl::parts() const
 {
@@ -188,6 +192,7 @@ void MLayerListControl::paintGL()
     const QRectF painted = documentParts.paper->paintedRect();
     const auto *widget = qobject_cast<const QWidget *>(m_viewObject.data());
     const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    const int viewHeight = int(std::lround(view()->viewRect().height() * ratio));
     for (int i = stack->count() - 1; i >= 0; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
@@ -214,8 +219,13 @@ void MLayerListControl::paintGL()
         params.underLayer = stack->at(i - 1);
         params.setProgramName(QStringLiteral("basic"));
         params.opacity = 1.0;
-        engine->applyProgram(&params);
+        const QRect pixels(QPoint(int(std::floor(square.left() * ratio)), int(std::floor(square.top() * ratio))),
+                           QPoint(int(std::ceil(square.right() * ratio)) - 1,
+                                  int(std::ceil(square.bottom() * ratio)) - 1));
+        if (!m_thumbnails->draw(&params, m_fit, pixels, viewHeight))
+            engine->applyProgram(&params);
     }
+    m_thumbnails->endFrame();
 }
 
 void MLayerListControl::paint(QPainter *painter)

@@ -4,8 +4,11 @@
 
 #include <QPointer>
 
+#include <memory>
+
 struct MDocumentParts;
 class MLayerStack;
+class MThumbnailCache;
 class MTransform;
 class MViewPort;
 class QOpenGLVertexArrayObject;
@@ -21,6 +24,10 @@ public:
     enum Icon { VisibilityIcon, LockIcon, EditIcon };
 
     explicit MLayerListControl(MViewPort *view);
+    ~MLayerListControl() override;
+
+    // The thumbnails' images, for the tests.
+    MThumbnailCache *thumbnails() const { return m_thumbnails.get(); }
 
     int offset() const { return m_offset; }
     int position() const { return m_position; }
@@ -75,6 +82,7 @@ private:
     QPointF m_lastPosition;
     MTransform *m_fit;
     QOpenGLVertexArrayObject *m_vao;
+    std::unique_ptr<MThumbnailCache> m_thumbnails;
 
     static constexpr double margin = 3.0;
     static constexpr double iconSize = 16.0;

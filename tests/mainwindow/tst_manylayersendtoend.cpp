@@ -2,11 +2,14 @@
 // current layer alone (a stroke, hiding it, undo) draws the layers under and
 // over it from images of them, as a stroke does while held, so that it costs
 // the same whatever the number of layers; a step that changes another layer
-// makes only the image that shows it again. Every frame equals one drawn
-// layer by layer, within a level or two where the upper layers overlap.
+// makes only the image that shows it again. The layer strip's thumbnails
+// come from images too: a step makes again only the thumbnail of the layer
+// whose pixels it changed. Every frame equals one drawn layer by layer,
+// within a level or two where the upper layers overlap.
 
 #include "mcanvas.h"
 #include "mlayercache.h"
+#include "mlayerlistcontrol.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mtestcanvas.h"
@@ -14,6 +17,7 @@
 #include "mtestmainwindow.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mthumbnailcache.h"
 #include "mtool.h"
 #include "mtools.h"
 #include "mundostack.h"
@@ -52,6 +56,11 @@ class TestManyLayersEndToEnd : public QObject
     MWidget *view() const { return m_window->view(); }
     MCanvas *canvas() const { return view()->canvas(); }
     MLayerCache *cache() const { return view()->layerCache(); }
+    MThumbnailCache *thumbnails() const
+    {
+        auto *strip = view()->findChild<MLayerListControl *>();
+        return strip ? strip->thumbnails() : nullptr;
+    }
 
     // One more frame of the view, as any repaint makes one.
     bool nextFrame()
@@ -88,6 +97,7 @@ private slots:
         QVERIFY(nextFrame());
         QVERIFY(nextFrame());
         QVERIFY(cache());
+        QVERIFY(thumbnails());
     }
 
     void cleanupTestCase()
@@ -104,17 +114,19 @@ private slots:
         QTest::addColumn<Step>("step");
         QTest::addColumn<int>("belowBuilds");
         QTest::addColumn<int>("aboveBuilds");
+        // -1: not counted (the strip scrolls, and rows come into view).
+        QTest::addColumn<int>("thumbnailBuilds");
         const auto action = [](const char *name) {
             return Step{[name](MMainWindow *w) { return MTestMainWindow::trigger(w, name); }};
         };
         QTest::newRow("a stroke on the current layer") << Step{[](MMainWindow *w) {
             w->tools()->activate(MTool::BrushTool, true);
             return MTestMainWindow::drag(w->view(), QPointF(-900, -500), QPointF(900, 450), 30);
-        }} << 0 << 0;
-        QTest::newRow("the current layer hidden") << action("actionShowLayer") << 0 << 0;
-        QTest::newRow("shown again") << action("actionShowLayer") << 0 << 0;
-        QTest::newRow("undo") << action("actionUndo") << 0 << 0;
-        QTest::newRow("redo") << action("actionRedo") << 0 << 0;
+        }} << 0 << 0 << 1;
+        QTest::newRow("the current layer hidden") << action("actionShowLayer") << 0 << 0 << 0;
+        QTest::newRow("shown again") << action("actionShowLayer") << 0 << 0 << 0;
+        QTest::newRow("undo") << action("actionUndo") << 0 << 0 << 0;
+        QTest::newRow("redo") << action("actionRedo") << 0 << 0 << 0;
         QTest::newRow("undo of the stroke")
             << Step{[](MMainWindow *w) {
                    for (int i = 0; i < 3; ++i) {
@@ -123,7 +135,7 @@ private slots:
                    }
                    return true;
                }}
-            << 0 << 0;
+            << 0 << 0 << 1;
         // The new layer goes on top: the image under it is given the layer
         // that was current, not made again.
         QTest::newRow("paste in new layer") << Step{[](MMainWindow *w) {
@@ -131,11 +143,11 @@ private slots:
             picture.fill(QColor(200, 30, 60));
             QGuiApplication::clipboard()->setImage(picture);
             return MTestMainWindow::trigger(w, "actionPasteInNewLayer");
-        }} << 0 << 0;
-        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 1 << 1;
+        }} << 0 << 0 << -1;
+        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 1 << 1 << 0;
         QTest::newRow("its stroke") << Step{[](MMainWindow *w) {
             return MTestMainWindow::drag(w->view(), QPointF(-900, 500), QPointF(900, -450), 30);
-        }} << 0 << 0;
+        }} << 0 << 0 << 1;
     }
 
     void stepDrawsTheOtherLayersFromImages()
@@ -143,12 +155,14 @@ private slots:
         QFETCH(Step, step);
         QFETCH(int, belowBuilds);
         QFETCH(int, aboveBuilds);
+        QFETCH(int, thumbnailBuilds);
         QVERIFY(MTestMainWindow::focusView(view()));
         // The images of what the row before left, made.
         QVERIFY(nextFrame());
         QVERIFY(nextFrame());
         const int below = cache()->belowBuilds();
         const int above = cache()->aboveBuilds();
+        const int thumbnailsBefore = thumbnails()->builds();
         const QImage before = view()->grabFramebuffer();
         QVERIFY(step.act(m_window.get()));
         QTRY_VERIFY(!canvas()->strokeInProgress());
@@ -159,15 +173,20 @@ private slots:
         QVERIFY(cache()->imageFrames() > frames);
         QCOMPARE(cache()->belowBuilds() - below, belowBuilds);
         QCOMPARE(cache()->aboveBuilds() - above, aboveBuilds);
+        if (thumbnailBuilds >= 0)
+            QCOMPARE(thumbnails()->builds() - thumbnailsBefore, thumbnailBuilds);
 
         const QImage shown = view()->grabFramebuffer();
         QVERIFY(shown != before);
         MTestScreenshot::keep(shown, QStringLiteral("manylayers-%1.png").arg(QTest::currentDataTag()));
         view()->makeCurrent();
         cache()->release();
+        thumbnails()->release();
         const int imageFrames = cache()->imageFrames();
+        const int thumbnailsMade = thumbnails()->builds();
         const QImage drawn = view()->grabFramebuffer();
         QCOMPARE(cache()->imageFrames(), imageFrames);
+        QCOMPARE(thumbnails()->builds(), thumbnailsMade);
         QCOMPARE_IMAGES(shown, drawn, 2);
     }
 };
