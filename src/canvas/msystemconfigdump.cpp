@@ -1,5 +1,7 @@
 #include "msystemconfigdump.h"
 
+#include "mopengl.h"
+
 MSystemConfigDump::MSystemConfigDump(QObject *parent)
     : QObject(parent)
 {

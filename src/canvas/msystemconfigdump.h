@@ -1,7 +1,5 @@
 #pragma once
 
-#include "mopengl.h"
-
 #include <QObject>
 #include <QTimer>
 

@@ -33,6 +33,8 @@ public slots:
     // The area the control covers, in view coordinates.
     virtual QRectF rect();
     virtual void paintGL();
+    // Lets go of what paintGL kept in the view's context, which is current.
+    virtual void releaseGL() {}
     virtual void paint(QPainter *painter);
     virtual bool wheelEvent(QWheelEvent *e);
     virtual bool mousePressEvent(MEvent *e);

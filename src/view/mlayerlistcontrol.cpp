@@ -228,6 +228,11 @@ void MLayerListControl::paintGL()
     m_thumbnails->endFrame();
 }
 
+void MLayerListControl::releaseGL()
+{
+    m_thumbnails->release();
+}
+
 void MLayerListControl::paint(QPainter *painter)
 {
     MLayerStack *stack = layers();

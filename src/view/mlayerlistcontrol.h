@@ -51,6 +51,7 @@ public slots:
 
     QRectF rect() override;
     void paintGL() override;
+    void releaseGL() override;
     void paint(QPainter *painter) override;
     bool updateCursor(const QPointF &viewPosition) override;
     bool mousePressEvent(MEvent *e) override;

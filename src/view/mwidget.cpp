@@ -362,6 +362,8 @@ void MWidget::shutDown()
         m_vertexBuffer->buffer().destroy();
     m_frameTarget->release();
     m_composer->release();
+    for (MControl *control : qAsConst(m_controls))
+        control->releaseGL();
     if (QOpenGLContext *c = context())
         c->functions()->glFinish();
     m_canvas->shutDown();
