@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -431,7 +432,10 @@ private slots:
         };
         const int from = MTestLogWatch::fileMessages().size();
         bool loadingThen = true;
-        connect(dump, &MSystemConfigDump::logged, this, [&]() { loadingThen = canvas()->storage()->isLoading(); });
+        const QMetaObject::Connection watch =
+            connect(dump, &MSystemConfigDump::logged, this, [&]() { loadingThen = canvas()->storage()->isLoading(); });
+        // The window, going after a failed check, logs it then.
+        const auto unwatch = qScopeGuard([&]() { disconnect(watch); });
         QVERIFY(!openHeldMural().isEmpty());
         // Past the while after the first frame the description waits for.
         QTest::qWait(4000);
