@@ -11,20 +11,12 @@
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
-#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-double pixelRatio(const MPaintParams *params)
-{
-    return params->useDevicePixelRatio && qApp ? qApp->devicePixelRatio() : 1.0;
-}
-} // namespace
 
 bool MLayerCache::Layer::operator==(const Layer &other) const
 {
@@ -69,7 +61,7 @@ bool MLayerCache::groupKey(MPaintParams *params, int first, int last, const QCol
                            Key &key)
 {
     const MDocumentParts &parts = params->parts;
-    const double ratio = pixelRatio(params);
+    const double ratio = params->pixelRatio();
     key.matrix = params->transform->matrix();
     key.viewport = params->viewport;
     key.size = QSize(int(std::ceil(params->viewport.width() * ratio)),

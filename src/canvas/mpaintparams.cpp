@@ -1,5 +1,6 @@
 #include "mpaintparams.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 
 MPaintParams::MPaintParams(QObject *parent)
@@ -33,6 +34,11 @@ void MPaintParams::reset()
     limitEffectTime = false;
     showEmptyPaper = false;
     showTiling = false;
+}
+
+double MPaintParams::pixelRatio() const
+{
+    return useDevicePixelRatio && qApp ? qApp->devicePixelRatio() : 1.0;
 }
 
 bool MPaintParams::makeCurrent()

@@ -26,6 +26,8 @@ public:
     void setProgramName(const QString &name) { m_programName = name; }
     // Makes the context current on its own surface; false without either.
     bool makeCurrent();
+    // Device pixels to a logical pixel of the viewport.
+    double pixelRatio() const;
 
     QOpenGLContext *context = nullptr;
     // The document drawn, by its parts.

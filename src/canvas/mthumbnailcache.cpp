@@ -6,20 +6,12 @@
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
-#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-double pixelRatio(const MPaintParams *params)
-{
-    return params->useDevicePixelRatio && qApp ? qApp->devicePixelRatio() : 1.0;
-}
-} // namespace
 
 bool MThumbnailCache::Key::operator==(const Key &other) const
 {
@@ -40,7 +32,7 @@ bool MThumbnailCache::draw(MPaintParams *params, MTransform *fit, const QRect &p
 {
     if (!params || !params->layer || !fit || !params->context || !params->parts.isValid() || pixels.isEmpty())
         return false;
-    const double ratio = pixelRatio(params);
+    const double ratio = params->pixelRatio();
     MTransform imageFit;
     imageFit.assign(*fit);
     imageFit.translate(-QPointF(pixels.topLeft()) / ratio);
@@ -91,7 +83,7 @@ bool MThumbnailCache::build(Image &image, MPaintParams *params, MTransform *imag
     f->glDisable(GL_SCISSOR_TEST);
     f->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     f->glClear(GL_COLOR_BUFFER_BIT);
-    const double ratio = pixelRatio(params);
+    const double ratio = params->pixelRatio();
     const QRectF viewport = params->viewport;
     MTransform *transform = params->transform;
     params->viewport = QRectF(0, 0, pixels.width() / ratio, pixels.height() / ratio);

@@ -22,8 +22,8 @@ class QOpenGLFramebufferObject;
 class MThumbnailCache
 {
 public:
-    // Images kept for layers not shown in the last frame, the least
-    // recently shown dropped first.
+    // Images kept at most (more while more thumbnails show at once), the
+    // least recently shown dropped first.
     static constexpr int kept = 64;
 
     MThumbnailCache();
