@@ -235,6 +235,10 @@ private slots:
         }
         MTestFolder folder;
         MTestOtherProgram other;
+        // The C library keeps the stacks of threads that ended for new ones:
+        // a save or an open would start its thread in one of them, and the
+        // limit's room would not be all the room there is.
+        other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
         QVERIFY(other.start(QStringLiteral("underAMemoryLimitSaveAndOpenAreRefusedInWords"), QString(), folder.path()));
         QString output;
         QVERIFY2(other.passes(300000, output), qPrintable(output));

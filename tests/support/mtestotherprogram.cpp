@@ -47,6 +47,7 @@ bool MTestOtherProgram::start(const QString &function, const QString &tag, const
         environment.insert(variables.at(i), path);
     }
     environment.insert(QString::fromLatin1(kSharedVariable), folder);
+    environment.insert(m_variables);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_root.filePath(QStringLiteral("home")));
     m_process.setProcessChannelMode(QProcess::MergedChannels);

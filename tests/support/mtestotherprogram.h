@@ -23,6 +23,8 @@ public:
     // The folder the test gave the other run; empty outside it.
     static QString sharedFolder();
 
+    // A variable the other run's environment is given, set before start().
+    void setVariable(const QString &name, const QString &value) { m_variables.insert(name, value); }
     // Starts "function:tag" with the folder shared; false when it did not start.
     bool start(const QString &function, const QString &tag, const QString &folder);
     // Whether it ended within the time and passed; its output in output.
@@ -33,5 +35,6 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QProcessEnvironment m_variables;
     QProcess m_process;
 };
