@@ -11,6 +11,7 @@
 #include <QOpenGLFramebufferObject>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 bool MThumbnailCache::Key::operator==(const Key &other) const
@@ -99,6 +100,9 @@ bool MThumbnailCache::build(Image &image, MPaintParams *params, MTransform *imag
 
 void MThumbnailCache::endFrame()
 {
+    // A layer removed, or its document closed, takes its image along.
+    for (auto i = m_images.begin(); i != m_images.end();)
+        i = i->second.layer ? std::next(i) : m_images.erase(i);
     if (m_images.size() > size_t(kept)) {
         std::vector<quint64> frames;
         frames.reserve(m_images.size());

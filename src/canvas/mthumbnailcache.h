@@ -34,13 +34,15 @@ public:
     // through its image into the frame buffer bound now; false, with nothing
     // drawn, when the caller is to draw it itself this time.
     bool draw(MPaintParams *params, MTransform *fit, const QRect &pixels, int viewHeight);
-    // After the frame's thumbnails: drops what is past the limit.
+    // After the frame's thumbnails: drops the images of layers gone, and
+    // what is past the limit.
     void endFrame();
     // Forgets every image (their GL objects go under the current context).
     void release();
 
-    // Images made since construction, for the tests.
+    // Images made since construction, and those kept now, for the tests.
     int builds() const { return m_builds; }
+    int images() const { return int(m_images.size()); }
 
 private:
     struct Key

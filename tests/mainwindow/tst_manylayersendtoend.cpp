@@ -189,6 +189,19 @@ private slots:
         QCOMPARE(thumbnails()->builds(), thumbnailsMade);
         QCOMPARE_IMAGES(shown, drawn, 2);
     }
+
+    // The thumbnails of a document closed go with it, whatever the limit.
+    void aNewDocumentKeepsNoThumbnailOfTheOld()
+    {
+        QVERIFY(nextFrame());
+        QVERIFY(nextFrame());
+        QVERIFY2(thumbnails()->images() > 5, qPrintable(QString::number(thumbnails()->images())));
+        QVERIFY(MTestMainWindow::newDocument(m_window.get(), QSize(800, 600)));
+        QVERIFY(nextFrame());
+        QVERIFY(nextFrame());
+        QCOMPARE(canvas()->layers()->count(), 1);
+        QVERIFY2(thumbnails()->images() <= 1, qPrintable(QString::number(thumbnails()->images())));
+    }
 };
 
 QTEST_MAIN(TestManyLayersEndToEnd)
