@@ -612,7 +612,8 @@ void MGpuDevice::fillTile(MTextureTile *tile, MTextureTile *selectionTile, const
 
 void MGpuDevice::renderEffectToTexture(MTextureTile *tile, MTextureLayer *layer, MTextureLayer *under,
                                        QOpenGLTexture *output, int srcFactor, int dstFactor,
-                                       const QString &programName, double opacity, double strokeOpacity)
+                                       const QString &programName, double opacity, double strokeOpacity,
+                                       bool withinSelection)
 {
     if (!m_ready)
         return;
@@ -679,7 +680,7 @@ void MGpuDevice::renderEffectToTexture(MTextureTile *tile, MTextureLayer *layer,
             bindStandard(paper->textureId(), "f_paperTexture");
     }
     bindStandard(layerTextureAt(stroke, centre), "f_strokeLayerTexture");
-    program->setUniformValue("f_clipToSelection", m_sources.selection->clipsEffects() && layer->hasShader());
+    program->setUniformValue("f_clipToSelection", withinSelection && m_sources.selection->hasSelection());
     bindStandard(layerTextureAt(m_sources.selection->layer(), centre), "f_selectionLayerTexture");
     if (effect) {
         for (int i = 0; i < effect->textureCount(); ++i) {

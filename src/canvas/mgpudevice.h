@@ -150,10 +150,11 @@ public:
                   const QString &programName, double opacity, const QRect &area = QRect());
     void fillTile(MTextureTile *tile, MTextureTile *selectionTile, const QColor &color, const QString &programName,
                   bool clipToSelection);
-    // The effect of layer, which lies on below, drawn for its tile into output.
+    // The effect of layer, which lies on below, drawn for its tile into output;
+    // kept to the selection when a step changes only what it holds.
     void renderEffectToTexture(MTextureTile *tile, MTextureLayer *layer, MTextureLayer *below, QOpenGLTexture *output,
                                int srcFactor, int dstFactor, const QString &programName, double opacity,
-                               double strokeOpacity);
+                               double strokeOpacity, bool withinSelection = false);
     void renderEffectToTile(MTextureTile *tile, MTextureLayer *layer, MTextureLayer *below, int srcFactor,
                             int dstFactor, const QString &programName, double opacity, double strokeOpacity);
 

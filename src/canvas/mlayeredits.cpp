@@ -325,6 +325,10 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     const double lowerOpacity = below->visible() || bothHidden ? below->opacity() : 0.0;
     const double upperOpacity = above->visible() || bothHidden ? above->opacity() : 0.0;
     flushStrokesAndMakeCurrent();
+    // The layers are merged whole, as they are shown: the selection keeps
+    // no tile pass of the merge to itself, the effects' among them.
+    const bool clipStroke = m_parts.selection->clipStroke();
+    m_parts.selection->setClipStrokeSilently(false);
     m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Merge layer"));
     // The merged pixels show what the effects showed. The upper one first:
     // its effect may read the lower layer as it is shown under it, raw.
@@ -336,7 +340,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
             continue;
         const QString unusable = m_parts.programs->unusableLayerEffect(layer);
         if (unusable.isEmpty())
-            bakeEffect(row);
+            bakeEffect(row, false);
         else
             dropped << unusable;
     }
@@ -392,6 +396,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     if (at(upper))
         m_parts.history->push(new MCommandRemoveLayer(m_parts, upper));
     m_parts.history->endMacro();
+    m_parts.selection->setClipStrokeSilently(clipStroke);
     updateThumbnail(m_parts.layers->indexOf(below));
     refresh();
 }
@@ -412,7 +417,7 @@ void MLayerEdits::previousLayer()
     m_parts.layers->setCurrentRow(row > 0 ? row - 1 : count() - 1);
 }
 
-bool MLayerEdits::bakeEffect(int row)
+bool MLayerEdits::bakeEffect(int row, bool withinSelection)
 {
     MTextureLayer *layer = at(row);
     clearStrokeLayer();
@@ -427,7 +432,7 @@ bool MLayerEdits::bakeEffect(int row)
             continue;
         strokeTile->markSubTiles(QRectF(textureRect));
         m_parts.device->renderEffectToTexture(tile, layer, at(row - 1), strokeTile->texture(), GL_ONE, GL_ZERO,
-                                              layer->shaderId(), 1.0, 1.0);
+                                              layer->shaderId(), 1.0, 1.0, withinSelection);
         if (m_parts.history->push(new MCommandUpdateTile(m_parts, row, tile, strokeTile, 1.0, false, true)))
             ++recorded;
         strokeTile->resetUndoLayer();
@@ -643,7 +648,7 @@ bool MLayerEdits::applyEffect()
     }
     flushStrokesAndMakeCurrent();
     m_parts.history->beginMacro(step);
-    const bool recorded = bakeEffect(row);
+    const bool recorded = bakeEffect(row, true);
     m_parts.history->endMacro();
     refresh();
     return recorded;

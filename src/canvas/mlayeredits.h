@@ -120,8 +120,9 @@ private:
     // dropped, and the painter told why.
     void refusePaste(const QString &step, const QString &failure);
     // The effect of the layer at row drawn into its pixels and taken off,
-    // recorded in the open macro; true when a tile changed.
-    bool bakeEffect(int row);
+    // recorded in the open macro; true when a tile changed. Within the
+    // selection, the pixels outside it stay as they were.
+    bool bakeEffect(int row, bool withinSelection);
     // The effect of that id in the library the document draws with.
     MShader *findEffect(const QString &id) const;
     // Sets a flag property on the layers that pass, as one undo step.

@@ -363,7 +363,9 @@ void MPaintEngine::applyProgram(MPaintParams *params)
     const QRect bottomRight = tileRect(painted.bottomRight(), size, border);
     const double inset = double(border) / size;
     const QRectF inner(inset, inset, 1.0 - 2.0 * inset, 1.0 - 2.0 * inset);
-    const bool clipToSelection = params->clipToSelection || (parts.selection->clipsEffects() && layer->hasShader());
+    // A layer is shown whole, its effect with it: the selection limits what
+    // a step changes, never what is drawn.
+    const bool clipToSelection = params->clipToSelection;
     MTextureLayer *stroke = parts.strokeLayer;
     const unsigned int paperId = paper && m_paperUpToDate ? m_paperTexture->textureId() : 0;
     // The canvas area the viewport shows (a bounding box when rotated): a

@@ -21,9 +21,6 @@ public:
     bool clipStroke() const { return m_clipStroke; }
     // Painting is kept inside the selection.
     bool clipToSelection() const { return m_clipStroke && m_hasSelection; }
-    // An effect, shown or applied, is kept inside the selection whenever
-    // there is one: the flag is the strokes' and the pastes' own.
-    bool clipsEffects() const { return m_hasSelection; }
 
     // The outline, and whether there is a selection, follow the path; the
     // layer is the caller's to redraw.

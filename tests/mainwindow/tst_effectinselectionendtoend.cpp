@@ -1,39 +1,40 @@
 // Invert previewed and applied with a rectangle selection in the real window,
 // on a layer covered in one colour, after each kind of change a painter may
-// have made before: the view shows the effect inside the selection only, and
-// the applied layer is inverted inside it and untouched outside, whatever
-// came before.
+// have made before: the view shows the effect over the whole layer, and the
+// applied layer is inverted inside the selection and untouched outside,
+// whatever came before. The selection never changes how a layer is shown:
+// the view and File > Export as image show a live effect, of the current
+// layer or of one under it, the same with a selection as without, and a
+// merge takes the effect over the whole layer.
 
 #include "mcanvas.h"
+#include "mgeometry.h"
 #include "mgradienttool.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "mselection.h"
 #include "mshader.h"
 #include "mshaderlist.h"
-#include "mshaderwidget.h"
 #include "mshapetool.h"
-#include "mtesteffectlist.h"
+#include "mtestcanvas.h"
+#include "mtestexportdialog.h"
 #include "mtestfolder.h"
 #include "mtestmainwindow.h"
-#include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
 #include "mtestpixels.h"
 #include "mtestscreenshot.h"
 #include "mtexttool.h"
 #include "mtexturelayer.h"
 #include "mtools.h"
+#include "mtransform.h"
 #include "mundostack.h"
+#include "mviewcaption.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDialog>
-#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -44,6 +45,10 @@ const QColor kCover(200, 120, 40);
 // may be partly selected.
 const QRectF kSelected(-100, -60, 200, 120);
 constexpr int kEdge = 2;
+// A dark page, and a small rectangle selected on it.
+constexpr int kPage = 1000;
+const QColor kDark(40, 40, 40);
+const QRectF kSmall(-150, -100, 260, 180);
 } // namespace
 
 class TestEffectInSelectionEndToEnd : public MTestPaintingRig
@@ -110,16 +115,23 @@ private:
     // Invert chosen in the effect list and kept on the layer from its settings.
     bool previewInvert()
     {
-        MMainWindow *window = m_painting.window();
-        window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
-        if (!MTestEffectList::click(window->shaderWidget()->tableView(), QStringLiteral("invert")).isValid())
-            return false;
-        bool played = false;
-        MTestModalDriver::onNextDialog("DShaderParams", [](QDialog *dialog) {
-            dialog->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
-        }, &played);
-        action("actionPreviewShader")->trigger();
-        return played && canvas()->layers()->current()->hasShader();
+        return previewEffect(QStringLiteral("invert")) && canvas()->layers()->current()->hasShader();
+    }
+
+    // The view's frame once the changes queued for it are drawn.
+    QImage shown() const
+    {
+        QCoreApplication::processEvents();
+        return view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // File > Export as image of every layer over the paper, not limited to a selection.
+    bool exportImage(const QString &path)
+    {
+        return MTestExportDialog::exportTo(m_painting.window(), path,
+                                           {{QStringLiteral("cbLimitToSelection"), false},
+                                            {QStringLiteral("cbExportPaper"), true},
+                                            {QStringLiteral("cbAllLayers"), true}});
     }
 
 private slots:
@@ -155,7 +167,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2").arg(bounds.left()).arg(bounds.bottom())));
         const QImage original = MTestMainWindow::layerPixels(canvas());
 
-        // The preview: inverted inside, as it was outside.
+        // The preview: inverted inside and outside alike.
         QVERIFY(previewInvert());
         const QPointF inside = kSelected.center() + QPointF(60, 30);
         const QPointF outside = kSelected.topLeft() - QPointF(30, 30);
@@ -169,7 +181,7 @@ private slots:
         const QRgb out = at(original, outside);
         QVERIFY2(MTestPixels::near(shownInside, qRgb(255 - qRed(in), 255 - qGreen(in), 255 - qBlue(in)), 6),
                  qPrintable(MTestPixels::text(shownInside) + QStringLiteral(" over ") + MTestPixels::text(in)));
-        QVERIFY2(MTestPixels::near(shownOutside, out, 6),
+        QVERIFY2(MTestPixels::near(shownOutside, qRgb(255 - qRed(out), 255 - qGreen(out), 255 - qBlue(out)), 6),
                  qPrintable(MTestPixels::text(shownOutside) + QStringLiteral(" over ") + MTestPixels::text(out)));
 
         // Applied: every pixel inside inverted, every pixel outside as it was.
@@ -193,6 +205,95 @@ private slots:
         }
         QVERIFY2(changedOutside == 0, qPrintable(QStringLiteral("%1 pixels changed outside").arg(changedOutside)));
         QVERIFY2(keptInside == 0, qPrintable(QStringLiteral("%1 pixels not inverted inside").arg(keptInside)));
+    }
+
+    // Invert live on a dark page, on the current layer or on the one under
+    // it: with a rectangle selected the view shows the same pixels as with
+    // none (but for the selection's outline), and the exported file is the
+    // same, pixel for pixel. Merged under the selection, the layer holds the
+    // effect over its whole.
+    void effectShownWholeWhateverTheSelection_data()
+    {
+        QTest::addColumn<bool>("under");
+        QTest::newRow("current layer") << false;
+        QTest::newRow("layer under the current one") << true;
+    }
+    void effectShownWholeWhateverTheSelection()
+    {
+        QFETCH(bool, under);
+        m_painting.close();
+        QVERIFY(m_painting.open(QSize(kPage, kPage)));
+        MMainWindow *window = m_painting.window();
+        canvas()->layerEdits()->fill(kDark);
+        QVERIFY(previewInvert());
+        // Over the layer with the effect, a patch outside the selection.
+        const QRect patch(250, 250, 40, 40);
+        const QRgb patchColour = qRgb(200, 30, 30);
+        if (under) {
+            QVERIFY(MTestMainWindow::trigger(window, "actionNewLayer"));
+            QCOMPARE(canvas()->layers()->currentRow(), 1);
+            QVERIFY(canvas()->makeCurrent());
+            MTestCanvas::paintRect(canvas()->layers()->current(), patch, patchColour);
+        }
+        // The selection tool chosen first, so that both frames show the same tool.
+        QVERIFY(MTestMainWindow::chooseTool(window, "actionSelectionTool", MTool::SelectionTool));
+        QVERIFY(MTestMainWindow::zoomSettled(view()));
+        const QImage whole = shown();
+        const QString wholePath = m_folder.filePath(QStringLiteral("whole.png"));
+        QVERIFY(exportImage(wholePath));
+        // The effect is there to be seen.
+        const QRgb inverted = qRgb(255 - kDark.red(), 255 - kDark.green(), 255 - kDark.blue());
+        QVERIFY2(MTestPixels::near(MTestMainWindow::shownAt(view(), QPointF(300, 300)).rgb(), inverted, 6),
+                 qPrintable(MTestPixels::text(MTestMainWindow::shownAt(view(), QPointF(300, 300)).rgb())));
+
+        QVERIFY(MTestMainWindow::dragAndHold(view(), kSmall.topLeft(), kSmall.bottomRight()));
+        QVERIFY(canvas()->selection()->hasSelection());
+        const QImage selected = shown();
+        MTestScreenshot::keepSettled([window]() { return window->grab(); },
+                                     QStringLiteral("effect-whole-with-selection-%1.png").arg(under ? "under" : "current"));
+        const QString selectedPath = m_folder.filePath(QStringLiteral("selected.png"));
+        QVERIFY(exportImage(selectedPath));
+
+        // The frames differ only along the selection's outline and where the
+        // view says that a selection is active.
+        QCOMPARE(selected.size(), whole.size());
+        const double ratio = selected.devicePixelRatio();
+        const QRectF caption = MViewCaption::box(QRectF(view()->rect()), view()->statusLine(), MGeometry::TopCenter);
+        const QRectF said(caption.topLeft() * ratio, caption.bottomRight() * ratio);
+        const QRectF outline(view()->transform()->map(kSmall.topLeft()) * ratio,
+                             view()->transform()->map(kSmall.bottomRight()) * ratio);
+        constexpr int band = 4;
+        const QRectF outside = outline.adjusted(-band, -band, band, band);
+        const QRectF inside = outline.adjusted(band, band, -band, -band);
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QPointF p(x + 0.5, y + 0.5);
+                if ((outside.contains(p) && !inside.contains(p)) || said.adjusted(-1, -1, 1, 1).contains(p))
+                    continue;
+                differing += !MTestPixels::near(whole.pixel(x, y), selected.pixel(x, y), 2);
+            }
+        }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels of the view differ").arg(differing)));
+        const QImage wholeFile(wholePath);
+        const QImage selectedFile(selectedPath);
+        QCOMPARE(wholeFile.size(), QSize(kPage, kPage));
+        QVERIFY(wholeFile == selectedFile);
+
+        // Merged with the selection still there: both layers whole, the
+        // effect over the whole of the lower one.
+        if (under) {
+            QVERIFY(MTestMainWindow::trigger(window, "actionMergeLayerWithLower"));
+            QCOMPARE(canvas()->layers()->count(), 1);
+            const QImage merged = MTestMainWindow::layerPixels(canvas());
+            const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
+            int wrong = 0;
+            for (int y = 0; y < merged.height(); ++y)
+                for (int x = 0; x < merged.width(); ++x)
+                    wrong += !MTestPixels::near(merged.pixel(x, y),
+                                                patch.contains(QPoint(x, y) + corner) ? patchColour : inverted, 1);
+            QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels merged as neither layer showed them").arg(wrong)));
+        }
     }
 };
 

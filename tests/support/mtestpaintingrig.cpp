@@ -3,10 +3,17 @@
 #include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mshaderlist.h"
+#include "mshaderwidget.h"
 #include "mtestdialogscript.h"
+#include "mtesteffectlist.h"
 #include "mtestglcontext.h"
+#include "mtestmodaldriver.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QTableView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -41,4 +48,18 @@ MShader *MTestPaintingRig::importEffect(const QString &description, const QStrin
     script.answerFile(path).answer(1); // "do not edit"
     action("actionImport_effect")->trigger();
     return effects()->find(id);
+}
+
+bool MTestPaintingRig::previewEffect(const QString &description)
+{
+    MMainWindow *window = m_painting.window();
+    window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
+    if (!MTestEffectList::click(window->shaderWidget()->tableView(), description).isValid())
+        return false;
+    bool played = false;
+    MTestModalDriver::onNextDialog("DShaderParams", [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
+    }, &played);
+    action("actionPreviewShader")->trigger();
+    return played;
 }

@@ -28,6 +28,10 @@ protected:
     // An effect of the group "tests" imported from a file as a painter gets
     // one (Effects > Import, not edited); null when it did not come in.
     MShader *importEffect(const QString &description, const QString &source);
+    // The effect's row clicked in the effect list, then Effects > Preview, and
+    // the settings dialog closed with its Preview button, which keeps the
+    // effect live on the current layer; false when the dialog never came.
+    bool previewEffect(const QString &description);
 
     MTestPaintingWindow m_painting;
     MTestFolder m_folder;
