@@ -17,7 +17,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QPainter>
 #include <QPolygonF>
 
 #include <cmath>
@@ -38,6 +37,28 @@ void MDocumentRenderer::draw(MPaintParams *params)
 QImage MDocumentRenderer::renderToImage(const QString &programName, int width, int height,
                                         const QPainterPath &clipPath, bool drawBackground, bool drawAllLayers,
                                         const QList<MTextureLayer *> &layers, QString *why)
+{
+    return renderToImage(width, height, clipPath, drawBackground, [&](MPaintParams *params) {
+        params->setProgramName(programName);
+        if (drawAllLayers) {
+            m_parts.paintEngine->renderLayers(params);
+            return;
+        }
+        QList<MTextureLayer *> drawn = layers;
+        if (drawn.isEmpty() && m_parts.layers->current())
+            drawn.append(m_parts.layers->current());
+        for (MTextureLayer *layer : qAsConst(drawn)) {
+            params->layer = layer;
+            params->underLayer = nullptr;
+            params->opacity = 1.0;
+            params->setProgramName(programName);
+            m_parts.paintEngine->applyProgram(params);
+        }
+    }, why);
+}
+
+QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPath &clipPath, bool drawBackground,
+                                        const std::function<void(MPaintParams *)> &drawLayers, QString *why)
 {
     const auto refuse = [why](const QString &message) {
         const QString line = MLogger::systemError(message);
@@ -83,7 +104,6 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
     params.parts = m_parts;
     params.programList = m_parts.device->programs();
     params.vertexArray = m_parts.device->vertexArrayObject();
-    params.setProgramName(programName);
     params.viewport = QRectF(0, 0, width, height);
     params.useDevicePixelRatio = false;
     params.rect = source;
@@ -98,20 +118,7 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
 
     if (drawBackground)
         m_parts.paintEngine->renderPaper(&params);
-    if (drawAllLayers) {
-        m_parts.paintEngine->renderLayers(&params);
-    } else {
-        QList<MTextureLayer *> drawn = layers;
-        if (drawn.isEmpty() && m_parts.layers->current())
-            drawn.append(m_parts.layers->current());
-        for (MTextureLayer *layer : qAsConst(drawn)) {
-            params.layer = layer;
-            params.underLayer = nullptr;
-            params.opacity = 1.0;
-            params.setProgramName(programName);
-            m_parts.paintEngine->applyProgram(&params);
-        }
-    }
+    drawLayers(&params);
     // Whatever was drawn, paper and all layers alike, is cut to a selection
     // that is no rectangle in one pass, so that every way of rendering it
     // gives the same pixels.
@@ -228,6 +235,16 @@ QImage MDocumentRenderer::copyImage(bool selectionOnly, QString *why)
     return image;
 }
 
+QImage MDocumentRenderer::frameImage(int row, bool background)
+{
+    const QRectF painted = m_parts.paper->paintedRect();
+    return renderToImage(int(painted.width()), int(painted.height()), QPainterPath(), false,
+                         [this, row, background](MPaintParams *params) {
+                             params->firstLayerAsBackground = background;
+                             m_parts.paintEngine->renderFrame(params, row);
+                         });
+}
+
 int MDocumentRenderer::exportedFrameCount(bool background) const
 {
     if (!m_parts.isValid() || m_parts.layers->count() == 0)
@@ -251,27 +268,13 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         return refuse(QStringLiteral("no layer to export"));
     if (!QFileInfo(folder).isDir())
         return refuse(QStringLiteral("no such folder"));
-    const MLayerStack *layers = m_parts.layers;
-    const QString basic = QStringLiteral("basic");
-    QImage under;
-    if (background)
-        under = grabLayer(layers->at(0), basic);
-    const int count = layers->count();
+    const int count = m_parts.layers->count();
     // The background is under every frame, not a frame of its own: the time
     // line plays the rows above it.
     const int first = background ? 1 : 0;
     MFileResult result;
     for (int row = count - 1; row >= first; --row) {
-        QImage image = grabLayer(layers->at(row), basic);
-        if (background && !image.isNull()) {
-            QImage combined(image.size(), image.format());
-            combined.fill(Qt::transparent);
-            QPainter painter(&combined);
-            painter.drawImage(0, 0, under);
-            painter.drawImage(0, 0, image);
-            painter.end();
-            image = combined;
-        }
+        const QImage image = frameImage(row, background);
         const int number = reverse ? row - first + 1 : count - row;
         const QString path = QDir(folder).absolutePath() + QLatin1Char('/') + frameFileName(baseName, number);
         // A frame missing from the sequence must not pass for an export; the

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class MPaintParams;
 class MTextureLayer;
 
@@ -46,10 +48,14 @@ public:
     // The current layer, within the selection's bounds or the painted
     // rectangle, for the clipboard; null when there is nothing to copy.
     QImage copyImage(bool selectionOnly, QString *why = nullptr);
-    // Saves every layer, alone at the size of the painted rectangle, as
-    // <folder>/<baseName><number>.png, the number padded to four digits.
-    // Without reverse the last row is 1 and row 0 the layer count; with it
-    // row 0 is 1. With background each image shows row 0 under the layer.
+    // The time line's frame of that row at the size of the painted rectangle,
+    // drawn as the time line plays it: the layer with its live effect, over
+    // row 0 with background, without the paper.
+    QImage frameImage(int row, bool background);
+    // Saves the frame of every row as <folder>/<baseName><number>.png, the
+    // number padded to four digits. Without reverse the last row is 1 and
+    // row 0 the layer count; with it row 0 is 1. With background row 0 is
+    // under every frame and no frame of its own.
     // Refused (WriteNotOpened) when there is nothing to export or the folder
     // is missing; WriteIncomplete when an image could not be saved.
     MFileResult exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse, bool background);
@@ -58,5 +64,10 @@ public:
     static QString frameFileName(const QString &baseName, int number);
 
 private:
+    // The offscreen render, its layers drawn by drawLayers into the params
+    // set up for the image.
+    QImage renderToImage(int width, int height, const QPainterPath &clipPath, bool drawBackground,
+                         const std::function<void(MPaintParams *)> &drawLayers, QString *why = nullptr);
+
     MDocumentParts m_parts;
 };

@@ -518,12 +518,19 @@ void MPaintEngine::renderLayers(MPaintParams *params)
         renderLayerRange(params, 0, layers->count() - 1);
         return;
     }
-    const int current = layers->currentRow();
-    const int last = params->showPreviousFrame ? current + 1 : current;
+    renderFrame(params, layers->currentRow());
+}
+
+void MPaintEngine::renderFrame(MPaintParams *params, int row)
+{
+    if (!canRenderLayers(params))
+        return;
+    const int count = params->parts.layers->count();
+    const int last = params->showPreviousFrame ? row + 1 : row;
     if (params->firstLayerAsBackground)
         drawLayer(params, 0, false, false);
-    for (int row = current; row <= last && row < layers->count(); ++row)
-        drawLayer(params, row, true, params->showPreviousFrame && row == last);
+    for (int shown = row; shown <= last && shown < count; ++shown)
+        drawLayer(params, shown, true, params->showPreviousFrame && shown == last);
 }
 
 void MPaintEngine::renderLayerRange(MPaintParams *params, int first, int last)

@@ -69,6 +69,9 @@ public:
     // Compositing passes, into the frame buffer bound in the params' context.
     void applyProgram(MPaintParams *params);
     void renderLayers(MPaintParams *params);
+    // The time line's frame of that row: the row (and the one above it when
+    // the params show the previous frame) over row 0 when it is the background.
+    void renderFrame(MPaintParams *params, int row);
     // The layers of rows first to last, as renderLayers draws them.
     void renderLayerRange(MPaintParams *params, int first, int last);
     // The selection's overlay, drawn over the layers, while the selection has no outline to show.
