@@ -1,7 +1,8 @@
 // An effect whose defaults lie outside their ranges, imported and applied in
 // the real window: the settings show the values held to the ranges, and the
 // pixels applied are made with the values shown; an enumeration's field
-// takes its items only, whatever is typed into it.
+// takes its items only, whatever is typed into it. A number field shows and
+// takes values as fine as its own increment.
 
 #include "mcanvas.h"
 #include "mfieldpanel.h"
@@ -14,6 +15,7 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestmodaldriver.h"
 #include "mtestpaintingwindow.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +61,31 @@ private:
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
+    // The effect of that source imported as a painter does, without editing it.
+    MShader *importEffect(const QString &description, const QByteArray &source)
+    {
+        const QString path = m_folder.filePath(description + QStringLiteral(".kxs"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(QJsonDocument(QJsonObject{{"group", "tests"},
+                                             {"description", description},
+                                             {"source", QString::fromLatin1(source.toBase64())},
+                                             {"type", 0}})
+                       .toJson());
+        file.close();
+        MTestDialogScript script;
+        script.answerFile(path).answer(1); // "do not edit"
+        action("actionImport_effect")->trigger();
+        if (script.requests().size() != 2)
+            return nullptr;
+        MShaderList *effects = m_painting.window()->libraries()->shaders();
+        for (int row = 0; row < effects->count(); ++row)
+            if (effects->shaderAt(row)->description() == description)
+                return effects->shaderAt(row);
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_painting.open(QSize(400, 300))); }
 
@@ -65,27 +93,9 @@ private slots:
 
     void valuesShownAreValuesUsed()
     {
-        const QString path = m_folder.filePath(QStringLiteral("ranges.kxs"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"group", "tests"},
-                                             {"description", "ranges"},
-                                             {"source", QString::fromLatin1(kSource.toBase64())},
-                                             {"type", 0}})
-                       .toJson());
-        file.close();
-        {
-            MTestDialogScript script;
-            script.answerFile(path).answer(1); // "do not edit"
-            action("actionImport_effect")->trigger();
-            QCOMPARE(script.requests().size(), 2);
-        }
-        MShaderList *effects = m_painting.window()->libraries()->shaders();
-        MShader *effect = nullptr;
-        for (int row = 0; row < effects->count() && !effect; ++row)
-            if (effects->shaderAt(row)->description() == QLatin1String("ranges"))
-                effect = effects->shaderAt(row);
+        MShader *effect = importEffect(QStringLiteral("ranges"), kSource);
         QVERIFY(effect);
+        MShaderList *effects = m_painting.window()->libraries()->shaders();
         // The compile says which default was held, at the line declaring it.
         QVERIFY(effect->parseParams());
         const QStringList warnings = effect->errorText().split(QLatin1Char('\n'));
@@ -151,6 +161,48 @@ private slots:
         QVERIFY2(qAbs(applied.red() - expected(big * 0.5)) <= 2, qPrintable(applied.name()));
         QVERIFY2(qAbs(applied.green() - expected(nomm * 0.25)) <= 2, qPrintable(applied.name()));
         QVERIFY2(qAbs(applied.blue() - expected((i + 8) / 16.0)) <= 2, qPrintable(applied.name()));
+    }
+
+    // A field of increment 0.0001 shows its value to four decimals and takes
+    // one typed to four, which reaches the layer's live effect.
+    void numberFieldAtItsIncrement()
+    {
+        MShader *effect = importEffect(QStringLiteral("fine steps"),
+                                       "@params\n"
+                                       "float fine = 0.001 'Fine' min = 0.0001 max = 0.002 increment = 0.0001;\n"
+                                       "@main\n"
+                                       "f_color = texture(f_currentLayerTexture, v_texCoords0) * (1.0 - fine);\n");
+        QVERIFY(effect);
+        MShaderList *effects = m_painting.window()->libraries()->shaders();
+        effects->setCurrentRow(effects->rowOfId(effect->id()));
+        MTextureLayer *layer = canvas()->layers()->current();
+        QString shownText;
+        QString expectedText;
+        QString typedText;
+        QString typed;
+        bool opened = false;
+        MTestModalDriver::onNextDialog("DShaderParams", [&](QDialog *dialog) {
+            auto *panel = dialog->findChild<MFieldPanel *>(QStringLiteral("panelWidget"));
+            auto *box = panel->editor("fine")->findChild<QDoubleSpinBox *>();
+            shownText = box->cleanText();
+            // In the box's own locale, as a painter reads and types it.
+            expectedText = box->locale().toString(0.001, 'f', 4);
+            typed = box->locale().toString(0.0015, 'f', 4);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            typedText = box->cleanText();
+            MTestScreenshot::keep(dialog->grab(), QStringLiteral("effect-values-fine-step.png"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("previewButton")), Qt::LeftButton);
+        }, &opened);
+        action("actionPreviewShader")->trigger();
+        QVERIFY(opened);
+        QCOMPARE(shownText, expectedText);
+        QCOMPARE(typedText, typed);
+        QCOMPARE(layer->shaderId(), effect->id());
+        QVERIFY2(qAbs(layer->shaderValues()->value("fine").toDouble() - 0.0015) < 1e-9,
+                 qPrintable(layer->shaderValues()->value("fine").toString()));
     }
 };
 
