@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QMetaEnum>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,8 +55,10 @@ double heldToBounds(const MField *info, double value)
     return info->value().toDouble();
 }
 
-// Brings the brush within what the library holds, and says what changed.
-QStringList holdToLimits(MBrush *brush)
+// Brings the brush within what the library holds, and says what changed
+// since the file: the reading's changes, a value the library holds to its
+// range told with the value as the file wrote it.
+QStringList holdToLimits(MBrush *brush, QVector<MBrushStream::Change> read)
 {
     QStringList changed;
     QString group = brush->group();
@@ -77,8 +80,15 @@ QStringList holdToLimits(MBrush *brush)
         if (held == value)
             continue;
         brush->setBaseValue(setting, held);
-        changed << translated("%1 %2 becomes %3").arg(info->label(), QString::number(value), QString::number(held));
+        const auto same = std::find_if(read.begin(), read.end(),
+                                       [setting](const MBrushStream::Change &c) { return c.setting == setting; });
+        if (same == read.end())
+            read.append({setting, info->label(), MBrushStream::numberText(value), MBrushStream::numberText(held)});
+        else
+            same->held = MBrushStream::numberText(held);
     }
+    for (const MBrushStream::Change &change : qAsConst(read))
+        changed << translated("%1 %2 becomes %3").arg(change.what, change.written, change.held);
     return changed;
 }
 } // namespace
@@ -204,11 +214,13 @@ MBrush *MBrushList::importBrush(const QString &path, QStringList *changed)
     if (!isBrushFile(path))
         return nullptr;
     auto *brush = new MBrush(this);
-    if (!brush->loadFromFile(path)) {
+    // A brush of its own, not shown yet: no setting needs announcing.
+    MBrushStream stream(brush);
+    if (!stream.loadFromJsonFile(path)) {
         delete brush;
         return nullptr;
     }
-    const QStringList held = holdToLimits(brush);
+    const QStringList held = holdToLimits(brush, stream.changes());
     if (!held.isEmpty())
         MLogger::log(QStringLiteral("Brush imported from %1 held to the library's limits: %2")
                          .arg(path, held.join(QStringLiteral("; "))));

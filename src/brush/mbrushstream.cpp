@@ -2,6 +2,7 @@
 
 #include "mlogcategory.h"
 #include "mbrush.h"
+#include "mbrushinputinfolist.h"
 #include "mbrushsettinginfolist.h"
 #include "mcurve.h"
 #include "menum.h"
@@ -13,11 +14,13 @@
 #include "mshaderlist.h"
 #include "mutility.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QtMath>
 
 #include <limits>
@@ -58,37 +61,6 @@ QJsonObject curveToJson(const MCurve *curve)
             {QStringLiteral("points"), points}};
 }
 
-void readCurve(MCurve *curve, const QJsonObject &json, const QString &source)
-{
-    curve->setModulo(bounded(json.value(QStringLiteral("modulo")), 0.0));
-    // The range setters keep the minimum below the maximum: a minimum above
-    // the present maximum goes in after the maximum, or it would be swapped
-    // with the old maximum and lost.
-    const double yMin = bounded(json.value(QStringLiteral("yMin")), 0.0);
-    const double yMax = bounded(json.value(QStringLiteral("yMax")), 1.0);
-    if (yMin >= curve->yMax()) {
-        curve->setYMax(yMax);
-        curve->setYMin(yMin);
-    } else {
-        curve->setYMin(yMin);
-        curve->setYMax(yMax);
-    }
-    curve->setInterpolationType(MUtility::jsonWholeNumber(json.value(QStringLiteral("interpolationType")), MCurve::Multiply));
-    const QJsonArray points = json.value(QStringLiteral("points")).toArray();
-    if (points.isEmpty())
-        return;
-    if (points.size() > MBrushStream::kMaximumCurvePoints)
-        MLogger::systemError(QStringLiteral("Curve with %1 points in %2, the first %3 kept")
-                                 .arg(points.size())
-                                 .arg(source)
-                                 .arg(MBrushStream::kMaximumCurvePoints));
-    QVector<QPointF> read;
-    for (int i = 0; i < qMin(points.size(), MBrushStream::kMaximumCurvePoints); ++i) {
-        const QJsonArray point = points.at(i).toArray();
-        read.append(QPointF(number(point.at(0), 0.0), number(point.at(1), 0.0)));
-    }
-    curve->setPoints(read);
-}
 } // namespace
 
 QSize MBrushStream::maximumImageSize()
@@ -182,6 +154,107 @@ QJsonObject MBrushStream::toJson()
 
 // ---------------------------------------------------------------- reading
 
+void MBrushStream::readCurve(MCurve *curve, const QJsonObject &json, const QString &what, const QString &source)
+{
+    // A member the file wrote, read as held; named when the two differ.
+    const auto check = [&](const char *member, double held) {
+        const QJsonValue written = json.value(QLatin1String(member));
+        if (!written.isUndefined() && !(written.isDouble() && written.toDouble() == held))
+            noteChange(-1, what + QLatin1Char(' ') + QLatin1String(member), writtenText(written), numberText(held));
+    };
+    curve->setModulo(bounded(json.value(QStringLiteral("modulo")), 0.0));
+    check("modulo", curve->modulo());
+    // The range setters keep the minimum below the maximum: a minimum above
+    // the present maximum goes in after the maximum, or it would be swapped
+    // with the old maximum and lost.
+    const double yMin = bounded(json.value(QStringLiteral("yMin")), 0.0);
+    const double yMax = bounded(json.value(QStringLiteral("yMax")), 1.0);
+    if (yMin >= curve->yMax()) {
+        curve->setYMax(yMax);
+        curve->setYMin(yMin);
+    } else {
+        curve->setYMin(yMin);
+        curve->setYMax(yMax);
+    }
+    check("yMin", curve->yMin());
+    check("yMax", curve->yMax());
+    curve->setInterpolationType(MUtility::jsonWholeNumber(json.value(QStringLiteral("interpolationType")), MCurve::Multiply));
+    check("interpolationType", curve->interpolationType());
+    const QJsonArray points = json.value(QStringLiteral("points")).toArray();
+    if (points.isEmpty())
+        return;
+    const QString pointWhat = QCoreApplication::translate("MBrushStream", "%1 point").arg(what);
+    if (points.size() > MBrushStream::kMaximumCurvePoints) {
+        MLogger::systemError(QStringLiteral("Curve with %1 points in %2, the first %3 kept")
+                                 .arg(points.size())
+                                 .arg(source)
+                                 .arg(MBrushStream::kMaximumCurvePoints));
+        noteChange(-1, QCoreApplication::translate("MBrushStream", "%1 points").arg(what),
+                   QString::number(points.size()),
+                   QCoreApplication::translate("MBrushStream", "the first %1").arg(MBrushStream::kMaximumCurvePoints));
+    }
+    QVector<QPointF> read;
+    for (int i = 0; i < qMin(points.size(), MBrushStream::kMaximumCurvePoints); ++i) {
+        const QJsonArray point = points.at(i).toArray();
+        read.append(QPointF(number(point.at(0), 0.0), number(point.at(1), 0.0)));
+    }
+    curve->setPoints(read);
+    // The points as held are sorted: each written one is named with the
+    // point it became, read again alone.
+    for (int i = 0; i < read.size(); ++i) {
+        const QJsonValue written = points.at(i);
+        const QJsonArray point = written.toArray();
+        MCurve alone;
+        alone.setPoints({read.at(i)});
+        const QPointF held = alone.point(0);
+        const bool same = point.size() == 2 && point.at(0).isDouble() && point.at(1).isDouble()
+            && point.at(0).toDouble() == held.x() && point.at(1).toDouble() == held.y();
+        if (!same)
+            noteChange(-1, pointWhat, writtenText(written),
+                       QStringLiteral("(%1, %2)").arg(numberText(held.x()), numberText(held.y())));
+    }
+}
+
+QString MBrushStream::numberText(double number)
+{
+    QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+    static const QRegularExpression exponent(QStringLiteral("e\\+?(-?)0*(\\d)"));
+    text.replace(exponent, QStringLiteral("e\\1\\2"));
+    return text;
+}
+
+QString MBrushStream::writtenText(const QJsonValue &value)
+{
+    constexpr int longest = 40;
+    const auto cut = [](const QString &text) {
+        return text.size() > longest ? text.left(longest) + QChar(0x2026) : text;
+    };
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return numberText(value.toDouble());
+    case QJsonValue::String:
+        return QLatin1Char('"') + cut(value.toString()) + QLatin1Char('"');
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: {
+        QStringList items;
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array)
+            items << writtenText(item);
+        return cut(QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    }
+    case QJsonValue::Object:
+        return cut(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+void MBrushStream::noteChange(int setting, const QString &what, const QString &written, const QString &held)
+{
+    m_changes.append({setting, what, written, held});
+}
+
 bool MBrushStream::loadFromJsonFile(const QString &path)
 {
     if (!m_brush)
@@ -211,6 +284,7 @@ void MBrushStream::fromJson(const QJsonObject &json, const QString &source)
 {
     if (!m_brush)
         return;
+    m_changes.clear();
     if (json.contains(QStringLiteral("id")))
         readId(json.value(QStringLiteral("id")), source);
     m_brush->setDescription(MUtility::jsonLibraryName(json.value(QStringLiteral("description")), QStringLiteral("brush"), "Brushes"));
@@ -235,8 +309,12 @@ void MBrushStream::fromJson(const QJsonObject &json, const QString &source)
             continue;
         }
         const int setting = settingId(it.key());
-        if (setting >= 0)
-            readSetting(setting, it.value().toObject(), source);
+        if (setting < 0)
+            continue;
+        if (!it.value().isObject())
+            noteChange(setting, MBrushSettingInfoList::info(setting)->label(), writtenText(it.value()),
+                       numberText(MBrushSettingInfoList::info(setting)->value().toDouble()));
+        readSetting(setting, it.value().toObject(), source);
     }
 
     readShaderValues(json.value(QStringLiteral("shaderValues")));
@@ -259,12 +337,23 @@ void MBrushStream::readId(const QJsonValue &value, const QString &source)
 
 void MBrushStream::readSetting(int setting, const QJsonObject &json, const QString &source)
 {
-    const double fallback = MBrushSettingInfoList::info(setting)->value().toDouble();
-    m_brush->setBaseValue(setting, bounded(json.value(QStringLiteral("value")), fallback));
+    const MField *info = MBrushSettingInfoList::info(setting);
+    const double fallback = info->value().toDouble();
+    const QJsonValue written = json.value(QStringLiteral("value"));
+    const double held = bounded(written, fallback);
+    m_brush->setBaseValue(setting, held);
+    if (!written.isUndefined() && !(written.isDouble() && written.toDouble() == held))
+        noteChange(setting, info->label(), writtenText(written), numberText(held));
     for (int input = 0; input < MEnum::biCount; ++input) {
         const QString name = QString::fromLatin1(MEnum::inputName(input));
-        if (json.contains(name))
-            readCurve(m_brush->addCurve(setting, input), json.value(name).toObject(), source);
+        if (!json.contains(name))
+            continue;
+        const QString what = QCoreApplication::translate("MBrushStream", "%1 %2 curve")
+                                 .arg(info->label(), MBrushInputInfoList::info(input).label());
+        const QJsonValue curve = json.value(name);
+        if (!curve.isObject())
+            noteChange(-1, what, writtenText(curve), QCoreApplication::translate("MBrushStream", "the default curve"));
+        readCurve(m_brush->addCurve(setting, input), curve.toObject(), what, source);
     }
 }
 
@@ -301,17 +390,31 @@ void MBrushStream::readShaderValues(const QJsonValue &value)
             continue;
         const QJsonValue read = object.value(QStringLiteral("paramValue"));
         QVariant stored = read.toVariant();
+        // A value the parameter cannot take leaves it its default, named.
+        const auto refuse = [&]() {
+            const QVariant kept = values->value(name);
+            const QString held = kept.userType() == QMetaType::QColor ? kept.value<QColor>().name()
+                : kept.canConvert<double>() && kept.userType() != QMetaType::QString && kept.userType() != QMetaType::Bool
+                ? numberText(kept.toDouble())
+                : kept.toString();
+            noteChange(-1, QCoreApplication::translate("MBrushStream", "Engine value %1").arg(QString::fromLatin1(name)),
+                       writtenText(read), held);
+        };
         if (param->type() == QMetaType::QColor) {
             const QColor color(read.toString());
-            if (!color.isValid())
+            if (!color.isValid()) {
+                refuse();
                 continue;
+            }
             stored = color;
         }
         // The engine's program takes each value as a uniform of the declared
         // type: a number read for an int parameter must become an int again.
         if (param->type() != QMetaType::UnknownType && stored.userType() != param->type()
-            && !stored.convert(param->type()))
+            && !stored.convert(param->type())) {
+            refuse();
             continue;
+        }
         values->setValue(name, stored);
     }
 }

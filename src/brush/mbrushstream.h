@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 class MBrush;
+class MCurve;
 
 // Reads and writes one brush as a JSON file (extension "kxb", "version" 100):
 // identity, the 39 settings with their input curves, quick settings, brush
@@ -34,6 +36,24 @@ public:
     QJsonObject toJson();
     void fromJson(const QJsonObject &json, const QString &source = QString());
 
+    // A value the file wrote that the brush does not hold as written: a
+    // string or another kind for a number, a number no setting holds, a
+    // curve's point out of its square or its range turned round.
+    struct Change
+    {
+        int setting = -1; // the setting whose own value it is; -1 for a curve's
+        QString what;     // "Hardness", "Radius pressure curve point"
+        QString written;  // as the file wrote it
+        QString held;     // what the brush holds
+    };
+    // Those of the last read.
+    QVector<Change> changes() const { return m_changes; }
+    // A number in its shortest exact form, the exponent without its plus
+    // sign and leading zeros ("1e30", "0.8", "-2147483648").
+    static QString numberText(double number);
+    // A JSON value as a file writes it: strings quoted, long ones cut.
+    static QString writtenText(const QJsonValue &value);
+
     // Beyond these a file or an image in it is refused unread.
     static constexpr qint64 kMaximumFileSize = 128 * 1024 * 1024;
     static QSize maximumImageSize();
@@ -46,6 +66,9 @@ private:
     void readQuickSettings(const QJsonValue &value);
     void readShaderValues(const QJsonValue &value);
     void keepShaderValues(const QJsonArray &array);
+    void readCurve(MCurve *curve, const QJsonObject &json, const QString &what, const QString &source);
+    void noteChange(int setting, const QString &what, const QString &written, const QString &held);
 
     MBrush *m_brush;
+    QVector<Change> m_changes;
 };

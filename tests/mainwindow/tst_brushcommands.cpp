@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -365,13 +366,30 @@ private slots:
         QTest::newRow("within the limits") << QJsonObject{{"radius", value(33)}} << "radius" << 33.0 << QStringList();
         QTest::newRow("radius -50") << QJsonObject{{"radius", value(-50)}} << "radius" << 0.1
                                     << QStringList{"Radius -50 becomes 0.1"};
+        // Told with the value as the file wrote it.
         QTest::newRow("radius 1e308") << QJsonObject{{"radius", value(1e308)}} << "radius" << 1000.0
-                                      << QStringList{"Radius 2.14748e+09 becomes 1000"};
+                                      << QStringList{"Radius 1e308 becomes 1000"};
+        QTest::newRow("radius 1e30") << QJsonObject{{"radius", value(1e30)}} << "radius" << 1000.0
+                                     << QStringList{"Radius 1e30 becomes 1000"};
         QTest::newRow("spacing -1e308") << QJsonObject{{"spacing", value(-1e308)}} << "spacing" << 0.01
-                                        << QStringList{"Spacing -2.14748e+09 becomes 0.01"};
+                                        << QStringList{"Spacing -1e308 becomes 0.01"};
         QTest::newRow("hardness and flow 1e308, opacity -5")
             << QJsonObject{{"hardness", value(1e308)}, {"flow", value(1e308)}, {"opacity", value(-5)}} << "flow" << 1.0
-            << QStringList{"Hardness 2.14748e+09 becomes 1", "Flow 2.14748e+09 becomes 1", "Opacity -5 becomes 0"};
+            << QStringList{"Hardness 1e308 becomes 1", "Flow 1e308 becomes 1", "Opacity -5 becomes 0"};
+        const auto text = [](const char *v) { return QJsonObject{{"value", QString::fromLatin1(v)}}; };
+        QTest::newRow("hardness \"NaN\", opacity \"inf\"")
+            << QJsonObject{{"hardness", text("NaN")}, {"opacity", text("inf")}} << "hardness" << 0.8
+            << QStringList{"Hardness \"NaN\" becomes 0.8", "Opacity \"inf\" becomes 1"};
+        QTest::newRow("curve of points and range beyond any")
+            << QJsonObject{{"radius", QJsonObject{{"value", 33},
+                                                  {"pressure", QJsonObject{{"points", QJsonArray{QJsonArray{-1e30, 1e30},
+                                                                                                 QJsonArray{0.5, 0.25}}},
+                                                                           {"yMin", -1e30},
+                                                                           {"yMax", 1e30}}}}}}
+            << "radius" << 33.0
+            << QStringList{"Radius Pressure curve point [-1e30, 1e30] becomes (0, 1)",
+                           "Radius Pressure curve yMin -1e30 becomes -2147483648",
+                           "Radius Pressure curve yMax 1e30 becomes 2147483647"};
         QTest::newRow("angle type not one of its choices") << QJsonObject{{"angleType", value(7)}} << "angleType"
                                                            << 0.0 << QStringList{"Angle type 7 becomes 0"};
         QTest::newRow("description of 100,000 characters")
