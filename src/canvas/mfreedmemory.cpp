@@ -35,7 +35,11 @@ void giveBack()
     s_freed = 0;
     s_sweepQueued = false;
 #ifdef __GLIBC__
-    malloc_trim(0);
+    // A heap with little free keeps it: the next tiles take those pages as
+    // they are, where pages given back cost a fault and a clear each, which
+    // halved the speed of the strokes after a New.
+    if (qint64(mallinfo2().fordblks) > KeptBytes)
+        malloc_trim(0);
 #endif
 }
 
