@@ -2,7 +2,8 @@
 // while the button is still down (an undo, a save, quitting, a handed file, a
 // dialog opened by a key, another tool's key) ends the drag as its release
 // would and places its item on the layer it began on, as its own step, before
-// it acts; nothing is left waiting that the painter did not ask for.
+// it acts; nothing is left waiting that the painter did not ask for. A
+// cancelled import leaves the tool in hand as it was.
 
 #include "mcanvas.h"
 #include "mhandedfiles.h"
@@ -31,6 +32,7 @@
 #include <QMetaEnum>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <memory>
@@ -305,6 +307,49 @@ private slots:
             QTest::keyClick(view(), Qt::Key_Return);
             QCOMPARE(history()->count(), 2);
         }
+    }
+
+    // File > Import image file: cancelled or unreadable, the tool in hand
+    // stays, its bar with it; read, the image tool takes the image.
+    void importLeavesTheToolUnlessAnImageCame_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("imageTool");
+        QTest::newRow("cancelled") << "cancel" << false;
+        QTest::newRow("unreadable file") << "broken" << false;
+        QTest::newRow("an image") << "image" << true;
+    }
+
+    void importLeavesTheToolUnlessAnImageCame()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, imageTool);
+        MTools *tools = window()->tools();
+        QCOMPARE(tools->currentToolId(), int(MTool::BrushTool));
+        QToolBar *brushBar = tools->toolBar(MTool::BrushTool);
+        QToolBar *imageBar = tools->toolBar(MTool::ImageTool);
+        QVERIFY(brushBar && imageBar);
+        QVERIFY(brushBar->isVisible());
+        QVERIFY(!imageBar->isVisible());
+
+        MTestDialogScript script;
+        if (answer == QLatin1String("broken")) {
+            script.answerFile(m_folder->writeFile(QStringLiteral("broken.png"), "not an image"));
+        } else if (answer == QLatin1String("image")) {
+            QImage image(30, 20, QImage::Format_ARGB32);
+            image.fill(Qt::blue);
+            const QString path = m_folder->filePath(QStringLiteral("blue.png"));
+            QVERIFY(image.save(path));
+            script.answerFile(path);
+        }
+        QVERIFY(MTestMainWindow::trigger(window(), "actionImport_image_file"));
+        MTestScreenshot::keep(window()->grab(), QStringLiteral("import %1.png").arg(answer));
+
+        QCOMPARE(script.pending(), 0);
+        QCOMPARE(tools->currentToolId(), int(imageTool ? MTool::ImageTool : MTool::BrushTool));
+        QCOMPARE(brushBar->isVisible(), !imageTool);
+        QCOMPARE(imageBar->isVisible(), imageTool);
+        QCOMPARE(history()->count(), 0);
     }
 };
 
