@@ -449,8 +449,9 @@ void MDocumentCommands::importImageFile()
     auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
-    m_view->tools()->activate(MTool::ImageTool, true);
-    tool->loadFromFile();
+    // Nothing chosen, nothing read: the painter keeps the tool in hand.
+    if (tool->loadFromFile())
+        m_view->tools()->activate(MTool::ImageTool, true);
 }
 
 void MDocumentCommands::properties()

@@ -148,14 +148,14 @@ void MImageTool::setImage(const QImage &image)
     emit toolChanged(this);
 }
 
-void MImageTool::loadFromFile()
+bool MImageTool::loadFromFile()
 {
     MSettings *settings = MSettings::instance();
     const QString path = MWidgetUtility::askOpenFileName(tr("Images"), settings->lastFilesDir(),
                                                    MUtility::imageFileFilter(false).join(QStringLiteral(";;")));
     if (path.isEmpty()) {
         forgetImage();
-        return;
+        return false;
     }
     settings->set_lastFilesDir(QFileInfo(path).absolutePath());
     QString reason;
@@ -167,9 +167,10 @@ void MImageTool::loadFromFile()
         MWidgetUtility::showMessage(QMessageBox::Warning, tr("Images"),
                               tr("The image file \"%1\" cannot be read.").arg(QFileInfo(path).fileName()),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);
-        return;
+        return false;
     }
     loadFromImage(std::move(image), QPointF(0, 0));
+    return true;
 }
 
 void MImageTool::forgetImage()

@@ -74,7 +74,9 @@ public slots:
     void setHeight(double height);
     void setImagePoint(const QPointF &point);
     void resetTransfo();
-    void loadFromFile();
+    // Asks for an image file and loads it: false when the painter cancelled
+    // or the file could not be read (said in a box), the image forgotten.
+    bool loadFromFile();
     // Taken by value: an image handed over whole is converted in place
     // instead of beside a copy of itself.
     void loadFromImage(QImage image, const QPointF &point);

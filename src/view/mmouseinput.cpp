@@ -9,6 +9,7 @@
 #include "mtransform.h"
 #include "mwheelandkeys.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 
@@ -148,42 +149,31 @@ void MMouseInput::release(QMouseEvent *e)
 
 void MMouseInput::finishHeld()
 {
-    // What the gesture's own press or move set off (a dialog it opened, a
-    // layer it hid) is the gesture's: its release, if it still comes, is
-    // handed on as ever, and nothing is ended for it later.
-    if (m_handling)
-        m_held = false;
+    if (m_handling) {
+        // A modal dialog the gesture's own event opened takes the release:
+        // nothing ends the gesture later either.
+        if (QApplication::activeModalWidget())
+            m_held = false;
+        return;
+    }
     if (!m_held)
         return;
+    // A tool's drag (not a stroke) leaves an item its release does not
+    // place: it lands now, on the layer it was dragged over.
+    const bool toolDrag = !m_view.stroking() && m_parts.router->pressDelivered();
     QMouseEvent release(QEvent::MouseButtonRelease, m_pointer, Qt::MouseButton(m_parts.sampler->pressedButton()),
                         Qt::NoButton, m_modifiers);
     this->release(&release);
     m_releaseDone = true;
-}
-
-void MMouseInput::finishHeldBeforeChange()
-{
-    finishBeforeChange(true);
+    MTools *tools = m_parts.router->tools();
+    if (toolDrag && tools)
+        tools->placeDraggedItem();
 }
 
 void MMouseInput::finishDragBeforeLayerChange()
 {
-    finishBeforeChange(false);
-}
-
-void MMouseInput::finishBeforeChange(bool strokes)
-{
-    if (m_handling)
-        return;
-    // A tool's drag (not a stroke) leaves an item its release does not
-    // place: it lands now, on the layer it was dragged over.
-    const bool toolDrag = m_held && !m_view.stroking() && m_parts.router->pressDelivered();
-    if (!toolDrag && !strokes)
-        return;
-    finishHeld();
-    MTools *tools = m_parts.router->tools();
-    if (toolDrag && tools)
-        tools->placeDraggedItem();
+    if (m_held && !m_view.stroking() && m_parts.router->pressDelivered())
+        finishHeld();
 }
 
 void MMouseInput::doubleClick(QMouseEvent *e)

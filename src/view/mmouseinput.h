@@ -61,23 +61,20 @@ public:
     void release(QMouseEvent *e);
     void doubleClick(QMouseEvent *e);
     // Ends the gesture whose button is still down as its release would, where
-    // the pointer was last seen; the painter's own release then ends nothing
-    // more. Called while the gesture's own event is handed on, it ends
-    // nothing, now or later.
+    // the pointer was last seen, and a tool's drag places the item it leaves
+    // (MTools::placeDraggedItem) on the layer it began on, as its own step;
+    // the painter's own release then ends nothing more. Whatever cuts a held
+    // gesture short (a change of the document, a command, a dialog, a focus
+    // loss, another button, another tool) ends it here, before it acts. What
+    // the gesture's own press, move or release sets off is the gesture's:
+    // nothing is ended for it, and a dialog it opened takes its release.
     void finishHeld();
-    // The document is about to change: the gesture whose button is down
-    // ends first as finishHeld ends it, and a tool's drag places its item
-    // (MTools::placeDraggedItem). A change the gesture's own press, move or
-    // release makes is its own, and it goes on.
-    void finishHeldBeforeChange();
-    // Another layer is about to become current: a tool's drag ends as a
-    // change of the document ends it, on the layer it began on; a held
-    // stroke goes on, on its own layer.
+    // Another layer is about to become current: a tool's drag ends as
+    // finishHeld ends it, on the layer it began on; a held stroke goes on,
+    // on its own layer.
     void finishDragBeforeLayerChange();
 
 private:
-    // Ends the held gesture before a change; strokes too, or tool drags alone.
-    void finishBeforeChange(bool strokes);
     // Forgets the press, the resting pointer and the held button.
     void clearGesture();
     void requestStrokeEdgeFrame(const QRect &area, bool fullBefore, const QRectF &paintedBefore);

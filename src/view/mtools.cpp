@@ -462,6 +462,8 @@ void MTools::activate(int toolId, bool on)
     MTool *tool = this->tool(toolId);
     if (!item || !tool || item->active() == on)
         return;
+    if (item->group() == 0)
+        emit currentToolAboutToChange();
     item->set_active(on);
     if (on && item->group() == 0)
         m_currentToolId = toolId;

@@ -124,6 +124,9 @@ signals:
     // A notice for the painter, shown whether instructions are or not.
     void told(const QString &text);
     void toolChanged(MTool *tool);
+    // The current tool is about to be switched off or another switched on:
+    // whatever the painter still holds ends first, with the tool it began with.
+    void currentToolAboutToChange();
 
 private slots:
     void onActionToggled(bool checked);

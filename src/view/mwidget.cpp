@@ -72,6 +72,7 @@ void MWidget::setTools(MTools *tools)
     if (tools) {
         connect(tools, &MTools::showText, this, &MWidget::setText);
         connect(tools, &MTools::told, this, &MWidget::tell);
+        connect(tools, &MTools::currentToolAboutToChange, this, &MWidget::finishHeld);
     }
 }
 
@@ -177,7 +178,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     connect(m_canvas, &MCanvas::brushPrepared, this, &MWidget::rehearseStroke);
     // Every change of the document comes through this door first.
     connect(m_canvas->parts().events, &MDocumentEvents::heldGestureMustEnd, this,
-            [this] { m_mouse->finishHeldBeforeChange(); });
+            [this] { m_mouse->finishHeld(); });
     connect(m_canvas->layers(), &MLayerStack::currentRowAboutToChange, this,
             [this] { m_mouse->finishDragBeforeLayerChange(); });
     connect(MSettings::instance(), &MSettings::showGridChanged, this, &MWidget::repaintAll);

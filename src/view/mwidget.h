@@ -124,11 +124,11 @@ public:
     QObject *viewObject() override { return this; }
     void shutDown();
     void updateNow();
-    // Ends the stroke or drag the painter still holds as its release would:
-    // before whatever would save, replace or close the document, and
-    // whenever a dialog blocks the window, which would take the release
-    // itself. Every change of the document ends it too, through the
-    // document's door (MDocumentEvents::heldGestureMustEnd).
+    // Ends the stroke or drag still held as its release would, a drag placing
+    // its item (MMouseInput::finishHeld): before a save, a replace or a close,
+    // when a dialog blocks the window, which would take the release itself,
+    // at every change of the document (MDocumentEvents::heldGestureMustEnd)
+    // and of the current tool (MTools::currentToolAboutToChange).
     void finishHeld();
     // The current tool takes the key before the window's commands do.
     bool toolTakesKey(QKeyEvent *e) const;
