@@ -424,11 +424,8 @@ void MCanvas::setPaperSize(const QSize &size, bool crop)
     if (!m_storage->finishLoading())
         return;
     beginMacro(tr("Set canvas size: %1, %2").arg(size.width()).arg(size.height()));
-    const double width = size.width() > 1 ? size.width() : 1;
-    const double height = size.height() > 1 ? size.height() : 1;
-    const QPointF centre = m_paper->paintedRect().center();
-    const QRectF resized(QRect(int(centre.x() - width * 0.5), int(centre.y() - height * 0.5), int(width),
-                               int(height)));
+    const QRectF resized =
+        MPaper::resizedAbout(m_paper->paintedRect(), QSize(qMax(1, size.width()), qMax(1, size.height())));
     if (crop) {
         const QPainterPath remembered = m_selection->path();
         QPainterPath inside;

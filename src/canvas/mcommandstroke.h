@@ -16,8 +16,9 @@ class MTextureTile;
 // between its two backups as the step first runs, in the order the tiles
 // were added; undo takes them back last to first, redo first to last, and
 // the step is restorable only when every one of them is. A tile whose
-// backups cannot be made is left as it was and has no part in the step; the
-// step itself is recorded, unless memory ran short: then no tile is merged.
+// backups cannot be made is left as it was and has no part in the step, nor
+// has a tile the merge left as it was. The step is recorded unless memory
+// ran short (then no tile is merged) or no tile is left in it.
 class MCommandStroke : public MCommand
 {
 public:

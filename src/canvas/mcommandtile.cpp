@@ -48,6 +48,26 @@ void MCommandTile::abandonFirst()
     abandon(tile);
 }
 
+bool MCommandTile::letGoIfUnchanged()
+{
+    if (m_blankBefore || m_beforeId.isEmpty() || m_afterId.isEmpty()
+        || !m_history->stream()->sameBackups(m_beforeId, m_afterId))
+        return false;
+    MTextureLayer *layer = m_layers->at(m_row);
+    if (MTextureTile *tile = layer ? layer->tileAt(m_tileRect.center()) : nullptr) {
+        if (tile->backupId() == m_afterId)
+            tile->setBackupId(QString());
+        // One made for the change holds nothing: it goes back to no texture,
+        // and a save looks before it writes it should a view make one again.
+        if (tile->isTransparent())
+            tile->releaseTexture();
+        tile->setMaybeEmpty(true);
+    }
+    release(m_beforeId);
+    release(m_afterId);
+    return true;
+}
+
 void MCommandTile::undoStep()
 {
     if (!m_blankBefore) {

@@ -38,6 +38,11 @@ public:
     // the tile instead of writing transparent pixels read back before.
     void setBlankBefore() { m_blankBefore = true; }
     bool blankBefore() const { return m_blankBefore; }
+    // After the first run: true when the change left every pixel of the tile
+    // as it was (its two backups alike). The backups go then, and so does the
+    // texture of a tile that holds nothing (one made for the change), which
+    // a save looks at before it writes it.
+    bool letGoIfUnchanged();
 
 protected:
     // The tile is only noted: it is read and changed when the command runs.

@@ -92,6 +92,7 @@ void MPaper::setAutoExtent(bool value)
         return;
     m_autoExtent = value;
     emit changed();
+    emit autoExtentChanged(value);
 }
 
 void MPaper::setPaperTile(const QImage &image)
@@ -137,6 +138,13 @@ bool MPaper::samePaintedRect(const QRectF &a, const QRectF &b)
 {
     return qFuzzyCompare(a.x(), b.x()) && qFuzzyCompare(a.y(), b.y()) && qFuzzyCompare(a.width(), b.width())
            && qFuzzyCompare(a.height(), b.height());
+}
+
+QRectF MPaper::resizedAbout(const QRectF &rect, const QSize &size)
+{
+    const QPointF centre = rect.center();
+    return QRectF(std::floor(centre.x()) - size.width() / 2, std::floor(centre.y()) - size.height() / 2,
+                  size.width(), size.height());
 }
 
 QRectF MPaper::boundedPaintedRect(const QRectF &rect, bool *limited)

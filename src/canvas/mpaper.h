@@ -46,6 +46,11 @@ public:
     // is left, or it is not finite).
     static QRectF boundedPaintedRect(const QRectF &rect, bool *limited = nullptr);
     static bool samePaintedRect(const QRectF &a, const QRectF &b);
+    // The painted rectangle of that size about the centre of rect. The pixel
+    // the centre lies in (the one right of or below a centre on a pixel edge)
+    // stays the middle one: resizes there and back land where they began,
+    // however many there are.
+    static QRectF resizedAbout(const QRectF &rect, const QSize &size);
 
     // Why a paper image of this size is refused, in words; empty when it is not.
     static QString imageRefusal(const QSize &size);
@@ -81,6 +86,9 @@ signals:
     // The paper's image was replaced: a texture made of the previous one must go.
     void tileChanged();
     void paintedRectChanged(const QRectF &rect);
+    // Whatever set it (a command, its undo, an opened file, a new document):
+    // controls that show it follow.
+    void autoExtentChanged(bool value);
     // The painted rectangle was asked to grow past the document limit.
     void paintedRectLimited();
     // The paper of type Paper has no picture of the name it was given, for

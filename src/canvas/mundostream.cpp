@@ -410,6 +410,17 @@ bool MUndoStream::saveTexture(MTextureTile *tile, const void *pixels)
     return true;
 }
 
+bool MUndoStream::sameBackups(const QString &a, const QString &b)
+{
+    const QString first = fileName(a);
+    const QString second = fileName(b);
+    completeRead(first);
+    completeRead(second);
+    const auto one = m_buffers.constFind(first);
+    const auto other = m_buffers.constFind(second);
+    return one != m_buffers.cend() && other != m_buffers.cend() && one->bytes == other->bytes;
+}
+
 bool MUndoStream::readBuffer(MTextureTile *tile, const QString &id)
 {
     if (!tile)

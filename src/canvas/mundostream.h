@@ -65,6 +65,10 @@ public:
     // and depth: in memory, or a spill file that parses; logs what is wrong
     // otherwise. Asks nothing of a layer, which a redo may not have made yet.
     bool canRead(const QString &id, int tileSize, int bytesPerPixel) const;
+    // Whether two backups of the same blocks hold the same pixels, their
+    // read-backs made now if they were queued; false when either is not in
+    // memory (spilled, or never made).
+    bool sameBackups(const QString &a, const QString &b);
 
     void registerId(const QString &id);
     // The last release frees the memory copy and deletes the file named

@@ -5,12 +5,17 @@
 #include "menum.h"
 #include "mpaper.h"
 #include "mpaperfields.h"
+#include "msettingsformat.h"
 
 #include <QFileInfo>
 #include <QMetaEnum>
-#include <QtMath>
+#include <QSettings>
 
 #include <cmath>
+
+namespace {
+const QString kLockKey = QStringLiteral("Paper/LockRatio");
+} // namespace
 
 DPaper::DPaper(MPaper *paper, QWidget *parent)
     : QDialog(parent)
@@ -33,6 +38,13 @@ DPaper::DPaper(MPaper *paper, QWidget *parent)
     ui->heightSpinBox->setValue(int(rect.height()));
     m_ratio = ui->heightSpinBox->value() > 0 ? double(ui->widthSpinBox->value()) / ui->heightSpinBox->value() : 1;
     connect(ui->cbAutoExtent, &QCheckBox::clicked, this, &DPaper::autoExtentChanged);
+    // The lock is the painter's choice, kept from one opening to the next.
+    ui->cbLock->setChecked(QSettings().value(kLockKey, true).toBool());
+    connect(ui->cbLock, &QCheckBox::toggled, this, [](bool locked) {
+        QSettings settings;
+        settings.setValue(kLockKey, locked);
+        MSettingsFormat::sync(settings);
+    });
     connectSize(true);
 }
 
@@ -126,14 +138,8 @@ void DPaper::okClicked()
     look.autoExtent = ui->cbAutoExtent->isChecked();
     look.margin = ui->sbExtent->value();
     QRectF rect;
-    if (m_sizeChanged) {
-        // The corner takes the rounding of an odd size about the centre, never the size.
-        const QPointF centre = m_document->paintedRect().center();
-        const QSize size(ui->widthSpinBox->value(), ui->heightSpinBox->value());
-        rect = QRect(QPoint(qFloor(centre.x() - size.width() / 2.0 + 0.5),
-                            qFloor(centre.y() - size.height() / 2.0 + 0.5)),
-                     size);
-    }
+    if (m_sizeChanged)
+        rect = MPaper::resizedAbout(m_document->paintedRect(), QSize(ui->widthSpinBox->value(), ui->heightSpinBox->value()));
     emit paperWanted(look, rect);
     accept();
 }

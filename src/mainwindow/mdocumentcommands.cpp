@@ -101,6 +101,13 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
     connect(ui.actionTimeLine, &QAction::triggered, this, &MDocumentCommands::timeLine);
     connect(ui.actionChangePaper, &QAction::triggered, this, &MDocumentCommands::changePaper);
     connect(ui.actionAdjustPaperToSelection, &QAction::triggered, this, &MDocumentCommands::adjustPaperToSelection);
+    // The mark shows the document's auto extension, however it came to be.
+    const auto showAutoExtension = [this](bool value) {
+        const QSignalBlocker blocker(ui.actionPaper_auto_extension);
+        ui.actionPaper_auto_extension->setChecked(value);
+    };
+    showAutoExtension(m_view->canvas()->paper()->autoExtent());
+    connect(m_view->canvas()->paper(), &MPaper::autoExtentChanged, this, showAutoExtension);
     connect(ui.actionPaper_auto_extension, &QAction::toggled, this, &MDocumentCommands::paperAutoExtension);
     connect(ui.actionIncreasePaperSize, &QAction::triggered, this, &MDocumentCommands::increasePaperSize);
     connect(ui.actionDecreasePaperSize, &QAction::triggered, this, &MDocumentCommands::decreasePaperSize);
@@ -493,14 +500,14 @@ void MDocumentCommands::adjustPaperToSelection()
         canvas->adjustPaperToSelection();
 }
 
-void MDocumentCommands::paperAutoExtension(bool)
+void MDocumentCommands::paperAutoExtension(bool checked)
 {
     MCanvas *canvas = m_view->canvas();
     // Saved with the document: a step of its history, like the paper dialog's.
     MPaper::Look look = canvas->paper()->look();
-    look.autoExtent = !look.autoExtent;
+    look.autoExtent = checked;
     canvas->updatePaper(look, QRectF());
-    // The check mark follows the document, also when it was out of step.
+    // A step refused leaves the document as it was, and the mark with it.
     const QSignalBlocker blocker(ui.actionPaper_auto_extension);
     ui.actionPaper_auto_extension->setChecked(canvas->paper()->autoExtent());
 }

@@ -228,14 +228,17 @@ private slots:
         QCOMPARE_IMAGES(across, inside, 2);
     }
 
-    // A press with no stamp still ends in one step: the painted rectangle.
+    // A press with no stamp changes no pixel: it is no step, and the
+    // document stays as it was.
     void releaseWithoutStamp()
     {
         brush()->setAccumulatorDistance(5.0);
+        const QRectF painted = canvas->paper()->paintedRect();
         send(MEvent::Press, QPointF(10, 10));
         send(MEvent::Release, QPointF(10, 10));
-        QCOMPARE(undo()->count(), 1);
-        QCOMPARE(childTexts(undo()->command(0)), QStringList{QStringLiteral("Resize painted rectangle: 1200, 600")});
+        QCOMPARE(undo()->count(), 0);
+        QVERIFY(!canvas->isModified());
+        QCOMPARE(canvas->paper()->paintedRect(), painted);
     }
 
     void refusedStroke_data()

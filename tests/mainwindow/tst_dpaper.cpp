@@ -69,6 +69,7 @@ private slots:
     {
         MSettings::instance()->clear();
         QSettings().remove(QStringLiteral("PaperSize"));
+        QSettings().remove(QStringLiteral("Paper"));
         folder.reset(new MTestFolder);
         canvas = MTestCanvas::createDocument(QSize(1000, 500));
         QVERIFY(canvas);
