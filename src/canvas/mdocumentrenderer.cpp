@@ -1,5 +1,6 @@
 #include "mdocumentrenderer.h"
 
+#include "meffectrun.h"
 #include "mgeometry.h"
 #include "mgpudevice.h"
 #include "mlayerstack.h"
@@ -12,6 +13,7 @@
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
@@ -37,7 +39,7 @@ void MDocumentRenderer::draw(MPaintParams *params)
 
 QImage MDocumentRenderer::renderToImage(const QString &programName, int width, int height,
                                         const QPainterPath &clipPath, bool drawBackground, bool drawAllLayers,
-                                        const QList<MTextureLayer *> &layers, QString *why)
+                                        const QList<MTextureLayer *> &layers, QString *why, bool *told)
 {
     const auto refuse = [why](const QString &message) {
         const QString line = MLogger::systemError(message);
@@ -47,6 +49,23 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
     };
     if (!m_parts.finishLoading())
         return QImage();
+    QList<MTextureLayer *> drawn = layers;
+    if (!drawAllLayers && drawn.isEmpty() && m_parts.layers->current())
+        drawn.append(m_parts.layers->current());
+    // The rows drawn with their effects.
+    QList<int> rows = drawAllLayers ? MEffectRun::shownRows(m_parts) : QList<int>();
+    for (MTextureLayer *layer : qAsConst(drawn)) {
+        if (!drawAllLayers && layer && layer->hasShader() && programName == layer->shaderId())
+            rows << m_parts.layers->indexOf(layer);
+    }
+    MEffectRun run(m_parts, QCoreApplication::translate("MCanvas", "Render the picture"));
+    if (!run.admit(rows)) {
+        if (told)
+            *told = true;
+        if (why)
+            *why = run.refusal();
+        return QImage();
+    }
     if (!m_parts.device->makeCurrent())
         return refuse(QStringLiteral("Unable to make current context"));
     // The image shows every stamp placed so far.
@@ -101,9 +120,6 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
     if (drawAllLayers) {
         m_parts.paintEngine->renderLayers(&params);
     } else {
-        QList<MTextureLayer *> drawn = layers;
-        if (drawn.isEmpty() && m_parts.layers->current())
-            drawn.append(m_parts.layers->current());
         for (MTextureLayer *layer : qAsConst(drawn)) {
             params.layer = layer;
             params.underLayer = nullptr;

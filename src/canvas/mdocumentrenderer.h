@@ -29,9 +29,11 @@ public:
     // least half of, drawn one for one as the full render draws them; pixels
     // outside a clip that is no rectangle are left out,
     // paper and layers alike. A refusal's logged line goes to why, when given.
+    // The effects drawn pass their door (MEffectRun): one refused there is
+    // told the painter, and told set, when given.
     QImage renderToImage(const QString &programName, int width, int height, const QPainterPath &clipPath,
                          bool drawBackground, bool drawAllLayers, const QList<MTextureLayer *> &layers,
-                         QString *why = nullptr);
+                         QString *why = nullptr, bool *told = nullptr);
     QImage flattenedImage(const QString &programName);
     // The pixels a render limited to the path covers, in canvas coordinates.
     static QRect clipPixels(const QPainterPath &clipPath);
