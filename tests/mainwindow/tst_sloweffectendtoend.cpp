@@ -157,6 +157,19 @@ std::shared_ptr<Box> watchForBox(MWidget *view, const QString &screenshot)
     box->clock.start();
     return box;
 }
+
+// Where no box is expected no watch is left behind, which would take the
+// box of a later row: a script takes any message instead. Whether it took one.
+bool tookMessage(const MTestDialogScript &script, QString *text)
+{
+    for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+        if (request.kind == MWidgetUtility::MessageDialog) {
+            *text = request.text;
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 class TestSlowEffectEndToEnd : public MTestPaintingRig
@@ -273,7 +286,6 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("refused");
         QTest::newRow("looping effect") << kLooping << true;
-        // Last: it expects no box, and the watch for one outlives the row.
         QTest::newRow("invert") << QString() << false;
     }
     void applyRefusesAnEffectTheViewLeftOut()
@@ -300,7 +312,9 @@ private slots:
         const int steps = canvas()->undoStack()->count();
 
         // Apply: the box says why, and the window answers behind it.
-        const std::shared_ptr<Box> box = watchForBox(view, QStringLiteral("sloweffect-apply-refused.png"));
+        const auto quiet = refused ? nullptr : std::make_unique<MTestDialogScript>();
+        const std::shared_ptr<Box> box = refused ? watchForBox(view, QStringLiteral("sloweffect-apply-refused.png"))
+                                                 : std::make_shared<Box>();
         action("actionRasterizeShader")->trigger();
         const qint64 applied = box->clock.elapsed();
         qInfo("Apply returned after %lld ms", applied);
@@ -308,6 +322,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(box->shown, 10000);
         else
             QTest::qWait(500);
+        if (quiet)
+            box->shown = tookMessage(*quiet, &box->text);
         qInfo("box after %lld ms; key in the box: %lld ms", box->after, box->keyAnswer);
         QCOMPARE(box->shown, refused);
         if (!refused) {
@@ -338,7 +354,6 @@ private slots:
         QTest::newRow("looping hidden, apply") << true << int(ApplyHidden) << true;
         // Hidden, the view shows the layer raw: Apply would change it unseen.
         QTest::newRow("invert hidden, apply") << false << int(ApplyHidden) << true;
-        // Last: they expect no box, and the watch for one outlives the row.
         QTest::newRow("invert, merge with lower") << false << int(MergeWithLower) << false;
         QTest::newRow("invert, export as image") << false << int(ExportAsImage) << false;
     }
@@ -379,7 +394,10 @@ private slots:
         const int steps = canvas()->undoStack()->count();
         const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
 
-        const std::shared_ptr<Box> box =
+        const auto quiet = refused ? nullptr : std::make_unique<MTestDialogScript>();
+        if (quiet)
+            quiet->answerFile(exported);
+        const std::shared_ptr<Box> box = !refused ? std::make_shared<Box>() :
             watchForBox(view, QStringLiteral("sloweffect-run-refused-%1-%2.png")
                                   .arg(looping ? QStringLiteral("looping") : QStringLiteral("invert"))
                                   .arg(run));
@@ -387,8 +405,9 @@ private slots:
             action("actionMergeLayerWithLower")->trigger();
         } else if (run == ExportAsImage) {
             // The file dialog answered; what comes after it is a real box.
-            auto script = std::make_unique<MTestDialogScript>();
-            script->answerFile(exported);
+            auto script = refused ? std::make_unique<MTestDialogScript>() : nullptr;
+            if (script)
+                script->answerFile(exported);
             bool played = false;
             MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
                 dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
@@ -404,8 +423,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(box->shown, 10000);
         else
             QTest::qWait(500);
+        if (quiet)
+            box->shown = tookMessage(*quiet, &box->text);
         qInfo("box after %lld ms; key in the box: %lld ms", box->after, box->keyAnswer);
-        QCOMPARE(box->shown, refused);
+        QVERIFY2(box->shown == refused, qPrintable(box->text));
         if (!refused) {
             // Inverted, the red dab is cyan, in the merged layer and in the file.
             QCOMPARE(canvas()->undoStack()->count(), steps + (run == MergeWithLower ? 1 : 0));
