@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QRectF>
+#include <QString>
+
+#include <functional>
 
 // What the document's parts announce about the document as a whole: the
 // parts emit here, and the document passes each on as its own signal, so
@@ -11,6 +14,17 @@ class MDocumentEvents : public QObject
     Q_OBJECT
 public:
     explicit MDocumentEvents(QObject *parent = nullptr);
+
+    // Between two parts of a long piece of work the painter asked for (its
+    // step, done of total): whoever shows the document hands the window its
+    // events and answers false once the painter cancelled the work. done
+    // equal to total ends the work. Without a handler the work goes on.
+    using Progress = std::function<bool(const QString &step, qint64 done, qint64 total)>;
+    void setProgress(const Progress &progress) { m_progress = progress; }
+    bool progress(const QString &step, qint64 done, qint64 total) const
+    {
+        return m_progress ? m_progress(step, done, total) : true;
+    }
 
 signals:
     // Pixels changed in rect (the whole view when empty); throttled
@@ -28,4 +42,7 @@ signals:
     // What the painter must hear of (layers drawn without their effects),
     // told once control is back in the event loop.
     void messageForPainter(const QString &title, const QString &text);
+
+private:
+    Progress m_progress;
 };

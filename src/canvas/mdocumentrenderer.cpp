@@ -1,5 +1,6 @@
 #include "mdocumentrenderer.h"
 
+#include "meffectrun.h"
 #include "mgeometry.h"
 #include "mgpudevice.h"
 #include "mlayerstack.h"
@@ -12,6 +13,7 @@
 #include "mtexturelayer.h"
 #include "mtransform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
@@ -36,17 +38,23 @@ void MDocumentRenderer::draw(MPaintParams *params)
 
 QImage MDocumentRenderer::renderToImage(const QString &programName, int width, int height,
                                         const QPainterPath &clipPath, bool drawBackground, bool drawAllLayers,
-                                        const QList<MTextureLayer *> &layers, QString *why)
+                                        const QList<MTextureLayer *> &layers, QString *why, bool *told)
 {
-    return renderToImage(width, height, clipPath, drawBackground, [&](MPaintParams *params) {
+    QList<MTextureLayer *> drawn = layers;
+    if (!drawAllLayers && drawn.isEmpty() && m_parts.layers->current())
+        drawn.append(m_parts.layers->current());
+    // The rows drawn with their effects.
+    QList<int> rows = drawAllLayers ? MEffectRun::shownRows(m_parts) : QList<int>();
+    for (MTextureLayer *layer : qAsConst(drawn)) {
+        if (!drawAllLayers && layer && layer->hasShader() && programName == layer->shaderId())
+            rows << m_parts.layers->indexOf(layer);
+    }
+    return renderToImage(width, height, clipPath, drawBackground, rows, [&](MPaintParams *params) {
         params->setProgramName(programName);
         if (drawAllLayers) {
             m_parts.paintEngine->renderLayers(params);
             return;
         }
-        QList<MTextureLayer *> drawn = layers;
-        if (drawn.isEmpty() && m_parts.layers->current())
-            drawn.append(m_parts.layers->current());
         for (MTextureLayer *layer : qAsConst(drawn)) {
             params->layer = layer;
             params->underLayer = nullptr;
@@ -54,11 +62,13 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
             params->setProgramName(programName);
             m_parts.paintEngine->applyProgram(params);
         }
-    }, why);
+    }, why, told);
 }
 
 QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPath &clipPath, bool drawBackground,
-                                        const std::function<void(MPaintParams *)> &drawLayers, QString *why)
+                                        const QList<int> &effectRows,
+                                        const std::function<void(MPaintParams *)> &drawLayers, QString *why,
+                                        bool *told)
 {
     const auto refuse = [why](const QString &message) {
         const QString line = MLogger::systemError(message);
@@ -68,6 +78,14 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     };
     if (!m_parts.finishLoading())
         return QImage();
+    MEffectRun run(m_parts, QCoreApplication::translate("MCanvas", "Render the picture"));
+    if (!run.admit(effectRows)) {
+        if (told)
+            *told = true;
+        if (why)
+            *why = run.refusal();
+        return QImage();
+    }
     if (!m_parts.device->makeCurrent())
         return refuse(QStringLiteral("Unable to make current context"));
     // The image shows every stamp placed so far.
@@ -235,14 +253,17 @@ QImage MDocumentRenderer::copyImage(bool selectionOnly, QString *why)
     return image;
 }
 
-QImage MDocumentRenderer::frameImage(int row, bool background)
+QImage MDocumentRenderer::frameImage(int row, bool background, QString *why, bool *told)
 {
     const QRectF painted = m_parts.paper->paintedRect();
-    return renderToImage(int(painted.width()), int(painted.height()), QPainterPath(), false,
+    QList<int> rows{row};
+    if (background && row != 0)
+        rows << 0;
+    return renderToImage(int(painted.width()), int(painted.height()), QPainterPath(), false, rows,
                          [this, row, background](MPaintParams *params) {
                              params->firstLayerAsBackground = background;
                              m_parts.paintEngine->renderFrame(params, row);
-                         });
+                         }, why, told);
 }
 
 int MDocumentRenderer::exportedFrameCount(bool background) const
@@ -274,7 +295,12 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     const int first = background ? 1 : 0;
     MFileResult result;
     for (int row = count - 1; row >= first; --row) {
-        const QImage image = frameImage(row, background);
+        QString why;
+        bool told = false;
+        const QImage image = frameImage(row, background, &why, &told);
+        // An effect its door refused is told once: no frame is written.
+        if (told)
+            return MFileResult(WriteNotOpened, why);
         const int number = reverse ? row - first + 1 : count - row;
         const QString path = QDir(folder).absolutePath() + QLatin1Char('/') + frameFileName(baseName, number);
         // A frame missing from the sequence must not pass for an export; the

@@ -31,9 +31,11 @@ public:
     // least half of, drawn one for one as the full render draws them; pixels
     // outside a clip that is no rectangle are left out,
     // paper and layers alike. A refusal's logged line goes to why, when given.
+    // The effects drawn pass their door (MEffectRun): one refused there is
+    // told the painter, and told set, when given.
     QImage renderToImage(const QString &programName, int width, int height, const QPainterPath &clipPath,
                          bool drawBackground, bool drawAllLayers, const QList<MTextureLayer *> &layers,
-                         QString *why = nullptr);
+                         QString *why = nullptr, bool *told = nullptr);
     QImage flattenedImage(const QString &programName);
     // The pixels a render limited to the path covers, in canvas coordinates.
     static QRect clipPixels(const QPainterPath &clipPath);
@@ -51,7 +53,8 @@ public:
     // The time line's frame of that row at the size of the painted rectangle,
     // drawn as the time line plays it: the layer with its live effect, over
     // row 0 with background, without the paper.
-    QImage frameImage(int row, bool background);
+    // Its effects pass their door as renderToImage's do.
+    QImage frameImage(int row, bool background, QString *why = nullptr, bool *told = nullptr);
     // Saves the frame of every row as <folder>/<baseName><number>.png, the
     // number padded to four digits. Without reverse the last row is 1 and
     // row 0 the layer count; with it row 0 is 1. With background row 0 is
@@ -66,8 +69,10 @@ public:
 private:
     // The offscreen render, its layers drawn by drawLayers into the params
     // set up for the image.
+    // effectRows: the rows whose effects the render runs, which pass their door.
     QImage renderToImage(int width, int height, const QPainterPath &clipPath, bool drawBackground,
-                         const std::function<void(MPaintParams *)> &drawLayers, QString *why = nullptr);
+                         const QList<int> &effectRows, const std::function<void(MPaintParams *)> &drawLayers,
+                         QString *why = nullptr, bool *told = nullptr);
 
     MDocumentParts m_parts;
 };

@@ -13,15 +13,14 @@
 #include "mcommandupdatelayerproperties.h"
 #include "mcommandupdatetile.h"
 #include "mdocumentevents.h"
+#include "meffectrun.h"
 #include "mgpudevice.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
-#include "mpaintengine.h"
 #include "mpaper.h"
 #include "mselection.h"
 #include "mshader.h"
 #include "mshaderprogramlist.h"
-#include "msloweffects.h"
 #include "mtexturetile.h"
 #include "mtilegeometry.h"
 #include "mundohistory.h"
@@ -324,12 +323,16 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     const bool bothHidden = !below->visible() && !above->visible();
     const double lowerOpacity = below->visible() || bothHidden ? below->opacity() : 0.0;
     const double upperOpacity = above->visible() || bothHidden ? above->opacity() : 0.0;
+    const QString step = QCoreApplication::translate("MCanvas", "Merge layer");
+    MEffectRun run(m_parts, step);
+    if (!run.admit({upper, lower}))
+        return;
     flushStrokesAndMakeCurrent();
     // The layers are merged whole, as they are shown: the selection keeps
     // no tile pass of the merge to itself, the effects' among them.
     const bool clipStroke = m_parts.selection->clipStroke();
     m_parts.selection->setClipStrokeSilently(false);
-    m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Merge layer"));
+    m_parts.history->beginMacro(step);
     // The merged pixels show what the effects showed. The upper one first:
     // its effect may read the lower layer as it is shown under it, raw.
     // An effect that cannot be drawn is dropped, and the painter told.
@@ -339,11 +342,20 @@ void MLayerEdits::mergeLayers(int lower, int upper)
         if (!layer->hasShader() || !layer->isShaderActive())
             continue;
         const QString unusable = m_parts.programs->unusableLayerEffect(layer);
-        if (unusable.isEmpty())
-            bakeEffect(row, false);
-        else
+        if (!unusable.isEmpty())
             dropped << unusable;
+        else if (!bakeEffect(row, false, run) && run.cancelled())
+            break;
     }
+    // Cancelled: what was done goes back as it was, and no step is left.
+    const auto cancel = [&]() {
+        m_parts.history->abandonMacro();
+        clearStrokeLayer();
+        m_parts.selection->setClipStrokeSilently(clipStroke);
+        refresh();
+    };
+    if (run.cancelled())
+        return cancel();
     if (!dropped.isEmpty())
         emit m_parts.events->messageForPainter(
             QCoreApplication::translate("MCanvas", "Merge layer"),
@@ -357,7 +369,14 @@ void MLayerEdits::mergeLayers(int lower, int upper)
             if (const MTextureTile *tile = layer->tile(i))
                 cells.append(QRectF(tile->rectWithBorder()).center());
     QSet<MTextureTile *> done;
-    for (const QPointF &cell : qAsConst(cells)) {
+    for (int i = 0; i < cells.size(); ++i) {
+        // Each cell is a part: the window answers between them.
+        if (i > 0 && !run.advance(i, cells.size()))
+            return cancel();
+        m_parts.device->makeCurrent();
+        if (strokeLayer()->tileCount() > MTextureLayer::ScratchTilesKept)
+            clearStrokeLayer();
+        const QPointF &cell = cells.at(i);
         auto *from = above->tileAt(cell);
         // A cell the upper layer leaves alone keeps the lower one's pixels.
         if (lowerOpacity == 1.0 && (!from || upperOpacity <= 0.0))
@@ -417,13 +436,27 @@ void MLayerEdits::previousLayer()
     m_parts.layers->setCurrentRow(row > 0 ? row - 1 : count() - 1);
 }
 
-bool MLayerEdits::bakeEffect(int row, bool withinSelection)
+bool MLayerEdits::bakeEffect(int row, bool withinSelection, MEffectRun &run)
 {
     MTextureLayer *layer = at(row);
     clearStrokeLayer();
     int recorded = 0;
-    for (int i = 0; i < layer->tileCount(); ++i) {
-        MTextureTile *tile = layer->tile(i);
+    // The list is taken first: the window's events between tiles must not
+    // see the loop's index move.
+    QList<MTextureTile *> tiles;
+    for (int i = 0; i < layer->tileCount(); ++i)
+        tiles.append(layer->tile(i));
+    for (int i = 0; i < tiles.size(); ++i) {
+        // Each tile is a part: the window answers between them.
+        if (i > 0 && !run.advance(i, tiles.size()))
+            return false;
+        // The window's frames drew in contexts of their own meanwhile.
+        m_parts.device->makeCurrent();
+        // The scratch tiles already recorded go, so that a large layer is
+        // not held twice.
+        if (strokeLayer()->tileCount() > MTextureLayer::ScratchTilesKept)
+            clearStrokeLayer();
+        MTextureTile *tile = tiles.at(i);
         if (!tile || !tile->ensureTexture())
             continue;
         const QRect textureRect = tile->rectWithBorder();
@@ -437,6 +470,9 @@ bool MLayerEdits::bakeEffect(int row, bool withinSelection)
             ++recorded;
         strokeTile->resetUndoLayer();
     }
+    if (!tiles.isEmpty() && !run.advance(tiles.size(), tiles.size()))
+        return false;
+    m_parts.device->makeCurrent();
     updateThumbnail(row);
     // The effect is in the pixels now; undo brings it back with them, and
     // with the values it was applied with.
@@ -638,20 +674,21 @@ bool MLayerEdits::applyEffect()
     if (!effect)
         return false;
     const QString step = QCoreApplication::translate("MCanvas", "Apply effect %1").arg(effect->description());
-    // The view left it out for holding its frames too long: baked into the
-    // layer in one go, it would hold the window as long as the whole layer takes.
-    if (m_parts.paintEngine && m_parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState())) {
-        const QString name = effect->group() + QLatin1Char('/') + effect->description();
-        MLogger::log(QStringLiteral("Apply effect %1 refused: the view switched it off as too slow").arg(name));
-        emit m_parts.events->messageForPainter(step, MSlowEffects::switchedOffText(name));
+    MEffectRun run(m_parts, step);
+    if (!run.admit({row}, row))
         return false;
-    }
     flushStrokesAndMakeCurrent();
     m_parts.history->beginMacro(step);
-    const bool recorded = bakeEffect(row, true);
-    m_parts.history->endMacro();
+    const bool recorded = bakeEffect(row, true, run);
+    // Cancelled: the tiles done go back as they were, and no step is left.
+    if (run.cancelled()) {
+        m_parts.history->abandonMacro();
+        clearStrokeLayer();
+    } else {
+        m_parts.history->endMacro();
+    }
     refresh();
-    return recorded;
+    return recorded && !run.cancelled();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class MBufferLayer;
+class MEffectRun;
 class MShader;
 class MTextureLayer;
 class QColor;
@@ -61,6 +62,8 @@ public:
     // destination at the same place, one tile command each.
     void blitLayer(MTextureLayer *destination, int destinationRow, MTextureLayer *source, bool copyOnly);
     bool duplicateLayer(int row);
+    // Refused, told, when an effect shown on either layer is too slow for
+    // the view; cancelled, nothing changes.
     void mergeLayers(int lower, int upper);
     void nextLayer();
     void previousLayer();
@@ -82,7 +85,8 @@ public:
     // The buffer's tiles are freed as they are pasted.
     bool pasteBuffer(MBufferLayer *buffer, int row, const QString &text);
     // Bakes the current layer's effect into its pixels and takes the effect
-    // off; true when the change was recorded.
+    // off; true when the change was recorded. Refused, told, for an effect
+    // hidden or too slow for the view; cancelled, nothing changes.
     bool applyEffect();
 
     // The current layer filled with the colour (transparent erases), where
@@ -120,9 +124,10 @@ private:
     // dropped, and the painter told why.
     void refusePaste(const QString &step, const QString &failure);
     // The effect of the layer at row drawn into its pixels and taken off,
-    // recorded in the open macro; true when a tile changed. Within the
-    // selection, the pixels outside it stay as they were.
-    bool bakeEffect(int row, bool withinSelection);
+    // recorded in the open macro, a tile a part of the run; true when a
+    // tile changed. Within the selection, the pixels outside it stay as they
+    // were. Cancelled, it stops at once and takes nothing off.
+    bool bakeEffect(int row, bool withinSelection, MEffectRun &run);
     // The effect of that id in the library the document draws with.
     MShader *findEffect(const QString &id) const;
     // Sets a flag property on the layers that pass, as one undo step.

@@ -39,12 +39,20 @@ void MSlowEffects::keepOnly(const QList<MShaderObject::ShaderState> &carried)
     }
 }
 
-QString MSlowEffects::switchedOffText(const QString &name)
+QString MSlowEffects::switchedOffText(const QString &layer, const QString &name)
 {
     return QCoreApplication::translate("MSlowEffects",
-                                       "The effect %1 takes too long to draw: the view shows its layer without it. "
+                                       "The effect %1 takes too long to draw: the view shows the layer %2 without it. "
                                        "Remove the effect or change its settings.")
-        .arg(name);
+        .arg(name, layer);
+}
+
+QString MSlowEffects::hiddenText(const QString &layer, const QString &name)
+{
+    return QCoreApplication::translate("MSlowEffects",
+                                       "The effect %1 is hidden: the view shows the layer %2 without it. "
+                                       "Show the effect, or remove it.")
+        .arg(name, layer);
 }
 
 QRect MSlowEffects::cut(const QRect &rect, qint64 pixels, bool fromHigh, QRect *rest)

@@ -222,9 +222,11 @@ bool DExport::renderAndWrite(const QString &fileName, int shortages)
     const int height = ui->heightSpinBox->value();
     const bool limited = ui->cbLimitToSelection->isChecked() && ui->cbLimitToSelection->isEnabled();
     const QPainterPath clip = limited ? m_selection->path() : QPainterPath();
+    bool told = false;
     const QImage image = m_renderer->renderToImage(QStringLiteral("basic"), width, height, clip,
-                                                 ui->cbExportPaper->isChecked(), ui->cbAllLayers->isChecked(), {});
-    if (image.isNull() && MMemoryShortage::count() != shortages)
+                                                 ui->cbExportPaper->isChecked(), ui->cbAllLayers->isChecked(), {},
+                                                 nullptr, &told);
+    if (image.isNull() && (told || MMemoryShortage::count() != shortages))
         return false;
     if (image.isNull()) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"),

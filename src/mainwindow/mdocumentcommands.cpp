@@ -425,6 +425,9 @@ void MDocumentCommands::exportAsImage()
 void MDocumentCommands::print()
 {
     m_printedImage = m_view->canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+    // Refused, the painter was told why: no blank page to print.
+    if (m_printedImage.isNull())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, m_window, Qt::Window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MDocumentCommands::printPreview);

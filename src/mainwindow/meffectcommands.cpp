@@ -12,6 +12,7 @@
 #include "mbrushlist.h"
 #include "mbrushwidget.h"
 #include "mcanvas.h"
+#include "mlayerstack.h"
 #include "mpaintengine.h"
 #include "msettings.h"
 #include "mshader.h"
@@ -137,7 +138,16 @@ void MEffectCommands::tellEffectSwitchedOff(const QString &id)
 {
     const MShader *effect = m_effects->find(id);
     const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : id;
-    m_view->tell(MSlowEffects::switchedOffText(name));
+    // The layer the view shows without it, as a run of it refused names it.
+    MCanvas *canvas = m_view->canvas();
+    QString layerName;
+    for (int row = 0; row < canvas->layers()->count() && layerName.isEmpty(); ++row) {
+        const MTextureLayer *layer = canvas->layers()->at(row);
+        if (layer && layer->hasShader() && layer->shaderId() == id
+            && canvas->paintEngine()->slowEffects()->isSwitchedOff(layer->shaderState()))
+            layerName = layer->name();
+    }
+    m_view->tell(MSlowEffects::switchedOffText(layerName, name));
 }
 
 void MEffectCommands::setShaderPreviewText()

@@ -47,6 +47,8 @@
 #include "mundostream.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
+#include "mworkprogress.h"
+#include "mdocumentevents.h"
 #include "mwidget.h"
 #include "mwindowcommands.h"
 
@@ -272,6 +274,11 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     connect(preferences, &MDocumentPreferences::changed, m_document.get(), &MCanvas::setSettings);
     m_document->setBrushes(libraries->brushes());
     m_document->setEffects(libraries->shaders());
+    // A long Apply, merge or export goes in parts: between them the window answers.
+    auto *progress = new MWorkProgress(this);
+    m_document->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
+        return progress->step(step, done, total);
+    });
     m_view = new MWidget(m_document.get(), this);
     m_view->setEffects(m_libraries->shaders());
     m_tools = new MTools(this);

@@ -5,9 +5,12 @@
 // and answers. The view shows the layer without the effect and says which
 // effect it left out; the document keeps the effect. Apply on an effect the
 // view left out is refused at once in the view's words, the layer as it
-// was; a quick effect applies.
+// was; a quick effect applies. So are Merge with lower and Export as image,
+// and Apply of a hidden effect, whatever it is: the layers, the history and
+// the folder as they were; with invert shown, each of them works.
 
 #include "mcanvas.h"
+#include "mlayerstack.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
 #include "mshader.h"
@@ -15,6 +18,7 @@
 #include "mshaderwidget.h"
 #include "mpaper.h"
 #include "mtesteffectlist.h"
+#include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
@@ -28,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,6 +56,16 @@ constexpr int W = 1000;
 constexpr int H = 1000;
 // How long the window may take to answer.
 constexpr qint64 kAnswer = 3000;
+// How long a refused run may take to say so, and a key to be taken after it.
+constexpr qint64 kRefused = 2000;
+constexpr qint64 kKeyAfterRefusal = 1000;
+const QString kLooping = QStringLiteral("@main\n"
+                                        "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
+                                        "float k = 0.0;\n"
+                                        "for (int i = 0; i < 200000; ++i) {\n"
+                                        "    k += sin(float(i) + c.a);\n}\n"
+                                        "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n");
+enum Run { MergeWithLower, ExportAsImage, ApplyHidden };
 // A dab, and a point of the page the dab does not reach.
 const QPointF kDab(0, 0);
 const QPointF kClear(300, 300);
@@ -113,6 +128,47 @@ qint64 shiftAnswer(MWidget *view, MTestXInput *keyboard, QWidget *dialog = nullp
     return keyAnswer(view, [dialog]() {
         QCoreApplication::postEvent(dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier));
     }, [&watch]() { return watch.seen(); });
+}
+
+// A box the run shows: when, what it says, and how soon a key is taken
+// while it is up.
+struct Box
+{
+    bool shown = false;
+    QString text;
+    qint64 after = -1;
+    qint64 keyAnswer = -1;
+    QElapsedTimer clock;
+};
+
+// Watches for the next box from now on, its picture kept under the name.
+// What it showed is shared with the watch, which outlives a row without one.
+std::shared_ptr<Box> watchForBox(MWidget *view, const QString &screenshot)
+{
+    auto box = std::make_shared<Box>();
+    MTestModalDriver::onNextDialog("QMessageBox", [box, screenshot, shown = QPointer<MWidget>(view)](QDialog *dialog) {
+        box->shown = true;
+        box->after = box->clock.elapsed();
+        box->text = static_cast<QMessageBox *>(dialog)->text();
+        if (shown)
+            box->keyAnswer = shiftAnswer(shown, nullptr, dialog);
+        MTestScreenshot::keepSettled([dialog]() { return dialog->grab(); }, screenshot);
+    });
+    box->clock.start();
+    return box;
+}
+
+// Where no box is expected no watch is left behind, which would take the
+// box of a later row: a script takes any message instead. Whether it took one.
+bool tookMessage(const MTestDialogScript &script, QString *text)
+{
+    for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+        if (request.kind == MWidgetUtility::MessageDialog) {
+            *text = request.text;
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -229,14 +285,7 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("looping effect") << QStringLiteral("@main\n"
-                                                          "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
-                                                          "float k = 0.0;\n"
-                                                          "for (int i = 0; i < 200000; ++i) {\n"
-                                                          "    k += sin(float(i) + c.a);\n}\n"
-                                                          "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n")
-                                        << true;
-        // Last: it expects no box, and the watch for one outlives the row.
+        QTest::newRow("looping effect") << kLooping << true;
         QTest::newRow("invert") << QString() << false;
     }
     void applyRefusesAnEffectTheViewLeftOut()
@@ -262,27 +311,10 @@ private slots:
         const QImage before = MTestMainWindow::layerPixels(canvas());
         const int steps = canvas()->undoStack()->count();
 
-        // Apply: the box says why, and the window answers behind it. What the
-        // box showed is shared with the watch, which outlives a row without one.
-        struct Box
-        {
-            bool shown = false;
-            QString text;
-            qint64 after = -1;
-            qint64 keyAnswer = -1;
-            QElapsedTimer clock;
-        };
-        auto box = std::make_shared<Box>();
-        MTestModalDriver::onNextDialog("QMessageBox", [box, shown = QPointer<MWidget>(view)](QDialog *dialog) {
-            box->shown = true;
-            box->after = box->clock.elapsed();
-            box->text = static_cast<QMessageBox *>(dialog)->text();
-            if (shown)
-                box->keyAnswer = shiftAnswer(shown, nullptr, dialog);
-            MTestScreenshot::keepSettled([dialog]() { return dialog->grab(); },
-                                         QStringLiteral("sloweffect-apply-refused.png"));
-        });
-        box->clock.start();
+        // Apply: the box says why, and the window answers behind it.
+        const auto quiet = refused ? nullptr : std::make_unique<MTestDialogScript>();
+        const std::shared_ptr<Box> box = refused ? watchForBox(view, QStringLiteral("sloweffect-apply-refused.png"))
+                                                 : std::make_shared<Box>();
         action("actionRasterizeShader")->trigger();
         const qint64 applied = box->clock.elapsed();
         qInfo("Apply returned after %lld ms", applied);
@@ -290,6 +322,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(box->shown, 10000);
         else
             QTest::qWait(500);
+        if (quiet)
+            box->shown = tookMessage(*quiet, &box->text);
         qInfo("box after %lld ms; key in the box: %lld ms", box->after, box->keyAnswer);
         QCOMPARE(box->shown, refused);
         if (!refused) {
@@ -308,6 +342,118 @@ private slots:
         QCOMPARE(layer->shaderId(), effect->id());
         QCOMPARE(canvas()->undoStack()->count(), steps);
         QVERIFY(MTestMainWindow::layerPixels(canvas()) == before);
+    }
+
+    void everyRunOfAnEffectTheViewLeavesOutIsRefused_data()
+    {
+        QTest::addColumn<bool>("looping");
+        QTest::addColumn<int>("run");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("looping, merge with lower") << true << int(MergeWithLower) << true;
+        QTest::newRow("looping, export as image") << true << int(ExportAsImage) << true;
+        QTest::newRow("looping hidden, apply") << true << int(ApplyHidden) << true;
+        // Hidden, the view shows the layer raw: Apply would change it unseen.
+        QTest::newRow("invert hidden, apply") << false << int(ApplyHidden) << true;
+        QTest::newRow("invert, merge with lower") << false << int(MergeWithLower) << false;
+        QTest::newRow("invert, export as image") << false << int(ExportAsImage) << false;
+    }
+    void everyRunOfAnEffectTheViewLeavesOutIsRefused()
+    {
+        QFETCH(bool, looping);
+        QFETCH(int, run);
+        QFETCH(bool, refused);
+        // The library outlives the window: each row imports a copy of its own.
+        MShader *effect = looping ? importEffect(QStringLiteral("looping %1").arg(run), kLooping)
+                                  : effects()->findNamed(MShader::EffectShader, QStringLiteral("color"),
+                                                         QStringLiteral("invert"));
+        QVERIFY(effect);
+        const QString name = effect->group() + QLatin1Char('/') + effect->description();
+        MWidget *view = m_painting.view();
+        // Merged, a copy of the dab's layer goes over it with the effect.
+        if (run == MergeWithLower) {
+            action("actionDuplicateLayer")->trigger();
+            QCOMPARE(canvas()->layers()->count(), 2);
+        }
+        MTextureLayer *layer = canvas()->layers()->current();
+        const QString layerName = layer->name();
+        QVERIFY(preview(effect->description(), [](QDialog *dialog) {
+            dialog->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
+        }));
+        QCOMPARE(layer->shaderId(), effect->id());
+        if (looping)
+            QTRY_VERIFY_WITH_TIMEOUT(view->text().contains(name), 60000);
+        if (run == ApplyHidden) {
+            action("actionShowHideShaderPreview")->trigger();
+            QVERIFY(!layer->isShaderActive());
+        }
+        const QString viewSaid = view->text();
+        const int layers = canvas()->layers()->count();
+        QList<QImage> before;
+        for (int row = 0; row < layers; ++row)
+            before << MTestMainWindow::layerPixels(canvas(), row);
+        const int steps = canvas()->undoStack()->count();
+        const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
+
+        const auto quiet = refused ? nullptr : std::make_unique<MTestDialogScript>();
+        if (quiet)
+            quiet->answerFile(exported);
+        const std::shared_ptr<Box> box = !refused ? std::make_shared<Box>() :
+            watchForBox(view, QStringLiteral("sloweffect-run-refused-%1-%2.png")
+                                  .arg(looping ? QStringLiteral("looping") : QStringLiteral("invert"))
+                                  .arg(run));
+        if (run == MergeWithLower) {
+            action("actionMergeLayerWithLower")->trigger();
+        } else if (run == ExportAsImage) {
+            // The file dialog answered; what comes after it is a real box.
+            auto script = refused ? std::make_unique<MTestDialogScript>() : nullptr;
+            if (script)
+                script->answerFile(exported);
+            bool played = false;
+            MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
+                dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+                script.reset();
+            }, &played);
+            action("actionExportAsImage")->trigger();
+            QVERIFY(played);
+        } else {
+            action("actionRasterizeShader")->trigger();
+        }
+        qInfo("the run returned after %lld ms", box->clock.elapsed());
+        if (refused)
+            QTRY_VERIFY_WITH_TIMEOUT(box->shown, 10000);
+        else
+            QTest::qWait(500);
+        if (quiet)
+            box->shown = tookMessage(*quiet, &box->text);
+        qInfo("box after %lld ms; key in the box: %lld ms", box->after, box->keyAnswer);
+        QVERIFY2(box->shown == refused, qPrintable(box->text));
+        if (!refused) {
+            // Inverted, the red dab is cyan, in the merged layer and in the file.
+            QCOMPARE(canvas()->undoStack()->count(), steps + (run == MergeWithLower ? 1 : 0));
+            const QImage picture = run == MergeWithLower ? MTestMainWindow::layerPixels(canvas()) : QImage(exported);
+            QVERIFY(!picture.isNull());
+            const QPoint dab = (kDab - canvas()->paper()->paintedRect().topLeft()).toPoint();
+            const QRgb shown = picture.pixel(dab);
+            QVERIFY2(qRed(shown) < 40 && qGreen(shown) > 200 && qBlue(shown) > 200, qPrintable(QString::number(shown, 16)));
+            if (run == MergeWithLower)
+                QCOMPARE(canvas()->layers()->count(), 1);
+            return;
+        }
+        QVERIFY2(box->after >= 0 && box->after < kRefused, qPrintable(QString::number(box->after)));
+        QVERIFY2(box->keyAnswer >= 0 && box->keyAnswer < kKeyAfterRefusal, qPrintable(QString::number(box->keyAnswer)));
+        // In words naming the layer and the effect, and what to do.
+        QVERIFY2(box->text.contains(name) && box->text.contains(layerName), qPrintable(box->text));
+        if (run == ApplyHidden)
+            QVERIFY2(box->text.contains(QStringLiteral("Show the effect")), qPrintable(box->text));
+        else
+            QCOMPARE(box->text, viewSaid);
+        // The layers, the history and the folder as they were.
+        QCOMPARE(canvas()->layers()->count(), layers);
+        QCOMPARE(layer->shaderId(), effect->id());
+        QCOMPARE(canvas()->undoStack()->count(), steps);
+        for (int row = 0; row < layers; ++row)
+            QVERIFY2(MTestMainWindow::layerPixels(canvas(), row) == before.at(row), qPrintable(QString::number(row)));
+        QVERIFY(!QFile::exists(exported));
     }
 };
 

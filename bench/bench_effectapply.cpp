@@ -1,0 +1,158 @@
+// What Effects > Apply of invert costs on a painted layer of 8000 x 8000
+// pixels beside one of 1000 x 1000, in one run, rounds alternating the two:
+// the time per pixel of each, and the longest the window's thread went
+// without its events meanwhile (the largest gap between the ticks of a
+// 10 ms timer), the window's own progress handing them over between parts.
+// Beside them, the 8000 x 8000 Apply without a progress handler, in one go
+// as it ran before it went in parts. Medians with their ranges, the load,
+// and the peak resident memory.
+
+#include "benchcanvas.h"
+#include "benchfigures.h"
+#include "mcanvas.h"
+#include "mdocumentevents.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
+#include "mpaper.h"
+#include "mshaderlist.h"
+#include "mtestcanvas.h"
+#include "mtestdocumentview.h"
+#include "mtesteffect.h"
+#include "mtestglcontext.h"
+#include "mtestmemory.h"
+#include "mtexturelayer.h"
+#include "mworkprogress.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int rounds = 5;
+const QString kInvert = QStringLiteral("vec4 layer = texture(f_currentLayerTexture, v_texCoords0);\n"
+                                       "f_color = vec4(layer.a - layer.rgb, layer.a) * f_opacity;\n");
+
+struct Figures
+{
+    std::vector<double> nsPerPixel;
+    std::vector<double> longestGap;
+};
+
+QString range(const std::vector<double> &v, const char *unit)
+{
+    return QStringLiteral("%1 %4 [%2-%3]")
+        .arg(BenchFigures::median(v), 0, 'f', 1)
+        .arg(BenchFigures::percentile(v, 0.0), 0, 'f', 1)
+        .arg(BenchFigures::percentile(v, 1.0), 0, 'f', 1)
+        .arg(QLatin1String(unit));
+}
+
+// A view of its own document of that size, its only layer painted whole.
+std::unique_ptr<MTestDocumentView> document(int size, MShaderList *effects)
+{
+    MSettings::instance()->set_defaultWidth(size);
+    MSettings::instance()->set_defaultHeight(size);
+    auto view = std::make_unique<MTestDocumentView>();
+    if (!BenchCanvas::show(view.get(), QSize(800, 600)))
+        return nullptr;
+    MCanvas *canvas = view->canvas();
+    canvas->setEffects(effects);
+    canvas->makeCurrent();
+    MTestCanvas::paintRect(canvas->layers()->at(0), canvas->paper()->paintedRect().toRect(), qRgba(60, 120, 200, 255));
+    return view;
+}
+
+// One Apply of the effect, undone after; false when it did not apply.
+bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effects, bool inParts, Figures *figures)
+{
+    MCanvas *canvas = view->canvas();
+    MTextureLayer *layer = canvas->layers()->at(0);
+    layer->set_shaderId(effect, effects);
+    MWorkProgress progress(view);
+    canvas->parts().events->setProgress(inParts ? MDocumentEvents::Progress(
+                                                      [&progress](const QString &step, qint64 done, qint64 total) {
+                                                          return progress.step(step, done, total);
+                                                      })
+                                                : MDocumentEvents::Progress());
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&]() {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+    });
+    ticks.start();
+    clock.start();
+    const bool applied = canvas->layerEdits()->applyEffect();
+    const qint64 took = clock.nsecsElapsed();
+    longest = qMax(longest, took - last);
+    ticks.stop();
+    canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    if (!applied || layer->hasShader())
+        return false;
+    const QRectF painted = canvas->paper()->paintedRect();
+    figures->nsPerPixel.push_back(double(took) / (painted.width() * painted.height()));
+    figures->longestGap.push_back(double(longest) / 1e6);
+    canvas->undo();
+    return layer->hasShader();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    MTestGLContext::prepareSharedContexts();
+    QApplication application(argc, argv);
+    if (!BenchCanvas::prepare(1000))
+        return 1;
+    MShaderList effects;
+    auto *invert = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000201}"), kInvert);
+    effects.append(invert);
+    auto small = document(1000, &effects);
+    auto large = document(8000, &effects);
+    if (!small || !large)
+        return 1;
+    std::printf("Apply of invert, painted layers of 1000 x 1000 and 8000 x 8000, %d rounds alternated; load %s\n",
+                rounds, qPrintable(BenchFigures::loadAverages()));
+    std::fflush(stdout);
+    // Warm-up: the driver builds its code for the program on first use.
+    Figures warm;
+    if (!applyOnce(small.get(), invert->id(), &effects, true, &warm)
+        || !applyOnce(large.get(), invert->id(), &effects, true, &warm))
+        return 1;
+    Figures smallFigures;
+    Figures largeFigures;
+    Figures largeWhole;
+    for (int round = 0; round < rounds; ++round) {
+        const bool smallFirst = round % 2 == 0;
+        for (int i = 0; i < 2; ++i) {
+            const bool isSmall = (i == 0) == smallFirst;
+            if (!applyOnce(isSmall ? small.get() : large.get(), invert->id(), &effects, true,
+                           isSmall ? &smallFigures : &largeFigures))
+                return 1;
+        }
+        // The path before, one go, in every other round: it holds the window throughout.
+        if (round % 2 == 1 && !applyOnce(large.get(), invert->id(), &effects, false, &largeWhole))
+            return 1;
+    }
+    std::printf("1000 x 1000, in parts: %s per pixel, longest gap %s\n",
+                qPrintable(range(smallFigures.nsPerPixel, "ns")), qPrintable(range(smallFigures.longestGap, "ms")));
+    std::printf("8000 x 8000, in parts: %s per pixel, longest gap %s\n",
+                qPrintable(range(largeFigures.nsPerPixel, "ns")), qPrintable(range(largeFigures.longestGap, "ms")));
+    std::printf("8000 x 8000, one go (before): %s per pixel, longest gap %s\n",
+                qPrintable(range(largeWhole.nsPerPixel, "ns")), qPrintable(range(largeWhole.longestGap, "ms")));
+    std::printf("per pixel, 8000 / 1000 in parts: %.2fx; in parts / one go at 8000: %.2fx\n",
+                BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(smallFigures.nsPerPixel),
+                BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(largeWhole.nsPerPixel));
+    std::printf("load after: %s; peak resident %lld MB\n", qPrintable(BenchFigures::loadAverages()),
+                MTestMemory::peakResident() >> 20);
+    large->shutDown();
+    small->shutDown();
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "meffectrun.h"
+
+#include "mdocumentevents.h"
+#include "mlayerstack.h"
+#include "mlogger.h"
+#include "mpaintengine.h"
+#include "mshader.h"
+#include "mshaderprogramlist.h"
+#include "msloweffects.h"
+#include "mtexturelayer.h"
+
+MEffectRun::MEffectRun(const MDocumentParts &parts, const QString &step)
+    : m_parts(parts)
+    , m_step(step)
+{
+}
+
+MEffectRun::~MEffectRun()
+{
+    if (m_advanced && !m_cancelled && m_parts.events)
+        m_parts.events->progress(m_step, 1, 1);
+}
+
+bool MEffectRun::admit(const QList<int> &rows, int asked)
+{
+    if (!m_parts.isValid())
+        return true;
+    for (const int row : rows) {
+        const MTextureLayer *layer = m_parts.layers->at(row);
+        if (!layer || !layer->hasShader())
+            continue;
+        const bool hidden = !layer->isShaderActive();
+        // A hidden effect does not run in a render: only asking for it refuses.
+        if (hidden && row != asked)
+            continue;
+        const bool slow = !hidden && m_parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState());
+        if (!hidden && !slow)
+            continue;
+        const MShader *effect = m_parts.programs ? m_parts.programs->effect(layer->shaderId()) : nullptr;
+        const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : layer->shaderId();
+        m_refusal = hidden ? MSlowEffects::hiddenText(layer->name(), name)
+                           : MSlowEffects::switchedOffText(layer->name(), name);
+        MLogger::log(QStringLiteral("%1 refused: the effect %2 of the layer %3 is %4")
+                         .arg(m_step, name, layer->name(),
+                              hidden ? QStringLiteral("hidden") : QStringLiteral("switched off in the view as too slow")));
+        if (m_parts.events)
+            emit m_parts.events->messageForPainter(m_step, m_refusal);
+        return false;
+    }
+    return true;
+}
+
+bool MEffectRun::advance(qint64 done, qint64 total)
+{
+    if (m_cancelled)
+        return false;
+    m_advanced = true;
+    if (m_parts.events && !m_parts.events->progress(m_step, done, total)) {
+        m_cancelled = true;
+        MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
+    }
+    return !m_cancelled;
+}
+
+QList<int> MEffectRun::shownRows(const MDocumentParts &parts)
+{
+    QList<int> rows;
+    for (int row = 0; parts.layers && row < parts.layers->count(); ++row) {
+        if (parts.layers->at(row) && parts.layers->at(row)->visible())
+            rows << row;
+    }
+    return rows;
+}

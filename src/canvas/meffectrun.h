@@ -1,0 +1,45 @@
+#pragma once
+
+#include "mdocumentparts.h"
+
+#include <QList>
+#include <QString>
+
+// The one door every run of layers' effects the painter asked for passes
+// (Apply, a merge, an export, a print, the time line's frames), the
+// views' frames aside, which time each effect themselves (MSlowEffects). An
+// effect a view switched off as too slow would hold the window for as long
+// as the whole layer takes, and a hidden one is not what the painter sees:
+// either is refused here, in the view's words naming the layer and the
+// effect, logged and told. A run that passes goes in parts, and between
+// them the document's progress hands the window its events and may cancel.
+class MEffectRun
+{
+public:
+    // step: what the painter asked for, the title of what they are told.
+    MEffectRun(const MDocumentParts &parts, const QString &step);
+    // Ends the progress shown, if any.
+    ~MEffectRun();
+    MEffectRun(const MEffectRun &) = delete;
+    MEffectRun &operator=(const MEffectRun &) = delete;
+
+    // Whether the effects the rows are drawn with may run; asked is the row
+    // whose effect itself the painter asked for (Apply), which a hidden
+    // effect refuses, -1 for none. False, told, when one is refused.
+    bool admit(const QList<int> &rows, int asked = -1);
+    // The effects of the layers drawn in the rows refused, if any.
+    QString refusal() const { return m_refusal; }
+    // Between two parts, done of total: the window's events, and false once
+    // the painter cancelled the run.
+    bool advance(qint64 done, qint64 total);
+    bool cancelled() const { return m_cancelled; }
+    // The rows of the visible layers, each as a full render draws it.
+    static QList<int> shownRows(const MDocumentParts &parts);
+
+private:
+    MDocumentParts m_parts;
+    QString m_step;
+    QString m_refusal;
+    bool m_advanced = false;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+// The window's side of a long piece of work done in parts on its own
+// thread (an effect applied to a large layer): between parts the window
+// gets its events, its timers and frames without the painter's input at
+// first, and once the work has lasted longer than showAfter a modal
+// progress dialog with Cancel, which alone takes input meanwhile.
+class MWorkProgress : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MWorkProgress(QWidget *window);
+    ~MWorkProgress() override;
+
+    // Milliseconds of work before the dialog shows.
+    static constexpr int showAfter = 500;
+
+    // Between two parts of the work named step, done of total: false once
+    // the painter cancelled it. done equal to total ends the work.
+    bool step(const QString &text, qint64 done, qint64 total);
+
+private:
+    void end();
+
+    QPointer<QWidget> m_window;
+    QProgressDialog *m_dialog = nullptr;
+    QElapsedTimer m_clock;
+    bool m_running = false;
+};
