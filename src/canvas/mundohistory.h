@@ -78,6 +78,8 @@ private:
     // the painter told, when memory ran short since `shortages`.
     bool keptAfterShortage(MCommand *command, bool recorded, int shortages);
     void tellShortage(const QString &step);
+    // An undo or redo put back for lack of memory (MUndoStack::shortOfMemory).
+    void tellRestoreShortage(const QString &step, bool undoing);
 
     MUndoStack *m_stack;
     QStringList m_macroTexts;   // the open macros, outermost first
