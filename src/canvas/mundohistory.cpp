@@ -16,6 +16,7 @@ MUndoHistory::MUndoHistory(QObject *parent)
     , m_stream(new MUndoStream(nullptr, this))
 {
     connect(m_stream, &MUndoStream::messageForPainter, this, &MUndoHistory::messageForPainter);
+    connect(m_stream, &MUndoStream::noticeForPainter, this, &MUndoHistory::noticeForPainter);
     connect(m_stack, &MUndoStack::shortOfMemory, this, &MUndoHistory::tellRestoreShortage);
 }
 

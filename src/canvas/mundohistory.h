@@ -72,6 +72,8 @@ public:
 signals:
     // A failure of the history the painter must hear of (see MUndoStream::tellPainter).
     void messageForPainter(const QString &title, const QString &text);
+    // A notice of the history the painter should see (see MUndoStream::noticeForPainter).
+    void noticeForPainter(const QString &text);
 
 private:
     // After a command's first run: false, with the command taken back and
