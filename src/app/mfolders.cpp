@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace {
 const QString kVendorFolder = QStringLiteral("/Vantorel/KalmiDraw");
 } // namespace
@@ -26,10 +30,29 @@ QString MFolders::folderPath(const QString &path)
 
 QString MFolders::ensureDirectory(const QString &path)
 {
-    QDir dir(path);
-    if (!dir.exists())
-        QDir().mkpath(path);
+    makePrivatePath(path);
     return path;
+}
+
+bool MFolders::makePrivatePath(const QString &path)
+{
+    const QString whole = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QString at = whole; !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    for (const QString &folder : qAsConst(missing)) {
+        const QByteArray encoded = QFile::encodeName(folder);
+        // Made narrower than the umask allows, then set: the umask may take
+        // rights away, never give them.
+        if (::mkdir(encoded.constData(), 0700) == 0)
+            ::chmod(encoded.constData(), 0700);
+        else if (errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(whole).isDir();
 }
 
 QString MFolders::userDataPath()

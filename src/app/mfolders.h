@@ -33,7 +33,12 @@ public:
     static QString snippetsDirectory(int location);
     static QString swatchesDirectory(int location);
     static QString templatesDirectory(int location);
+    // Makes the folder and whatever of its path is missing, each folder made
+    // mode 0700 whatever the umask: what the program makes is the user's
+    // alone. Returns path.
     static QString ensureDirectory(const QString &path);
+    // The same; true when path is a folder afterwards.
+    static bool makePrivatePath(const QString &path);
     // A link, as the folder or inside it, is removed as a link and never
     // followed: emptying a link (removeSelf false) fails and removes nothing.
     static bool removeDirectory(const QString &path, bool removeSelf, bool recursive);

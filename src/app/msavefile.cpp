@@ -146,11 +146,7 @@ bool MSaveFile::createTemporary()
                 continue;
             const int error = errno;
             if (error == EACCES || error == EPERM || error == EROFS) {
-                // Only "Permission denied" would leave the painter looking
-                // at the file, whose own rights allow the write.
-                m_folderRefused = true;
-                fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
-                         .arg(QFileInfo(m_target).absolutePath(), qt_error_string(error)));
+                refuseFolder(error);
                 return false;
             }
             fail(error);
@@ -201,12 +197,12 @@ bool MSaveFile::open(OpenMode mode)
         return false;
     }
     m_failed = false;
+    m_changedOnDisk = false;
+    m_folderRefused = false;
     struct stat target;
     const bool exists = replacedStatus(m_target, m_linkMode, &target);
     if (exists && !replaceable(target))
         return false;
-    m_changedOnDisk = false;
-    m_folderRefused = false;
     if (!createTemporary())
         return false;
     // The file replaced keeps who may read it, and whose it is where the
@@ -235,6 +231,15 @@ void MSaveFile::closeHandle()
     m_fd = -1;
 }
 
+void MSaveFile::refuseFolder(int error)
+{
+    // Only "Permission denied" would leave the painter looking at the file,
+    // whose own rights allow the write.
+    m_folderRefused = true;
+    fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
+             .arg(QFileInfo(m_target).absolutePath(), qt_error_string(error)));
+}
+
 void MSaveFile::fail(int error)
 {
     fail(qt_error_string(error));
@@ -261,6 +266,9 @@ bool MSaveFile::replaceable(const struct stat &status)
         const int error = errno;
         if (error == EACCES || error == EPERM)
             fail(tr("%1 is read-only.").arg(QFileInfo(m_target).fileName()));
+        // The whole mount is: no file of that folder can be written.
+        else if (error == EROFS)
+            refuseFolder(error);
         else
             fail(error);
     }

@@ -70,6 +70,9 @@ protected:
 private:
     void fail(int error);
     void fail(const QString &reason);
+    // The folder takes no file (its rights, a read-only mount): the file can
+    // only be saved in another folder.
+    void refuseFolder(int error);
     // Fails, telling why, unless the status is of a file a save may replace.
     bool replaceable(const struct stat &status);
     // Makes a temporary of a name no other file has, locked; false when none

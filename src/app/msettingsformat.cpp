@@ -620,6 +620,9 @@ void MSettingsFormat::sync(QSettings &settings)
     // have had nothing to save; a folder that takes no file says it failed.
     if (failedBefore && reason.isEmpty())
         return;
+    // The folder takes files, the settings file itself none.
+    if (reason.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        reason = QStringLiteral("the file cannot be written: %1").arg(qt_error_string(errno));
     if (reason.isEmpty())
         reason = QStringLiteral("the lock file %1 could not be made").arg(path + QStringLiteral(".lock"));
     reportFailure(path, reason);

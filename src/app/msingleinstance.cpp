@@ -1,12 +1,14 @@
 #include "msingleinstance.h"
 
 #include "mfilelock.h"
+#include "mfolders.h"
 #include "mlogger.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -58,7 +60,7 @@ QString MSingleInstance::privateFolder(QString *why)
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/instance");
     if (!folder.isEmpty()) {
-        QDir().mkpath(cache);
+        MFolders::makePrivatePath(cache);
         const QByteArray encoded = QFile::encodeName(folder);
         ::mkdir(encoded.constData(), 0700);
         struct stat status {};
@@ -209,6 +211,7 @@ bool MSingleInstance::listen(const QString &name)
     // (and the framework's warnings about a refused runtime folder) need not
     // run again for a socket that stays where it is.
     m_path = serverPath(name);
+    noteFolders();
     const QString &path = m_path;
     const bool listening = !path.isEmpty() && listenOn(path);
     // Later starts find nobody to hand their files to until it listens.
@@ -289,9 +292,69 @@ bool MSingleInstance::holds() const
     return fileId(m_path, device, inode) && device == m_device && inode == m_inode;
 }
 
+MSingleInstance::Folder MSingleInstance::folderAt(const QString &path)
+{
+    Folder folder;
+    folder.path = path;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+        folder.device = quint64(status.st_dev);
+        folder.inode = quint64(status.st_ino);
+        folder.owner = uint(status.st_uid);
+        folder.mode = uint(status.st_mode);
+    }
+    return folder;
+}
+
+void MSingleInstance::noteFolders()
+{
+    m_folders.clear();
+    if (m_path.isEmpty())
+        return;
+    // The program's own folders under the cache folder, up to the instance
+    // folder; the runtime folder alone where the socket lives there.
+    const QString base = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    QString folder = QFileInfo(m_path).path();
+    m_folders.append(folderAt(folder));
+    while (!base.isEmpty() && folder.startsWith(base + QLatin1Char('/'))) {
+        folder = QFileInfo(folder).path();
+        if (folder == base)
+            break;
+        m_folders.append(folderAt(folder));
+    }
+}
+
+bool MSingleInstance::foldersKept() const
+{
+    for (const Folder &noted : m_folders) {
+        const Folder now = folderAt(noted.path);
+        if (now == noted)
+            continue;
+        QStringList changes;
+        if (now.device != noted.device || now.inode != noted.inode)
+            changes << QStringLiteral("it is another folder now");
+        if (now.owner != noted.owner)
+            changes << QStringLiteral("owner %1, was %2").arg(now.owner).arg(noted.owner);
+        if (now.mode != noted.mode)
+            changes << QStringLiteral("mode %1, was %2").arg(now.mode & 07777, 4, 8, QLatin1Char('0')).arg(noted.mode & 07777, 4, 8, QLatin1Char('0'));
+        MLogger::systemError(QStringLiteral("The folder %1 of the instance socket changed under the program (%2): "
+                                            "it is not followed, and this copy hands no more files over")
+                                 .arg(noted.path, changes.join(QLatin1String("; "))));
+        return false;
+    }
+    return true;
+}
+
 void MSingleInstance::watch()
 {
-    if (m_name.isEmpty() || holds())
+    if (m_name.isEmpty())
+        return;
+    // Never listened on again in a folder that someone else may have put there.
+    if (!foldersKept()) {
+        close();
+        return;
+    }
+    if (holds())
         return;
     const QString path = m_path;
     if (path.isEmpty())

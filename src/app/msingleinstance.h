@@ -17,7 +17,9 @@ class QLocalSocket;
 // answers nor blocks it, and a connection from another user is refused. A flood of connections cannot take the socket: each has a
 // few seconds to say its lines, the oldest goes when too many are open, and
 // a socket that was lost (its file removed, or closed by a failed accept) is
-// listened on again.
+// listened on again, unless the folder it lives in (or one above it that the
+// program keeps) was replaced or changed owner or mode: such a folder is
+// never followed, and files are no longer handed over.
 class MSingleInstance : public QObject
 {
     Q_OBJECT
@@ -127,6 +129,11 @@ private:
     QString listenFailure() const;
     // Whether the socket file on disk is still the one listened on.
     bool holds() const;
+    // Notes the socket's folder and those above it the program keeps.
+    void noteFolders();
+    // Whether they are still the folders noted, with the same owner and
+    // mode; logs what changed otherwise.
+    bool foldersKept() const;
     void watch();
 
     QLocalServer m_server;
@@ -142,4 +149,20 @@ private:
     quint64 m_foreignDevice = 0;
     quint64 m_foreignInode = 0;
     bool m_lostLogged = false;
+    // The folders the socket relies on, as found when it was first listened on.
+    struct Folder
+    {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+        uint owner = 0;
+        uint mode = 0;
+        bool operator==(const Folder &other) const
+        {
+            return path == other.path && device == other.device && inode == other.inode && owner == other.owner
+                   && mode == other.mode;
+        }
+    };
+    static Folder folderAt(const QString &path);
+    QVector<Folder> m_folders;
 };

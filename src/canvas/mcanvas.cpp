@@ -66,6 +66,7 @@ MCanvas::MCanvas(QObject *parent, Purpose purpose, const MDocumentSettings &sett
     // may still be queued for a tile they change or delete.
     m_history->setBeforeRun([this] { return flushStrokesAndMakeCurrent(); });
     connect(m_history, &MUndoHistory::messageForPainter, this, &MCanvas::messageForPainter);
+    connect(m_history, &MUndoHistory::noticeForPainter, this, &MCanvas::noticeForPainter);
     m_events = new MDocumentEvents(this);
     connect(m_events, &MDocumentEvents::messageForPainter, this, &MCanvas::messageForPainter, Qt::QueuedConnection);
     // Whatever command changes the document, a stroke or drag still held

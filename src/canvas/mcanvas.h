@@ -255,6 +255,10 @@ signals:
     // is back in the event loop: whoever shows the document tells it, as a
     // warning.
     void messageForPainter(const QString &title, const QString &text);
+    // What the painter should know without being stopped (the undo history
+    // kept in memory for a cache folder that takes no file): whoever shows
+    // the document shows it as a notice over it.
+    void noticeForPainter(const QString &text);
 
 private:
     // Hands the settings followed as they change to the parts.

@@ -84,8 +84,7 @@ bool MCommand::firstStep()
 
 void MCommand::undo()
 {
-    if (!m_discarded && stepIsWhole(true))
-        undoStep();
+    restore(true);
 }
 
 void MCommand::redo()
@@ -99,8 +98,28 @@ void MCommand::redo()
         runFirst();
         return;
     }
-    if (!m_discarded && stepIsWhole(false))
-        redoStep();
+    restore(false);
+}
+
+void MCommand::restore(bool undoing)
+{
+    // A step holding parts passes them all: each knows whether it changed.
+    if (m_discarded || (childCount() == 0 && m_applied != undoing))
+        return;
+    m_shortages = MMemoryShortage::count();
+    // Thrown on from here it would cross the event loop, which ends the program.
+    try {
+        if (!stepIsWhole(undoing))
+            return;
+        if (undoing)
+            undoStep();
+        else
+            redoStep();
+    } catch (const std::bad_alloc &) {
+        MMemoryShortage::note();
+    }
+    if (MMemoryShortage::count() == m_shortages)
+        m_applied = !undoing;
 }
 
 bool MCommand::canRestore(bool) const
@@ -154,8 +173,16 @@ bool MCommand::stepIsWhole(bool undoing)
     return readable;
 }
 
+bool MCommand::ranShort() const
+{
+    return MMemoryShortage::count() != m_shortages;
+}
+
 void MCommand::restoreFailed(bool undoing)
 {
+    // The saved pixels are there: memory ran short as they were put back.
+    if (ranShort())
+        return;
     if (MUndoCommand *whole = step())
         if (!whole->isObsolete())
             breakHistory(whole, undoing);

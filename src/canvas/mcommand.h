@@ -48,8 +48,11 @@ protected:
     // missing otherwise.
     virtual bool canRestore(bool undoing) const;
     // A restore found broken only while it ran: the step is cut from the
-    // history as when the check fails.
+    // history as when the check fails. One that ran short of memory is not
+    // broken: the history's stack puts the step back and keeps it.
     void restoreFailed(bool undoing);
+    // Whether memory ran short since this undo or redo began.
+    bool ranShort() const;
 
     // Makes the document's context current with its queued stamps drawn,
     // logging when it cannot.
@@ -67,6 +70,9 @@ private:
     // it is not on the stack (being pushed, or in a macro not ended yet).
     MUndoCommand *step() const;
     void breakHistory(MUndoCommand *step, bool undoing);
+    // Undoes or redoes the change unless it is so already; memory running
+    // short on the way (std::bad_alloc) leaves it as it was.
+    void restore(bool undoing);
 
     // The history hands a command that ran to the stack, whose redo as it
     // takes it must change nothing.
@@ -75,5 +81,10 @@ private:
     bool m_hasParent;
     bool m_ran = false;
     bool m_taken = false;
+    // Whether the change is made: a step put back after a part of it ran
+    // short of memory passes again only the parts that had changed (a part
+    // that ran short leaves what it restores as it was).
+    bool m_applied = true;
+    int m_shortages = 0; // as the undo or redo began
     mutable MUndoCommand *m_step = nullptr;
 };

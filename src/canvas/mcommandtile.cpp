@@ -154,6 +154,17 @@ void MCommandTile::restoreBackup(const QString &id, bool undoing)
     auto *tile = layer ? layer->addTile(m_tileRect.center()) : nullptr;
     if (!tile || !tile->ensureTexture() || !m_history->stream()->readBuffer(tile, id)) {
         MLogger::systemError(QStringLiteral("Unable to restore backup %1").arg(id));
+        // Short of memory the upload may have left the tile half written:
+        // it is given back the pixels it had, the other backup.
+        if (tile && ranShort()) {
+            const bool back = !undoing && m_blankBefore ? tile->clear()
+                                                        : m_history->stream()->readBuffer(tile, undoing ? m_afterId : m_beforeId);
+            if (!back)
+                MLogger::systemError(QStringLiteral("Unable to put back the tile at %1, %2")
+                                         .arg(m_tileRect.x())
+                                         .arg(m_tileRect.y()));
+            emit m_layers->pixelsChanged();
+        }
         restoreFailed(undoing);
         return;
     }

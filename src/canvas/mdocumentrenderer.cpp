@@ -111,8 +111,11 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     format.setTextureTarget(GL_TEXTURE_2D);
     format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
     QOpenGLFramebufferObject target(width, height, format);
-    if (!target.isValid() || !target.bind())
-        return refuse(QStringLiteral("Unable to create frame buffer"));
+    if (!target.isValid() || MMemoryShortage::failsNow(MMemoryShortage::FrameBuffer) || !target.bind()) {
+        // Of a size and format the driver takes: it found no room for it.
+        MMemoryShortage::note();
+        return refuse(QStringLiteral("Not enough memory for a frame buffer of %1 x %2 pixels").arg(width).arg(height));
+    }
     QOpenGLFunctions *f = m_parts.device->context()->functions();
     f->glClearColor(0, 0, 0, 0);
     f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-int MMemoryShortage::s_countdown[SiteCount] = {0, 0, 0};
+int MMemoryShortage::s_countdown[SiteCount] = {};
 int MMemoryShortage::s_count = 0;
 
 void MMemoryShortage::failAt(Site site, int n)
@@ -13,6 +13,15 @@ void MMemoryShortage::failAt(Site site, int n)
 void MMemoryShortage::note()
 {
     ++s_count;
+}
+
+bool MMemoryShortage::noteGlError(unsigned int error)
+{
+    constexpr unsigned int outOfMemory = 0x0505, framebufferIncomplete = 0x0506;
+    if (error != outOfMemory && error != framebufferIncomplete)
+        return false;
+    note();
+    return true;
 }
 
 bool MMemoryShortage::countDown(Site site)

@@ -13,7 +13,7 @@
 class MMemoryShortage
 {
 public:
-    enum Site { UndoStream, TileRecordWriter, TextureUpload, SiteCount };
+    enum Site { UndoStream, TileRecordWriter, TextureUpload, FrameBuffer, SiteCount };
 
     // The n-th allocation at the site from now fails (n >= 1), once; 0 clears.
     static void failAt(Site site, int n);
@@ -28,6 +28,11 @@ public:
 
     // A shortage met; a door that sees the count move undoes its step.
     static void note();
+    // Whether a GL error is memory running short, noted when it is: the
+    // driver's GL_OUT_OF_MEMORY, or GL_INVALID_FRAMEBUFFER_OPERATION from a
+    // frame buffer the caller made of a texture that exists, which the
+    // driver could not make complete for lack of room.
+    static bool noteGlError(unsigned int error);
     static int count() { return s_count; }
 
 private:

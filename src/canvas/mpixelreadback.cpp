@@ -56,10 +56,13 @@ bool MPixelReadback::finish(const std::function<bool(const uchar *)> &use)
         GLint bound = 0;
         f->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
         f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffer);
+        MOpenGL::clearGlErrors();
         const auto *pixels = static_cast<const uchar *>(f->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, m_bytes, GL_MAP_READ_BIT));
         if (pixels) {
             done = use(pixels);
             f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        } else if (MMemoryShortage::noteGlError(f->glGetError())) {
+            MLogger::systemError(QStringLiteral("Not enough memory to map the pack buffer of a tile's pixels"));
         } else {
             MLogger::systemError(QStringLiteral("Error during texture pixel read: the pack buffer cannot be mapped"));
         }

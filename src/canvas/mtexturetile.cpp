@@ -210,8 +210,17 @@ bool MTextureTile::allocateLevels(QOpenGLTexture *texture)
     // fresh memory and a copy. Under a mip-map filter it makes the whole
     // chain at once.
     texture->setMinificationFilter(QOpenGLTexture::NearestMipMapNearest);
+    MOpenGL::clearGlErrors();
     texture->allocateStorage(QOpenGLTexture::BGRA, QOpenGLTexture::UInt8);
+    // The framework counts the storage made whatever the driver said: a
+    // texture without room would fail only when first drawn or read.
+    QOpenGLExtraFunctions *f = functions();
+    const GLenum error = f ? f->glGetError() : GLenum(GL_NO_ERROR);
     texture->setMinificationFilter(QOpenGLTexture::Nearest);
+    if (MMemoryShortage::noteGlError(error)) {
+        MLogger::systemError(QStringLiteral("Not enough memory for a tile's texture (GL error %1)").arg(hex(error)));
+        return false;
+    }
     return texture->isStorageAllocated();
 }
 
@@ -356,9 +365,9 @@ bool MTextureTile::upload(const void *pixels, unsigned int format, int levels)
         error = GL_OUT_OF_MEMORY;
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBuffer));
     if (error != GL_NO_ERROR) {
-        if (error == GL_OUT_OF_MEMORY)
-            MMemoryShortage::note();
-        fail(QStringLiteral("Error during texture set data: 0x%1").arg(hex(error)));
+        fail(MMemoryShortage::noteGlError(error)
+                 ? QStringLiteral("Not enough memory to set a tile's pixels (GL error %1)").arg(hex(error))
+                 : QStringLiteral("Error during texture set data: 0x%1").arg(hex(error)));
         return false;
     }
     if (levels >= m_texture->mipLevels()) {
@@ -446,11 +455,13 @@ bool MTextureTile::readArea(void *pixels, const QRect &area, unsigned int packBu
     // A read into client memory returns once the pixels are there; one into
     // a pack buffer (pixels null: offset 0) is only queued.
     f->glReadPixels(area.x(), area.y(), area.width(), area.height(), format, GL_UNSIGNED_BYTE, pixels);
-    const GLenum error = f->glGetError();
+    GLenum error = f->glGetError();
+    if (MMemoryShortage::failsNow(MMemoryShortage::FrameBuffer))
+        error = GL_INVALID_FRAMEBUFFER_OPERATION;
     f->glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    if (error == GL_OUT_OF_MEMORY)
-        MMemoryShortage::note();
-    if (error != GL_NO_ERROR)
+    if (MMemoryShortage::noteGlError(error))
+        fail(QStringLiteral("Not enough memory to read a tile's pixels (GL error %1)").arg(hex(error)));
+    else if (error != GL_NO_ERROR)
         fail(QStringLiteral("Error during texture pixel read: %1").arg(hex(error)));
     frameBuffer.detachTexture();
     frameBuffer.release();

@@ -147,6 +147,7 @@ bool MTileRecordWriter::mapSlot(int slot, const QByteArray &prefix, QByteArray &
     f->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[slot]);
     const int size = m_bytesPerTile[slot];
+    MOpenGL::clearGlErrors();
     const auto *pixels = static_cast<const char *>(f->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, size, GL_MAP_READ_BIT));
     if (pixels) {
         // A buffer of the same size as the last keeps its memory.
@@ -162,6 +163,8 @@ bool MTileRecordWriter::mapSlot(int slot, const QByteArray &prefix, QByteArray &
         std::memcpy(bytes.data(), prefix.constData(), size_t(prefix.size()));
         std::memcpy(bytes.data() + prefix.size(), pixels, size_t(size));
         f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    } else if (MMemoryShortage::noteGlError(f->glGetError())) {
+        MLogger::systemError(QStringLiteral("Not enough memory to map the pack buffer of a tile's pixels"));
     } else {
         MLogger::systemError(QStringLiteral("Error during texture pixel read: the pack buffer cannot be mapped"));
     }

@@ -16,6 +16,8 @@ MUndoHistory::MUndoHistory(QObject *parent)
     , m_stream(new MUndoStream(nullptr, this))
 {
     connect(m_stream, &MUndoStream::messageForPainter, this, &MUndoHistory::messageForPainter);
+    connect(m_stream, &MUndoStream::noticeForPainter, this, &MUndoHistory::noticeForPainter);
+    connect(m_stack, &MUndoStack::shortOfMemory, this, &MUndoHistory::tellRestoreShortage);
 }
 
 MUndoHistory::~MUndoHistory()
@@ -118,6 +120,21 @@ void MUndoHistory::tellShortage(const QString &step)
                                                       "the picture is as it was before it. Closing other programs "
                                                       "or a smaller step may help.")
                               .arg(step));
+}
+
+void MUndoHistory::tellRestoreShortage(const QString &step, bool undoing)
+{
+    MLogger::systemError(QStringLiteral("Not enough memory to %1 \"%2\": it is put back, the history is whole")
+                             .arg(undoing ? QStringLiteral("undo") : QStringLiteral("redo"), step));
+    const QString text = undoing ? QCoreApplication::translate("QApplication",
+                                                               "There is not enough memory to undo \"%1\". The "
+                                                               "picture is as it was, and the history is whole: "
+                                                               "closing other programs may let it be undone.")
+                                 : QCoreApplication::translate("QApplication",
+                                                               "There is not enough memory to redo \"%1\". The "
+                                                               "picture is as it was, and the history is whole: "
+                                                               "closing other programs may let it be redone.");
+    m_stream->tellPainter(QCoreApplication::translate("QApplication", "Not enough memory"), text.arg(step));
 }
 
 void MUndoHistory::beginMacro(const QString &text)

@@ -72,12 +72,16 @@ public:
 signals:
     // A failure of the history the painter must hear of (see MUndoStream::tellPainter).
     void messageForPainter(const QString &title, const QString &text);
+    // A notice of the history the painter should see (see MUndoStream::noticeForPainter).
+    void noticeForPainter(const QString &text);
 
 private:
     // After a command's first run: false, with the command taken back and
     // the painter told, when memory ran short since `shortages`.
     bool keptAfterShortage(MCommand *command, bool recorded, int shortages);
     void tellShortage(const QString &step);
+    // An undo or redo put back for lack of memory (MUndoStack::shortOfMemory).
+    void tellRestoreShortage(const QString &step, bool undoing);
 
     MUndoStack *m_stack;
     QStringList m_macroTexts;   // the open macros, outermost first

@@ -1,6 +1,7 @@
 #include "mundostack.h"
 
 #include "mfreedmemory.h"
+#include "mmemoryshortage.h"
 #include "mundocommand.h"
 
 #include <QtDebug>
@@ -124,11 +125,13 @@ void MUndoStack::setIndex(int index)
     index = qBound(0, index, m_commands.count());
     if (index == m_index)
         return;
-    while (m_index > index)
-        step(true);
+    // Short of memory, the steps stop where they are.
+    bool going = true;
+    while (going && m_index > index)
+        going = step(true);
     // A step dropped on the way moves the target down with the rest.
-    for (int left = index - m_index; left > 0 && m_index < m_commands.count(); --left)
-        step(false);
+    for (int left = index - m_index; going && left > 0 && m_index < m_commands.count(); --left)
+        going = step(false);
     tell(true);
 }
 
@@ -213,16 +216,26 @@ void MUndoStack::dropRedoSteps()
         m_cleanIndex = -1;
 }
 
-void MUndoStack::step(bool undoing)
+bool MUndoStack::step(bool undoing)
 {
     const int at = undoing ? m_index - 1 : m_index;
     MUndoCommand *command = m_commands.at(at);
+    const int shortages = MMemoryShortage::count();
     // The index moves only after the command ran: it may look for itself next to it.
     if (!command->isObsolete()) {
         if (undoing)
             command->undo();
         else
             command->redo();
+    }
+    if (!command->isObsolete() && MMemoryShortage::count() != shortages) {
+        // The parts that changed go back; the others were left as they were.
+        if (undoing)
+            command->redo();
+        else
+            command->undo();
+        emit shortOfMemory(command->text(), undoing);
+        return false;
     }
     if (command->isObsolete()) {
         delete m_commands.takeAt(at);
@@ -235,9 +248,10 @@ void MUndoStack::step(bool undoing)
         } else if (m_cleanIndex > at) {
             m_cleanIndex = -1;
         }
-        return;
+        return true;
     }
     m_index += undoing ? -1 : 1;
+    return true;
 }
 
 void MUndoStack::trimToLimit()

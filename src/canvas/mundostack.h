@@ -15,7 +15,9 @@
 // commands become its parts, nothing can be undone or redone, and the
 // index and clean state are told only when the outermost macro ends.
 // A step found obsolete as it is undone or redone (or marked so before)
-// leaves the stack instead, unplayed once marked.
+// leaves the stack instead, unplayed once marked. A step that runs short of
+// memory (MMemoryShortage) as it is undone or redone is put back and stays
+// where it was: the history is whole, and the painter can try again.
 //
 // Every change of the steps (a push, a macro begun, an undo, a redo, a new
 // index, the stack emptied) first passes one door, the hook given: whatever
@@ -73,6 +75,9 @@ public:
     int undoLimit() const { return m_undoLimit; }
 
 signals:
+    // An undo or redo of the step ran short of memory: it was put back as it
+    // was, and the index stays.
+    void shortOfMemory(const QString &step, bool undoing);
     void indexChanged(int index);
     void cleanChanged(bool clean);
     void canUndoChanged(bool canUndo);
@@ -84,8 +89,9 @@ private:
     // Deletes the steps from the index up; the clean state goes with them.
     void dropRedoSteps();
     // Undoes (or redoes) the step next to the index; an obsolete one is
-    // dropped instead of moving past it.
-    void step(bool undoing);
+    // dropped instead of moving past it. False when memory ran short on the
+    // way: the step is put back and the index stays.
+    bool step(bool undoing);
     void trimToLimit();
     // Emits what changed since it was last told; the index whenever asked.
     void tell(bool indexMoved);

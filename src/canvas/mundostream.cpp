@@ -640,6 +640,11 @@ void MUndoStream::spillDone(const QString &path, bool saved, const QString &erro
         MLogger::systemError(error);
         MLogger::systemError(
             QStringLiteral("Undo buffer serialization error: %1: spills are tried again from time to time").arg(path));
+        // Sent from the event loop: a report may be taken inside a stroke.
+        const QString notice = tr("The undo history cannot be written to the cache folder (%1): it is kept in "
+                                  "memory, and writing is tried again.")
+                                   .arg(error);
+        QMetaObject::invokeMethod(this, [this, notice] { emit noticeForPainter(notice); }, Qt::QueuedConnection);
     }
     m_retryTimer->start(m_retryDelay);
     m_retryDelay = qMin(2 * m_retryDelay, kLongestRetryDelay);

@@ -105,6 +105,10 @@ signals:
     // A failure the painter must hear of: whoever shows the document tells
     // it, as a warning.
     void messageForPainter(const QString &title, const QString &text);
+    // What the painter should know without being stopped (a spill file the
+    // cache folder did not take, once per run of failures): whoever shows
+    // the document shows it as a notice over it.
+    void noticeForPainter(const QString &text);
     // The stream's counted bytes changed: bytes now, change since the last
     // time. Sent once per pass of the event loop, and when the stream goes.
     void memorySizeChanged(qint64 bytes, qint64 change);

@@ -1,5 +1,7 @@
 #include "mundostreamworker.h"
 
+#include "mfolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,7 +93,7 @@ QString MUndoStreamWorker::write(const QString &fileName, const QByteArray &byte
     };
     int fd = openFile();
     // A cleaner or the painter may have removed the cache folder under us.
-    if (fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(fileName).absolutePath()))
+    if (fd < 0 && errno == ENOENT && MFolders::makePrivatePath(QFileInfo(fileName).absolutePath()))
         fd = openFile();
     if (fd < 0)
         return QStringLiteral("Cannot open file for output: %1: %2").arg(fileName, qt_error_string(errno));

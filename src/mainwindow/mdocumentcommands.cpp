@@ -83,6 +83,7 @@ MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWid
     connect(m_view->canvas(), &MCanvas::messageForPainter, this, [](const QString &title, const QString &text) {
         MWidgetUtility::showMessage(QMessageBox::Warning, title, text);
     });
+    connect(m_view->canvas(), &MCanvas::noticeForPainter, m_view, &MWidget::tell);
     connect(m_view->canvas(), &MCanvas::layerLimitReached, this, [this]() {
         const QString text = tr("No layer added: a document holds at most %1 layers.")
                                  .arg(MDocumentDescription::MaximumLayers);

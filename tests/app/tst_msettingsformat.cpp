@@ -10,8 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QRect>
 #include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The settings file is read and written by the system itself: it must read
 // what the framework's INI format wrote and write what that format reads, and
@@ -221,6 +228,56 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(readAll(path).contains("again@example.org"));
         QCOMPARE(script.requests().size(), 1);
+        MSettings::destroyInstance();
+    }
+
+    // A settings file that cannot be written in a folder that takes files
+    // (its mode; for the superuser, whom no mode stops, the immutable mark):
+    // the painter is told that the file cannot be written, not that a lock
+    // file could not be made, and the file stays as it was.
+    void settingsFileThatCannotBeWrittenIsToldAsSuch()
+    {
+        MSettings::destroyInstance();
+        MSettings *settings = MSettings::instance();
+        settings->set_userMail(QStringLiteral("before@example.org"));
+        QCoreApplication::processEvents();
+        const QString path = settings->fileName();
+        const QByteArray before = readAll(path);
+        QVERIFY(before.contains("before@example.org"));
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        int flags = 0;
+        const bool superuser = ::geteuid() == 0;
+        const auto unmark = qScopeGuard([&] {
+            if (superuser) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd);
+            ::chmod(encoded.constData(), 0644);
+        });
+        if (superuser) {
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+                QSKIP("The file system keeps no immutable mark.");
+            flags |= FS_IMMUTABLE_FL;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+                QSKIP("The file system keeps no immutable mark.");
+        } else {
+            QVERIFY(::chmod(encoded.constData(), 0444) == 0);
+        }
+
+        MTestDialogScript script;
+        settings->set_userMail(QStringLiteral("lost@example.org"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(script.requests().size(), 1);
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QVERIFY2(told.text.contains(path), qPrintable(told.text));
+        QVERIFY2(told.informativeText.contains(QLatin1String("the file cannot be written"))
+                     && !told.informativeText.contains(QLatin1String("lock file")),
+                 qPrintable(told.informativeText));
         MSettings::destroyInstance();
     }
 

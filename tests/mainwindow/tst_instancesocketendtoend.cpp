@@ -159,6 +159,76 @@ private slots:
                  QStringList());
         QVERIFY(!QFileInfo::exists(QStringLiteral("/") + kInstanceKey));
     }
+
+    // The instance folder under the cache folder renamed and another made in
+    // its place, as another user could where a folder above it let them in:
+    // the program sees that the folder is not the one it made, says so in its
+    // log, and never listens in the new one. Each folder it made there is
+    // 0700, though the umask would let anyone in.
+    void aReplacedInstanceFolderIsNeverFollowed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Another user's runtime folder needs the superuser to make it.");
+        // The runtime folder the framework would fall back to is another
+        // user's: it is refused, and the socket goes under the cache folder.
+        MTestFolder folder;
+        const QString shared = folder.path() + QStringLiteral("shared");
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const passwd *me = ::getpwuid(::geteuid());
+        QVERIFY(me);
+        const QString othersRuntime = shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me->pw_name);
+        QVERIFY(QDir().mkpath(othersRuntime));
+        QVERIFY(::chmod(QFile::encodeName(othersRuntime).constData(), 0700) == 0);
+        QVERIFY(::chown(QFile::encodeName(othersRuntime).constData(), 65534, 65534) == 0);
+        const QString cacheHome = folder.path() + QStringLiteral("cache");
+        QVERIFY(QDir().mkpath(cacheHome));
+
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporary = qgetenv("TMPDIR");
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+        const mode_t umaskBefore = ::umask(0);
+        auto program = std::make_unique<MTestProgram>();
+        ::umask(umaskBefore);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", temporary);
+        qputenv("XDG_CACHE_HOME", cacheBefore);
+
+        const QString vendor = cacheHome + QStringLiteral("/Vantorel");
+        const QString instance = vendor + QStringLiteral("/KalmiDraw/instance");
+        const QString socket = instance + QLatin1Char('/') + kInstanceKey;
+        QVERIFY2(QTest::qWaitFor([&]() { return QFileInfo::exists(socket); }, 60000), qPrintable(socket));
+        for (const QString &made : QStringList{vendor, vendor + QStringLiteral("/KalmiDraw"), instance}) {
+            struct stat status {};
+            QVERIFY(::lstat(QFile::encodeName(made).constData(), &status) == 0);
+            QVERIFY2((status.st_mode & 07777) == 0700,
+                     qPrintable(QStringLiteral("%1: %2").arg(made).arg(status.st_mode & 07777, 4, 8)));
+        }
+
+        QVERIFY(QDir().rename(instance, instance + QStringLiteral("-moved")));
+        QVERIFY(QDir().mkdir(instance));
+        QVERIFY(::chmod(QFile::encodeName(instance).constData(), 0700) == 0);
+        QStringList told;
+        const bool noticed = QTest::qWaitFor([&]() {
+            told = MTestLogWatch::fileMessages().filter(QStringLiteral("changed under the program"));
+            return !told.isEmpty();
+        }, 10000);
+        // Several of its watches later, still nothing listens in the new folder.
+        QTest::qWait(3 * MSingleInstance::WatchMs);
+        const bool listened = QFileInfo::exists(socket);
+        const bool running = program->isRunning();
+        QVERIFY(::kill(pid_t(program->process().processId()), SIGTERM) == 0);
+        QVERIFY(program->waitForEnd(30000));
+        program.reset();
+        QVERIFY2(noticed, "the program did not tell that the instance folder changed");
+        QVERIFY2(told.first().contains(instance) && told.first().contains(QLatin1String("another folder")),
+                 qPrintable(told.first()));
+        QVERIFY2(!listened, "the program listens in the folder made in place of its own");
+        QVERIFY(running);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestInstanceSocketEndToEnd)

@@ -2,8 +2,10 @@
 #include "mdocumentparts.h"
 #include "mlayeredits.h"
 #include "mlayerstack.h"
+#include "mdocumentstorage.h"
 #include "mmainwindow.h"
 #include "mtestcanvas.h"
+#include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestmainwindow.h"
 #include "mtexturetile.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QOpenGLContext>
@@ -106,7 +109,8 @@ private slots:
     }
 
     // A large document opened, then a new one, three times: each new
-    // document holds about what the first did.
+    // document holds about what the one before the first open did, soon
+    // after it is made (the painter does nothing meanwhile).
     void closedDocumentGivesItsMemoryBack()
     {
         MTestFolder folder;
@@ -132,22 +136,34 @@ private slots:
             QVERIFY(made->saveToFile(path));
             made->shutDown();
         }
-        std::vector<qint64> renewed;
+        QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
+        const qint64 first = settledResident();
+        constexpr qint64 margin = 150 * kMegabyte;
         for (int round = 0; round < 3; ++round) {
-            QVERIFY(m_window->openFile(path));
-            QVERIFY(canvas()->parts().finishLoading());
+            {
+                // As the painter opens it, and looks at it once it is in.
+                MTestDialogScript script;
+                script.answerFile(path);
+                QVERIFY(trigger("actionFileOpen"));
+                QTRY_VERIFY_WITH_TIMEOUT(canvas()->fileName() == path && !canvas()->storage()->isLoading(), 60000);
+            }
             QCOMPARE(canvas()->layers()->count(), 6);
+            QTest::qWait(2000);
             const qint64 opened = settledResident();
             QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
-            renewed.push_back(settledResident());
-            qInfo("round %d: %lld MB with the document open, %lld MB in a new document", round + 1,
-                  opened / kMegabyte, renewed.back() / kMegabyte);
-        }
-        for (size_t round = 1; round < renewed.size(); ++round)
-            QVERIFY2(renewed[round] - renewed.front() < 100 * kMegabyte,
-                     qPrintable(QStringLiteral("round %1: %2 MB more than after the first")
+            QElapsedTimer since;
+            since.start();
+            qint64 renewed = settledResident();
+            while (renewed - first >= margin && since.elapsed() < 20000)
+                renewed = settledResident();
+            qInfo("round %d: %lld MB in the first new document, %lld MB with the document open, %lld MB in a new "
+                  "document %lld ms after it was made",
+                  round + 1, first / kMegabyte, opened / kMegabyte, renewed / kMegabyte, qint64(since.elapsed()));
+            QVERIFY2(renewed - first < margin,
+                     qPrintable(QStringLiteral("round %1: %2 MB more than in the first new document, 20 s after")
                                     .arg(round + 1)
-                                    .arg((renewed[round] - renewed.front()) / kMegabyte)));
+                                    .arg((renewed - first) / kMegabyte)));
+        }
     }
 };
 

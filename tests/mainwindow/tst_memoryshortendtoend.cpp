@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -87,7 +88,7 @@ private slots:
         QTest::addColumn<int>("failing");
         QTest::addColumn<QString>("box");
         const int undo = MMemoryShortage::UndoStream, writer = MMemoryShortage::TileRecordWriter,
-                  upload = MMemoryShortage::TextureUpload;
+                  upload = MMemoryShortage::TextureUpload, frameBuffer = MMemoryShortage::FrameBuffer;
         const QString stroke = QStringLiteral("There is not enough memory for \"Brush stroke");
         const QString fill = QStringLiteral("There is not enough memory for \"Fill\"");
         // A stroke over several tiles: its first backup, and one after a tile was merged.
@@ -97,6 +98,10 @@ private slots:
         QTest::newRow("fill, a backup") << "fill" << undo << 3 << fill;
         QTest::newRow("fill, an upload") << "fill" << upload << 2 << fill;
         QTest::newRow("save, a tile record") << "save" << writer << 3 << "There is not enough memory to save %1.";
+        // The driver finds no room for the frame buffer a tile is read through.
+        QTest::newRow("save, a tile's read") << "save" << frameBuffer << 2 << "There is not enough memory to save %1.";
+        QTest::newRow("export, its frame buffer")
+            << "export" << frameBuffer << 1 << "There is not enough memory to export the image of";
         QTest::newRow("open, an upload") << "open" << upload << 2 << "There is not enough memory to open %1.";
     }
 
@@ -126,7 +131,10 @@ private slots:
 
         {
             MTestDialogScript script;
-            MMemoryShortage::failAt(MMemoryShortage::Site(site), failing);
+            // Armed once what comes before the step itself was done.
+            const auto arm = [&] { MMemoryShortage::failAt(MMemoryShortage::Site(site), failing); };
+            if (step != QLatin1String("save") && step != QLatin1String("export"))
+                arm();
             if (step == QLatin1String("stroke")) {
                 window->colors()->setColor(QColor(200, 20, 40));
                 QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280), QPointF(520, -280)));
@@ -137,12 +145,22 @@ private slots:
             } else if (step == QLatin1String("save")) {
                 // The painter's file is changed first, so that there is something to save.
                 QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280), QPointF(520, -280)));
+                arm();
                 action("actionFileSave")->trigger();
+            } else if (step == QLatin1String("export")) {
+                script.answerFile(folder.filePath(QStringLiteral("painting.png")));
+                MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
+                    arm();
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+                    dialog->reject();
+                });
+                action("actionExportAsImage")->trigger();
             } else {
                 script.answerFile(path);
                 action("actionFileOpen")->trigger();
             }
-            const int boxesShown = step == QLatin1String("open") ? 2 : 1;   // the file dialog first
+            // The file dialog first.
+            const int boxesShown = step == QLatin1String("open") || step == QLatin1String("export") ? 2 : 1;
             QTRY_VERIFY_WITH_TIMEOUT(script.requests().size() >= boxesShown, 20000);
             MMemoryShortage::failAt(MMemoryShortage::Site(site), 0);
             QCoreApplication::processEvents();
@@ -192,6 +210,80 @@ private slots:
         QVERIFY(canvas()->loadFromFile(again));
         QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
         QVERIFY(MTestSavedDocument::shown(view()) == shown);
+    }
+
+    // An undo or a redo that runs short of memory part way is put back as it
+    // was: the history stays whole, and the painter is told that there was
+    // not enough memory for it, naming the step, not that its saved pixels
+    // are lost. With memory again, the same key does it.
+    void aShortUndoOrRedoLeavesTheHistoryWhole_data()
+    {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<int>("site");
+        QTest::addColumn<int>("failing");
+        const int upload = MMemoryShortage::TextureUpload, frameBuffer = MMemoryShortage::FrameBuffer;
+        // A later tile's upload: the tiles restored before it are put back.
+        QTest::newRow("undo, a tile's upload") << true << upload << 2;
+        QTest::newRow("redo, a tile's upload") << false << upload << 2;
+        // The frame buffer a tile is read through, as the driver refuses it short of memory.
+        QTest::newRow("redo, a tile's read") << false << frameBuffer << 1;
+    }
+
+    void aShortUndoOrRedoLeavesTheHistoryWhole()
+    {
+        QFETCH(bool, undoing);
+        QFETCH(int, site);
+        QFETCH(int, failing);
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
+        action("actionFillTool")->trigger();
+        window->colors()->setColor(QColor(240, 200, 120));
+        click(QPointF(-300, 200));
+        const QList<QImage> filled = MTestSavedDocument::layers(canvas());
+        action("actionBrushTool")->trigger();
+        window->colors()->setColor(QColor(30, 60, 170));
+        QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
+        const QList<QImage> stroked = MTestSavedDocument::layers(canvas());
+        QVERIFY(stroked != filled);
+        QCOMPARE(canvas()->undoStack()->count(), 2);
+        QVERIFY(MTestMainWindow::focusView(view()));
+        if (!undoing)
+            QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+        const int index = canvas()->undoStack()->index();
+        const QList<QImage> before = undoing ? stroked : filled;
+        const QImage shownBefore = MTestSavedDocument::shown(view());
+        const auto press = [&] {
+            QTest::keyClick(view(), undoing ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        };
+
+        {
+            MTestDialogScript script;
+            MMemoryShortage::failAt(MMemoryShortage::Site(site), failing);
+            press();
+            QTRY_VERIFY_WITH_TIMEOUT(!script.requests().isEmpty(), 20000);
+            MMemoryShortage::failAt(MMemoryShortage::Site(site), 0);
+            QCoreApplication::processEvents();
+            const QStringList told = boxes(script);
+            QVERIFY2(told.size() == 1 && told.first().contains(QLatin1String("not enough memory"))
+                         && told.first().contains(QLatin1String("\"Brush stroke"))
+                         && !told.first().contains(QLatin1String("cache folder")),
+                     qPrintable(told.join(QLatin1String(" | "))));
+            MTestScreenshot::keep(window->grab(), QStringLiteral("memory-short-%1.png")
+                                                      .arg(undoing ? QLatin1String("undo") : QLatin1String("redo")));
+        }
+        // Nothing dropped, nothing moved, the picture as before the key.
+        QCOMPARE(canvas()->undoStack()->count(), 2);
+        QCOMPARE(canvas()->undoStack()->index(), index);
+        QCOMPARE(MTestSavedDocument::layers(canvas()), before);
+        QVERIFY(MTestSavedDocument::shown(view()) == shownBefore);
+
+        // With memory, the same key does it, and the history goes both ways.
+        press();
+        QCOMPARE(canvas()->undoStack()->index(), index + (undoing ? -1 : 1));
+        QCOMPARE(MTestSavedDocument::layers(canvas()), undoing ? filled : stroked);
+        QTest::keyClick(view(), undoing ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(MTestSavedDocument::layers(canvas()), before);
+        QCOMPARE(canvas()->undoStack()->count(), 2);
     }
 
     // The box itself, as the painter sees it: a stroke whose backup could

@@ -15,10 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +236,51 @@ private slots:
         QCOMPARE(modified, !saveAs);
         QCOMPARE(fileName, saveAs ? elsewhere : path);
         QCOMPARE(QFile::exists(elsewhere), saveAs);
+    }
+
+    // The document on a file system mounted read-only: no file of its folder
+    // can be written, so the box names the folder and offers Save as, as for
+    // a folder whose rights refuse the save; the file stays byte for byte.
+    void ctrlSOnAReadOnlyMount()
+    {
+        if (::geteuid() != 0)
+            QSKIP("A read-only mount needs the superuser to make it.");
+        MTestFolder temporary;
+        const QString folder = temporary.path() + QStringLiteral("mounted");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16m") != 0)
+            QSKIP(qPrintable(QStringLiteral("No file system can be mounted here: %1").arg(qt_error_string(errno))));
+        const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString path = folder + QLatin1Char('/') + QLatin1String(kDocument);
+        QVERIFY(makeDocument(path, 0644));
+        QVERIFY(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        QFile document(path);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray before = document.readAll();
+        document.close();
+
+        std::unique_ptr<MMainWindow> window;
+        openWithAStroke(path, window);
+        if (QTest::currentTestFailed())
+            return;
+        MCanvas *canvas = window->view()->canvas();
+        MTestDialogScript script;
+        script.answer(1);
+        QVERIFY(MTestMainWindow::focusView(window->view()));
+        QTest::keyClick(window->view(), Qt::Key_S, Qt::ControlModifier);
+        const bool modified = canvas->isModified();
+        MTestScreenshot::keep(window->grab(), QStringLiteral("read-only-mount.png"));
+        canvas->undoStack()->setClean();
+        window.reset();
+
+        QCOMPARE(script.requests().size(), 1);
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.text, QStringLiteral("Cannot save file %1: the folder %2 cannot be written.").arg(path, folder));
+        QCOMPARE(told.buttons, QStringList({QStringLiteral("Save as"), QStringLiteral("Cancel")}));
+        QVERIFY(modified);
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        QVERIFY(document.readAll() == before);
     }
 };
 

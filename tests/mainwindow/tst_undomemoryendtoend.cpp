@@ -1,5 +1,7 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mtestblockedcache.h"
+#include "mtestdialogscript.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "msettings.h"
@@ -12,6 +14,7 @@
 #include "mwidget.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -79,6 +82,40 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(settings->undoMemorySize(), 0.0);
         QVERIFY(QDir(MUtility::cacheDirectory()).isEmpty());
+    }
+
+    // A cache folder that takes no spill file (a full disk, a folder gone
+    // bad): the history stays in memory, and the painter is told so once, as
+    // a notice over the document, however many strokes follow.
+    void aSpillTheCacheRefusesIsToldOnce()
+    {
+        MSettings *settings = MSettings::instance();
+        std::unique_ptr<MMainWindow> window(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
+        MWidget *view = window->view();
+        MCanvas *canvas = view->canvas();
+        settings->set_undoMemoryMax(1.0);
+        MTestBlockedCache blocked;
+        QVERIFY(blocked.isActive());
+        QSignalSpy told(view, &MWidget::told);
+        MTestDialogScript script;
+        for (int i = 0; i < 6; ++i) {
+            window->colors()->setColor(QColor::fromHsv(i * 60, 220, 200));
+            QVERIFY(MTestMainWindow::drag(view, QPointF(-170, -120 + 45 * i), QPointF(170, -90 + 45 * i), 8));
+            QTest::qWait(100);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->undoStream()->isSpillingPaused(), 10000);
+        QTest::qWait(500);
+        QStringList notices;
+        for (const QList<QVariant> &arguments : qAsConst(told))
+            notices << arguments.value(0).toString();
+        notices = notices.filter(QStringLiteral("cache folder"));
+        MTestScreenshot::keep(window->grab(), QStringLiteral("undo-spill-refused.png"));
+        QVERIFY2(notices.size() == 1, qPrintable(notices.join(QLatin1String(" | "))));
+        QVERIFY2(notices.first().contains(QLatin1String("kept in memory")), qPrintable(notices.first()));
+        QCOMPARE(canvas->undoStack()->count(), 6);
+        canvas->undoStack()->setClean();
+        window.reset();
     }
 };
 
