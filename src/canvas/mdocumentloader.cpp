@@ -68,6 +68,14 @@ void MDocumentLoader::start()
         end(ReadDone);
         return;
     }
+    // Every tile's texture, refused before the first is made.
+    const qint64 needed = qint64(m_order.size()) * MTextureTile::levelsBytes(m_tileSize, 4);
+    if (!MMemoryShortage::hasRoomFor(needed)) {
+        end(MFileResult(ReadNoMemory, MLogger::systemError(QStringLiteral("Not enough memory to read the file: it "
+                                                                          "needs about %1 MB")
+                                                               .arg((needed + MMemoryShortage::margin) >> 20))));
+        return;
+    }
     m_sinceStart.start();
     try {
         m_worker = std::thread([this] { run(); });

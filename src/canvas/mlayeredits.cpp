@@ -91,6 +91,11 @@ MTextureLayer *MLayerEdits::at(int row) const
     return m_parts.layers->at(row);
 }
 
+qint64 MLayerEdits::tilesBytes(const MTextureLayer *layer)
+{
+    return layer ? qint64(layer->tileCount()) * MTextureTile::levelsBytes(layer->tileSize(), 4) : 0;
+}
+
 void MLayerEdits::refresh()
 {
     emit m_parts.events->refresh(false, QRectF());
@@ -324,8 +329,12 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     const bool bothHidden = !below->visible() && !above->visible();
     const double lowerOpacity = below->visible() || bothHidden ? below->opacity() : 0.0;
     const double upperOpacity = above->visible() || bothHidden ? above->opacity() : 0.0;
+    const QString step = QCoreApplication::translate("MCanvas", "Merge layer");
+    // A merged tile and a backup for each tile of either layer, at most.
+    if (!m_parts.history->roomFor(step, 2 * (tilesBytes(below) + tilesBytes(above))))
+        return;
     flushStrokesAndMakeCurrent();
-    m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Merge layer"));
+    m_parts.history->beginMacro(step);
     // The merged pixels show what the effects showed. The upper one first:
     // its effect may read the lower layer as it is shown under it, raw.
     // An effect that cannot be drawn is dropped, and the painter told.
@@ -575,7 +584,11 @@ bool MLayerEdits::appendImage(const QPointF &centre, const QImage &image)
 {
     if (!m_parts.finishLoading() || !m_parts.layers->roomForLayer())
         return false;
-    m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Append an image"));
+    const QString step = QCoreApplication::translate("MCanvas", "Append an image");
+    // The tiles with their levels, the pixels on their way up, and the backups.
+    if (!m_parts.history->roomFor(step, 4 * qint64(image.width()) * image.height() * 4))
+        return false;
+    m_parts.history->beginMacro(step);
     m_parts.history->push(MCommandInsertLayer::append(m_parts));
     const bool pasted = pasteImage(centre, image, false, QCoreApplication::translate("MCanvas", "Paste an image"),
                                    m_parts.layers->currentRow(), QRectF(), 0);
@@ -641,6 +654,9 @@ bool MLayerEdits::applyEffect()
         emit m_parts.events->messageForPainter(step, MSlowEffects::switchedOffText(name));
         return false;
     }
+    // The baked tiles and their backups.
+    if (!m_parts.history->roomFor(step, 2 * tilesBytes(layer)))
+        return false;
     flushStrokesAndMakeCurrent();
     m_parts.history->beginMacro(step);
     const bool recorded = bakeEffect(row);
