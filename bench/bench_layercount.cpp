@@ -1,12 +1,14 @@
 // What a step costs in a document of many layers beside a fresh one, in the
 // real main window: Paste in new layer of a picture (the new layer and its
-// step undone after each, not counted), a brush stroke across the page and a
-// layer command (hide, then show, the current layer), each timed until the
-// window is idle again: the wall time and the window thread's CPU time.
-// The many layers each hold a small picture. Rounds alternate between the
-// two documents; medians with their ranges, and the load average, are printed.
+// step undone after each, not counted), a brush stroke across the page, and
+// the layer commands on the current layer in the middle of the stack: hide,
+// show, move down and move up, each timed until the window is idle again:
+// the wall time and the window thread's CPU time. The many layers each hold
+// a small picture; the few are two, so that a layer can move. Rounds
+// alternate between the two documents; medians with their ranges, and the
+// load average, are printed.
 //
-//   bench_layercount [rounds] [layers]      (default 5 150)
+//   bench_layercount [rounds] [layers] [few]     (default 5 150 2)
 //
 // Run under a display (xvfb-run -a) with LIBGL_ALWAYS_SOFTWARE=1.
 
@@ -102,7 +104,8 @@ public:
         while (canvas()->layers()->count() < layers)
             trigger("actionPasteInNewLayer");
         canvas()->undoStack()->clear();
-        canvas()->layers()->setCurrentRow(canvas()->layers()->count() - 1);
+        // In the middle: the moves have layers above and below.
+        canvas()->layers()->setCurrentRow(canvas()->layers()->count() / 2);
         settle();
         return canvas()->layers()->count() == layers;
     }
@@ -139,12 +142,10 @@ public:
         canvas()->undo();
     }
 
-    void layerCommand(Figures &figures)
+    // One layer command on the current layer, timed alone.
+    void layerCommand(Figures &figures, const char *name)
     {
-        time(figures, [this] {
-            trigger("actionShowLayer");
-            trigger("actionShowLayer");
-        });
+        time(figures, [this, name] { trigger(name); });
     }
 
     QImage m_pasted = picture(QSize(2000, 2000), QColor(200, 40, 90));
@@ -180,34 +181,42 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int layers = argc > 2 ? std::max(2, std::atoi(argv[2])) : 150;
+    const int few = argc > 3 ? std::max(2, std::atoi(argv[3])) : 2;
     std::unique_ptr<MMainWindow> window = MTestMainWindow::open(kPage, QSize(1200, 800));
     if (!window) {
         std::fprintf(stderr, "no window (is there a display and OpenGL 3.3?)\n");
         return 1;
     }
     Bench bench(window.get());
-    std::printf("%d x %d page; %d layers beside 1, %d rounds alternated; load average before %s\n", kPage.width(),
-                kPage.height(), layers, rounds, qPrintable(BenchFigures::loadAverages()));
+    std::printf("%d x %d page; %d layers beside %d, %d rounds alternated; load average before %s\n", kPage.width(),
+                kPage.height(), layers, few, rounds, qPrintable(BenchFigures::loadAverages()));
     std::fflush(stdout);
-    Figures freshPaste, manyPaste, freshStroke, manyStroke, freshCommand, manyCommand;
+    const char *const commands[][2] = {{"hide layer", "actionShowLayer"},
+                                       {"show layer", "actionShowLayer"},
+                                       {"move down", "actionMoveLayerDown"},
+                                       {"move up", "actionMoveLayerUp"}};
+    constexpr int commandCount = int(sizeof(commands) / sizeof(commands[0]));
+    Figures freshPaste, manyPaste, freshStroke, manyStroke, freshCommand[commandCount], manyCommand[commandCount];
     for (int round = 0; round < rounds; ++round) {
         for (const bool many : {false, true}) {
-            if (!bench.makeDocument(many ? layers : 1)) {
-                std::fprintf(stderr, "the document of %d layers could not be made\n", many ? layers : 1);
+            if (!bench.makeDocument(many ? layers : few)) {
+                std::fprintf(stderr, "the document of %d layers could not be made\n", many ? layers : few);
                 return 1;
             }
             bench.paste(many ? manyPaste : freshPaste);
             bench.stroke(many ? manyStroke : freshStroke);
-            bench.layerCommand(many ? manyCommand : freshCommand);
+            for (int command = 0; command < commandCount; ++command)
+                bench.layerCommand(many ? manyCommand[command] : freshCommand[command], commands[command][1]);
         }
-        std::fprintf(stderr, "round %d: paste %.0f / %.0f ms, stroke %.0f / %.0f ms, layer command %.0f / %.0f ms\n",
+        std::fprintf(stderr, "round %d: paste %.0f / %.0f ms, stroke %.0f / %.0f ms, move down %.0f / %.0f ms\n",
                      round + 1, manyPaste.wall.back(), freshPaste.wall.back(), manyStroke.wall.back(),
-                     freshStroke.wall.back(), manyCommand.wall.back(), freshCommand.wall.back());
+                     freshStroke.wall.back(), manyCommand[2].wall.back(), freshCommand[2].wall.back());
     }
-    std::printf("%d layers beside a fresh document, median (range) of %d rounds\n", layers, rounds);
+    std::printf("%d layers beside %d, median (range) of %d rounds\n", layers, few, rounds);
     print("paste in layer", freshPaste, manyPaste);
     print("stroke", freshStroke, manyStroke);
-    print("layer command", freshCommand, manyCommand);
+    for (int command = 0; command < commandCount; ++command)
+        print(commands[command][0], freshCommand[command], manyCommand[command]);
     std::printf("load average after %s\n", qPrintable(BenchFigures::loadAverages()));
     window->view()->canvas()->undoStack()->setClean();
     window.reset();

@@ -1,9 +1,14 @@
 #include "masidejob.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QMetaObject>
+#include "mmemoryshortage.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <system_error>
 #include <thread>
 
 void MAsideJob::run(const std::function<void()> &job)
@@ -14,11 +19,31 @@ void MAsideJob::run(const std::function<void()> &job)
     // for one both threads share.
     QCoreApplication::sendPostedEvents();
     QEventLoop loop;
-    // The quit is posted: sent before exec() began, it still ends the loop.
-    std::thread worker([&job, &loop]() {
-        job();
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    // The job's end is told by an event made here: the thread allocates
+    // nothing after the job, which may have met a shortage. Posted, it still
+    // ends the loop when sent before exec() began; should the posting itself
+    // run short, the loop sees the flag on its next look.
+    std::atomic<bool> done{false};
+    auto *quit = new QEvent(QEvent::Quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&loop, &done] {
+        if (done.load())
+            loop.quit();
     });
+    std::thread worker;
+    try {
+        worker = std::thread([&job, &loop, &done, quit]() {
+            MMemoryShortage::onWorker(job);
+            done.store(true);
+            MMemoryShortage::onWorker([&loop, quit] { QCoreApplication::postEvent(&loop, quit); });
+        });
+    } catch (const std::system_error &) {
+        // No room for a thread: the job is done here, the windows waiting.
+        delete quit;
+        MMemoryShortage::onWorker(job);
+        return;
+    }
+    look.start(100);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
 }

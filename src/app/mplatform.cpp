@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -30,22 +34,52 @@ bool MPlatform::showInFileManager(const QString &path)
     return QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
 }
 
-qint64 MPlatform::availableMemory()
+namespace {
+// A "Key:   123 kB" line of a file of the kernel's, in bytes; -1 when unknown.
+// Read into the stack: it is asked when memory runs short.
+qint64 kernelBytes(const char *path, const char *key)
 {
-    QFile file(QStringLiteral("/proc/meminfo"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    char text[8192];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    // Read to its end, not by its size or atEnd(): the kernel gives the
-    // file a size of 0. One "MemAvailable:   123456 kB" line among others.
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (const QByteArray &text : lines) {
-        const QByteArray line = text.simplified();
-        if (!line.startsWith("MemAvailable:"))
-            continue;
-        const QList<QByteArray> fields = line.split(' ');
-        bool ok = false;
-        const qint64 kilobytes = fields.value(1).toLongLong(&ok);
-        return (ok && kilobytes >= 0) ? kilobytes * 1024 : -1;
+    ssize_t size = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, text + size, sizeof(text) - 1 - size_t(size));
+        if (got > 0)
+            size += got;
+        else if (got == 0 || errno != EINTR || size_t(size) >= sizeof(text) - 1)
+            break;
+    }
+    ::close(fd);
+    text[size] = 0;
+    const size_t keyLength = std::strlen(key);
+    for (const char *line = text; *line;) {
+        if (std::strncmp(line, key, keyLength) == 0) {
+            char *end = nullptr;
+            const long long kilobytes = std::strtoll(line + keyLength, &end, 10);
+            return end != line + keyLength && kilobytes >= 0 ? qint64(kilobytes) * 1024 : -1;
+        }
+        const char *next = std::strchr(line, '\n');
+        if (!next)
+            break;
+        line = next + 1;
     }
     return -1;
+}
+} // namespace
+
+qint64 MPlatform::availableMemory()
+{
+    const qint64 system = kernelBytes("/proc/meminfo", "MemAvailable:");
+    // Under a limit on the address space ("ulimit -v"), what is mapped
+    // already counts against it, whether it holds pages or not.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return system;
+    const qint64 mapped = kernelBytes("/proc/self/status", "VmSize:");
+    if (mapped < 0)
+        return system;
+    const qint64 left = qMax(qint64(0), qint64(limit.rlim_cur) - mapped);
+    return system < 0 ? left : qMin(system, left);
 }

@@ -14,6 +14,7 @@ public:
     // Opens the file manager on a folder, or on the folder holding a file.
     static bool showInFileManager(const QString &path);
 
-    // Bytes of memory a process can still take without swapping; -1 when unknown.
+    // Bytes of memory the process can still take without swapping, within
+    // its limit on the address space; -1 when unknown. Allocates nothing.
     static qint64 availableMemory();
 };

@@ -68,6 +68,14 @@ void MDocumentLoader::start()
         end(ReadDone);
         return;
     }
+    // Every tile's texture, refused before the first is made.
+    const qint64 needed = qint64(m_order.size()) * MTextureTile::levelsBytes(m_tileSize, 4);
+    if (!MMemoryShortage::hasRoomFor(needed)) {
+        end(MFileResult(ReadNoMemory, MLogger::systemError(QStringLiteral("Not enough memory to read the file: it "
+                                                                          "needs about %1 MB")
+                                                               .arg((needed + MMemoryShortage::margin) >> 20))));
+        return;
+    }
     m_sinceStart.start();
     try {
         m_worker = std::thread([this] { run(); });
@@ -93,6 +101,16 @@ void MDocumentLoader::start()
 }
 
 void MDocumentLoader::run()
+{
+    if (MMemoryShortage::onWorker([this] { readAll(); }))
+        return;
+    // Told on the GUI thread as the next tile comes to be uploaded.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_workerShort = true;
+    m_changed.notify_all();
+}
+
+void MDocumentLoader::readAll()
 {
     // The disk is asked for the tiles a little ahead of their reads: they
     // lie where the order, not the file, puts them.
@@ -244,16 +262,19 @@ void MDocumentLoader::upload(qint64 budgetNs, bool wait, int atLeast)
         Read read;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            const auto arrived = [this] { return !m_reads.empty(); };
+            const auto arrived = [this] { return !m_reads.empty() || m_workerShort; };
             if (wait && (budgetNs < 0 || m_uploaded < atLeast))
                 m_changed.wait(lock, arrived);
             else if (wait)
                 m_changed.wait_for(lock, std::chrono::nanoseconds(qMax(qint64(0), budgetNs - clock.nsecsElapsed())),
                                    arrived);
-            if (m_reads.empty())
+            if (m_reads.empty() && !m_workerShort)
                 break;
-            read = std::move(m_reads.front());
-            m_reads.pop_front();
+            read.noMemory = m_reads.empty();
+            if (!m_reads.empty()) {
+                read = std::move(m_reads.front());
+                m_reads.pop_front();
+            }
             m_changed.notify_all();
         }
         if (!uploadOne(read))

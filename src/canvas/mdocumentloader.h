@@ -89,6 +89,7 @@ private:
     };
 
     void run();
+    void readAll();
     // A tile's pixels put blue first, followed by its smaller levels when
     // the textures have them.
     void prepare(QByteArray &pixels) const;
@@ -130,6 +131,7 @@ private:
     // Pixel buffers uploaded and given back for the next reads.
     std::vector<QByteArray> m_spare;
     bool m_stopping = false;
+    bool m_workerShort = false;   // guarded by m_mutex: the worker met a shortage and ended
     std::thread m_worker;
     std::function<bool(int)> m_mayRead;
 };

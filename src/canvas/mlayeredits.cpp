@@ -90,6 +90,11 @@ MTextureLayer *MLayerEdits::at(int row) const
     return m_parts.layers->at(row);
 }
 
+qint64 MLayerEdits::tilesBytes(const MTextureLayer *layer)
+{
+    return layer ? qint64(layer->tileCount()) * MTextureTile::levelsBytes(layer->tileSize(), 4) : 0;
+}
+
 void MLayerEdits::refresh()
 {
     emit m_parts.events->refresh(false, QRectF());
@@ -326,6 +331,9 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     const QString step = QCoreApplication::translate("MCanvas", "Merge layer");
     MEffectRun run(m_parts, step);
     if (!run.admit({upper, lower}))
+        return;
+    // A merged tile and a backup for each tile of either layer, at most.
+    if (!m_parts.history->roomFor(step, 2 * (tilesBytes(below) + tilesBytes(above))))
         return;
     flushStrokesAndMakeCurrent();
     // The layers are merged whole, as they are shown: the selection keeps
@@ -616,7 +624,11 @@ bool MLayerEdits::appendImage(const QPointF &centre, const QImage &image)
 {
     if (!m_parts.finishLoading() || !m_parts.layers->roomForLayer())
         return false;
-    m_parts.history->beginMacro(QCoreApplication::translate("MCanvas", "Append an image"));
+    const QString step = QCoreApplication::translate("MCanvas", "Append an image");
+    // The tiles with their levels, the pixels on their way up, and the backups.
+    if (!m_parts.history->roomFor(step, 4 * qint64(image.width()) * image.height() * 4))
+        return false;
+    m_parts.history->beginMacro(step);
     m_parts.history->push(MCommandInsertLayer::append(m_parts));
     const bool pasted = pasteImage(centre, image, false, QCoreApplication::translate("MCanvas", "Paste an image"),
                                    m_parts.layers->currentRow(), QRectF(), 0);
@@ -676,6 +688,9 @@ bool MLayerEdits::applyEffect()
     const QString step = QCoreApplication::translate("MCanvas", "Apply effect %1").arg(effect->description());
     MEffectRun run(m_parts, step);
     if (!run.admit({row}, row))
+        return false;
+    // The baked tiles and their backups.
+    if (!m_parts.history->roomFor(step, 2 * tilesBytes(layer)))
         return false;
     flushStrokesAndMakeCurrent();
     m_parts.history->beginMacro(step);

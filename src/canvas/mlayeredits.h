@@ -107,6 +107,8 @@ public:
 private:
     int count() const;
     MTextureLayer *at(int row) const;
+    // What a layer's textures hold, levels included.
+    static qint64 tilesBytes(const MTextureLayer *layer);
     MTextureLayer *strokeLayer() const;
     // Empties the stroke layer, the queued stamps drawn first when it holds tiles.
     void clearStrokeLayer();

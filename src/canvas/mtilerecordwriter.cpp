@@ -185,6 +185,17 @@ void MTileRecordWriter::push(QByteArray bytes, int pixelsFrom)
 
 void MTileRecordWriter::run()
 {
+    if (MMemoryShortage::onWorker([this] { writeQueued(); }))
+        return;
+    // Noted: the save sees a failed write and the shortage, and says so.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writeFailed = true;
+    m_queue.clear();
+    m_changed.notify_all();
+}
+
+void MTileRecordWriter::writeQueued()
+{
     for (;;) {
         Chunk chunk;
         {

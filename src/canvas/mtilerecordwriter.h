@@ -61,6 +61,7 @@ private:
 
     void push(QByteArray bytes, int pixelsFrom = -1);
     void run();
+    void writeQueued();
     void stop();
     void releaseBuffers();
 

@@ -112,6 +112,18 @@ bool MUndoHistory::keptAfterShortage(MCommand *command, bool recorded, int short
     return false;
 }
 
+bool MUndoHistory::roomFor(const QString &step, qint64 bytes)
+{
+    if (MMemoryShortage::hasRoomFor(bytes))
+        return true;
+    MLogger::systemError(QStringLiteral("Not enough memory for \"%1\": it needs about %2 MB and %3 MB are left")
+                             .arg(step)
+                             .arg((bytes + MMemoryShortage::margin) >> 20)
+                             .arg(qMax(qint64(0), MMemoryShortage::room()) >> 20));
+    tellShortage(step);
+    return false;
+}
+
 void MUndoHistory::tellShortage(const QString &step)
 {
     m_stream->tellPainter(QCoreApplication::translate("QApplication", "Not enough memory"),

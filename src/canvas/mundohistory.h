@@ -52,6 +52,10 @@ public:
     // a macro of its parts kept: the redo steps, and the records they hold,
     // go before it runs; a step past the undo limit goes after.
     void pushRecorded(MCommand *command);
+    // The door of a step whose need is known before it starts: false, with
+    // the painter told in the words of a shortage, when `bytes` do not fit
+    // in the memory left (MMemoryShortage::hasRoomFor). Nothing is changed.
+    bool roomFor(const QString &step, qint64 bytes);
     void beginMacro(const QString &text);
     void endMacro();
     // The open macro undone and dropped: no step is left of it.

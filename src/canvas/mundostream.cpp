@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <QVector>
@@ -553,10 +554,8 @@ void MUndoStream::spill()
 bool MUndoStream::startWorker(const QString &path, Buffer &buffer)
 {
     if (!m_writer) {
-        m_writer.reset(new MUndoStreamWorker);
-        // Emitted on the writer's thread, so queued to this one: it only says
-        // that reports wait, for when no backup comes to take them.
-        connect(m_writer.get(), &MUndoStreamWorker::written, this, &MUndoStream::onWritten, Qt::QueuedConnection);
+        // Its event only says that reports wait, for when no backup comes to take them.
+        m_writer.reset(new MUndoStreamWorker(this));
     }
     if (!m_writer->enqueue(path, buffer.bytes)) {
         // Nothing was tried: the buffer waits, counted, for the next chance.
@@ -586,6 +585,12 @@ void MUndoStream::waitForRoom(qint64 bytes)
         }
         collectReports();
     }
+}
+
+void MUndoStream::customEvent(QEvent *event)
+{
+    if (event->type() == MUndoStreamWorker::writtenEvent())
+        onWritten();
 }
 
 void MUndoStream::onWritten()

@@ -113,6 +113,10 @@ signals:
     // time. Sent once per pass of the event loop, and when the stream goes.
     void memorySizeChanged(qint64 bytes, qint64 change);
 
+protected:
+    // The writer's word that reports wait.
+    void customEvent(QEvent *event) override;
+
 private slots:
     void onWritten();
     void retrySpills();

@@ -6,7 +6,6 @@
 #include "mlogger.h"
 #include "mmemoryshortage.h"
 #include "mpaper.h"
-#include "mplatform.h"
 #include "msavefile.h"
 #include "mselection.h"
 #include "msettingsformat.h"
@@ -138,7 +137,8 @@ QString DExport::sizeRefusal(int width, int height, int maxRenderSize, qint64 av
             .arg(maxRenderSize);
     const qint64 needed = memoryNeeded(width, height);
     if (availableMemory >= 0 && needed > availableMemory)
-        return tr("An image of %1 x %2 pixels needs about %3 MB of memory and only %4 MB are available.")
+        return tr("There is not enough memory to export an image of %1 x %2 pixels: it needs about %3 MB and only "
+                  "%4 MB are left.")
             .arg(width)
             .arg(height)
             .arg((needed + (1 << 20) - 1) >> 20)
@@ -153,7 +153,7 @@ void DExport::okButtonClicked()
     const int width = ui->widthSpinBox->value();
     const int height = ui->heightSpinBox->value();
     // Refused before a file is asked for: the painter changes the size and tries again.
-    const QString refusal = sizeRefusal(width, height, m_renderer->maximumRenderSize(), MPlatform::availableMemory());
+    const QString refusal = sizeRefusal(width, height, m_renderer->maximumRenderSize(), MMemoryShortage::spareRoom());
     if (!refusal.isEmpty()) {
         MLogger::log(QStringLiteral("Export refused: %1").arg(refusal));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), refusal);

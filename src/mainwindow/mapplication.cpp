@@ -13,6 +13,7 @@
 #include "mlogger.h"
 #include "mlostwindowwatch.h"
 #include "mmainwindow.h"
+#include "mmemoryshortage.h"
 #include "mopengl.h"
 #include "mpathvarlist.h"
 #include "mplatform.h"
@@ -57,6 +58,8 @@ MApplication::MApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setInstance(this);
+    // Kept from the start, given up when memory runs short.
+    MMemoryShortage::keepReserve();
     m_raiseLater.setSingleShot(true);
     connect(&m_raiseLater, &QTimer::timeout, this, &MApplication::raiseWindow);
     m_splash = new QSplashScreen(QPixmap(QStringLiteral(":/icons/logo/splash.png")));

@@ -4,6 +4,7 @@
 #include "mcanvas.h"
 #include "mimagetool.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mtool.h"
 #include "mselectiontool.h"
 #include "mtools.h"
@@ -97,13 +98,32 @@ void MEditCommands::cut()
 }
 
 namespace {
+// Another program's image comes in bytes of a size nobody tells before they
+// are read: room is asked for the most a painter's image takes in them.
+constexpr qint64 kClipboardBytes = qint64(64) << 20;
+
 // Another program's image is checked from its header before it is decoded;
 // a refusal is told.
 QImage clipboardImage()
 {
+    QClipboard *clipboard = QGuiApplication::clipboard();
     QString reason;
-    const QImage image = MImageFile::fromMimeData(QGuiApplication::clipboard()->mimeData(), &reason,
-                                                  MDocumentDescription::imageCheck());
+    QImage image;
+    bool refused = !clipboard->ownsClipboard() && !MMemoryShortage::hasRoomFor(kClipboardBytes);
+    if (!refused) {
+        try {
+            image = MImageFile::fromMimeData(clipboard->mimeData(), &reason, MDocumentDescription::imageCheck());
+        } catch (const std::bad_alloc &) {
+            MMemoryShortage::note();
+            refused = true;
+        }
+    }
+    if (refused) {
+        MLogger::systemError(QStringLiteral("Not enough memory to paste the image on the clipboard"));
+        MWidgetUtility::showMessage(QMessageBox::Critical, MEditCommands::tr("Paste"),
+                                    MEditCommands::tr("There is not enough memory to paste the image on the clipboard."));
+        return QImage();
+    }
     if (image.isNull() && !reason.isEmpty()) {
         MLogger::systemError(QStringLiteral("Clipboard image refused: %1").arg(reason));
         MWidgetUtility::showMessage(QMessageBox::Critical, MEditCommands::tr("Paste"),

@@ -1,6 +1,7 @@
 #include "mthumbnailmodel.h"
 
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 
 #include <QDateTime>
 #include <QFileSystemModel>
@@ -49,8 +50,11 @@ QVariant MThumbnailModel::data(const QModelIndex &index, int role) const
         }
         m_wake.notify_one();
         auto *self = const_cast<MThumbnailModel *>(this);
-        while (m_threads.size() < 2)
-            m_threads.emplace_back([self]() { self->make(); });
+        // Without room for a thread the picture waits for one that started.
+        MMemoryShortage::onWorker([this, self] {
+            while (m_threads.size() < 2)
+                m_threads.emplace_back([self]() { MMemoryShortage::onWorker([self] { self->make(); }); });
+        });
     }
     return QIdentityProxyModel::data(index, role);
 }

@@ -1,6 +1,8 @@
 #include "mundostreamworker.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,7 +10,6 @@
 #include <cerrno>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -26,6 +27,20 @@ QByteArray jobBytes(int job, int size)
         bytes[i] = char((i * 31 + job * 7) & 0xff);
     return bytes;
 }
+
+// Counts the writer's events, as the undo stream takes them.
+class Receiver : public QObject
+{
+public:
+    int events = 0;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == MUndoStreamWorker::writtenEvent())
+            ++events;
+    }
+};
 
 } // namespace
 
@@ -47,7 +62,7 @@ private slots:
     // One thread serves every job. A writer destroyed with jobs queued
     // returns once the file in hand is complete: every file it reported is
     // there byte for byte, the others left nothing behind, not even a
-    // temporary.
+    // temporary. Each job that ended posted its event to the receiver.
     void destroyedWithQueuedJobs()
     {
         QFETCH(int, jobs);
@@ -55,17 +70,17 @@ private slots:
         QFETCH(bool, waitForAll);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        std::mutex mutex;
+        Receiver receiver;
         QStringList reported;
         bool allSaved = true;
-        auto writer = std::make_unique<MUndoStreamWorker>();
-        connect(writer.get(), &MUndoStreamWorker::written, this,
-                [&](const QString &fileName, bool saved, const QString &) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    reported << fileName;
-                    allSaved = allSaved && saved;
-                },
-                Qt::DirectConnection);
+        const auto take = [&](MUndoStreamWorker &writer) {
+            for (const MUndoStreamWorker::Report &report : writer.takeReports()) {
+                reported << report.fileName;
+                allSaved = allSaved && report.saved;
+            }
+            return reported.size();
+        };
+        auto writer = std::make_unique<MUndoStreamWorker>(&receiver);
         QStringList names;
         for (int i = 0; i < jobs; ++i) {
             names << dir.filePath(QStringLiteral("%1.data").arg(i));
@@ -73,21 +88,23 @@ private slots:
         }
         QCOMPARE(writer->threadsStarted(), jobs > 0 ? 1 : 0);
         if (waitForAll)
-            QTRY_COMPARE_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> lock(mutex); return reported.size(); }(), jobs, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(take(*writer), jobs, 20000);
         writer.reset();
+        QCoreApplication::sendPostedEvents(&receiver);
 
         QVERIFY(allSaved);
         if (waitForAll)
             QCOMPARE(reported, names);
-        // Reports come in queue order, so they are a prefix of the jobs.
-        QCOMPARE(reported, names.mid(0, reported.size()));
+        // Jobs end in queue order, so the files left are a prefix of the jobs.
+        const int ended = receiver.events;
+        QVERIFY(ended >= reported.size());
         for (int i = 0; i < jobs; ++i) {
-            if (i < reported.size())
+            if (i < ended)
                 QVERIFY2(fileBytes(names[i]) == jobBytes(i, size), qPrintable(names[i]));
             else
                 QVERIFY2(!QFile::exists(names[i]), qPrintable(names[i]));
         }
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), reported.size());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), ended);
     }
 
     // A cache folder removed under the writer (a cleaner, the painter) is made

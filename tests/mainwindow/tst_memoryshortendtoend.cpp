@@ -14,12 +14,25 @@
 #include "mtestotherprogram.h"
 #include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
+#include "mlayeredits.h"
+#include "mlibraries.h"
+#include "mlayerstack.h"
+#include "msettings.h"
+#include "mshader.h"
+#include "mshaderlist.h"
+#include "mtexturelayer.h"
 #include "mtool.h"
 #include "mtools.h"
 #include "mundostack.h"
+#include "mundostream.h"
 #include "mwidget.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -336,7 +349,130 @@ private slots:
         QVERIFY2(other.passes(300000, output), qPrintable(output));
     }
 
+    // More steps under a limit, each in a program of its own: an export, a
+    // merge and an effect applied while the undo writer spills the history,
+    // and a paste in a new layer of another program's image. None ends the
+    // program: each is refused in words that say there is not enough memory
+    // and name the step, the document is as it was, and with the limit lifted
+    // the painting is saved.
+    void underAMemoryLimitEachStepIsRefusedInWords_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("export") << "export" << "export";
+        QTest::newRow("merge") << "merge" << "Merge layer";
+        QTest::newRow("apply") << "apply" << "Apply effect";
+        QTest::newRow("paste in new layer") << "paste" << "paste";
+    }
+
+    void underAMemoryLimitEachStepIsRefusedInWords()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, named);
+        if (MTestOtherProgram::isOther()) {
+            stepUnderLimit(MTestOtherProgram::sharedFolder(), step, named);
+            return;
+        }
+        MTestFolder folder;
+        MTestOtherProgram other;
+        other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
+        if (step == QLatin1String("paste")) {
+            // Another program's image, 2000 x 2000 pixels in bytes to decode.
+            QImage image(2000, 2000, QImage::Format_RGB32);
+            image.fill(QColor(30, 140, 90));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "BMP"));
+            auto *data = new QMimeData;
+            data->setData(QStringLiteral("image/bmp"), bytes);
+            QGuiApplication::clipboard()->setMimeData(data);
+        }
+        QVERIFY(other.start(QStringLiteral("underAMemoryLimitEachStepIsRefusedInWords"), QTest::currentDataTag(),
+                            folder.path()));
+        QString output;
+        // The clipboard is served while the other program runs.
+        QVERIFY2(other.passesServing(300000, output), qPrintable(output));
+    }
+
 private:
+    void stepUnderLimit(const QString &folder, const QString &step, const QString &named)
+    {
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
+        // A small history limit: the merge's and the effect's backups are
+        // spilled by the undo writer as they are made.
+        MSettings::instance()->set_undoMemoryMax(1.0);
+        action("actionFillTool")->trigger();
+        window->colors()->setColor(QColor(240, 200, 120));
+        click(QPointF(-300, 200));
+        action("actionNewLayer")->trigger();
+        action("actionBrushTool")->trigger();
+        for (int i = 0; i < 4; ++i) {
+            window->colors()->setColor(QColor::fromHsv(i * 80, 200, 180));
+            QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300 + 150 * i), QPointF(500, -200 + 150 * i)));
+        }
+        if (step == QLatin1String("apply")) {
+            MShader *invert = nullptr;
+            const MShaderList *effects = window->libraries()->shaders();
+            for (int row = 0; row < effects->count() && !invert; ++row) {
+                MShader *effect = effects->shaderAt(row);
+                if (effect && effect->type() == 0 && effect->description() == QLatin1String("invert"))
+                    invert = effect;
+            }
+            QVERIFY(invert);
+            MTextureLayer *layer = canvas()->layers()->current();
+            const MShaderObject::ShaderState before = layer->shaderState();
+            layer->set_shaderId(invert->id(), canvas()->effects());
+            canvas()->layerEdits()->updateLayerShader(canvas()->layers()->currentRow(), before, layer->shaderState());
+        }
+        const QList<QImage> painted = MTestSavedDocument::layers(canvas());
+        const int steps = canvas()->undoStack()->count();
+        QTRY_VERIFY_WITH_TIMEOUT(canvas()->undoStream()->workerCount() == 0, 20000);
+        QCoreApplication::processEvents();
+        const QString exported = QDir(folder).filePath(QStringLiteral("painting.png"));
+
+        MTestDialogScript script;
+        if (step == QLatin1String("export")) {
+            // Limited once the dialog is up: the dialog itself is no step.
+            script.answerFile(exported);
+            MTestModalDriver::onNextDialog("DExport", [](QDialog *dialog) {
+                QVERIFY(MTestMemory::limitAddressSpace(1 << 20));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+            });
+            action("actionExportAsImage")->trigger();
+        } else if (step == QLatin1String("paste")) {
+            QTRY_VERIFY_WITH_TIMEOUT(action("actionPasteInNewLayer")->isEnabled(), 20000);
+            QVERIFY(MTestMemory::limitAddressSpace(1 << 20));
+            action("actionPasteInNewLayer")->trigger();
+        } else {
+            // The new layer merged with the one it was made beside.
+            QAction *command = action("actionRasterizeShader");
+            if (step == QLatin1String("merge"))
+                command = action(action("actionMergeLayerWithLower")->isEnabled() ? "actionMergeLayerWithLower"
+                                                                                   : "actionMergeLayerWithUpper");
+            QTRY_VERIFY_WITH_TIMEOUT(command->isEnabled(), 20000);
+            QVERIFY(MTestMemory::limitAddressSpace(1 << 20));
+            command->trigger();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes(script).filter(QStringLiteral("not enough memory")).isEmpty(), 20000);
+        QVERIFY(MTestMemory::limitAddressSpace(-1));
+        const QStringList told = boxes(script).filter(QStringLiteral("not enough memory"));
+        QVERIFY2(told.size() == 1 && told.first().contains(named, Qt::CaseInsensitive)
+                     && !told.first().contains(QLatin1String("0x")),
+                 qPrintable(boxes(script).join(QLatin1String(" | "))));
+        MTestScreenshot::keep(window->grab(), QStringLiteral("memory-limit-%1.png").arg(step));
+        QCOMPARE(canvas()->undoStack()->count(), steps);
+        QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
+        QVERIFY(!QFile::exists(exported));
+
+        // Lifted, the limit lets the painting be saved and read back.
+        const QString path = QDir(folder).filePath(QStringLiteral("painting.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window.get(), path));
+        QVERIFY(canvas()->loadFromFile(path));
+        QCOMPARE(MTestSavedDocument::layers(canvas()), painted);
+        window.reset();
+    }
+
     void underLimit(const QString &folder)
     {
         window.reset(new MMainWindow(MTestLibraries::forWindow()));

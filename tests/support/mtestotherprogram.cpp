@@ -1,7 +1,9 @@
 #include "mtestotherprogram.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 
 namespace {
@@ -54,6 +56,20 @@ bool MTestOtherProgram::start(const QString &function, const QString &tag, const
     m_process.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                     {tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
     return m_process.waitForStarted(30000);
+}
+
+bool MTestOtherProgram::passesServing(int timeoutMs, QString &output)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_process.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
+        m_process.waitForFinished(20);
+        QCoreApplication::processEvents();
+    }
+    if (m_process.state() != QProcess::NotRunning)
+        return passes(m_process, 1, output);
+    output = QString::fromLocal8Bit(m_process.readAll());
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 bool MTestOtherProgram::passes(QProcess &process, int timeoutMs, QString &output)

@@ -29,6 +29,9 @@ public:
     bool start(const QString &function, const QString &tag, const QString &folder);
     // Whether it ended within the time and passed; its output in output.
     bool passes(int timeoutMs, QString &output) { return passes(m_process, timeoutMs, output); }
+    // The same with this program's events served meanwhile (its clipboard
+    // asked for by the other, say).
+    bool passesServing(int timeoutMs, QString &output);
     // The same of any run of a test program, which is killed when it does
     // not end within the time.
     static bool passes(QProcess &process, int timeoutMs, QString &output);

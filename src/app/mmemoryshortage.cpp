@@ -1,0 +1,89 @@
+#include "mmemoryshortage.h"
+
+#include "mplatform.h"
+
+#include <new>
+
+#include <sys/mman.h>
+
+int MMemoryShortage::s_countdown[SiteCount] = {};
+std::atomic<int> MMemoryShortage::s_count{0};
+
+namespace {
+// Address space only: under a limit on it, giving it up makes room for what
+// the driver and the framework take as the box is drawn; it holds no page.
+constexpr size_t reserveBytes = size_t(64) << 20;
+std::atomic<void *> s_reserve{nullptr};
+} // namespace
+
+void MMemoryShortage::failAt(Site site, int n)
+{
+    s_countdown[site] = qMax(0, n);
+}
+
+void MMemoryShortage::note()
+{
+    s_count.fetch_add(1, std::memory_order_relaxed);
+    if (void *reserve = s_reserve.exchange(nullptr))
+        ::munmap(reserve, reserveBytes);
+}
+
+bool MMemoryShortage::noteGlError(unsigned int error)
+{
+    constexpr unsigned int outOfMemory = 0x0505, framebufferIncomplete = 0x0506;
+    if (error != outOfMemory && error != framebufferIncomplete)
+        return false;
+    note();
+    return true;
+}
+
+qint64 MMemoryShortage::room()
+{
+    return MPlatform::availableMemory();
+}
+
+qint64 MMemoryShortage::spareRoom()
+{
+    qint64 left = room();
+    if (left < 0)
+        return -1;
+    // The reserve given up at a shortage is taken again once there is room for it.
+    if (!reserveKept() && left > margin + qint64(reserveBytes)) {
+        keepReserve();
+        left = room();
+    }
+    return qMax(qint64(0), left - margin);
+}
+
+bool MMemoryShortage::hasRoomFor(qint64 bytes)
+{
+    const qint64 spare = spareRoom();
+    return spare < 0 || spare >= qMax(qint64(0), bytes);
+}
+
+void MMemoryShortage::keepReserve()
+{
+    if (s_reserve.load())
+        return;
+    void *reserve = ::mmap(nullptr, reserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserve == MAP_FAILED)
+        return;
+    void *none = nullptr;
+    if (!s_reserve.compare_exchange_strong(none, reserve))
+        ::munmap(reserve, reserveBytes);
+}
+
+bool MMemoryShortage::reserveKept()
+{
+    return s_reserve.load() != nullptr;
+}
+
+bool MMemoryShortage::countDown(Site site)
+{
+    return --s_countdown[site] == 0;
+}
+
+void MMemoryShortage::throwShortage()
+{
+    throw std::bad_alloc();
+}

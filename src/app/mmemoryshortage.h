@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+
+// Running short of memory as the program's steps meet it. An allocation
+// that fails throws std::bad_alloc; the GPU saying GL_OUT_OF_MEMORY is noted
+// here where it is seen. Each door of a step (the history's push, the open,
+// the save, the export) counts the shortages before and after the step and
+// undoes the step when one came between; a step whose need is known asks
+// hasRoomFor() first and is refused before anything is allocated. Worker
+// threads note what they meet the same way (onWorker), and the step waiting
+// for them tells it.
+//
+// A block of address space is kept in reserve from the start and given up at
+// the first shortage noted, so that the box and the unwinding find room; the
+// door that told the painter takes it again (keepReserve).
+//
+// A test may make the n-th allocation at a site fail; the check is one
+// counter test where nothing was asked.
+class MMemoryShortage
+{
+public:
+    enum Site { UndoStream, TileRecordWriter, TextureUpload, FrameBuffer, SiteCount };
+
+    // The n-th allocation at the site from now fails (n >= 1), once; 0 clears.
+    static void failAt(Site site, int n);
+    // Throws std::bad_alloc when a test made this allocation fail.
+    static void check(Site site)
+    {
+        if (Q_UNLIKELY(s_countdown[site] > 0) && countDown(site))
+            throwShortage();
+    }
+    // The same for a GPU allocation: true when a test made it fail.
+    static bool failsNow(Site site) { return Q_UNLIKELY(s_countdown[site] > 0) && countDown(site); }
+
+    // A shortage met, on any thread; a door that sees the count move undoes
+    // its step. Allocates nothing, and gives up the reserve.
+    static void note();
+    // Whether a GL error is memory running short, noted when it is: the
+    // driver's GL_OUT_OF_MEMORY, or GL_INVALID_FRAMEBUFFER_OPERATION from a
+    // frame buffer the caller made of a texture that exists, which the
+    // driver could not make complete for lack of room.
+    static bool noteGlError(unsigned int error);
+    static int count() { return s_count.load(std::memory_order_relaxed); }
+
+    // Runs a worker thread's work: whatever it throws (an allocation that
+    // fails, a thread that cannot start) is noted, never let out of the
+    // thread, which would end the program. False when something was thrown.
+    template <typename Work>
+    static bool onWorker(Work &&work) noexcept
+    {
+        try {
+            work();
+            return true;
+        } catch (...) {
+            note();
+            return false;
+        }
+    }
+
+    // Bytes the process may still take: the smaller of the address space
+    // left under its limit (RLIMIT_AS less what is mapped) and the memory
+    // the system has available; -1 when neither is known.
+    static qint64 room();
+    // What a step may take: the room less the margin the graphics driver
+    // and a message need beside it, at least 0; -1 when unknown.
+    static qint64 spareRoom();
+    // Whether a step that needs `bytes` fits in the spare room.
+    static bool hasRoomFor(qint64 bytes);
+    // What is kept beside a step's own need.
+    static constexpr qint64 margin = qint64(96) << 20;
+
+    // Takes the reserve again after a shortage was told (once at start).
+    static void keepReserve();
+    static bool reserveKept();
+
+private:
+    static bool countDown(Site site);
+    [[noreturn]] static void throwShortage();
+
+    static int s_countdown[SiteCount];
+    static std::atomic<int> s_count;
+};
