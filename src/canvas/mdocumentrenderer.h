@@ -47,15 +47,23 @@ public:
     // rectangle, for the clipboard; null when there is nothing to copy.
     QImage copyImage(bool selectionOnly, QString *why = nullptr);
     // Saves every layer, alone at the size of the painted rectangle, as
-    // <folder>/<baseName><number>.png, the number padded to four digits.
+    // <folder>/<baseName><number>.png, the number padded to four digits, in
+    // the folder frameFolder names.
     // Without reverse the last row is 1 and row 0 the layer count; with it
     // row 0 is 1. With background each image shows row 0 under the layer.
     // Refused (WriteNotOpened) when there is nothing to export or the folder
-    // is missing; WriteIncomplete when an image could not be saved.
+    // or the prefix's folder is missing or out of the folder; WriteIncomplete
+    // when an image could not be saved.
     MFileResult exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse, bool background);
     // How many images exportLayersAsPng writes: numbers 1 to that count.
     int exportedFrameCount(bool background) const;
     static QString frameFileName(const QString &baseName, int number);
+    // The folder the frames of that name land in: the name may lead into
+    // folders under the export folder ("sub/img-"), never out of it, whether
+    // by ".." or through a link. Empty for a name that leads out.
+    static QString frameFolder(const QString &folder, const QString &baseName);
+    // The frames' names in that folder: what follows the name's last "/".
+    static QString frameNamePrefix(const QString &baseName);
 
 private:
     MDocumentParts m_parts;
