@@ -21,9 +21,10 @@ void MColorList::setMaximumLength(int length)
 
 bool MColorList::cutToLength(QList<QColor> &history) const
 {
-    if (m_maximumLength <= 0 || history.size() <= m_maximumLength)
+    const int kept = qMax(0, m_maximumLength);
+    if (history.size() <= kept)
         return false;
-    history.erase(history.begin(), history.end() - m_maximumLength);
+    history.erase(history.begin(), history.end() - kept);
     return true;
 }
 
@@ -40,6 +41,11 @@ const QString kHistoryKey = QStringLiteral("colorHistory");
 
 void MColorList::storeHistory() const
 {
+    // An empty history leaves nothing behind in the file.
+    if (m_history.isEmpty()) {
+        MSettings::instance()->remove(kHistoryKey);
+        return;
+    }
     QVariantList colors;
     for (const QColor &color : m_history)
         colors.append(color);
@@ -79,7 +85,7 @@ void MColorList::setColor(const QColor &color)
 
 void MColorList::updateColorList(const QColor &color)
 {
-    if (!color.isValid() || m_history.contains(color))
+    if (!color.isValid() || m_history.contains(color) || m_maximumLength <= 0)
         return;
     m_history.append(color);
     cutToLength(m_history);

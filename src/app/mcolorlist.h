@@ -21,7 +21,8 @@ public:
     // Black outside the history.
     QColor colorAt(int index) const;
     // The history as kept in the settings ("colorHistory"), so that a
-    // restart finds it; restoring cuts it to the maximum length.
+    // restart finds it; an empty one is not stored at all. Restoring cuts
+    // it to the maximum length.
     void storeHistory() const;
     void restoreHistory();
 
@@ -34,8 +35,8 @@ public slots:
     // beyond the maximum length.
     void updateColorList(const QColor &color);
     void clear();
-    // The history keeps at most this many colours (0 or less: every one);
-    // a shorter length drops the oldest at once, a longer one drops none.
+    // The history keeps at most this many colours (0 or less: none); a
+    // shorter length drops the oldest at once, a longer one drops none.
     void setMaximumLength(int length);
 
 signals:
@@ -48,7 +49,7 @@ private:
     // Drops the oldest colours beyond the maximum length; true when any went.
     bool cutToLength(QList<QColor> &history) const;
 
-    // 0 or less: the history keeps every colour.
+    // 0 or less: the history keeps no colour.
     int m_maximumLength;
     QList<QColor> m_history;
     QColor m_currentColor = Qt::black;

@@ -161,7 +161,7 @@ void MSettings::buildItems()
         {"textDuration", tr("Texts duration"), user, Int, 5, 1, 30},
         {"openGlSdkUrl", tr("OpenGL SDK documentation url"), user, Text,
          QStringLiteral("https://registry.khronos.org/OpenGL-Refpages/gl4/")},
-        {"colorListLength", tr("Color history length"), user, Int, 10},
+        {"colorListLength", tr("Color history length"), user, Int, 10, 0, 1000, "", true},
         {"swatchSize", tr("Palette swatch size"), user, Int, 16, 10, 60},
         {"pointSize", tr("Control point size"), user, Int, 12, 5, 25},
         // What the New document dialog takes.
@@ -254,30 +254,34 @@ int enumerationSize(const QString &enumName)
 }
 
 // -1 stands for no bound on that side.
-double withinRange(const MSettingItem &row, double value)
+bool isWithinRange(const MSettingItem &row, double value)
 {
-    if (row.minimum != -1.0)
-        value = qMax(row.minimum, value);
-    if (row.maximum != -1.0)
-        value = qMin(row.maximum, value);
-    return value;
+    return !std::isnan(value) && (row.minimum == -1.0 || value >= row.minimum)
+           && (row.maximum == -1.0 || value <= row.maximum);
 }
 
-QVariant heldInt(const MSettingItem &row, int value)
+bool isHeld(const MSettingItem &row, double value)
 {
     const int values = enumerationSize(row.enumName);
     if (values > 0)
-        return value >= 0 && value < values ? value : row.defaultValue.toInt();
-    return int(withinRange(row, double(value)));
-}
-
-QVariant heldDouble(const MSettingItem &row, double value)
-{
-    if (std::isnan(value))
-        return row.defaultValue.toDouble();
-    return withinRange(row, value);
+        return value >= 0 && value < values;
+    return isWithinRange(row, value);
 }
 } // namespace
+
+QVariant MSettings::held(const MSettingItem &row, const QVariant &value) const
+{
+    if (isHeld(row, value.toDouble()))
+        return value;
+    // A value edited by hand out of the setting's range or values is none
+    // the painter chose: the default stands for it, told once a run.
+    if (!m_toldOutOfRange.contains(row.key)) {
+        m_toldOutOfRange.insert(row.key);
+        MLogger::log(QStringLiteral("The stored setting %1=%2 is out of its range: its default %3 is used")
+                         .arg(row.key, value.toString(), row.defaultValue.toString()));
+    }
+    return row.defaultValue;
+}
 
 QVariant MSettings::read(const QString &key) const
 {
@@ -285,19 +289,19 @@ QVariant MSettings::read(const QString &key) const
     const MSettingItem &row = m_table.at(m_keyIndex.value(key));
     const QVariant &fallback = row.defaultValue;
     // A value stored out of its row's range or values (by hand, or before
-    // they were set) is read within them; one this object wrote is read as
-    // written.
+    // they were set) is read as the row's default; one this object wrote
+    // is read as written.
     const bool held = row.clamped || !m_written.contains(key);
     switch (row.storageType()) {
     case QMetaType::Bool:
         return boolValue(key, fallback.toBool());
     case QMetaType::Int: {
         const int value = intValue(key, fallback.toInt());
-        return held ? heldInt(row, value) : value;
+        return held ? this->held(row, value) : value;
     }
     case QMetaType::Double: {
         const double value = doubleValue(key, fallback.toDouble());
-        return held ? heldDouble(row, value) : value;
+        return held ? this->held(row, value) : value;
     }
     case QMetaType::QColor:
         return colorValue(key, fallback.value<QColor>());

@@ -296,8 +296,11 @@ protected:
 private:
     // The stored value of a declared key, converted to its row's type; the
     // row's default when absent or not convertible, or when out of the row's
-    // values; held within its range.
+    // range or values.
     QVariant read(const QString &key) const;
+    // The value, or the row's default (logged once) when out of its range
+    // or values.
+    QVariant held(const MSettingItem &row, const QVariant &value) const;
     // Stores the value (within its row's range when the row asks for it) and
     // emits the property's change signal when the value changed.
     void write(const QString &key, const QVariant &value);
@@ -310,4 +313,6 @@ private:
     // The keys this object wrote: their values are read as written, where
     // a stored one is held to its row's bounds.
     QSet<QString> m_written;
+    // The keys whose stored value out of range was logged.
+    mutable QSet<QString> m_toldOutOfRange;
 };

@@ -281,6 +281,48 @@ QString MDocumentRenderer::frameFileName(const QString &baseName, int number)
     return baseName + QStringLiteral("%1.png").arg(number, 4, 10, QLatin1Char('0'));
 }
 
+namespace {
+// The path as it lies on the disk: links followed as far as the path
+// exists, the rest as written.
+QString resolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(path);
+    QStringList rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString up = QFileInfo(existing).path();
+        if (up == existing)
+            break;
+        rest.prepend(QFileInfo(existing).fileName());
+        existing = up;
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        resolved = existing;
+    return rest.isEmpty() ? resolved : QDir::cleanPath(resolved + QLatin1Char('/') + rest.join(QLatin1Char('/')));
+}
+
+bool isWithin(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+} // namespace
+
+QString MDocumentRenderer::frameNamePrefix(const QString &baseName)
+{
+    return baseName.mid(baseName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString MDocumentRenderer::frameFolder(const QString &folder, const QString &baseName)
+{
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    // The last part of a frame's path is its file name, never "." or "..".
+    const QString frame = QDir::cleanPath(root + QLatin1Char('/') + frameFileName(baseName, 1));
+    const QString landing = QFileInfo(frame).path();
+    if (!isWithin(landing, root) || !isWithin(resolvedPath(landing), resolvedPath(root)))
+        return QString();
+    return landing;
+}
+
 MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse,
                                                   bool background)
 {
@@ -292,6 +334,12 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         return refuse(QStringLiteral("no layer to export"));
     if (!QFileInfo(folder).isDir())
         return refuse(QStringLiteral("no such folder"));
+    const QString landing = frameFolder(folder, baseName);
+    if (landing.isEmpty())
+        return refuse(QStringLiteral("the file name prefix %1 leads out of the folder").arg(baseName));
+    if (!QFileInfo(landing).isDir())
+        return refuse(QStringLiteral("no such folder %1").arg(landing));
+    const QString namePrefix = frameNamePrefix(baseName);
     const int count = m_parts.layers->count();
     // The background is under every frame, not a frame of its own: the time
     // line plays the rows above it.
@@ -305,7 +353,7 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         if (told)
             return MFileResult(WriteNotOpened, why);
         const int number = reverse ? row - first + 1 : count - row;
-        const QString path = QDir(folder).absolutePath() + QLatin1Char('/') + frameFileName(baseName, number);
+        const QString path = landing + QLatin1Char('/') + frameFileName(namePrefix, number);
         // A frame missing from the sequence must not pass for an export; the
         // first one missing says why.
         if (!image.save(path)) {

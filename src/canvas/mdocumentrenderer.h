@@ -56,15 +56,23 @@ public:
     // Its effects pass their door as renderToImage's do.
     QImage frameImage(int row, bool background, QString *why = nullptr, bool *told = nullptr);
     // Saves the frame of every row as <folder>/<baseName><number>.png, the
-    // number padded to four digits. Without reverse the last row is 1 and
-    // row 0 the layer count; with it row 0 is 1. With background row 0 is
-    // under every frame and no frame of its own.
+    // number padded to four digits, in the folder frameFolder names.
+    // Without reverse the last row is 1 and row 0 the layer count; with it
+    // row 0 is 1. With background row 0 is under every frame and no frame of
+    // its own.
     // Refused (WriteNotOpened) when there is nothing to export or the folder
-    // is missing; WriteIncomplete when an image could not be saved.
+    // or the prefix's folder is missing or out of the folder; WriteIncomplete
+    // when an image could not be saved.
     MFileResult exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse, bool background);
     // How many images exportLayersAsPng writes: numbers 1 to that count.
     int exportedFrameCount(bool background) const;
     static QString frameFileName(const QString &baseName, int number);
+    // The folder the frames of that name land in: the name may lead into
+    // folders under the export folder ("sub/img-"), never out of it, whether
+    // by ".." or through a link. Empty for a name that leads out.
+    static QString frameFolder(const QString &folder, const QString &baseName);
+    // The frames' names in that folder: what follows the name's last "/".
+    static QString frameNamePrefix(const QString &baseName);
 
 private:
     // The offscreen render, its layers drawn by drawLayers into the params

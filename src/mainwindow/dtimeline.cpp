@@ -4,6 +4,7 @@
 #include "mdocumentparts.h"
 #include "mdocumentrenderer.h"
 #include "mfolders.h"
+#include "mlogger.h"
 #include "mlayerstack.h"
 #include "msettingsformat.h"
 #include "mutility.h"
@@ -232,7 +233,7 @@ void DTimeLine::dirBtnClicked()
 
 bool DTimeLine::mayWriteFrames(const QString &folder, const QString &prefix, int frames)
 {
-    // Frames of an earlier export under the same prefix: those this one
+    // Frames of an earlier export under the same name: those this one
     // writes over, and those past its last frame, which it leaves.
     const QRegularExpression numbered(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(prefix) + QStringLiteral("(\\d{4,})\\.png")));
@@ -264,6 +265,19 @@ bool DTimeLine::mayWriteFrames(const QString &folder, const QString &prefix, int
     return MWidgetUtility::askChoice({tr("Replace"), tr("Cancel")}, text, informative, 1, 1) == 0;
 }
 
+bool DTimeLine::mayCreate(const QString &folder)
+{
+    if (QDir(folder).exists())
+        return true;
+    const int answer = MWidgetUtility::askChoice({tr("Create"), tr("Cancel")},
+                                                 tr("The directory %1 doesn't exist.").arg(folder),
+                                                 tr("Do you want to create the directory ?"), 1);
+    if (answer != 0)
+        return false;
+    MFolders::ensureDirectory(folder);
+    return true;
+}
+
 void DTimeLine::saveBtnClicked()
 {
     if (ui->directoryEdit->text().trimmed().isEmpty()) {
@@ -271,20 +285,26 @@ void DTimeLine::saveBtnClicked()
         return;
     }
     const QString folder = exportFolder();
-    if (!QDir(folder).exists()) {
-        const int answer = MWidgetUtility::askChoice({tr("Create"), tr("Cancel")},
-                                               tr("The directory %1 doesn't exist.").arg(folder),
-                                               tr("Do you want to create the directory ?"), 1);
-        if (answer != 0)
-            return;
-        MFolders::ensureDirectory(folder);
-    }
     QString prefix = ui->prefixEdit->text().trimmed();
     if (ui->cbDateTime->isChecked())
         prefix += QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")) + QLatin1Char('_');
+    // The frames land where their names lead: asked about there, and never
+    // out of the export folder.
+    const QString landing = MDocumentRenderer::frameFolder(folder, prefix);
+    if (landing.isEmpty()) {
+        MLogger::log(QStringLiteral("Time line export refused: the prefix %1 leads out of %2").arg(prefix, folder));
+        MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
+                                    tr("The file name prefix %1 leads out of the export folder %2.")
+                                        .arg(prefix, QDir::toNativeSeparators(folder)),
+                                    QMessageBox::Ok, QMessageBox::NoButton,
+                                    tr("The frames are written in the export folder or in a folder under it."));
+        return;
+    }
+    if (!mayCreate(folder) || (landing != folder && QDir(folder).exists() && !mayCreate(landing)))
+        return;
     MDocumentRenderer renderer(m_view->parts());
     const bool background = ui->firstLayerAsBackgroundCb->isChecked();
-    if (!mayWriteFrames(folder, prefix, renderer.exportedFrameCount(background)))
+    if (!mayWriteFrames(landing, MDocumentRenderer::frameNamePrefix(prefix), renderer.exportedFrameCount(background)))
         return;
     MUtility::setBusyCursor();
     const MFileResult result = renderer.exportLayersAsPng(folder, prefix, ui->reverseOrderCb->isChecked(), background);

@@ -69,6 +69,8 @@ private:
     // Asks once before frames of that prefix are written where earlier ones
     // lie; false when the painter cancels.
     bool mayWriteFrames(const QString &folder, const QString &prefix, int frames);
+    // Asks before a missing folder is made; false when the painter cancels.
+    bool mayCreate(const QString &folder);
 
     Ui::DTimeLine *ui;
     MWidget *m_view;

@@ -279,6 +279,12 @@ void MBrushCommands::renameBrush()
         return;
     const QString oldGroup = brush->group();
     const QString oldName = brush->description();
+    // The same names again: the file is left as it is.
+    if (dialog.group() == oldGroup && dialog.description() == oldName) {
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"),
+                                    tr("The brush keeps its name %1/%2: nothing was changed.").arg(oldGroup, oldName));
+        return;
+    }
     brush->setDescription(dialog.description());
     brush->setGroup(dialog.group());
     if (!reportBrushSave(brush)) {

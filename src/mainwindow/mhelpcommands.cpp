@@ -78,11 +78,9 @@ void MHelpCommands::helpIndex()
     if (!QFileInfo::exists(path))
         path = MUtility::helpDirectory(QStringLiteral("en")) + name;
     if (QFileInfo::exists(path)) {
-        // With no program for the file nothing would show at all.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"),
-                                  tr("No program to show the help file is installed: open %1 with a PDF viewer.")
-                                      .arg(QDir::toNativeSeparators(path)));
+        openOrTell(QUrl::fromLocalFile(path),
+                   tr("No program to show the help file is installed: open %1 with a PDF viewer.")
+                       .arg(QDir::toNativeSeparators(path)));
         return;
     }
     if (MWidgetUtility::showMessage(QMessageBox::Question, QString(), tr("Local help is not installed. Do you want to show online help?"),
@@ -95,9 +93,16 @@ void MHelpCommands::onlineHelp()
 {
     const QString path = QStringLiteral("/van/help/") + MSettings::instance()->userLangId() + QStringLiteral("/index.html");
     const QUrl url(MHttpRequest::serverUrl(path).toLower());
-    if (!QDesktopServices::openUrl(url))
-        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"),
-                              tr("No web browser could be started to show the online help at %1.").arg(url.toString()));
+    openOrTell(url, tr("No web browser could be started to show the online help at %1.").arg(url.toString()));
+}
+
+void MHelpCommands::openOrTell(const QUrl &url, const QString &failure)
+{
+    // With no program for the address nothing would show at all.
+    if (QDesktopServices::openUrl(url))
+        return;
+    MLogger::log(QStringLiteral("No program opened %1").arg(url.toString()));
+    MWidgetUtility::showMessage(QMessageBox::Warning, tr("Help"), failure);
 }
 
 void MHelpCommands::checkUpdates()
@@ -138,8 +143,10 @@ void MHelpCommands::onDownloadVersionInfo(const QByteArray *data)
                                       .arg(available.minor)
                                       .arg(available.patch),
                                   QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok)
-            QDesktopServices::openUrl(QUrl(MHttpRequest::serverUrl(QStringLiteral("download/"))));
+            == QMessageBox::Ok) {
+            const QUrl url(MHttpRequest::serverUrl(QStringLiteral("download/")));
+            openOrTell(url, tr("No web browser could be started to show the download page at %1.").arg(url.toString()));
+        }
     } else {
         MWidgetUtility::showMessage(QMessageBox::Information, QString(),
                               tr("No new version available, your version of KalmiDraw is up to date."));
@@ -155,7 +162,8 @@ void MHelpCommands::onDownloadVersionInfoError(const QString &message)
 
 void MHelpCommands::contactUs()
 {
-    QDesktopServices::openUrl(QUrl(MHttpRequest::serverUrl(QStringLiteral("contact-us/")).toLower()));
+    const QUrl url(MHttpRequest::serverUrl(QStringLiteral("contact-us/")).toLower());
+    openOrTell(url, tr("No web browser could be started to show the contact page at %1.").arg(url.toString()));
 }
 
 void MHelpCommands::aboutKalmi()

@@ -7,6 +7,7 @@ class QAction;
 class QByteArray;
 class QMainWindow;
 class QString;
+class QUrl;
 
 // Help and support: the manual, the web site, the update check, the logs,
 // the about box and screenshots of the window.
@@ -39,6 +40,9 @@ private:
     void contactUs();
     void aboutKalmi();
     void showSystemLogs();
+    // Hands the address to the desktop; when no program takes it, the
+    // painter is told in a box, with what to do instead, and the log too.
+    static void openOrTell(const QUrl &url, const QString &failure);
 
     QMainWindow *m_window;
     const Form ui;

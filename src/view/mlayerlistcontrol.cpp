@@ -18,6 +18,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -359,6 +360,22 @@ bool MLayerListControl::mousePressEvent(MEvent *e)
     stack->setCurrentRow(row);
     view()->repaintView();
     m_dragging = true;
+    return true;
+}
+
+bool MLayerListControl::wheelEvent(QWheelEvent *e)
+{
+    MLayerStack *stack = layers();
+    if (!enabled() || !visible() || !stack || !view() || !MSettings::instance()->showThumbnails()
+        || !rect().contains(e->position()))
+        return false;
+    const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+    // A notch moves the strip by a thumbnail, towards the lower layers when
+    // the wheel turns towards the painter.
+    m_offset -= delta * (size() + 5) / 120;
+    clampOffset();
+    view()->repaintView();
+    e->accept();
     return true;
 }
 

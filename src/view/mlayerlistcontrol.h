@@ -15,8 +15,8 @@ class QOpenGLVertexArrayObject;
 
 // The strip of layer thumbnails along one edge of the canvas view, the
 // top-most layer first. The current layer carries icons that toggle its
-// visibility and lock and open its properties; a click selects a layer and
-// a drag scrolls the strip.
+// visibility and lock and open its properties; a click selects a layer, and
+// a drag or the wheel over the strip scrolls it.
 class MLayerListControl : public MControl
 {
     Q_OBJECT
@@ -54,6 +54,7 @@ public slots:
     void releaseGL() override;
     void paint(QPainter *painter) override;
     bool updateCursor(const QPointF &viewPosition) override;
+    bool wheelEvent(QWheelEvent *e) override;
     bool mousePressEvent(MEvent *e) override;
     bool mouseMoveEvent(MEvent *e) override;
     bool mouseReleaseEvent(MEvent *e) override;

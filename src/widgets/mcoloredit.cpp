@@ -2,10 +2,13 @@
 
 #include "mcolorpickerbutton.h"
 #include "mconnector.h"
+#include "mlogger.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -14,6 +17,16 @@
 namespace {
 const QString kColorPattern = QStringLiteral("[#][0-9A-Fa-f]{6}");
 const QString kAlphaColorPattern = QStringLiteral("[#]([0-9A-Fa-f]{2})?[0-9A-Fa-f]{6}");
+// What the field lets be typed: Return then takes the text or refuses it.
+const QString kTypedPattern = QStringLiteral("[#][0-9A-Fa-f]{0,8}");
+
+// The colour "#rgb", "#rrggbb" or "#aarrggbb" names; invalid for any other text.
+QColor named(const QString &text)
+{
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})")));
+    return form.match(text).hasMatch() ? QColor(text) : QColor();
+}
 } // namespace
 
 MColorEdit::MColorEdit(QWidget *parent)
@@ -23,14 +36,14 @@ MColorEdit::MColorEdit(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(kColorPattern), m_lineEdit));
+    m_lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(kTypedPattern), m_lineEdit));
+    m_lineEdit->installEventFilter(this);
     m_lineEdit->setPlaceholderText(tr("Enter a #rrggbb color and press Enter"));
     layout->addWidget(m_lineEdit);
     layout->addWidget(m_button);
     layout->addWidget(m_pickerButton);
 
     m_textConnection->add(connect(m_lineEdit, &QLineEdit::textChanged, this, &MColorEdit::onTextChanged));
-    connect(m_lineEdit, &QLineEdit::returnPressed, this, &MColorEdit::onReturnPressed);
     connect(m_button, &QToolButton::clicked, this, &MColorEdit::onButtonClick);
     connect(m_pickerButton, &MColorPickerButton::colorChanged, this, &MColorEdit::setColor);
 }
@@ -52,6 +65,8 @@ void MColorEdit::setColor(const QColor &color)
 
 QString MColorEdit::textOf(const QColor &color) const
 {
+    if (!color.isValid())
+        return QString();
     return m_alphaAllowed && color.alpha() != 255 ? color.name(QColor::HexArgb) : color.name(QColor::HexRgb);
 }
 
@@ -60,11 +75,30 @@ void MColorEdit::setAlphaAllowed(bool on)
     if (on == m_alphaAllowed)
         return;
     m_alphaAllowed = on;
-    m_lineEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(on ? kAlphaColorPattern : kColorPattern), m_lineEdit));
+    showHeldColor();
+}
+
+void MColorEdit::showHeldColor()
+{
+    if (m_lineEdit->text() == textOf(m_color))
+        return;
     m_textConnection->disconnectAll();
     m_lineEdit->setText(textOf(m_color));
     m_textConnection->add(connect(m_lineEdit, &QLineEdit::textChanged, this, &MColorEdit::onTextChanged));
+}
+
+bool MColorEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lineEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // A refused text must not go on to the dialog's default button too.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !takeText())
+            return true;
+    }
+    // Leaving the field shows what it holds, never a text it did not take.
+    if (watched == m_lineEdit && event->type() == QEvent::FocusOut)
+        showHeldColor();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MColorEdit::onTextChanged(const QString &text)
@@ -75,7 +109,30 @@ void MColorEdit::onTextChanged(const QString &text)
 
 void MColorEdit::onReturnPressed()
 {
-    applyText(m_lineEdit->text());
+    takeText();
+}
+
+bool MColorEdit::takeText()
+{
+    const QString text = m_lineEdit->text().trimmed();
+    const QColor color = named(text);
+    if (color.isValid() && (m_alphaAllowed || color.alpha() == 255)) {
+        setColor(color);
+        showHeldColor();
+        return true;
+    }
+    const QString why = !color.isValid()
+                            ? (m_alphaAllowed ? tr("%1 is not a colour: type #rgb, #rrggbb or #aarrggbb.")
+                                              : tr("%1 is not a colour: type #rgb, #rrggbb or #ffrrggbb."))
+                                  .arg(text)
+                            : tr("%1 is not opaque: this colour takes no transparency, type #rgb, #rrggbb or "
+                                 "#ffrrggbb.")
+                                  .arg(text);
+    MLogger::log(QStringLiteral("Colour text refused: %1").arg(why));
+    showHeldColor();
+    MWidgetUtility::showMessage(QMessageBox::Warning, tr("Color"), why, QMessageBox::Ok, QMessageBox::NoButton,
+                                tr("The field keeps %1.").arg(textOf(m_color)));
+    return false;
 }
 
 void MColorEdit::applyText(const QString &text)

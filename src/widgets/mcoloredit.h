@@ -9,9 +9,11 @@ class QLineEdit;
 class QToolButton;
 
 // A colour typed as "#rrggbb", chosen in the colour dialog or picked from the
-// screen; the button beside the text shows it as a swatch. Only a complete
-// "#rrggbb" counts: "#123" on the way to "#123456" must not turn into
-// "#112233" under the user's fingers.
+// screen; the button beside the text shows it as a swatch. While typing only
+// a complete "#rrggbb" counts: "#123" on the way to "#123456" must not turn
+// into "#112233" under the user's fingers. Return takes "#rgb", "#rrggbb"
+// and "#aarrggbb" (alpha first), or refuses the text in words; either way
+// the field then shows the colour it holds.
 class MColorEdit : public QWidget
 {
     Q_OBJECT
@@ -31,14 +33,20 @@ public:
 public slots:
     void setColor(const QColor &color);
     void onTextChanged(const QString &text);
+    // The text taken as the colour, or refused in words.
     void onReturnPressed();
     void onButtonClick();
 
 signals:
     void colorChanged(const QColor &color);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyText(const QString &text);
+    bool takeText();
+    void showHeldColor();
     QString textOf(const QColor &color) const;
 
     QColor m_color;

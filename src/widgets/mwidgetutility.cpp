@@ -230,7 +230,8 @@ bool MWidgetUtility::pickColor(QColor &color, const QString &title, bool withAlp
     request.kind = ColorDialog;
     request.title = title;
     request.alpha = withAlpha;
-    request.color = (color == QColor(Qt::transparent)) ? QColor(Qt::white) : color;
+    // A transparent colour opens as it is: the dialog shows what is held.
+    request.color = color;
     if (!withAlpha)
         request.color.setAlpha(255);
     if (runDialog(request) != 1 || !request.color.isValid())

@@ -41,7 +41,7 @@ QStringList distinct(int count)
 {
     QStringList names;
     for (int i = 1; i <= count; ++i)
-        names.append(QColor::fromRgb(0, 0, i).name());
+        names.append(QColor::fromRgb(0, i / 256, i % 256).name());
     return names;
 }
 } // namespace
@@ -179,8 +179,11 @@ private slots:
         QTest::newRow("full list rolls on")
             << 3 << QStringList{r, g, b, y, r} << QStringList{b, y, r} << QStringList{r, g, b, y, r};
         QTest::newRow("length one") << 1 << QStringList{r, g, g, b} << QStringList{b} << QStringList{r, g, b};
-        QTest::newRow("length 0 keeps every colour") << 0 << fifteen << fifteen << fifteen;
-        QTest::newRow("negative length keeps every colour") << -1 << fifteen << fifteen << fifteen;
+        QTest::newRow("length 0 keeps no colour") << 0 << fifteen << QStringList() << QStringList();
+        // Held to the setting's range: none either.
+        QTest::newRow("negative length keeps no colour") << -1 << fifteen << QStringList() << QStringList();
+        QTest::newRow("full list of the longest length rolls on")
+            << 1000 << distinct(1001) << QStringList(distinct(1001).mid(1)) << distinct(1001);
         QTest::newRow("alpha makes another colour") << 10 << QStringList{r, "#80ff0000"}
                                                     << QStringList{r, "#80ff0000"} << QStringList{r, "#80ff0000"};
         QTest::newRow("invalid colour is not recorded")

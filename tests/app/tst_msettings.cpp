@@ -234,8 +234,8 @@ private slots:
     }
 
     // A stored file edited by hand: every row with a range or a set of
-    // values reads within it whatever the file holds there, and a value
-    // within it as stored.
+    // values reads within it whatever the file holds there, a value out of
+    // it as the row's default, and a value within it as stored.
     void storedValuesAreReadWithinBounds_data()
     {
         QTest::addColumn<QString>("key");
@@ -255,13 +255,14 @@ private slots:
             if (ranged) {
                 // -1 stands for no bound on that side.
                 auto text = [](double value) { return QString::number(value, 'g', 17); };
+                // Out of the range: the default, not the bound.
                 if (row.minimum != -1.0) {
-                    add("below", text(row.minimum - 1), row.minimum);
-                    add("far below", text(row.minimum - 1e6), row.minimum);
+                    add("below", text(row.minimum - 1), row.defaultValue);
+                    add("far below", text(row.minimum - 1e6), row.defaultValue);
                     add("lowest", text(row.minimum), row.minimum);
                 }
                 if (row.maximum != -1.0) {
-                    add("above", text(row.maximum + 1), row.maximum);
+                    add("above", text(row.maximum + 1), row.defaultValue);
                     add("highest", text(row.maximum), row.maximum);
                 }
             } else {

@@ -163,6 +163,10 @@ private slots:
         QTest::newRow("rename") << two << 1 << "actionRename_brush" << "Inks/Renamed" << "tests/user b"
                                 << QList<int>() << QStringList{"The brush is renamed."}
                                 << QStringList{"tests/system a", "inks/renamed"} << 1 << false;
+        QTest::newRow("rename, same name") << two << 1 << "actionRename_brush" << "=" << "tests/user b"
+                                           << QList<int>()
+                                           << QStringList{"The brush keeps its name tests/user b: nothing was changed."}
+                                           << QStringList{"tests/system a", "tests/user b"} << 1 << false;
         QTest::newRow("rename, cancelled") << two << 1 << "actionRename_brush" << "-" << "tests/user b"
                                            << QList<int>() << QStringList() << QStringList{"tests/system a", "tests/user b"}
                                            << 1 << false;

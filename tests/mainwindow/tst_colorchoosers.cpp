@@ -374,6 +374,99 @@ private slots:
         QCOMPARE(paper->paperColor(), chosen);
     }
 
+    // A paper colour typed transparent opens the colour dialog as it is,
+    // and the dialog's Ok, untouched, keeps it: alpha 0 whatever the RGB.
+    void typedPaperColourOpensAsHeld_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("transparent black") << "#00000000";
+        QTest::newRow("transparent blue") << "#000000ff";
+    }
+
+    void typedPaperColourOpensAsHeld()
+    {
+        QFETCH(QString, typed);
+        const QColor held(typed);
+        QVERIFY(held.isValid() && held.alpha() == 0);
+        MSettings::instance()->set_paperColor(QColor(Qt::white));
+        QString paperText;
+        QList<MWidgetUtility::DialogRequest> requests;
+        {
+            MTestDialogScript script;
+            script.answer(1); // the colour dialog's Ok, nothing touched
+            const bool ran = MTestModalDriver::whileOpen(
+                [this]() { child<QAction>("actionEditSettings")->trigger(); },
+                [&](QDialog *dialog) {
+                    auto *paper = dialog->findChild<MColorEdit *>(QStringLiteral("editpaperColor"));
+                    if (!paper)
+                        return;
+                    MTestModalDriver::typeOver(paper->findChild<QLineEdit *>(), typed);
+                    for (QToolButton *button : paper->findChildren<QToolButton *>()) {
+                        if (!qobject_cast<MColorPickerButton *>(button))
+                            button->click();
+                    }
+                    paperText = paper->findChild<QLineEdit *>()->text();
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                });
+            QVERIFY(ran);
+            requests = script.requests();
+        }
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().kind, MWidgetUtility::ColorDialog);
+        QVERIFY(requests.first().alpha);
+        QCOMPARE(requests.first().color, held);
+        QCOMPARE(paperText, typed);
+        QCOMPARE(MSettings::instance()->paperColor(), held);
+        MSettings::instance()->set_paperColor(QColor(Qt::white));
+    }
+
+    // Tools > Color converter: each text typed in the hex field and
+    // entered sets the brush colour the field then shows, or is refused in
+    // words with the field showing the colour still held.
+    void converterHexSetsWhatItShows_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("applied");
+        QTest::addColumn<int>("told");
+        QTest::newRow("six digits, then three") << QStringList{"#123456", "#fff"} << QStringList{"#123456", "#ffffff"} << 0;
+        QTest::newRow("alpha first, opaque") << QStringList{"#123456", "#ffabcdef"} << QStringList{"#123456", "#abcdef"} << 0;
+        QTest::newRow("alpha first, refused") << QStringList{"#123456", "#80abcdef"} << QStringList{"#123456", "#123456"} << 1;
+        QTest::newRow("five digits, refused") << QStringList{"#123456", "#12345"} << QStringList{"#123456", "#123456"} << 1;
+    }
+
+    void converterHexSetsWhatItShows()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, applied);
+        QFETCH(int, told);
+        window->colors()->setColor(QColor(Qt::black));
+        QStringList brush, shown;
+        MTestDialogScript script;
+        const bool ran = MTestModalDriver::whileOpen(
+            [this]() { child<QAction>("actionColor_converter")->trigger(); },
+            [&](QDialog *dialog) {
+                auto *line = dialog->findChild<MColorEdit *>(QStringLiteral("hexEdit"))->findChild<QLineEdit *>();
+                for (const QString &text : typed) {
+                    line->setFocus();
+                    MTestModalDriver::typeOver(line, text);
+                    QTest::keyClick(line, Qt::Key_Return);
+                    brush << window->colors()->currentColor().name();
+                    shown << line->text();
+                }
+                MTestScreenshot::keep(dialog->grab(), QStringLiteral("converter-hex-%1.png").arg(QTest::currentDataTag()));
+                dialog->reject();
+            });
+        QVERIFY(ran);
+        QCOMPARE(brush, applied);
+        QCOMPARE(shown, applied);
+        QCOMPARE(script.requests().size(), told);
+        if (told) {
+            QCOMPARE(script.requests().first().icon, QMessageBox::Warning);
+            QVERIFY2(script.requests().first().text.startsWith(typed.last() + QStringLiteral(" is not ")),
+                     qPrintable(script.requests().first().text));
+        }
+    }
+
     void clearHistoryEmptiesTheStrip()
     {
         MColorList *list = window->colors();

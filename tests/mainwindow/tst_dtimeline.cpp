@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -89,6 +90,18 @@ private:
         // Red, or green, not the paper's white.
         const int own = row ? shown.green() : shown.red();
         return own - qMax(row ? shown.red() : shown.green(), shown.blue()) > 100;
+    }
+
+    // What a folder holds, each entry's bytes by its name; a folder or a
+    // link to one shows as such.
+    static QMap<QString, QByteArray> folderContents(const QString &path)
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            QFile file(path + QLatin1Char('/') + name);
+            files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(a folder)"));
+        }
+        return files;
     }
 
     DTimeLine *timeLine()
@@ -379,15 +392,7 @@ private slots:
             QCOMPARE(script.requests().size(), 1);
             QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
         }
-        auto contents = [&out]() {
-            QMap<QString, QByteArray> files;
-            for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
-                QFile file(out + QLatin1Char('/') + name);
-                if (file.open(QIODevice::ReadOnly))
-                    files.insert(name, file.readAll());
-            }
-            return files;
-        };
+        auto contents = [&out]() { return folderContents(out); };
         const QMap<QString, QByteArray> before = contents();
         QCOMPARE(before.size(), 5);
 
@@ -425,6 +430,112 @@ private slots:
         const QPoint middle = canvas()->paper()->paintedRect().center().toPoint()
                               - canvas()->paper()->paintedRect().topLeft().toPoint() + QPoint(2, 2);
         QCOMPARE(QImage(out + QStringLiteral("/image-0001.png")).pixel(middle), colours[2]);
+    }
+
+    // The same wherever the prefix leads the frames: into a folder under
+    // the export folder, back into it past "..", or through a link. The
+    // question counts the frames in the folder they land in.
+    void exportThroughThePrefixAsks_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("landing"); // the folder, under "exp", the question names
+        QTest::newRow("a folder") << "sub/img-" << "sub";
+        QTest::newRow("there and back") << "sub/../sub/img-" << "sub";
+        QTest::newRow("a link to the folder") << "latest/img-" << "latest";
+    }
+
+    void exportThroughThePrefixAsks()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, landing);
+        layers(3);
+        timeLine();
+        const QString exp = folder->filePath(QStringLiteral("exp"));
+        const QString sub = exp + QStringLiteral("/sub");
+        QVERIFY(QDir().mkpath(sub));
+        QVERIFY(QFile::link(sub, exp + QStringLiteral("/latest")));
+        child<QLineEdit>("directoryEdit")->setText(exp);
+        child<QLineEdit>("prefixEdit")->setText(prefix);
+        child<QCheckBox>("cbDateTime")->setChecked(false);
+        child<QCheckBox>("reverseOrderCb")->setChecked(true);
+        child<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(false);
+        {
+            MTestDialogScript script;
+            child<QToolButton>("saveBtn")->click();
+            QCOMPARE(script.requests().size(), 1);
+            QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
+        }
+        const auto contents = &TestTimeLine::folderContents;
+        const QMap<QString, QByteArray> before = contents(sub);
+        QCOMPARE(before.keys(), (QStringList{"img-0001.png", "img-0002.png", "img-0003.png"}));
+        QCOMPARE(contents(exp).keys(), (QStringList{"latest", "sub"}));
+
+        // Over the first layer: two frames, where three lie.
+        child<QCheckBox>("reverseOrderCb")->setChecked(false);
+        child<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(true);
+        {
+            MTestDialogScript script;
+            script.answer(1); // Cancel
+            child<QToolButton>("saveBtn")->click();
+            QCOMPARE(script.requests().size(), 1);
+            const MWidgetUtility::DialogRequest &asked = script.requests().first();
+            QCOMPARE(asked.kind, MWidgetUtility::ChoiceDialog);
+            QCOMPARE(asked.text, QStringLiteral("The folder %1 already holds 3 images named img-####.png.")
+                                     .arg(QDir::toNativeSeparators(exp + QLatin1Char('/') + landing)));
+            QCOMPARE(asked.informativeText,
+                     QStringLiteral("This export of 2 frames replaces 2 of them and leaves 1 earlier frames beside the new ones."));
+        }
+        QCOMPARE(contents(sub), before);
+        QCOMPARE(contents(exp).keys(), (QStringList{"latest", "sub"}));
+        {
+            MTestDialogScript script;
+            script.answer(0); // Replace
+            child<QToolButton>("saveBtn")->click();
+            QCOMPARE(script.requests().size(), 2);
+            QCOMPARE(script.requests().last().text, QStringLiteral("Export done."));
+        }
+        const QMap<QString, QByteArray> after = contents(sub);
+        QCOMPARE(after.keys(), before.keys());
+        QVERIFY(after.value("img-0001.png") != before.value("img-0001.png"));
+        QCOMPARE(after.value("img-0003.png"), before.value("img-0003.png"));
+    }
+
+    // A prefix that would lead the frames out of the export folder is
+    // refused in words, and nothing is written anywhere.
+    void prefixLeadingOutIsRefused_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("up") << "../x-";
+        QTest::newRow("down and further up") << "sub/../../x-";
+        QTest::newRow("a link out") << "away/x-";
+        QTest::newRow("a link out, to a folder not made yet") << "away/new/x-";
+    }
+
+    void prefixLeadingOutIsRefused()
+    {
+        QFETCH(QString, prefix);
+        layers(2);
+        timeLine();
+        const QString exp = folder->filePath(QStringLiteral("exp"));
+        const QString outside = folder->filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(exp + QStringLiteral("/sub")) && QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, exp + QStringLiteral("/away")));
+        child<QLineEdit>("directoryEdit")->setText(exp);
+        child<QLineEdit>("prefixEdit")->setText(prefix);
+        child<QCheckBox>("cbDateTime")->setChecked(false);
+        MTestDialogScript script;
+        script.answer(0).answer(0); // would create a folder, would replace
+        child<QToolButton>("saveBtn")->click();
+        QCOMPARE(script.requests().size(), 1);
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.icon, QMessageBox::Critical);
+        QCOMPARE(told.text, QStringLiteral("The file name prefix %1 leads out of the export folder %2.")
+                                .arg(prefix, QDir::toNativeSeparators(exp)));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"exp", "outside"}));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(exp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"away", "sub"}));
+        QCOMPARE(QDir(exp + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void exportRefusals()

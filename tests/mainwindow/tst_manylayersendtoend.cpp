@@ -15,6 +15,7 @@
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "msettings.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mthumbnailcache.h"
@@ -25,11 +26,13 @@
 #include "mwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -188,6 +191,46 @@ private slots:
         QCOMPARE(cache()->imageFrames(), imageFrames);
         QCOMPARE(thumbnails()->builds(), thumbnailsMade);
         QCOMPARE_IMAGES(shown, drawn, 2);
+    }
+
+    // The wheel over the layer strip scrolls the strip a thumbnail a notch,
+    // both ways, and leaves the view's zoom as it was.
+    void wheelOverTheStripScrollsIt()
+    {
+        auto *strip = view()->findChild<MLayerListControl *>();
+        QVERIFY(strip);
+        QVERIFY(nextFrame());
+        const int offset = strip->offset();
+        const double scale = view()->transform()->scale();
+        const int step = MSettings::instance()->thumbnailSize() + 5;
+        QVERIFY2(offset + 8 * step <= strip->maximumOffset(), qPrintable(QString::number(offset)));
+        // The middle of a thumbnail in sight with eight layers under it.
+        int under = -1;
+        for (int row = kLayers - 1; row >= 8 && under < 0; --row) {
+            if (view()->rect().contains(strip->squareRect(row).toRect()))
+                under = row;
+        }
+        QVERIFY(under >= 8);
+        const QPointF at = strip->squareRect(under).center();
+        auto turn = [&](int notches) {
+            for (int i = 0; i < qAbs(notches); ++i) {
+                QWheelEvent wheel(at, QPointF(view()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view(), &wheel);
+            }
+            QApplication::processEvents();
+        };
+        // Towards the painter: the lower layers come up under the pointer.
+        turn(-8);
+        QCOMPARE(strip->offset(), offset + 8 * step);
+        QCOMPARE(strip->layerAt(at), under - 8);
+        QCOMPARE(view()->transform()->scale(), scale);
+        QVERIFY(nextFrame());
+        MTestScreenshot::keep(view()->grabFramebuffer(), QStringLiteral("layer-strip-wheel.png"));
+        turn(4);
+        QCOMPARE(strip->offset(), offset + 4 * step);
+        QCOMPARE(strip->layerAt(at), under - 4);
+        QCOMPARE(view()->transform()->scale(), scale);
     }
 
     // The thumbnails of a document closed go with it, whatever the limit.

@@ -78,9 +78,21 @@ private slots:
         window.reset();
     }
 
-    // No program to show the help file: the painter is told, not left waiting.
+    // No program to show the help file or a web page: the painter is told
+    // in a box naming what was to be shown, not left waiting.
+    void helpWithoutAViewerSaysSo_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("help index") << "actionHelp_index" << "KalmiDraw.pdf";
+        QTest::newRow("online help") << "actionOnline_help" << "/index.html";
+        QTest::newRow("contact us") << "actionContact_us" << "/contact-us/";
+    }
+
     void helpWithoutAViewerSaysSo()
     {
+        QFETCH(QString, command);
+        QFETCH(QString, named);
         // The help file is there; only a program to show it is missing.
         QVERIFY(QFileInfo::exists(MUtility::helpPath() + QStringLiteral("KalmiDraw.pdf"))
                 || QFileInfo::exists(MUtility::helpDirectory(QStringLiteral("en")) + QStringLiteral("KalmiDraw.pdf")));
@@ -90,13 +102,13 @@ private slots:
         qunsetenv("BROWSER");
         qunsetenv("DEFAULT_BROWSER");
         MTestDialogScript script;
-        action("actionHelp_index")->trigger();
+        action(qPrintable(command))->trigger();
         qputenv("PATH", path);
         QCOMPARE(script.requests().size(), 1);
         const MWidgetUtility::DialogRequest &told = script.requests().first();
         QCOMPARE(told.kind, MWidgetUtility::MessageDialog);
         QCOMPARE(told.icon, QMessageBox::Warning);
-        QVERIFY2(told.text.contains(QStringLiteral("KalmiDraw.pdf")), qPrintable(told.text));
+        QVERIFY2(told.text.contains(named), qPrintable(told.text));
     }
 
     // A bucket fill that reaches its time limit keeps what it filled, as one

@@ -5,6 +5,7 @@
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "msettings.h"
+#include "msettingsformat.h"
 #include "mtestdialogscript.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
@@ -205,6 +206,10 @@ private slots:
             << 0 << QVariantMap{{"colorListLength", 20}} << false << 12 << "history" << 12;
         QTest::newRow("colour history shorter keeps the newest")
             << 15 << QVariantMap{{"colorListLength", 6}} << false << 0 << "history" << 6;
+        QTest::newRow("colour history full, one more keeps its length")
+            << 6 << QVariantMap{{"colorListLength", 6}} << false << 1 << "history" << 6;
+        QTest::newRow("colour history of length 0 keeps and stores none")
+            << 0 << QVariantMap{{"colorListLength", 0}} << false << 6 << "history" << 0;
     }
 
     void settingTakesEffectAtOk()
@@ -244,6 +249,11 @@ private slots:
             for (int i = 0; i < expected; ++i)
                 newestFirst.append(strokeColor(before + after - 1 - i).rgb());
             QCOMPARE(historyShown(expected), newestFirst);
+            // What the window's close keeps for the next start.
+            colors->storeHistory();
+            MSettingsFormat::sync(*MSettings::instance());
+            QCOMPARE(MSettings::instance()->value(QStringLiteral("colorHistory")).toList().size(), expected);
+            QCOMPARE(MSettings::instance()->contains(QStringLiteral("colorHistory")), expected > 0);
         }
     }
 };

@@ -2,6 +2,7 @@
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
+#include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestprogram.h"
 #include "mtestscreenshot.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QTest>
 
 // Settings edited by hand in the stored file, as the painter's next start
@@ -70,6 +72,42 @@ private slots:
         QVERIFY2(modified && title.endsWith(QStringLiteral(" - Modified")), qPrintable(title));
         QVERIFY2(painted > 100, qPrintable(QString::number(painted)));
         QVERIFY2(thumbnail >= 16 && thumbnail <= 128, qPrintable(QString::number(thumbnail)));
+    }
+
+    // A size edited by hand out of its range is none the painter chose: the
+    // start-up document takes the setting's default, not the bound, and the
+    // log tells it once however often the value is read.
+    void outOfRangeSizeTakesTheDefault_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("width below") << QByteArray("defaultWidth=-5") << QSize(1000, 700);
+        QTest::newRow("height above") << QByteArray("defaultHeight=2000000") << QSize(700, 1000);
+    }
+
+    void outOfRangeSizeTakesTheDefault()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QSize, size);
+        const QByteArray key = line.left(line.indexOf('='));
+        const QByteArray other = key == "defaultWidth" ? "defaultHeight=700" : "defaultWidth=700";
+        QVERIFY(storeByHand(other + "\n" + line));
+        QSizeF page;
+        int told = -1;
+        runMainWindowOnce([&](MMainWindow *window) {
+            MCanvas *canvas = window->view()->canvas();
+            page = canvas->paper()->paintedRect().size();
+            // Read again, as the New document dialog and the paper do.
+            for (int i = 0; i < 3; ++i)
+                MSettings::instance()->property(key.constData());
+            const QString stored = QString::fromLatin1(line);
+            told = 0;
+            for (const QString &message : MTestLogWatch::fileMessages())
+                told += message.contains(stored) ? 1 : 0;
+            canvas->undoStack()->setClean();
+        });
+        QCOMPARE(page, QSizeF(size));
+        QCOMPARE(told, 1);
     }
 
     // The indexes the panels keep, edited by hand out of their lists: every

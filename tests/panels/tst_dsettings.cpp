@@ -99,7 +99,7 @@ private slots:
         QTest::addColumn<double>("maximum");
         QTest::newRow("bool") << "showGrid" << "QCheckBox" << 0.0 << 0.0;
         QTest::newRow("int with range") << "textDuration" << "QSpinBox" << 1.0 << 30.0;
-        QTest::newRow("int without range") << "colorListLength" << "QSpinBox" << 0.0 << 999999999.0;
+        QTest::newRow("colour history length") << "colorListLength" << "QSpinBox" << 0.0 << 1000.0;
         QTest::newRow("whole pixels") << "thumbnailSize" << "QSpinBox" << 16.0 << 128.0;
         QTest::newRow("enum") << "paperType" << "QComboBox" << 0.0 << 0.0;
         QTest::newRow("double of fractional bounds") << "thumbnailOpacity" << "QDoubleSpinBox" << 0.1 << 1.0;
@@ -128,6 +128,26 @@ private slots:
             QCOMPARE(spin->minimum(), minimum);
             QCOMPARE(spin->maximum(), maximum);
         }
+    }
+
+    // Every number the dialog edits is bounded by its setting's own range,
+    // on both sides: no field offers a value the setting does not hold.
+    void everyNumberFieldHasItsSettingsRange()
+    {
+        DSettings dialog;
+        int fields = 0;
+        for (const MSettingItem &row : MSettings::instance()->items()) {
+            QWidget *editor = dialog.findChild<QWidget *>("edit" + row.key);
+            auto *spin = qobject_cast<QSpinBox *>(editor);
+            auto *doubleSpin = qobject_cast<QDoubleSpinBox *>(editor);
+            if (!spin && !doubleSpin)
+                continue;
+            ++fields;
+            QVERIFY2(row.minimum != -1.0 && row.maximum != -1.0, qPrintable(row.key));
+            QCOMPARE(spin ? double(spin->minimum()) : doubleSpin->minimum(), row.minimum);
+            QCOMPARE(spin ? double(spin->maximum()) : doubleSpin->maximum(), row.maximum);
+        }
+        QVERIFY(fields >= 10);
     }
 
     void pagesFollowTheTree()

@@ -50,16 +50,26 @@ private slots:
         QTest::addColumn<bool>("pressReturn");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("colors");
+        QTest::addColumn<int>("told");
 
-        QTest::newRow("complete code") << false << "#123456" << false << "#123456" << QStringList{"#123456"};
-        QTest::newRow("upper-case code") << false << "#ABCDEF" << false << "#ABCDEF" << QStringList{"#abcdef"};
+        QTest::newRow("complete code") << false << "#123456" << false << "#123456" << QStringList{"#123456"} << 0;
+        QTest::newRow("upper-case code") << false << "#ABCDEF" << false << "#ABCDEF" << QStringList{"#abcdef"} << 0;
         // "#123" would name #112233 on the way: it must not be taken.
-        QTest::newRow("short code") << false << "#123" << false << "#123" << QStringList{};
-        QTest::newRow("incomplete code") << false << "#12345" << true << "#12345" << QStringList{};
-        QTest::newRow("letters outside hex are refused") << false << "#12zz56" << false << "#1256" << QStringList{};
-        QTest::newRow("return only, typed") << true << "#123456" << false << "#123456" << QStringList{};
+        QTest::newRow("short code") << false << "#123" << false << "#123" << QStringList{} << 0;
+        // Return takes the three digits, and the field shows what it took.
+        QTest::newRow("short code, then Return") << false << "#123" << true << "#112233" << QStringList{"#112233"} << 0;
+        // Refused in words: the field shows the colour it holds, none here.
+        QTest::newRow("incomplete code") << false << "#12345" << true << "" << QStringList{} << 1;
+        QTest::newRow("letters outside hex are refused") << false << "#12zz56" << false << "#1256" << QStringList{} << 0;
+        QTest::newRow("return only, typed") << true << "#123456" << false << "#123456" << QStringList{} << 0;
         QTest::newRow("return only, then Return") << true << "#123456" << true << "#123456"
-                                                  << QStringList{"#123456"};
+                                                  << QStringList{"#123456"} << 0;
+        QTest::newRow("return only, short code") << true << "#fA0" << true << "#ffaa00" << QStringList{"#ffaa00"} << 0;
+        // Eight digits are alpha, then RGB: an opaque colour field takes an
+        // opaque alpha and refuses any other.
+        QTest::newRow("return only, opaque alpha") << true << "#ffabcdef" << true << "#abcdef"
+                                                   << QStringList{"#abcdef"} << 0;
+        QTest::newRow("return only, alpha refused") << true << "#80abcdef" << true << "" << QStringList{} << 1;
     }
 
     void colorTyped()
@@ -69,7 +79,9 @@ private slots:
         QFETCH(bool, pressReturn);
         QFETCH(QString, text);
         QFETCH(QStringList, colors);
+        QFETCH(int, told);
 
+        MTestDialogScript script;
         MColorEdit edit;
         edit.setApplyOnReturnOnly(returnOnly);
         QSignalSpy changes(&edit, &MColorEdit::colorChanged);
@@ -84,6 +96,10 @@ private slots:
             names << color.value<QColor>().name();
         QCOMPARE(names, colors);
         QCOMPARE(edit.color().isValid() ? QStringList{edit.color().name()} : QStringList(), colors);
+        QCOMPARE(script.requests().size(), told);
+        if (told)
+            QVERIFY2(script.requests().first().text.startsWith(typed + QStringLiteral(" is not ")),
+                     qPrintable(script.requests().first().text));
     }
 
     void colorSetKeepsItsAlpha()

@@ -71,7 +71,8 @@ private slots:
         QColor color(Qt::transparent);
         script.answerColor(QColor(255, 0, 0, 128));
         QVERIFY(MWidgetUtility::pickColor(color));
-        QCOMPARE(script.requests().last().color, QColor(Qt::white));
+        // Without alpha the dialog shows the colour held, opaque.
+        QCOMPARE(script.requests().last().color, QColor(0, 0, 0, 255));
         QCOMPARE(color, QColor(255, 0, 0, 255));
 
         // A cancelled dialog leaves the colour; it starts on the colour itself.
@@ -97,6 +98,8 @@ private slots:
         QTest::newRow("half") << QColor(Qt::white) << QColor(0, 0, 255, 128);
         QTest::newRow("none") << QColor(0, 0, 255, 128) << QColor(0, 0, 255, 0);
         QTest::newRow("opaque") << QColor(0, 0, 255, 0) << QColor(10, 20, 30);
+        // Transparent black opens as itself, not as white.
+        QTest::newRow("transparent black kept") << QColor(0, 0, 0, 0) << QColor(0, 0, 0, 0);
     }
 
     void pickColorWithAlpha()
