@@ -752,12 +752,14 @@ private slots:
         QVERIFY(opened);
     }
 
-    // Two thousand messages each naming a path of 65,000 bytes, longer than
+    // Six hundred messages each naming a path of 65,000 bytes, longer than
     // any file's: each is refused at once and logged cut short, the log stays
     // within its bound, and strokes drawn meanwhile land.
     void overlongPathsAreRefusedAtOnce()
     {
-        const int count = 2000;
+        // The fewest whose refusals, even cut short, pass the log's bound.
+        constexpr int count = 600;
+        static_assert(count * qint64(MLogger::maxLineLength) > MLogger::maxLogBytes, "the burst stays under the bound");
         const QByteArray path = "/" + QByteArray(65000 - 5, 'p') + "####";
         MTestLogWatch log;
         int strokes = 0, landed = 0, boxes = 0, refusals = 0, opened = -1;
