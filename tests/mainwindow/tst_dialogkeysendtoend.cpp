@@ -6,6 +6,7 @@
 #include "mcanvas.h"
 #include "meditor.h"
 #include "mfieldpanel.h"
+#include "mfocusindicator.h"
 #include "mkeysequenceedit.h"
 #include "mlayerstack.h"
 #include "mlibraries.h"
@@ -15,6 +16,7 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
+#include "mbrushsettingswidget.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtesteffectlist.h"
@@ -28,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -189,6 +192,52 @@ private slots:
 
     void cleanupTestCase() { window.reset(); }
 
+    // Tab walks the window's panels and its canvas: wherever the focus
+    // lands, a ring of the highlight colour is drawn inside the widget;
+    // a click on the canvas takes it away.
+    void keyboardFocusIsDrawn()
+    {
+        QVERIFY(MTestMainWindow::focusView(window->view()));
+        auto *ring = window->findChild<MFocusIndicator *>();
+        QVERIFY(ring);
+        const QColor highlight = window->palette().color(QPalette::Active, QPalette::Highlight);
+        QSet<QWidget *> ringed;
+        QStringList unringed;
+        // Tab onto the canvas, and onto a panel's list and field.
+        QWidget *panel = window->brushSettingsWidget();
+        const QList<QWidget *> targets{window->view(), panel->findChild<QComboBox *>(),
+                                       panel->findChild<QDoubleSpinBox *>()};
+        for (QWidget *target : targets) {
+            QVERIFY(target);
+            target->previousInFocusChain()->setFocus(Qt::OtherFocusReason);
+            press(Qt::Key_Tab);
+            QWidget *focus = keyboard();
+            if (focus != target) {
+                unringed << QStringLiteral("Tab did not reach ") + target->objectName();
+                continue;
+            }
+            // The window as drawn, the canvas's OpenGL frame composed in.
+            QImage shot;
+            const QPoint corner = focus->mapTo(window.get(), QPoint(0, 0));
+            const QPoint edge(corner.x() + 1, corner.y() + focus->height() / 2);
+            const bool drawn = QTest::qWaitFor([&]() {
+                shot = window->grab().toImage();
+                const QPoint at = edge * shot.devicePixelRatio();
+                return ring->target() == focus && shot.pixelColor(at) == highlight;
+            }, 3000);
+            if (drawn)
+                ringed.insert(focus);
+            else
+                unringed << focus->objectName() + QStringLiteral(" shows %1").arg(shot.pixelColor(edge).name());
+            MTestScreenshot::keep(shot, QStringLiteral("dialogkeys-focus-%1.png").arg(QString::fromLatin1(target->metaObject()->className())));
+        }
+        QVERIFY2(unringed.isEmpty(), qPrintable(unringed.join(QStringLiteral(", "))));
+        QVERIFY2(ringed.contains(window->view()), "Tab never came to the canvas");
+        QCOMPARE(ringed.size(), targets.size());
+        MTestMainWindow::click(window->view(), QPointF(0, 0));
+        QTRY_VERIFY(!ring->target());
+    }
+
     void finishedByKeys_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -203,6 +252,10 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(int, key);
         const Row keys = row(dialog);
+        // The effect the effect settings open on: a walk of the keyboard
+        // through the effect list may have chosen another.
+        if (dialog == QLatin1String("Effect settings"))
+            QVERIFY(MTestEffectList::click(window->shaderWidget()->tableView(), QStringLiteral("grayscale")).isValid());
         QVERIFY(keys.command);
         QVERIFY(!keys.applied());
         MTestDialogScript script;
