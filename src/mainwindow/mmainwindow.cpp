@@ -6,6 +6,7 @@
 #include "meffectcommands.h"
 #include "mhelpcommands.h"
 #include "mlayercommands.h"
+#include "mfocusindicator.h"
 #include "mlibraries.h"
 #include "mviewcommands.h"
 #include "mlogcategory.h"
@@ -310,6 +311,10 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_loadingGate = new MLoadingGate(m_view->canvas()->storage(), this);
     for (QAction *command : {ui->actionFileExit, ui->actionFileOpen, ui->actionFileNew})
         m_loadingGate->letThrough(command);
+
+    // Tab walks the panels, the layer strip's view and the canvas: where it
+    // lands is ringed.
+    new MFocusIndicator(this);
 
     m_messageLabel->setMaximumWidth(500);
     statusBar()->addWidget(m_messageLabel);

@@ -9,16 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 
-DEditShortcut::DEditShortcut(const QString &shortcut, QAction *action, QWidget *parent)
+DEditShortcut::DEditShortcut(const QString &shortcut, QAction *action, const QString &command, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DEditShortcut)
     , m_shortcut(shortcut)
     , m_action(action)
 {
     ui->setupUi(this);
+    ui->commandLabel->setText(tr("Shortcut of \"%1\":").arg(command));
+    setWindowTitle(tr("Shortcut of \"%1\"").arg(command));
     m_edit = new MKeySequenceEdit(this);
     m_edit->setObjectName(QStringLiteral("keyEdit"));
     ui->editLayout->addWidget(m_edit);
+    // Made after the form: Tab goes from the field on to the buttons.
+    QWidget::setTabOrder(m_edit, ui->btnDefault);
     m_edit->setKeySequence(QKeySequence::fromString(shortcut, QKeySequence::PortableText));
     m_edit->setFocus();
     // A refused key is told beside the field until the next key is taken.

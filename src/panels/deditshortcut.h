@@ -9,12 +9,13 @@ namespace Ui {
 class DEditShortcut;
 }
 
-// Edits one command's shortcut.
+// Edits one command's shortcut, named above its field. Return takes the
+// key typed and Escape leaves the shortcut as it was.
 class DEditShortcut : public QDialog
 {
     Q_OBJECT
 public:
-    DEditShortcut(const QString &shortcut, QAction *action, QWidget *parent = nullptr);
+    DEditShortcut(const QString &shortcut, QAction *action, const QString &command, QWidget *parent = nullptr);
     ~DEditShortcut() override;
 
     // Portable text of the edited sequence.

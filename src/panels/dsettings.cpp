@@ -23,6 +23,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -292,6 +293,8 @@ void DSettings::buildShortcutsPage(QWidget *page)
     m_shortcutView = new QTableView(this);
     m_shortcutView->setObjectName(QStringLiteral("shortcutView"));
     m_shortcutView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows walk the commands; Tab goes on to the buttons.
+    m_shortcutView->setTabKeyNavigation(false);
     m_shortcutView->setSortingEnabled(true);
     m_shortcutView->setAlternatingRowColors(true);
     m_shortcutView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -307,9 +310,15 @@ void DSettings::buildShortcutsPage(QWidget *page)
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(tr("Search")));
     auto *search = new QLineEdit;
+    m_search = search;
     search->setObjectName(QStringLiteral("shortcutSearch"));
     searchRow->addWidget(search);
     layout->addLayout(searchRow);
+    // Return in the search field takes the painter to the commands it
+    // found, and on a command edits its key, not out of the dialog: Ok
+    // stays a Tab away.
+    search->installEventFilter(this);
+    m_shortcutView->installEventFilter(this);
 
     if (MField *field = m_actions->column("description"))
         field->setLabel(tr("Description"));
@@ -320,6 +329,24 @@ void DSettings::buildShortcutsPage(QWidget *page)
     m_proxy->setSortColumn("description");
     m_shortcutView->resizeColumnsToContents();
     connect(m_shortcutView, &QTableView::doubleClicked, this, &DSettings::editShortcut);
+}
+
+bool DSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool enter = event->type() == QEvent::KeyPress
+                       && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                           || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+    if (enter && watched == m_search) {
+        if (!m_shortcutView->currentIndex().isValid())
+            m_shortcutView->setCurrentIndex(m_shortcutView->model()->index(0, 0));
+        m_shortcutView->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (enter && watched == m_shortcutView) {
+        editShortcut();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int DSettings::shortcutOwner(const QString &shortcut) const
@@ -340,7 +367,7 @@ void DSettings::editShortcut()
     auto *current = qobject_cast<MAction *>(m_actions->currentItem());
     if (!current)
         return;
-    DEditShortcut dialog(current->shortCut(), current->action(), this);
+    DEditShortcut dialog(current->shortCut(), current->action(), current->description(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     giveShortcut(current, dialog.shortcut());

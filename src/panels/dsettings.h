@@ -47,6 +47,9 @@ public slots:
     void resetAllShortcuts();
     void copyShortcuts();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildPage(int category, QWidget *page);
     void buildShortcutsPage(QWidget *page);
@@ -61,6 +64,7 @@ private:
     MActionList *m_actions;
     MProxyModel *m_proxy = nullptr;
     QTableView *m_shortcutView = nullptr;
+    class QLineEdit *m_search = nullptr;
     QMap<QString, QWidget *> m_editors;
     // What each editor showed when the dialog opened: only a value the
     // painter changed from it is written back.

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -266,6 +267,25 @@ void DShader::save()
                == 1)
         return;
     storeAndSave(compiled);
+}
+
+void DShader::showEvent(QShowEvent *event)
+{
+    // Its own size, or the one kept from another screen, may be larger than
+    // this one: the compile output at its bottom must stay in view.
+    MWidgetUtility::fitToScreen(this);
+    QMainWindow::showEvent(event);
+}
+
+void DShader::keyPressEvent(QKeyEvent *event)
+{
+    // What the editor and the fields leave of Escape closes the window, as
+    // File > Exit does, asking first about unsaved edits.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void DShader::closeEvent(QCloseEvent *event)

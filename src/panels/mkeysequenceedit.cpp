@@ -44,6 +44,38 @@ bool isModifier(int key)
 }
 } // namespace
 
+bool MKeySequenceEdit::leavesField(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return held == Qt::NoModifier;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !(held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    default:
+        return false;
+    }
+}
+
+bool MKeySequenceEdit::leave(QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !leavesField(event))
+        return false;
+    m_keyNum = 0;
+    m_modifierAlone = false;
+    if (event->key() == Qt::Key_Escape && m_keySequence != m_keptSequence) {
+        m_keySequence = m_keptSequence;
+        showSequence();
+        emit keySequenceChanged(m_keySequence);
+    }
+    // The field's window takes it from here: the focus moves on, or the
+    // dialog answers Return or Escape.
+    return true;
+}
+
 QString MKeySequenceEdit::refusal(int key)
 {
     if (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay)
@@ -174,6 +206,8 @@ bool MKeySequenceEdit::event(QEvent *event)
         handleKeyRelease(static_cast<QKeyEvent *>(event));
         return true;
     case QEvent::KeyPress:
+        if (leave(static_cast<QKeyEvent *>(event)))
+            return false;
         keyPressEvent(static_cast<QKeyEvent *>(event));
         return true;
     default:
@@ -242,6 +276,8 @@ bool MKeySequenceEdit::eventFilter(QObject *watched, QEvent *event)
         }
         // Keys reach the line edit first, as its focus proxy; record them here.
         case QEvent::KeyPress:
+            if (leave(static_cast<QKeyEvent *>(event)))
+                return false;
             handleKeyEvent(static_cast<QKeyEvent *>(event));
             return true;
         case QEvent::KeyRelease:

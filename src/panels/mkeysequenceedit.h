@@ -3,10 +3,14 @@
 #include <QKeySequence>
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 
 // Records the keys pressed while it has focus as a key sequence of up to
 // four keys, and keeps them from triggering the application's shortcuts.
+// Tab, Return and Escape are never recorded: Tab and Return leave the field
+// (the window goes on as without it), Escape too once the sequence set last
+// is back.
 class MKeySequenceEdit : public QWidget
 {
     Q_OBJECT
@@ -22,6 +26,9 @@ public:
     // Why a pressed key cannot be a shortcut's (a dead key, one without a
     // name), in the painter's words; empty for a key that can.
     static QString refusal(int key);
+    // Whether the key press is one that leaves the field rather than a key
+    // of the sequence.
+    static bool leavesField(const QKeyEvent *event);
 
 public slots:
     void setKeySequence(const QKeySequence &sequence);
@@ -45,6 +52,9 @@ private slots:
     void slotClearShortcut();
 
 private:
+    // Lets a key that leaves the field go on to the window; false for any
+    // other event.
+    bool leave(QKeyEvent *event);
     void handleKeyEvent(QKeyEvent *event);
     void handleKeyRelease(QKeyEvent *event);
     void refuse(const QString &reason);

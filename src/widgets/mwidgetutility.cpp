@@ -208,6 +208,25 @@ void MWidgetUtility::setBoxTexts(QMessageBox *box, const QString &text, const QS
     });
 }
 
+void MWidgetUtility::fitToScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // A window not shown yet has no frame: some room is left for one.
+    const bool framed = window->frameGeometry() != window->geometry();
+    const QSize frame = framed ? window->frameGeometry().size() - window->size() : QSize(0, 32);
+    const QSize room = (available.size() - frame).expandedTo(window->minimumSize());
+    if (window->width() > room.width() || window->height() > room.height())
+        window->resize(window->size().boundedTo(room));
+    const QRect outer(window->pos(), window->size() + frame);
+    if (available.contains(outer))
+        return;
+    window->move(qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width())),
+                 qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height())));
+}
+
 QMessageBox::StandardButton MWidgetUtility::showMessage(QMessageBox::Icon icon, const QString &title, const QString &text,
                                                   QMessageBox::StandardButtons buttons,
                                                   QMessageBox::StandardButton defaultButton,

@@ -90,6 +90,9 @@ public:
     // characters) is cut in its middle, the whole text going to the box's
     // details; once shown, the box is kept on the screen, buttons and all.
     static void setBoxTexts(QMessageBox *box, const QString &text, const QString &informativeText);
+    // Makes a window about to show, or shown, no larger than the screen it
+    // opens on leaves free, frame and all, and moves it onto that room.
+    static void fitToScreen(QWidget *window);
 
     // From now on a failed save of the settings is shown as a warning (the
     // first of a row of failures).

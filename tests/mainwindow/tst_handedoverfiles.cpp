@@ -678,13 +678,15 @@ private slots:
         QVERIFY(log.count(QStringLiteral("File handed over by another start not opened: a newer one came")) >= handed - 2);
     }
 
-    // Five thousand connections that send nothing and a thousand messages no
-    // start sends (undecodable, not a start's, cut short) to a window the
-    // painter made smaller: its size and state stay, and a stroke drawn
-    // meanwhile lands. Then a start raises and maximises the window and
-    // hands its document over.
+    // Ten times as many connections that send nothing as the socket keeps
+    // open, and three hundred messages no start sends (undecodable, not a
+    // start's, cut short) to a window the painter made smaller: its size and
+    // state stay, and a stroke drawn meanwhile lands. Then a start raises and
+    // maximises the window and hands its document over.
     void onlyAStartRaisesTheWindow()
     {
+        constexpr int idle = 10 * MSingleInstance::MaxConnections;
+        constexpr int messagesEach = 100;
         MTestFolder folder;
         const QString valid = folder.filePath(QStringLiteral("valid.kxd"));
         QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), valid));
@@ -718,12 +720,12 @@ private slots:
             });
             watch.start();
             Flood flood;
-            if (!flood.start(socketPath(), 5000))
+            if (!flood.start(socketPath(), idle))
                 return;
             (void)QTest::qWaitFor([&]() { return (made = flood.made()) >= 0; }, kBound);
             for (const QByteArray &text : garbage) {
                 Messages messages;
-                sent = sent && messages.start(socketPath(), text, 1000 / garbage.size() + 1)
+                sent = sent && messages.start(socketPath(), text, messagesEach)
                        && QTest::qWaitFor([&]() { return messages.ended(); }, kBound) && messages.allSent();
             }
             before = steps(window);
@@ -742,7 +744,7 @@ private slots:
             after = steps(window);
             canvas->undoStack()->setClean();
         });
-        QCOMPARE(made, 5000);
+        QCOMPARE(made, idle);
         QVERIFY(sent);
         QVERIFY2(kept, qPrintable(QStringLiteral("%1x%2, state %3").arg(sizeMeanwhile.width()).arg(sizeMeanwhile.height())
                                       .arg(int(stateMeanwhile))));
@@ -752,12 +754,14 @@ private slots:
         QVERIFY(opened);
     }
 
-    // Two thousand messages each naming a path of 65,000 bytes, longer than
+    // Six hundred messages each naming a path of 65,000 bytes, longer than
     // any file's: each is refused at once and logged cut short, the log stays
     // within its bound, and strokes drawn meanwhile land.
     void overlongPathsAreRefusedAtOnce()
     {
-        const int count = 2000;
+        // The fewest whose refusals, even cut short, pass the log's bound.
+        constexpr int count = 600;
+        static_assert(count * qint64(MLogger::maxLineLength) > MLogger::maxLogBytes, "the burst stays under the bound");
         const QByteArray path = "/" + QByteArray(65000 - 5, 'p') + "####";
         MTestLogWatch log;
         int strokes = 0, landed = 0, boxes = 0, refusals = 0, opened = -1;
