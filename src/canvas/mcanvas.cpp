@@ -20,6 +20,7 @@
 #include "mpaintengine.h"
 #include "mshaderprogramlist.h"
 #include "mstrokes.h"
+#include "mtexturepool.h"
 #include "mundohistory.h"
 #include "mundostack.h"
 #include "mundomemory.h"
@@ -348,8 +349,11 @@ void MCanvas::reset()
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     m_history->clear();
-    // The document closed: the heap its pixels held goes back to the system.
-    // The pool's few spare textures stay for the next document's first tiles.
+    // The document closed: the textures kept for its tiles go but a few,
+    // which the next document's first tiles take, and the heap its pixels
+    // held goes back to the system.
+    if (MTexturePool *pool = MTexturePool::current())
+        pool->clear(MTexturePool::KeptForNextDocument);
     MFreedMemory::giveBack();
 }
 

@@ -70,11 +70,12 @@ void MTexturePool::keepAtLeast(int count)
     trim();
 }
 
-void MTexturePool::clear()
+void MTexturePool::clear(int kept)
 {
-    for (QOpenGLTexture *texture : m_textures)
-        discard(texture);
-    m_textures.clear();
+    kept = qBound(0, kept, count());
+    for (auto texture = m_textures.begin() + kept; texture != m_textures.end(); ++texture)
+        discard(*texture);
+    m_textures.resize(size_t(kept));
 }
 
 void MTexturePool::discard(QOpenGLTexture *texture)

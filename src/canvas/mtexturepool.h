@@ -39,8 +39,11 @@ public:
     // Textures past the bound are freed at once when the context is current,
     // else at the next give.
     void keepAtLeast(int count);
-    // Frees every texture kept; needs a context of the share group current.
-    void clear();
+    // Frees every texture kept but the first `kept`; needs a context of the
+    // share group current.
+    void clear(int kept = 0);
+    // What a closed document leaves kept for the next one's first tiles.
+    static constexpr int KeptForNextDocument = 16;
     // Frees a tile texture, its memory counted for the heap's next sweep
     // (MFreedMemory).
     static void discard(QOpenGLTexture *texture);

@@ -366,8 +366,10 @@ bool MLayerListControl::mousePressEvent(MEvent *e)
 bool MLayerListControl::wheelEvent(QWheelEvent *e)
 {
     MLayerStack *stack = layers();
+    // With a modifier the wheel is the tools' and the view's (Alt for the
+    // brush's radius), wherever the pointer is.
     if (!enabled() || !visible() || !stack || !view() || !MSettings::instance()->showThumbnails()
-        || !rect().contains(e->position()))
+        || e->modifiers() != Qt::NoModifier || !rect().contains(e->position()))
         return false;
     const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
     // A notch moves the strip by a thumbnail, towards the lower layers when

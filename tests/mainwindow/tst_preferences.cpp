@@ -409,15 +409,15 @@ private slots:
     }
     // The default paper's sides in the preferences take what the New
     // document dialog takes, and an out-of-bounds value stored as the
-    // program starts gives a start document within those bounds, one a
-    // stroke lands on.
+    // program starts is read as the setting's default, giving a start
+    // document a stroke lands on.
     void defaultPaperBounds_data()
     {
         QTest::addColumn<QVariant>("width");  // as stored
         QTest::addColumn<QVariant>("height");
         QTest::addColumn<QSize>("paper"); // of the start document
-        QTest::newRow("0 x 0") << QVariant(0) << QVariant(0) << QSize(1, 1);
-        QTest::newRow("negative") << QVariant(-40) << QVariant(300) << QSize(1, 300);
+        QTest::newRow("0 x 0") << QVariant(0) << QVariant(0) << QSize(1000, 1000);
+        QTest::newRow("negative") << QVariant(-40) << QVariant(300) << QSize(1000, 300);
         QTest::newRow("garbage") << QVariant("wide") << QVariant("1e999") << QSize(1000, 1000);
         QTest::newRow("in bounds") << QVariant(640) << QVariant(480) << QSize(640, 480);
     }
