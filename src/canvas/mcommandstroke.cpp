@@ -4,6 +4,7 @@
 #include "mcommandupdatetile.h"
 #include "mmemoryshortage.h"
 #include "mpaper.h"
+#include "mselection.h"
 
 #include <algorithm>
 
@@ -19,6 +20,8 @@ MCommandStroke::MCommandStroke(const MDocumentParts &parts, const QString &text,
 
 void MCommandStroke::addTile(int row, MTextureTile *target, MTextureTile *source, double opacity, bool strokeBlend)
 {
+    // An eraser, or no opacity, may leave every pixel as it was.
+    m_mayLeaveAsItWas = m_mayLeaveAsItWas || strokeBlend || opacity <= 0.0;
     // A child: owned by this step, run by it.
     m_noted << new MCommandUpdateTile(m_parts, row, target, source, opacity, strokeBlend, false, this);
 }
@@ -44,11 +47,14 @@ bool MCommandStroke::firstStep()
         return false;
     }
     // A tile the stroke left as it was (all of it outside the selection, or
-    // over pixels the layer keeps) is no part of the step; with none left
-    // there is no step, and the paper grown along the stroke goes back.
-    m_tiles.erase(std::remove_if(m_tiles.begin(), m_tiles.end(),
-                                 [](MCommandTile *tile) { return tile->letGoIfUnchanged(); }),
-                  m_tiles.end());
+    // erased where nothing was) is no part of the step; with none left there
+    // is no step, and the paper grown along the stroke goes back. Comparing
+    // waits for the tiles' read-backs on this thread: only a stroke that can
+    // leave a tile it touched as it was pays for it.
+    if (m_mayLeaveAsItWas || (m_parts.selection && m_parts.selection->clipToSelection()))
+        m_tiles.erase(std::remove_if(m_tiles.begin(), m_tiles.end(),
+                                     [](MCommandTile *tile) { return tile->letGoIfUnchanged(); }),
+                      m_tiles.end());
     if (m_tiles.isEmpty()) {
         m_parts.paper->setPaintedRect(m_oldPaintedRect);
         return false;

@@ -17,7 +17,8 @@ class MTextureTile;
 // were added; undo takes them back last to first, redo first to last, and
 // the step is restorable only when every one of them is. A tile whose
 // backups cannot be made is left as it was and has no part in the step, nor
-// has a tile the merge left as it was. The step is recorded unless memory
+// has a tile the merge left as it was (looked for where the stroke was
+// clipped to the selection or erased). The step is recorded unless memory
 // ran short (then no tile is merged) or no tile is left in it.
 class MCommandStroke : public MCommand
 {
@@ -47,4 +48,5 @@ private:
     QVector<MCommandTile *> m_noted;
     QVector<MCommandTile *> m_tiles;
     MCommandSetPaintedRect *m_paintedRect = nullptr;
+    bool m_mayLeaveAsItWas = false;
 };
