@@ -351,10 +351,10 @@ void MCanvas::reset()
     m_history->clear();
     // The document closed: the textures kept for its tiles go but a few,
     // which the next document's first tiles take, and the heap its pixels
-    // held goes back to the system.
+    // held goes back to the system, once strokes pause.
     if (MTexturePool *pool = MTexturePool::current())
         pool->clear(MTexturePool::KeptForNextDocument);
-    MFreedMemory::giveBack();
+    MFreedMemory::giveBackWhenQuiet();
 }
 
 void MCanvas::setIsNew(bool value)

@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <limits>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -12,6 +16,25 @@
 namespace {
 std::atomic<qint64> s_freed{0};
 std::atomic<bool> s_sweepQueued{false};
+std::atomic<qint64> s_lastStroke{std::numeric_limits<qint64>::min() / 2};
+
+qint64 nowMsecs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// On the application's thread: sweeps now, or looks again once strokes may
+// have been quiet for long enough.
+void sweepWhenQuiet()
+{
+    const qint64 since = nowMsecs() - s_lastStroke;
+    if (since >= MFreedMemory::QuietMsecs) {
+        MFreedMemory::giveBack();
+        return;
+    }
+    QTimer::singleShot(int(MFreedMemory::QuietMsecs - since), QCoreApplication::instance(), &sweepWhenQuiet);
+}
 } // namespace
 
 namespace MFreedMemory {
@@ -20,6 +43,11 @@ void freed(qint64 bytes)
 {
     if (s_freed.fetch_add(bytes) + bytes < SweepBytes)
         return;
+    giveBackWhenQuiet();
+}
+
+void giveBackWhenQuiet()
+{
     QCoreApplication *application = QCoreApplication::instance();
     if (!application) {
         giveBack();
@@ -27,7 +55,16 @@ void freed(qint64 bytes)
     }
     if (s_sweepQueued.exchange(true))
         return;
-    QMetaObject::invokeMethod(application, [] { giveBack(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == application->thread() && nowMsecs() - s_lastStroke >= QuietMsecs) {
+        giveBack();
+        return;
+    }
+    QMetaObject::invokeMethod(application, &sweepWhenQuiet, Qt::QueuedConnection);
+}
+
+void strokeRan()
+{
+    s_lastStroke = nowMsecs();
 }
 
 void giveBack()
@@ -36,8 +73,7 @@ void giveBack()
     s_sweepQueued = false;
 #ifdef __GLIBC__
     // A heap with little free keeps it: the next tiles take those pages as
-    // they are, where pages given back cost a fault and a clear each, which
-    // halved the speed of the strokes after a New.
+    // they are, where pages given back cost a fault and a clear each.
     if (qint64(mallinfo2().fordblks) > KeptBytes)
         malloc_trim(0);
 #endif

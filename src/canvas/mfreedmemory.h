@@ -13,9 +13,20 @@ constexpr qint64 SweepBytes = 16 * 1024 * 1024;
 // A sweep leaves a heap with no more than this free as it is.
 constexpr qint64 KeptBytes = 96 * 1024 * 1024;
 
+// A sweep waits until no stroke has run for this long: pages given back
+// under the pen come back as a fault and a clear each for the next tiles,
+// which halved the speed of strokes painted right after a New.
+constexpr qint64 QuietMsecs = 1500;
+
 // Counts bytes freed; past SweepBytes, a sweep runs once control is back in
-// the event loop (at once where there is none), one for a whole batch of frees.
+// the event loop and strokes are quiet (at once where there is no event
+// loop), one for a whole batch of frees.
 void freed(qint64 bytes);
+// Gives the free pages back now when no stroke ran in the last QuietMsecs,
+// else from the event loop once none has; any thread.
+void giveBackWhenQuiet();
+// A stroke began, went on or ended: a sweep waits.
+void strokeRan();
 // Gives the free pages back now, unless the heap holds no more than
 // KeptBytes free.
 void giveBack();

@@ -3,6 +3,7 @@
 #include "mbrush.h"
 #include "mevent.h"
 #include "mframebuffer.h"
+#include "mfreedmemory.h"
 #include "mgpudevice.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
@@ -60,6 +61,7 @@ void MStrokes::begin(int slot, MTextureLayer *layer, const MEvent &event, const 
     stroke->setBaseValue(MEnum::bsBorderColorHue, background.hueF());
     stroke->setBaseValue(MEnum::bsBorderColorSaturation, background.saturationF());
     stroke->setBaseValue(MEnum::bsBorderColorValue, background.valueF());
+    MFreedMemory::strokeRan();
     MStrokeSession *first = session(slot);
     first->begin(event);
     first->segment(event);
@@ -67,12 +69,14 @@ void MStrokes::begin(int slot, MTextureLayer *layer, const MEvent &event, const 
 
 void MStrokes::segment(int slot, const MEvent &event)
 {
+    MFreedMemory::strokeRan();
     session(slot)->segment(event);
 }
 
 void MStrokes::end(int slot)
 {
     session(slot)->end();
+    MFreedMemory::strokeRan();
 }
 
 void MStrokes::cancel()

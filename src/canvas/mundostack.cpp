@@ -143,8 +143,8 @@ void MUndoStack::clear()
     m_commands.clear();
     qDeleteAll(commands);
     // An emptied history gives its backups' memory back at once, not only
-    // once the event loop runs again.
-    MFreedMemory::giveBack();
+    // once the event loop runs again, unless strokes go on.
+    MFreedMemory::giveBackWhenQuiet();
     m_index = 0;
     m_cleanIndex = 0;
     tell(true);
