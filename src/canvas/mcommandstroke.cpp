@@ -43,18 +43,26 @@ bool MCommandStroke::firstStep()
         m_parts.paper->setPaintedRect(m_oldPaintedRect);
         return false;
     }
-    // A tile the stroke left as it was (all of it outside the selection, or
-    // over pixels the layer keeps) is no part of the step; with none left
-    // there is no step, and the paper grown along the stroke goes back.
-    m_tiles.erase(std::remove_if(m_tiles.begin(), m_tiles.end(),
-                                 [](MCommandTile *tile) { return tile->letGoIfUnchanged(); }),
-                  m_tiles.end());
     if (m_tiles.isEmpty()) {
         m_parts.paper->setPaintedRect(m_oldPaintedRect);
         return false;
     }
     m_paintedRect = new MCommandSetPaintedRect(m_parts, m_oldPaintedRect, m_newPaintedRect, this);
     m_paintedRect->runFirst();
+    return true;
+}
+
+bool MCommandStroke::letGoIfUnchanged()
+{
+    // A tile the stroke left as it was (all of it outside the selection, or
+    // over pixels the layer keeps) is no part of the step; with none left
+    // there is no step, and the paper grown along the stroke goes back.
+    m_tiles.erase(std::remove_if(m_tiles.begin(), m_tiles.end(),
+                                 [](MCommandTile *tile) { return tile->letGoIfUnchanged(); }),
+                  m_tiles.end());
+    if (!m_tiles.isEmpty())
+        return false;
+    m_parts.paper->setPaintedRect(m_oldPaintedRect);
     return true;
 }
 

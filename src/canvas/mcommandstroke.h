@@ -17,8 +17,9 @@ class MTextureTile;
 // were added; undo takes them back last to first, redo first to last, and
 // the step is restorable only when every one of them is. A tile whose
 // backups cannot be made is left as it was and has no part in the step, nor
-// has a tile the merge left as it was. The step is recorded unless memory
-// ran short (then no tile is merged) or no tile is left in it.
+// has a tile the merge left as it was (dropped as the history takes the
+// step). The step is recorded unless memory ran short (then no tile is
+// merged) or no tile is left in it.
 class MCommandStroke : public MCommand
 {
 public:
@@ -32,6 +33,9 @@ public:
 
     // The tiles the step holds, once it ran: those whose merge was recorded.
     const QVector<MCommandTile *> &tiles() const { return m_tiles; }
+    // Lets go of the tiles the merge left as they were; true when that was
+    // every one of them.
+    bool letGoIfUnchanged() override;
 
 protected:
     bool firstStep() override;
