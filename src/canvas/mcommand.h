@@ -35,6 +35,10 @@ public:
     // and was never put on the stack.
     bool isRecorded() const { return !m_discarded; }
     MUndoHistory *history() const { return m_history; }
+    // After the first run, asked by the history as it takes the step: true
+    // when the change left every pixel as it was. What it kept for undo goes
+    // then, and no step is made of it.
+    virtual bool letGoIfUnchanged() { return false; }
 
 protected:
     // The change as the command is first run; true when it was recorded.

@@ -46,21 +46,30 @@ bool MCommandStroke::firstStep()
         m_parts.paper->setPaintedRect(m_oldPaintedRect);
         return false;
     }
-    // A tile the stroke left as it was (all of it outside the selection, or
-    // erased where nothing was) is no part of the step; with none left there
-    // is no step, and the paper grown along the stroke goes back. Comparing
-    // waits for the tiles' read-backs on this thread: only a stroke that can
-    // leave a tile it touched as it was pays for it.
-    if (m_mayLeaveAsItWas || (m_parts.selection && m_parts.selection->clipToSelection()))
-        m_tiles.erase(std::remove_if(m_tiles.begin(), m_tiles.end(),
-                                     [](MCommandTile *tile) { return tile->letGoIfUnchanged(); }),
-                      m_tiles.end());
     if (m_tiles.isEmpty()) {
         m_parts.paper->setPaintedRect(m_oldPaintedRect);
         return false;
     }
     m_paintedRect = new MCommandSetPaintedRect(m_parts, m_oldPaintedRect, m_newPaintedRect, this);
     m_paintedRect->runFirst();
+    return true;
+}
+
+bool MCommandStroke::letGoIfUnchanged()
+{
+    // A tile the stroke left as it was (all of it outside the selection,
+    // erased where nothing was, or over pixels the layer below keeps) is no
+    // part of the step; with none left there is no step, and the paper grown
+    // along the stroke goes back. Comparing waits for the tiles' read-backs
+    // on this thread: only a stroke that can leave a tile as it was pays.
+    if (!m_mayLeaveAsItWas && !(m_parts.selection && m_parts.selection->clipToSelection()))
+        return false;
+    m_tiles.erase(std::remove_if(m_tiles.begin(), m_tiles.end(),
+                                 [](MCommandTile *tile) { return tile->letGoIfUnchanged(); }),
+                  m_tiles.end());
+    if (!m_tiles.isEmpty())
+        return false;
+    m_parts.paper->setPaintedRect(m_oldPaintedRect);
     return true;
 }
 

@@ -17,9 +17,9 @@ class MTextureTile;
 // were added; undo takes them back last to first, redo first to last, and
 // the step is restorable only when every one of them is. A tile whose
 // backups cannot be made is left as it was and has no part in the step, nor
-// has a tile the merge left as it was (looked for where the stroke was
-// clipped to the selection or erased). The step is recorded unless memory
-// ran short (then no tile is merged) or no tile is left in it.
+// has a tile the merge left as it was (dropped as the history takes the
+// step, looked for only where the stroke could leave one so). The step is recorded unless memory ran short (then no tile is
+// merged) or no tile is left in it.
 class MCommandStroke : public MCommand
 {
 public:
@@ -31,8 +31,16 @@ public:
     // the step runs.
     void addTile(int row, MTextureTile *target, MTextureTile *source, double opacity, bool strokeBlend);
 
+    // The stroke could leave every pixel it touched as it was (over the
+    // alpha of the layer below, say): its tiles are compared as the history
+    // takes it.
+    void setMayLeaveAsItWas() { m_mayLeaveAsItWas = true; }
+
     // The tiles the step holds, once it ran: those whose merge was recorded.
     const QVector<MCommandTile *> &tiles() const { return m_tiles; }
+    // Lets go of the tiles the merge left as they were; true when that was
+    // every one of them.
+    bool letGoIfUnchanged() override;
 
 protected:
     bool firstStep() override;

@@ -50,16 +50,20 @@ void MCommandTile::abandonFirst()
 
 bool MCommandTile::letGoIfUnchanged()
 {
-    if (m_blankBefore || m_beforeId.isEmpty() || m_afterId.isEmpty()
-        || !m_history->stream()->sameBackups(m_beforeId, m_afterId))
+    MUndoStream *stream = m_history->stream();
+    if (m_afterId.isEmpty()
+        || !(m_blankBefore ? stream->holdsNothing(m_afterId, m_tileSize, m_bytesPerPixel)
+                           : !m_beforeId.isEmpty() && stream->sameBackups(m_beforeId, m_afterId)))
         return false;
     MTextureLayer *layer = m_layers->at(m_row);
     if (MTextureTile *tile = layer ? layer->tileAt(m_tileRect.center()) : nullptr) {
-        if (tile->backupId() == m_afterId)
+        // Not changed since: a tile that was blank holds nothing still.
+        const bool asLeft = tile->backupId() == m_afterId;
+        if (asLeft)
             tile->setBackupId(QString());
         // One made for the change holds nothing: it goes back to no texture,
         // and a save looks before it writes it should a view make one again.
-        if (tile->isTransparent())
+        if ((asLeft && m_blankBefore) || tile->isTransparent())
             tile->releaseTexture();
         tile->setMaybeEmpty(true);
     }

@@ -38,11 +38,12 @@ public:
     // the tile instead of writing transparent pixels read back before.
     void setBlankBefore() { m_blankBefore = true; }
     bool blankBefore() const { return m_blankBefore; }
-    // After the first run: true when the change left every pixel of the tile
-    // as it was (its two backups alike). The backups go then, and so does the
-    // texture of a tile that holds nothing (one made for the change), which
-    // a save looks at before it writes it.
-    bool letGoIfUnchanged();
+    // True when the change left every pixel of the tile as it was: its two
+    // backups alike, or, for a tile that was blank, nothing in the one after.
+    // The backups go then, and so does the texture of a tile that holds
+    // nothing (one made for the change), which a save looks at before it
+    // writes it.
+    bool letGoIfUnchanged() override;
 
 protected:
     // The tile is only noted: it is read and changed when the command runs.

@@ -193,6 +193,9 @@ void MStrokeSession::end()
     auto *stroke = new MCommandStroke(
         m_parts, tr("Brush stroke: %1, %2").arg(brush->description(), m_state->foregroundColor.name()),
         m_state->startPaintedRect, documentPaintedRect());
+    MTextureLayer *below = index > 0 ? m_parts.layers->at(index - 1) : nullptr;
+    if (below && (below->mask() != 0 || brush->value(MEnum::bsInheritAlphaUnder) != 0.0))
+        stroke->setMayLeaveAsItWas();
     QVector<MTextureTile *> merged;
     const QSet<MTextureTile *> touched = strokeLayer->touchedTiles();
     for (MTextureTile *tile : touched) {

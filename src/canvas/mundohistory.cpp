@@ -61,7 +61,10 @@ bool MUndoHistory::push(MCommand *command)
     // Not on the stack before it is known to be recorded: taking a command
     // drops the redo steps and may drop the clean state.
     const int shortages = MMemoryShortage::count();
-    if (!keptAfterShortage(command, command->runFirst(), shortages)) {
+    // In a macro the step is judged whole as it ends: the parts' read-backs
+    // are then waited for together.
+    if (!keptAfterShortage(command, command->runFirst(), shortages)
+        || (m_macroTexts.isEmpty() && madeNothing(command))) {
         dispose(command);
         return false;
     }
@@ -86,8 +89,17 @@ void MUndoHistory::pushRecorded(MCommand *command)
     m_stack->push(command);
     command->m_taken = false;
     const int shortages = MMemoryShortage::count();
-    if (!keptAfterShortage(command, command->runFirst(), shortages))
+    if (!keptAfterShortage(command, command->runFirst(), shortages) || madeNothing(command))
         m_stack->dropNewest();
+}
+
+bool MUndoHistory::madeNothing(MUndoCommand *step)
+{
+    if (auto *command = dynamic_cast<MCommand *>(step))
+        return command->letGoIfUnchanged();
+    // A macro: made of its parts.
+    MUndoStack::dropParts(step, [this](MUndoCommand *part) { return madeNothing(part); });
+    return step->childCount() == 0;
 }
 
 bool MUndoHistory::keptAfterShortage(MCommand *command, bool recorded, int shortages)
@@ -158,7 +170,7 @@ void MUndoHistory::beginMacro(const QString &text)
 void MUndoHistory::endMacro()
 {
     if (!m_macroShort) {
-        m_stack->endMacro();
+        m_stack->endMacro([this](MUndoCommand *step) { return madeNothing(step); });
         if (!m_macroTexts.isEmpty())
             m_macroTexts.removeLast();
         return;

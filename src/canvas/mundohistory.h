@@ -45,7 +45,8 @@ public:
     void setBeforeChange(const std::function<void()> &hook);
 
     // Runs the command and keeps it as a step (or as part of the open
-    // macro); true when it was recorded. One that was not is disposed of.
+    // macro); true when it was recorded. One that was not is disposed of,
+    // and so is one that changed nothing (in a macro, as the macro ends).
     // A child command runs with its parent instead.
     bool push(MCommand *command);
     // Keeps a command that is recorded whatever its parts do, in the order
@@ -80,6 +81,9 @@ signals:
     void noticeForPainter(const QString &text);
 
 private:
+    // The door where a step is taken, whole (a command run, a macro ended):
+    // its parts that changed no pixel go, and true when nothing is left of it.
+    bool madeNothing(MUndoCommand *step);
     // After a command's first run: false, with the command taken back and
     // the painter told, when memory ran short since `shortages`.
     bool keptAfterShortage(MCommand *command, bool recorded, int shortages);

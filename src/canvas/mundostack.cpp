@@ -56,18 +56,36 @@ void MUndoStack::beginMacro(const QString &text)
     tell(false);
 }
 
-void MUndoStack::endMacro()
+void MUndoStack::endMacro(const std::function<bool(MUndoCommand *)> &madeNothing)
 {
     if (m_macros.isEmpty()) {
         qWarning("MUndoStack::endMacro(): no matching beginMacro()");
         return;
     }
-    m_macros.removeLast();
+    MUndoCommand *macro = m_macros.takeLast();
     if (!m_macros.isEmpty())
         return;
+    if (madeNothing && madeNothing(macro)) {
+        m_commands.removeOne(macro);
+        delete macro;
+        // Told as a drop: the list shows the steps as they stand.
+        tell(true);
+        return;
+    }
     ++m_index;
     trimToLimit();
     tell(true);
+}
+
+void MUndoStack::dropParts(MUndoCommand *macro, const std::function<bool(MUndoCommand *)> &drop)
+{
+    QList<MUndoCommand *> &parts = macro->m_children;
+    for (int i = 0; i < parts.size();) {
+        if (drop(parts.at(i)))
+            delete parts.takeAt(i);
+        else
+            ++i;
+    }
 }
 
 void MUndoStack::abandonMacro()

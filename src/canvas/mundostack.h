@@ -35,7 +35,13 @@ public:
     // newest part of the open macro).
     void push(MUndoCommand *command);
     void beginMacro(const QString &text);
-    void endMacro();
+    // Ends the innermost macro. As the outermost ends, a step complete,
+    // madeNothing (when given) is asked of it: true makes no step of it, the
+    // stack left as though it had never begun (its redo steps, gone as it
+    // began, stay gone).
+    void endMacro(const std::function<bool(MUndoCommand *)> &madeNothing = {});
+    // Deletes the parts of a macro the test finds.
+    static void dropParts(MUndoCommand *macro, const std::function<bool(MUndoCommand *)> &drop);
     // Undoes the parts of the innermost open macro, last first, and drops it:
     // the stack is left as though it had never begun (its redo steps, gone
     // as it began, stay gone).

@@ -22,6 +22,7 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -420,6 +421,32 @@ bool MUndoStream::sameBackups(const QString &a, const QString &b)
     const auto one = m_buffers.constFind(first);
     const auto other = m_buffers.constFind(second);
     return one != m_buffers.cend() && other != m_buffers.cend() && one->bytes == other->bytes;
+}
+
+bool MUndoStream::holdsNothing(const QString &id, int tileSize, int bytesPerPixel)
+{
+    const QString path = fileName(id);
+    completeRead(path);
+    const auto buffer = m_buffers.constFind(path);
+    if (buffer == m_buffers.cend())
+        return false;
+    Record record;
+    const QString error =
+        parseRecord(buffer->bytes, id, geometryOf(tileSize, bytesPerPixel, MUndoLayer::kBlockSize), record);
+    if (!error.isEmpty()) {
+        MLogger::systemError(error);
+        return false;
+    }
+    // All zero: the first byte, and each byte the same as the one before it.
+    const auto clear = [&buffer](qint64 from, qint64 length) {
+        const char *bytes = buffer->bytes.constData() + from;
+        return length <= 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size_t(length - 1)) == 0);
+    };
+    if (record.wholeTile)
+        return clear(record.pixelOffset, buffer->bytes.size() - record.pixelOffset);
+    return std::all_of(record.blocks.cbegin(), record.blocks.cend(), [&](const Record::Block &block) {
+        return clear(block.offset, qint64(block.rect.width()) * block.rect.height() * bytesPerPixel);
+    });
 }
 
 bool MUndoStream::readBuffer(MTextureTile *tile, const QString &id)

@@ -69,6 +69,10 @@ public:
     // read-backs made now if they were queued; false when either is not in
     // memory (spilled, or never made).
     bool sameBackups(const QString &a, const QString &b);
+    // Whether a backup of a tile of that size and depth holds only
+    // transparent pixels, its read-back made now if it was queued; false when
+    // it is not in memory.
+    bool holdsNothing(const QString &id, int tileSize, int bytesPerPixel);
 
     void registerId(const QString &id);
     // The last release frees the memory copy and deletes the file named

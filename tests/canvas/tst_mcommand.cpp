@@ -704,9 +704,11 @@ private slots:
             }
             QCOMPARE(stream()->memorySize(), qint64(0));
         } else {
-            // The before backups wait for their pixels; the after ones come
-            // from the buffer and are counted at once.
-            QCOMPARE(stream()->memorySize(), qint64(commands.size()) * kWholeRecord);
+            // The step is judged as the history takes it: the before backups,
+            // read back as queued ahead of the upload, are made by then beside
+            // the after ones from the buffer, and the event loop, in whichever
+            // context, finds none left to make.
+            QCOMPARE(stream()->memorySize(), 2 * qint64(commands.size()) * kWholeRecord);
             if (records == QLatin1String("made by the event loop")) {
                 QCoreApplication::processEvents();
                 QCOMPARE(stream()->memorySize(), 2 * qint64(commands.size()) * kWholeRecord);

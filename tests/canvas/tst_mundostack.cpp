@@ -11,7 +11,7 @@ namespace {
 // The document is a string; a step appends its letter. An upper-case step
 // finds it cannot restore (as a step whose saved pixels are lost): the first
 // time it is undone ("U") or redone ("R") after its first run it changes
-// nothing and marks itself obsolete.
+// nothing and marks itself obsolete. A "_" step changes nothing at all.
 class Letter : public MUndoCommand
 {
 public:
@@ -32,7 +32,8 @@ public:
             return;
         }
         m_ran = true;
-        m_document->append(m_letter);
+        if (m_letter != QLatin1Char('_'))
+            m_document->append(m_letter);
     }
     void undo() override
     {
@@ -40,6 +41,8 @@ public:
             setObsolete(true);
             return;
         }
+        if (m_letter == QLatin1Char('_'))
+            return;
         m_document->remove(m_document->lastIndexOf(m_letter), 1);
         m_undone->append(m_letter);
     }
@@ -51,6 +54,16 @@ private:
     QStringList *m_gone;
     bool m_ran = false;
 };
+
+// As a macro's step is taken, its parts that changed nothing ("_") go; true
+// when none is left.
+bool madeNothing(MUndoCommand *step)
+{
+    if (step->text() != QLatin1String("M"))
+        return step->text() == QLatin1String("_");
+    MUndoStack::dropParts(step, madeNothing);
+    return step->childCount() == 0;
+}
 
 // Plays a script on a stack, one token at a time:
 //   a..z, U, R  push that letter     (xy)  push a group of children x, y
@@ -78,7 +91,7 @@ struct Player
             else if (token == QLatin1String("["))
                 stack.beginMacro(QStringLiteral("M"));
             else if (token == QLatin1String("]"))
-                stack.endMacro();
+                stack.endMacro(madeNothing);
             else if (token == QLatin1String("!"))
                 stack.setClean();
             else if (token == QLatin1String("clear"))
@@ -152,6 +165,11 @@ private slots:
         QTest::newRow("macro counts once past the limit") << "L2 a [ b c ] [ d ]" << "abcd" << "M,M" << 2
                                                            << "a" << "";
         QTest::newRow("no undo or redo in an open macro") << "a b < [ c < > ]" << "ac" << "a,M" << 2 << "b" << "b";
+        // As a macro ends its parts that changed nothing go, and with them all
+        // gone it is no step.
+        QTest::newRow("macro of parts that changed nothing") << "a [ _ [ _ ] _ ]" << "a" << "a" << 1 << "_,_,_" << "";
+        QTest::newRow("macro keeps its parts that changed") << "a [ _ b [ _ ] ] <" << "a" << "a,M" << 1 << "_,_"
+                                                            << "b";
         // An obsolete step leaves the stack as it is passed, changing nothing.
         QTest::newRow("obsolete on undo") << "a U c < <" << "aU" << "a,c" << 1 << "U" << "c";
         QTest::newRow("obsolete on undo, then on") << "a U c < < < > >" << "Uac" << "a,c" << 2 << "U" << "ca";
@@ -203,6 +221,8 @@ private slots:
             << "a ! b <" << true << "false,true,false,true" << "1,2,1" << "true" << "true" << "a,b,a";
         QTest::newRow("a macro tells once it ends")
             << "[ a b ]" << false << "false" << "1" << "true" << "" << "M";
+        QTest::newRow("a macro that changed nothing keeps the clean state")
+            << "a ! [ _ ]" << true << "false,true" << "1,1" << "true,false,true" << "" << "a,,a";
         QTest::newRow("an open macro stops undo and tells no index")
             << "a [ b" << false << "false" << "1" << "true,false" << "" << "a,";
         QTest::newRow("the limit keeps the saved state at the bottom")

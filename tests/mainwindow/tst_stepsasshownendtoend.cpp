@@ -1,11 +1,15 @@
 // What the painter sees is what the document gets, in the real window: the
 // Edit menu's auto-extension mark shows the document's state however it came
 // (a click, undo, redo, an opened file, New) and a click sets the other one;
-// a stroke that changes no pixel is no step, leaves the title and the saved
-// file as they were, and the tiles a stroke left as they were are not saved; the paper dialog makes the size its boxes show, keeps
+// a stroke, a fill or a paste that changes no pixel is no step, leaves the
+// title and the saved file as they were, and the tiles a change left as they
+// were are not saved; the paper dialog makes the size its boxes show, keeps
 // the painter's lock, and resizes there and back never move the paper.
 
 #include "mcanvas.h"
+#include "mcolorlist.h"
+#include "mimagetool.h"
+#include "mlayer.h"
 #include "mlayeredits.h"
 #include "mpaper.h"
 #include "mselection.h"
@@ -30,6 +34,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QLineF>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -38,13 +43,25 @@ namespace {
 constexpr int W = 1600;
 constexpr int H = 1200;
 const QColor ink(30, 180, 40);
-// The rectangle selected before the strokes, in document coordinates.
+// The rectangle selected before the strokes, in document coordinates, and
+// points outside it on the paint (a stroke from corner to corner) and where
+// the layer holds nothing, and one inside it where it holds nothing.
 const QRectF kSelected(-700, -500, 500, 400);
+const QPointF kOnPaint(450, -300);
+const QPointF kOnNothing(500, 300);
+const QPointF kInside(-600, -200);
 
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage picture()
+{
+    QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 40, 90));
+    return image;
 }
 } // namespace
 
@@ -132,6 +149,46 @@ private:
         QTRY_VERIFY(!canvas()->strokeInProgress());
     }
 
+    // The action as the painter takes it, in red, from one point (to another
+    // for a stroke); false when it could not be taken.
+    bool perform(const QString &action, const QPointF &from, const QPointF &to)
+    {
+        window()->colors()->setColor(Qt::red);
+        if (action.startsWith(QLatin1String("stroke"))) {
+            m_painting.paintWith(12.0, 1.0, Qt::red);
+            stroke(from, to);
+            return !canvas()->strokeInProgress();
+        }
+        if (action == QLatin1String("bucket")) {
+            if (!MTestMainWindow::chooseTool(window(), "actionFillTool", MTool::FillTool))
+                return false;
+            MTestMainWindow::click(view(), from);
+            return true;
+        }
+        if (action == QLatin1String("paste")) {
+            // It comes in the middle, is dragged there, then Return keeps it
+            // inside the selection.
+            QApplication::clipboard()->setImage(picture());
+            if (!QTest::qWaitFor([this] { return window()->findChild<QAction *>(QStringLiteral("actionPaste"))->isEnabled(); })
+                || !MTestMainWindow::trigger(window(), "actionPaste")
+                || window()->tools()->currentToolId() != MTool::ImageTool)
+                return false;
+            auto *image = window()->tools()->tool<MImageTool>(MTool::ImageTool);
+            if (!MTestMainWindow::dragAndHold(view(), image->imagePoint(), from)
+                || QLineF(image->imagePoint(), from).length() > 4 || !MTestMainWindow::focusView(view()))
+                return false;
+            QTest::keyClick(view(), Qt::Key_Return);
+            return true;
+        }
+        if (action == QLatin1String("clear")) {
+            if (!MTestMainWindow::focusView(view()))
+                return false;
+            QTest::keyClick(view(), Qt::Key_Delete);
+            return true;
+        }
+        return false;
+    }
+
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
@@ -192,71 +249,90 @@ private slots:
         QCOMPARE(autoExtension()->isChecked(), canvas()->paper()->autoExtent());
     }
 
-    // A stroke wholly outside the selection changes no pixel: no step, the
-    // title and the saved file as they were, no tile kept for it. One across
-    // the selection's edge is a step that changed only what lies inside.
-    void strokeOutsideTheSelection_data()
+    // A stroke, a bucket click, a paste or a clear that changes no pixel
+    // (wholly outside the selection, or where the layer below masks every
+    // pixel) is no step: the title and the saved file as they were, no tile
+    // kept for it. One inside the selection, or across its edge, is a step
+    // that changed only what lies inside.
+    void changeOfNoPixelIsNoStep_data()
     {
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QPointF>("from");
         QTest::addColumn<QPointF>("to");
         QTest::addColumn<bool>("step");
-        QTest::newRow("wholly outside") << QPointF(-100, -550) << QPointF(700, 550) << false;
-        QTest::newRow("outside, over painted tiles") << QPointF(-750, 100) << QPointF(100, -50) << false;
-        QTest::newRow("across the edge") << QPointF(-450, -300) << QPointF(700, 500) << true;
+        const QPointF none;
+        QTest::newRow("stroke wholly outside") << "stroke" << QPointF(-100, -550) << QPointF(700, 550) << false;
+        QTest::newRow("stroke outside, over painted tiles") << "stroke" << QPointF(-750, 100) << QPointF(100, -50) << false;
+        QTest::newRow("stroke across the edge") << "stroke" << QPointF(-450, -300) << QPointF(700, 500) << true;
+        QTest::newRow("stroke inside, the mask below clear")
+            << "stroke on a masked layer" << QPointF(-500, -350) << QPointF(-250, -150) << false;
+        QTest::newRow("bucket outside, on the paint") << "bucket" << kOnPaint << none << false;
+        QTest::newRow("bucket outside, on nothing") << "bucket" << kOnNothing << none << false;
+        QTest::newRow("bucket inside") << "bucket" << kInside << none << true;
+        QTest::newRow("paste outside, on the paint") << "paste" << kOnPaint << none << false;
+        QTest::newRow("paste outside, on nothing") << "paste" << kOnNothing << none << false;
+        QTest::newRow("paste inside") << "paste" << kInside << none << true;
+        QTest::newRow("clear, the paint outside") << "clear" << none << none << false;
     }
 
-    void strokeOutsideTheSelection()
+    void changeOfNoPixelIsNoStep()
     {
+        QFETCH(QString, action);
         QFETCH(QPointF, from);
         QFETCH(QPointF, to);
         QFETCH(bool, step);
         QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
         m_painting.paintWith(12.0, 1.0, ink);
         stroke(QPointF(-750, 500), QPointF(750, -500));
-        const QString path = m_folder.filePath(QStringLiteral("outside.kxd"));
-        QFile::remove(path);
-        QVERIFY(MTestSavedDocument::saveAs(window(), path));
-        const QByteArray saved = bytesOf(path);
-        QVERIFY(!saved.isEmpty());
-
         QVERIFY(MTestMainWindow::chooseTool(window(), "actionSelectionTool", MTool::SelectionTool));
         QVERIFY(MTestMainWindow::dragAndHold(view(), kSelected.topLeft(), kSelected.bottomRight()));
         const QRectF bounds = canvas()->selection()->path().boundingRect();
         QVERIFY2(qAbs(bounds.left() - kSelected.left()) < 4 && qAbs(bounds.bottom() - kSelected.bottom()) < 4,
                  qPrintable(QStringLiteral("%1, %2 %3 x %4").arg(bounds.x()).arg(bounds.y()).arg(bounds.width()).arg(bounds.height())));
+        if (action.endsWith(QLatin1String("masked layer"))) {
+            // The paint's layer masks a new one over it: strokes there keep
+            // to its pixels.
+            const int below = canvas()->layers()->currentRow();
+            canvas()->layerEdits()->updateLayerProperties(below, {{"mask", int(MLayer::NoMask)}},
+                                                          {{"mask", int(MLayer::AlphaMask)}});
+            QVERIFY(MTestMainWindow::trigger(window(), "actionNewLayer"));
+            QCOMPARE(canvas()->layers()->currentRow(), below + 1);
+        }
+        const QString path = m_folder.filePath(QStringLiteral("unchanged.kxd"));
+        QFile::remove(path);
+        QVERIFY(MTestSavedDocument::saveAs(window(), path));
+        const QByteArray saved = bytesOf(path);
+        QVERIFY(!saved.isEmpty());
         const int steps = history()->count();
         const QString title = window()->windowTitle();
         const QImage before = MTestMainWindow::layerPixels(canvas());
-        m_painting.paintWith(12.0, 1.0, Qt::red);
-        stroke(from, to);
-        MTestScreenshot::keep(window()->grab(), QStringLiteral("stroke %1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
 
+        QVERIFY2(perform(action, from, to), "the action could not be taken");
+        MTestScreenshot::keep(window()->grab(), QStringLiteral("no pixel %1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         QCOMPARE(history()->count(), steps + (step ? 1 : 0));
         QCOMPARE(canvas()->isModified(), step);
         const QImage after = MTestMainWindow::layerPixels(canvas());
         QCOMPARE(after.size(), before.size());
         int changedOutside = 0;
         int changedInside = 0;
-        const QRect inside = bounds.toAlignedRect().translated(W / 2, H / 2);
-        for (int y = 0; y < after.height(); ++y) {
-            for (int x = 0; x < after.width(); ++x) {
-                const bool changed = after.pixel(x, y) != before.pixel(x, y);
-                (inside.contains(x, y) ? changedInside : changedOutside) += changed;
-            }
-        }
+        // A pixel's edge of room: the selection's edge is smoothed.
+        const QRect inside = bounds.toAlignedRect().translated(W / 2, H / 2).adjusted(-1, -1, 1, 1);
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                (inside.contains(x, y) ? changedInside : changedOutside) += after.pixel(x, y) != before.pixel(x, y);
         QCOMPARE(changedOutside, 0);
         QCOMPARE(changedInside > 0, step);
-        if (step) {
-            // The tiles it touched outside are not saved.
-            const QString crossed = m_folder.filePath(QStringLiteral("crossed.kxd"));
-            QVERIFY(MTestSavedDocument::saveAs(window(), crossed));
-            QVERIFY(window()->openFile(crossed));
-            QCOMPARE(MTestCanvas::transparentTiles(canvas()), QStringList());
-            return;
+        if (!step) {
+            QCOMPARE(window()->windowTitle(), title);
+            key("actionFileSave");
+            QVERIFY(bytesOf(path) == saved);
         }
-        QCOMPARE(window()->windowTitle(), title);
-        key("actionFileSave");
-        QVERIFY(bytesOf(path) == saved);
+        // No tile of it kept outside: none of the layers saved holds one
+        // with nothing in it.
+        const QString kept = m_folder.filePath(QStringLiteral("kept.kxd"));
+        QVERIFY(MTestSavedDocument::saveAs(window(), kept));
+        QVERIFY(window()->openFile(kept));
+        QCOMPARE(MTestCanvas::transparentTiles(canvas()), QStringList());
     }
 
     // Ok makes the size the boxes show as it is clicked, typed in with the
