@@ -66,12 +66,25 @@ std::unique_ptr<MTestDocumentView> document(int size, MShaderList *effects)
     return view;
 }
 
+// What the window does before the painter asks for the Apply: the view has
+// drawn the layer with its effect live, and the backups of the step before
+// are made. Neither is the Apply's to do.
+void settle(MTestDocumentView *view)
+{
+    view->update();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // One Apply of the effect, undone after; false when it did not apply.
 bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effects, bool inParts, Figures *figures)
 {
     MCanvas *canvas = view->canvas();
     MTextureLayer *layer = canvas->layers()->at(0);
     layer->set_shaderId(effect, effects);
+    settle(view);
     MWorkProgress progress(view);
     canvas->parts().events->setProgress(inParts ? MDocumentEvents::Progress(
                                                       [&progress](const QString &step, qint64 done, qint64 total) {

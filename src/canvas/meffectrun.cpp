@@ -8,11 +8,14 @@
 #include "mshaderprogramlist.h"
 #include "msloweffects.h"
 #include "mtexturelayer.h"
+#include "mundohistory.h"
+#include "mundostream.h"
 
 MEffectRun::MEffectRun(const MDocumentParts &parts, const QString &step)
     : m_parts(parts)
     , m_step(step)
 {
+    m_sinceEvents.start();
 }
 
 MEffectRun::~MEffectRun()
@@ -54,8 +57,20 @@ bool MEffectRun::advance(qint64 done, qint64 total)
 {
     if (m_cancelled)
         return false;
+    // The backups' read-backs of the parts are made with them, in the slice.
+    if (m_parts.history)
+        m_parts.history->stream()->completeReads();
+    // A slice ends before the part that would take it past its time.
+    const qint64 now = m_sinceEvents.elapsed();
+    m_longestPart = qMax(m_longestPart, now - m_partStart);
+    m_partStart = now;
+    if (done < total && now + m_longestPart < slice)
+        return true;
     m_advanced = true;
-    if (m_parts.events && !m_parts.events->progress(m_step, done, total)) {
+    const bool going = !m_parts.events || m_parts.events->progress(m_step, done, total);
+    m_sinceEvents.start();
+    m_partStart = 0;
+    if (!going) {
         m_cancelled = true;
         MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
     }
