@@ -60,14 +60,19 @@ bool MEffectRun::advance(qint64 done, qint64 total)
     // The backups' read-backs of the parts are made with them, in the slice.
     if (m_parts.history)
         m_parts.history->stream()->completeReads();
-    // A slice ends before the part that would take it past its time.
+    // A slice ends before the part that would take the window past its
+    // time without events, the pass of them it then gets counted: the last
+    // part's time, or a slow one's a while longer.
     const qint64 now = m_sinceEvents.elapsed();
-    m_longestPart = qMax(m_longestPart, now - m_partStart);
+    m_partEstimate = qMax(now - m_partStart, m_partEstimate * 3 / 4);
     m_partStart = now;
-    if (done < total && now + m_longestPart < slice)
+    if (done < total && now + m_partEstimate + m_eventsTook < slice)
         return true;
     m_advanced = true;
+    QElapsedTimer events;
+    events.start();
     const bool going = !m_parts.events || m_parts.events->progress(m_step, done, total);
+    m_eventsTook = events.elapsed();
     m_sinceEvents.start();
     m_partStart = 0;
     if (!going) {

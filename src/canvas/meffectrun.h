@@ -32,12 +32,13 @@ public:
     QString refusal() const { return m_refusal; }
     // Between two parts, done of total: false once the painter cancelled
     // the run. The window gets its events once the parts since it last did
-    // fill a slice of time: a part may be a single small tile, and a frame
-    // of the window between every two of them would cost more than the
-    // parts themselves, while a slice of many would hold it.
+    // and the pass of them would fill a slice of time: a part may be a
+    // single small tile, and a frame of the window between every two of
+    // them would cost more than the parts themselves, while a slice of many
+    // would hold it.
     bool advance(qint64 done, qint64 total);
-    // Milliseconds of parts between two passes of the window's events.
-    static constexpr int slice = 50;
+    // Milliseconds the window is meant to go without its events at most.
+    static constexpr int slice = 100;
     bool cancelled() const { return m_cancelled; }
     // The rows of the visible layers, each as a full render draws it.
     static QList<int> shownRows(const MDocumentParts &parts);
@@ -50,5 +51,6 @@ private:
     bool m_cancelled = false;
     QElapsedTimer m_sinceEvents;
     qint64 m_partStart = 0;
-    qint64 m_longestPart = 0;
+    qint64 m_partEstimate = 0;
+    qint64 m_eventsTook = 0;
 };
