@@ -147,8 +147,11 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     QByteArray band(int(qint64(width) * rows * 4), Qt::Uninitialized);
     for (int i = 0; i < bands; ++i) {
         if (i > 0 && !run.advance(i, bands)) {
+            // The painter cancelled it: nothing more to tell.
             if (told)
                 *told = true;
+            if (why)
+                *why = QCoreApplication::translate("MCanvas", "Cancelled");
             return QImage();
         }
         // The window's frames drew in contexts of their own meanwhile.
