@@ -13,8 +13,10 @@
 #include "mdocumentevents.h"
 #include "mlayeredits.h"
 #include "mlayerstack.h"
+#include "mpaintengine.h"
 #include "mpaper.h"
 #include "mshaderlist.h"
+#include "msloweffects.h"
 #include "mtestcanvas.h"
 #include "mtestdocumentview.h"
 #include "mtesteffect.h"
@@ -66,12 +68,29 @@ std::unique_ptr<MTestDocumentView> document(int size, MShaderList *effects)
     return view;
 }
 
+// What the window does before the painter asks for the Apply: the view has
+// drawn the layer with its effect live, and the backups of the step before
+// are made. Neither is the Apply's to do.
+// On a loaded machine the view's frame of the whole large layer may take
+// long enough to switch the effect off in it, which would refuse the Apply:
+// the view's judgement is forgotten, the Apply is what is measured.
+void settle(MTestDocumentView *view)
+{
+    view->update();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    view->canvas()->parts().paintEngine->slowEffects()->keepOnly({});
+}
+
 // One Apply of the effect, undone after; false when it did not apply.
 bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effects, bool inParts, Figures *figures)
 {
     MCanvas *canvas = view->canvas();
     MTextureLayer *layer = canvas->layers()->at(0);
     layer->set_shaderId(effect, effects);
+    settle(view);
     MWorkProgress progress(view);
     canvas->parts().events->setProgress(inParts ? MDocumentEvents::Progress(
                                                       [&progress](const QString &step, qint64 done, qint64 total) {
@@ -95,8 +114,12 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
     longest = qMax(longest, took - last);
     ticks.stop();
     canvas->parts().events->setProgress(MDocumentEvents::Progress());
-    if (!applied || layer->hasShader())
+    if (!applied || layer->hasShader()) {
+        const QRectF painted = canvas->paper()->paintedRect();
+        std::fprintf(stderr, "The Apply on %d x %d pixels was not done (the log says why)\n", int(painted.width()),
+                     int(painted.height()));
         return false;
+    }
     const QRectF painted = canvas->paper()->paintedRect();
     figures->nsPerPixel.push_back(double(took) / (painted.width() * painted.height()));
     figures->longestGap.push_back(double(longest) / 1e6);

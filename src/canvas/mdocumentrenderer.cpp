@@ -22,6 +22,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstring>
 
 MDocumentRenderer::MDocumentRenderer(const MDocumentParts &parts)
     : m_parts(parts)
@@ -116,10 +117,6 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         MMemoryShortage::note();
         return refuse(QStringLiteral("Not enough memory for a frame buffer of %1 x %2 pixels").arg(width).arg(height));
     }
-    QOpenGLFunctions *f = m_parts.device->context()->functions();
-    f->glClearColor(0, 0, 0, 0);
-    f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     MPaintParams params;
     params.context = m_parts.device->context();
     params.parts = m_parts;
@@ -137,22 +134,64 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     transform.setScale(scale, outputCentre);
     params.transform = &transform;
 
-    if (drawBackground)
-        m_parts.paintEngine->renderPaper(&params);
-    drawLayers(&params);
-    // Whatever was drawn, paper and all layers alike, is cut to a selection
-    // that is no rectangle in one pass, so that every way of rendering it
-    // gives the same pixels.
-    if (!clipPath.isEmpty() && !isRectangle(clipPath))
-        m_parts.paintEngine->renderSelectionMask(&params);
-    m_parts.device->makeCurrent();
-    target.release();
-    const QImage image = target.toImage(true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // The frame buffer was drawn: an image that could not be made is memory running short.
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         MMemoryShortage::note();
-        MLogger::systemError(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+        return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     }
+    // The picture is drawn in bands of rows, each whole and read back
+    // before the next: a large one, or one with slow effects, leaves the
+    // window answering between them, and may be cancelled there.
+    const int rows = qBound(1, bandPixels / width, height);
+    const int bands = (height + rows - 1) / rows;
+    QByteArray band(int(qint64(width) * rows * 4), Qt::Uninitialized);
+    for (int i = 0; i < bands; ++i) {
+        if (i > 0 && !run.advance(i, bands)) {
+            // The painter cancelled it: nothing more to tell.
+            if (told)
+                *told = true;
+            if (why)
+                *why = QCoreApplication::translate("MCanvas", "Cancelled");
+            return QImage();
+        }
+        // The window's frames drew in contexts of their own meanwhile.
+        if (!m_parts.device->makeCurrent() || !target.bind())
+            return refuse(QStringLiteral("Unable to make current context"));
+        // The frame buffer's rows go from the bottom up.
+        const int top = i * rows;
+        const int count = qMin(rows, height - top);
+        const int bottom = height - top - count;
+        QOpenGLFunctions *f = m_parts.device->context()->functions();
+        f->glViewport(0, 0, width, height);
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(0, bottom, width, count);
+        f->glClearColor(0, 0, 0, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        if (drawBackground)
+            m_parts.paintEngine->renderPaper(&params);
+        drawLayers(&params);
+        // Whatever was drawn, paper and all layers alike, is cut to a
+        // selection that is no rectangle in one pass, so that every way of
+        // rendering it gives the same pixels.
+        if (!clipPath.isEmpty() && !isRectangle(clipPath))
+            m_parts.paintEngine->renderSelectionMask(&params);
+        m_parts.device->makeCurrent();
+        target.bind();
+        f->glDisable(GL_SCISSOR_TEST);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        f->glReadPixels(0, bottom, width, count, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        const QImage read(reinterpret_cast<const uchar *>(band.constData()), width, count, width * 4,
+                          QImage::Format_RGBA8888_Premultiplied);
+        const QImage rowsRead = read.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (rowsRead.isNull()) {
+            MMemoryShortage::note();
+            return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
+        }
+        for (int y = 0; y < count; ++y)
+            std::memcpy(image.scanLine(top + y), rowsRead.constScanLine(y), size_t(width) * 4);
+    }
+    target.release();
+    run.advance(bands, bands);
     return image;
 }
 

@@ -82,5 +82,9 @@ private:
                          const QList<int> &effectRows, const std::function<void(MPaintParams *)> &drawLayers,
                          QString *why = nullptr, bool *told = nullptr);
 
+    // About the pixels of a tile: a band of the render is a part as large
+    // as a tile an Apply bakes.
+    static constexpr int bandPixels = 512 * 512;
+
     MDocumentParts m_parts;
 };

@@ -8,11 +8,14 @@
 #include "mshaderprogramlist.h"
 #include "msloweffects.h"
 #include "mtexturelayer.h"
+#include "mundohistory.h"
+#include "mundostream.h"
 
 MEffectRun::MEffectRun(const MDocumentParts &parts, const QString &step)
     : m_parts(parts)
     , m_step(step)
 {
+    m_sinceEvents.start();
 }
 
 MEffectRun::~MEffectRun()
@@ -54,8 +57,25 @@ bool MEffectRun::advance(qint64 done, qint64 total)
 {
     if (m_cancelled)
         return false;
+    // The backups' read-backs of the parts are made with them, in the slice.
+    if (m_parts.history)
+        m_parts.history->stream()->completeReads();
+    // A slice ends before the part that would take the window past its
+    // time without events, the pass of them it then gets counted: the last
+    // part's time, or a slow one's a while longer.
+    const qint64 now = m_sinceEvents.elapsed();
+    m_partEstimate = qMax(now - m_partStart, m_partEstimate * 3 / 4);
+    m_partStart = now;
+    if (done < total && now + m_partEstimate + m_eventsTook < slice)
+        return true;
     m_advanced = true;
-    if (m_parts.events && !m_parts.events->progress(m_step, done, total)) {
+    QElapsedTimer events;
+    events.start();
+    const bool going = !m_parts.events || m_parts.events->progress(m_step, done, total);
+    m_eventsTook = events.elapsed();
+    m_sinceEvents.start();
+    m_partStart = 0;
+    if (!going) {
         m_cancelled = true;
         MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
     }

@@ -2,6 +2,7 @@
 
 #include "mdocumentparts.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -29,9 +30,15 @@ public:
     bool admit(const QList<int> &rows, int asked = -1);
     // The effects of the layers drawn in the rows refused, if any.
     QString refusal() const { return m_refusal; }
-    // Between two parts, done of total: the window's events, and false once
-    // the painter cancelled the run.
+    // Between two parts, done of total: false once the painter cancelled
+    // the run. The window gets its events once the parts since it last did
+    // and the pass of them would fill a slice of time: a part may be a
+    // single small tile, and a frame of the window between every two of
+    // them would cost more than the parts themselves, while a slice of many
+    // would hold it.
     bool advance(qint64 done, qint64 total);
+    // Milliseconds the window is meant to go without its events at most.
+    static constexpr int slice = 100;
     bool cancelled() const { return m_cancelled; }
     // The rows of the visible layers, each as a full render draws it.
     static QList<int> shownRows(const MDocumentParts &parts);
@@ -42,4 +49,8 @@ private:
     QString m_refusal;
     bool m_advanced = false;
     bool m_cancelled = false;
+    QElapsedTimer m_sinceEvents;
+    qint64 m_partStart = 0;
+    qint64 m_partEstimate = 0;
+    qint64 m_eventsTook = 0;
 };

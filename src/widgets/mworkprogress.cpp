@@ -41,11 +41,11 @@ bool MWorkProgress::step(const QString &text, qint64 done, qint64 total)
     }
     if (!m_dialog) {
         // The painter's input waits for the work, as it would without the parts.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, passMsecs);
         return true;
     }
     m_dialog->setValue(int(qBound<qint64>(0, done * 1000 / qMax<qint64>(1, total), 999)));
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, passMsecs);
     if (!m_dialog->wasCanceled())
         return true;
     end();

@@ -21,6 +21,10 @@ public:
 
     // Milliseconds of work before the dialog shows.
     static constexpr int showAfter = 500;
+    // A pass of the window's events goes on while more come, up to that
+    // many milliseconds: a timer due just after the first look waits
+    // otherwise for the next pass.
+    static constexpr int passMsecs = 10;
 
     // Between two parts of the work named step, done of total: false once
     // the painter cancelled it. done equal to total ends the work.
