@@ -44,6 +44,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -88,12 +89,13 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
         QTest::keyClick(focus, Qt::Key(key), modifiers);
 }
 
-// The push buttons a painter can reach: shown and enabled.
-QSet<QPushButton *> reachableButtons(QWidget *dialog)
+// The push and tool buttons a painter can reach: shown and enabled.
+QSet<QAbstractButton *> reachableButtons(QWidget *dialog)
 {
-    QSet<QPushButton *> buttons;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        if (button->isVisibleTo(dialog) && button->isEnabled())
+    QSet<QAbstractButton *> buttons;
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        if ((qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)) && button->isVisibleTo(dialog)
+            && button->isEnabled())
             buttons.insert(button);
     return buttons;
 }
@@ -102,17 +104,17 @@ QSet<QPushButton *> reachableButtons(QWidget *dialog)
 // where it is.
 QStringList buttonsTabMisses(QWidget *dialog)
 {
-    QSet<QPushButton *> missed = reachableButtons(dialog);
+    QSet<QAbstractButton *> missed = reachableButtons(dialog);
     QWidget *start = keyboard();
-    missed.remove(qobject_cast<QPushButton *>(start));
+    missed.remove(qobject_cast<QAbstractButton *>(start));
     for (int i = 0; i < 300 && !missed.isEmpty(); ++i) {
         press(Qt::Key_Tab);
-        missed.remove(qobject_cast<QPushButton *>(keyboard()));
+        missed.remove(qobject_cast<QAbstractButton *>(keyboard()));
         if (keyboard() == start)
             break;
     }
     QStringList names;
-    for (QPushButton *button : missed)
+    for (QAbstractButton *button : missed)
         names << button->objectName() + QLatin1Char(' ') + button->text();
     return names;
 }
@@ -140,6 +142,8 @@ private:
         std::function<bool()> applied;
         // The file the file dialog it asks for is answered with, if any.
         QString file;
+        // Shown beside the window rather than in front of it.
+        bool modeless = false;
     };
 
     Row row(const QString &name)
@@ -175,6 +179,9 @@ private:
             return {"actionExportAsImage", "DExport", child("widthSpinBox"), QStringLiteral("150"),
                     [this]() { return QImage(m_folder.filePath(QStringLiteral("exported.png"))).width() == 150; },
                     m_folder.filePath(QStringLiteral("exported.png"))};
+        if (name == QLatin1String("Time line"))
+            return {"actionTimeLine", "DTimeLine", child("prefixEdit"), QStringLiteral("frame-"),
+                    []() { return fileHolds(QStringLiteral("timeLinePrefix=frame-")); }, QString(), true};
         return {};
     }
 
@@ -242,7 +249,8 @@ private slots:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<int>("key");
-        for (const char *dialog : {"Settings", "Paper", "New document", "Export", "Layer properties", "Effect settings"}) {
+        for (const char *dialog : {"Settings", "Paper", "New document", "Export", "Layer properties", "Time line",
+                                   "Effect settings"}) {
             QTest::addRow("%s, Escape", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Escape);
             QTest::addRow("%s, Return", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Return);
         }
@@ -265,7 +273,7 @@ private slots:
         QString typedInto;
         bool open = true;
         bool played = false;
-        MTestModalDriver::onNextDialog(keys.dialog, [&](QDialog *shown) {
+        const auto play = [&](QDialog *shown) {
             missed = buttonsTabMisses(shown);
             QWidget *field = keys.field(shown);
             if (!field)
@@ -278,8 +286,33 @@ private slots:
             QApplication::processEvents();
             open = shown->isVisible();
             // Left open, the driver cancels it: the row fails below.
-        }, &played);
-        action(keys.command)->trigger();
+        };
+        if (keys.modeless) {
+            action(keys.command)->trigger();
+            QDialog *shown = nullptr;
+            for (QDialog *dialog : window->findChildren<QDialog *>())
+                if (dialog->isVisible() && dialog->inherits(keys.dialog))
+                    shown = dialog;
+            QVERIFY(shown);
+            // Without a window manager, the display gives the focus back to
+            // no one when a window is closed, and Qt may still count the
+            // reopened one as focused: it is made active by hand.
+            QVERIFY(QTest::qWaitFor([shown]() {
+                if (QApplication::activeWindow() != shown) {
+                    shown->activateWindow();
+                    if (QGuiApplication::focusWindow() == shown->windowHandle())
+                        QApplication::setActiveWindow(shown);
+                }
+                return QApplication::activeWindow() == shown;
+            }, 5000));
+            play(shown);
+            played = true;
+            if (shown->isVisible())
+                shown->reject();
+        } else {
+            MTestModalDriver::onNextDialog(keys.dialog, play, &played);
+            action(keys.command)->trigger();
+        }
         QVERIFY(played);
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
         QVERIFY2(!typedInto.isEmpty(), "no field to type into");
