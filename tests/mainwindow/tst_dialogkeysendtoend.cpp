@@ -34,9 +34,12 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -47,6 +50,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -56,6 +60,8 @@
 namespace {
 constexpr int W = 300;
 constexpr int H = 200;
+// Set in the run on a small screen.
+constexpr char kSmallScreen[] = "KALMI_TEST_SMALL_SCREEN";
 
 // The settings file's text, as the next start reads it.
 QString settingsText()
@@ -391,46 +397,93 @@ private slots:
         QVERIFY(!settingsText().contains(QStringLiteral("actionZoomTool=Esc")));
     }
 
-    // The effect code editor opens within the screen's free room and Escape
+    // The code editors, of an effect and of a brush engine, viewed read
+    // only or new: each opens within the free room of its screen and Escape
     // closes it; with unsaved edits it asks first, and Cancel keeps it open.
+    void codeEditorFitsAndClosesWithEscape_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("effect, read only") << "actionEditShader" << false;
+        QTest::newRow("new effect") << "actionNewShader" << true;
+        QTest::newRow("brush engine, read only") << "actionEdit_brush_engine" << false;
+        QTest::newRow("new brush engine") << "actionNew_brush_engine" << true;
+    }
     void codeEditorFitsAndClosesWithEscape()
     {
+        QFETCH(QString, command);
+        QFETCH(bool, editable);
         // An effect in use is not edited: the layer's is taken off.
         canvas()->layers()->current()->set_shaderId(QString(), nullptr);
+        QVERIFY(MTestEffectList::click(window->shaderWidget()->tableView(), QStringLiteral("grayscale")).isValid());
         MTestDialogScript script;
-        script.answer(0); // a built-in effect: view it read only
-        action("actionEditShader")->trigger();
+        if (!editable)
+            script.answer(0); // a built-in one: view it read only
+        // The engine chosen, or the new one named, by keys.
+        MTestModalDriver::onNextDialog("DBrushEngine", [](QDialog *chooser) {
+            MTestModalDriver::typeOver(chooser->findChild<QLineEdit *>(QStringLiteral("searchLineEdit")),
+                                       QStringLiteral("grain"));
+            press(Qt::Key_Return);
+        });
+        MTestModalDriver::onNextDialog("DShaderName", [](QDialog *) { press(Qt::Key_Return); });
+        action(command.toLatin1().constData())->trigger();
         DShader *editor = window->shaderEditor();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->mode(), int(editable ? DShader::Editable : DShader::ReadOnly));
+        QVERIFY2(editor->windowTitle().contains(command.contains(QLatin1String("engine")) ? QLatin1String("grain")
+                                                                                          : QLatin1String("grayscale"))
+                     || editable,
+                 qPrintable(editor->windowTitle()));
         const QRect room = editor->screen()->availableGeometry();
+        // On the small screen, smaller than the editor's own size.
+        if (qEnvironmentVariableIsSet(kSmallScreen))
+            QVERIFY2(room.height() < 800, qPrintable(QStringLiteral("%1 high").arg(room.height())));
         QTRY_VERIFY2(room.contains(editor->frameGeometry()),
-                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(editor->frameGeometry().x()).arg(editor->frameGeometry().y())
-                                    .arg(editor->frameGeometry().width()).arg(editor->frameGeometry().height())));
-        MTestScreenshot::keep(editor->grab(), QStringLiteral("dialogkeys-code-editor.png"));
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(editor->frameGeometry().x())
+                                    .arg(editor->frameGeometry().y()).arg(editor->frameGeometry().width())
+                                    .arg(editor->frameGeometry().height()).arg(room.width()).arg(room.height())));
+        MTestScreenshot::keep(editor->grab(), QStringLiteral("dialogkeys-code-editor-%1x%2-%3.png")
+                                                  .arg(room.width()).arg(room.height()).arg(command));
         auto *source = editor->findChild<MEditor *>(QStringLiteral("sourceEdit"));
         editor->activateWindow();
         source->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
-
-        // A new effect, named with Return, edited and left with Escape.
-        MTestModalDriver::onNextDialog("DShaderName", [](QDialog *) { press(Qt::Key_Return); });
-        action("actionNewShader")->trigger();
-        QTRY_VERIFY(editor->isVisible());
-        QCOMPARE(editor->mode(), int(DShader::Editable));
-        editor->activateWindow();
-        source->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(source, QStringLiteral("// edited"));
         const int asked = script.requests().size();
-        script.answer(2); // Cancel
+        if (editable) {
+            QTest::keyClicks(source, QStringLiteral("// edited"));
+            script.answer(2); // Cancel
+            press(Qt::Key_Escape);
+            QCOMPARE(script.requests().size(), asked + 1);
+            QVERIFY(editor->isVisible());
+            script.answer(1); // Don't save
+        }
         press(Qt::Key_Escape);
-        QCOMPARE(script.requests().size(), asked + 1);
-        QVERIFY(editor->isVisible());
-        script.answer(1); // Don't save
-        press(Qt::Key_Escape);
-        QCOMPARE(script.requests().size(), asked + 2);
+        QCOMPARE(script.requests().size(), asked + (editable ? 2 : 0));
         QTRY_VERIFY(!editor->isVisible());
+    }
+
+    // The same editors on a screen smaller than their own size and than
+    // the size kept from the large screen above: a run of this program
+    // with the screen scaled to 960 x 540.
+    void codeEditorFitsASmallScreen()
+    {
+        if (qEnvironmentVariableIsSet(kSmallScreen))
+            QSKIP("the small screen's own run");
+        MSettings::instance()->sync();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kSmallScreen), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                    {QStringLiteral("codeEditorFitsAndClosesWithEscape")});
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (!passed)
+            std::fputs(output.constData(), stderr);
+        QVERIFY2(passed, "the run on the small screen failed: its output is above");
     }
 };
 
