@@ -35,6 +35,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,8 @@
 namespace {
 constexpr int W = 300;
 constexpr int H = 200;
-// Set in the run on a small screen.
+// Set in the run on a small screen, to the height of a line of code on the
+// large one.
 constexpr char kSmallScreen[] = "KALMI_TEST_SMALL_SCREEN";
 
 // The settings file's text, as the next start reads it.
@@ -133,6 +135,8 @@ class TestDialogKeysEndToEnd : public QObject
 private:
     std::unique_ptr<MMainWindow> window;
     MTestFolder m_folder;
+    // The height of a line of code in the editors on the large screen.
+    int m_sourceLine = 0;
 
     MCanvas *canvas() const { return window->view()->canvas(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -404,37 +408,40 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("editable");
-        QTest::newRow("effect, read only") << "actionEditShader" << false;
-        QTest::newRow("new effect") << "actionNewShader" << true;
-        QTest::newRow("brush engine, read only") << "actionEdit_brush_engine" << false;
-        QTest::newRow("new brush engine") << "actionNew_brush_engine" << true;
+        QTest::addColumn<QString>("title");
+        QTest::newRow("effect, read only") << "actionEditShader" << false << "grayscale - read only";
+        QTest::newRow("new effect") << "actionNewShader" << true << "new effect";
+        QTest::newRow("brush engine, read only") << "actionEdit_brush_engine" << false << "grain - read only";
+        QTest::newRow("new brush engine") << "actionNew_brush_engine" << true << "new brush engine";
     }
     void codeEditorFitsAndClosesWithEscape()
     {
         QFETCH(QString, command);
         QFETCH(bool, editable);
+        QFETCH(QString, title);
         // An effect in use is not edited: the layer's is taken off.
         canvas()->layers()->current()->set_shaderId(QString(), nullptr);
         QVERIFY(MTestEffectList::click(window->shaderWidget()->tableView(), QStringLiteral("grayscale")).isValid());
         MTestDialogScript script;
-        if (!editable)
-            script.answer(0); // a built-in one: view it read only
-        // The engine chosen, or the new one named, by keys.
-        MTestModalDriver::onNextDialog("DBrushEngine", [](QDialog *chooser) {
-            MTestModalDriver::typeOver(chooser->findChild<QLineEdit *>(QStringLiteral("searchLineEdit")),
-                                       QStringLiteral("grain"));
-            press(Qt::Key_Return);
-        });
-        MTestModalDriver::onNextDialog("DShaderName", [](QDialog *) { press(Qt::Key_Return); });
+        // The engine chosen, or the new one named, by keys; a built-in one
+        // is viewed read only.
+        if (editable) {
+            MTestModalDriver::onNextDialog("DShaderName", [](QDialog *) { press(Qt::Key_Return); });
+        } else {
+            script.answer(0);
+            if (command.contains(QLatin1String("engine")))
+                MTestModalDriver::onNextDialog("DBrushEngine", [](QDialog *chooser) {
+                    MTestModalDriver::typeOver(chooser->findChild<QLineEdit *>(QStringLiteral("searchLineEdit")),
+                                               QStringLiteral("grain"));
+                    press(Qt::Key_Return);
+                });
+        }
         action(command.toLatin1().constData())->trigger();
         DShader *editor = window->shaderEditor();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->windowTitle(), title);
         QCOMPARE(editor->mode(), int(editable ? DShader::Editable : DShader::ReadOnly));
-        QVERIFY2(editor->windowTitle().contains(command.contains(QLatin1String("engine")) ? QLatin1String("grain")
-                                                                                          : QLatin1String("grayscale"))
-                     || editable,
-                 qPrintable(editor->windowTitle()));
         const QRect room = editor->screen()->availableGeometry();
         // On the small screen, smaller than the editor's own size.
         if (qEnvironmentVariableIsSet(kSmallScreen))
@@ -443,9 +450,20 @@ private slots:
                      qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(editor->frameGeometry().x())
                                     .arg(editor->frameGeometry().y()).arg(editor->frameGeometry().width())
                                     .arg(editor->frameGeometry().height()).arg(room.width()).arg(room.height())));
+        auto *source = editor->findChild<MEditor *>(QStringLiteral("sourceEdit"));
+        // The source as high in the screen's units as on the large screen:
+        // a scaled screen scales the font already.
+        const int line = QFontMetrics(source->font()).height();
+        if (qEnvironmentVariableIsSet(kSmallScreen))
+            QCOMPARE(line, qEnvironmentVariableIntValue(kSmallScreen));
+        else
+            m_sourceLine = line;
+        // Made smaller, the editor keeps the most of its room for the code.
+        auto *output = editor->findChild<QWidget *>(QStringLiteral("consoleEdit"));
+        QTRY_VERIFY2(source->height() > output->height(),
+                     qPrintable(QStringLiteral("code %1, output %2 high").arg(source->height()).arg(output->height())));
         MTestScreenshot::keep(editor->grab(), QStringLiteral("dialogkeys-code-editor-%1x%2-%3.png")
                                                   .arg(room.width()).arg(room.height()).arg(command));
-        auto *source = editor->findChild<MEditor *>(QStringLiteral("sourceEdit"));
         editor->activateWindow();
         source->setFocus(Qt::TabFocusReason);
         const int asked = script.requests().size();
@@ -472,7 +490,8 @@ private slots:
         MSettings::instance()->sync();
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kSmallScreen), QStringLiteral("1"));
+        QVERIFY(m_sourceLine > 0);
+        environment.insert(QString::fromLatin1(kSmallScreen), QString::number(m_sourceLine));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
