@@ -12,6 +12,7 @@
 #include "mwidget.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -39,16 +40,29 @@ DTimeLine::DTimeLine(MWidget *view, QWidget *parent)
     ui->stopBtn->setIcon(QIcon(QStringLiteral(":/icons/stop.ico")));
     ui->saveBtn->setIcon(QIcon(QStringLiteral(":/icons/file-save.ico")));
 
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // The view keeps its own flag: it must follow this one from the start.
+    m_view->set_firstLayerAsBackground(false);
+    loadSettings();
+    updateInterval();
+    setCount(layerCount());
+    connectAll(true);
+}
+
+DTimeLine::~DTimeLine()
+{
+    delete ui;
+}
+
+void DTimeLine::loadSettings()
+{
     QSettings settings;
     setFrameRate(settings.value(QStringLiteral("timelineFrameRate"), 15).toInt());
     setIntervalDuration(settings.value(QStringLiteral("timelineIntervalDuration"), 1000).toInt());
-    updateInterval();
     setShowPreviousFrame(settings.value(QStringLiteral("timelineShowPreviousFrame"), false).toBool());
-    // The view keeps its own flag: it must follow this one from the start.
-    m_view->set_firstLayerAsBackground(false);
     set_firstLayerAsBackground(settings.value(QStringLiteral("timeLineFirstLayerAsBackground"), false).toBool());
-    setCount(layerCount());
-
     ui->frameRateSb->setValue(m_frameRate);
     ui->intervalDurationSb->setValue(m_intervalDuration);
     ui->showPreviousCb->setChecked(m_showPreviousFrame);
@@ -59,12 +73,20 @@ DTimeLine::DTimeLine(MWidget *view, QWidget *parent)
             .toString());
     ui->cbDateTime->setChecked(settings.value(QStringLiteral("timeLineAddDateTime"), true).toBool());
     ui->reverseOrderCb->setChecked(settings.value(QStringLiteral("timeLineReverseOrder"), false).toBool());
-    connectAll(true);
 }
 
-DTimeLine::~DTimeLine()
+void DTimeLine::storeSettings()
 {
-    delete ui;
+    QSettings settings;
+    settings.setValue(QStringLiteral("timelineFrameRate"), m_frameRate);
+    settings.setValue(QStringLiteral("timelineIntervalDuration"), m_intervalDuration);
+    settings.setValue(QStringLiteral("timelineShowPreviousFrame"), ui->showPreviousCb->isChecked());
+    settings.setValue(QStringLiteral("timeLineFirstLayerAsBackground"), ui->firstLayerAsBackgroundCb->isChecked());
+    settings.setValue(QStringLiteral("timeLinePrefix"), ui->prefixEdit->text());
+    settings.setValue(QStringLiteral("timeLineDirectory"), ui->directoryEdit->text());
+    settings.setValue(QStringLiteral("timeLineAddDateTime"), ui->cbDateTime->isChecked());
+    settings.setValue(QStringLiteral("timeLineReverseOrder"), ui->reverseOrderCb->isChecked());
+    MSettingsFormat::sync(settings);
 }
 
 void DTimeLine::connectAll(bool on)
@@ -309,25 +331,24 @@ void DTimeLine::saveBtnClicked()
     MUtility::setBusyCursor();
     const MFileResult result = renderer.exportLayersAsPng(folder, prefix, ui->reverseOrderCb->isChecked(), background);
     MUtility::restoreCursor();
-    if (result.isDone())
+    if (result.isDone()) {
+        // What the frames were written with is what the next export starts from.
+        storeSettings();
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Export done."));
-    else
+    } else {
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to export the frames to %1.").arg(folder),
                               QMessageBox::Ok, QMessageBox::NoButton, result.reason);
+    }
 }
 
 void DTimeLine::done(int result)
 {
-    QSettings settings;
-    settings.setValue(QStringLiteral("timelineFrameRate"), m_frameRate);
-    settings.setValue(QStringLiteral("timelineIntervalDuration"), m_intervalDuration);
-    settings.setValue(QStringLiteral("timelineShowPreviousFrame"), ui->showPreviousCb->isChecked());
-    settings.setValue(QStringLiteral("timeLineFirstLayerAsBackground"), ui->firstLayerAsBackgroundCb->isChecked());
-    settings.setValue(QStringLiteral("timeLinePrefix"), ui->prefixEdit->text());
-    settings.setValue(QStringLiteral("timeLineDirectory"), ui->directoryEdit->text());
-    settings.setValue(QStringLiteral("timeLineAddDateTime"), ui->cbDateTime->isChecked());
-    settings.setValue(QStringLiteral("timeLineReverseOrder"), ui->reverseOrderCb->isChecked());
-    MSettingsFormat::sync(settings);
+    // Ok keeps what was set; Escape, Cancel and the close button leave the
+    // settings as they were, and the next opening shows those.
+    if (result == Accepted)
+        storeSettings();
+    else
+        loadSettings();
     ui->runBtn->setChecked(false);
     m_timer.stop();
     m_view->setTimeLineMode(false);

@@ -37,7 +37,7 @@ public slots:
     void setShowPreviousFrame(bool value);
     void setFrameRate(int value);
     void setIntervalDuration(int value);
-    // Every way out (Escape, the close button, the window or the document
+    // Every way out (Ok, Escape, the close button, the window or the document
     // going) ends here: the view shows the layers as their visibility says.
     void done(int result) override;
 
@@ -61,6 +61,9 @@ private slots:
 
 private:
     void connectAll(bool on);
+    // The fields and the play state from the settings file, and back.
+    void loadSettings();
+    void storeSettings();
     void updateInterval();
     int lowestRow() const;
     int layerCount() const;

@@ -485,8 +485,10 @@ void MDocumentCommands::timeLine()
 
 void MDocumentCommands::closeTimeLine()
 {
-    if (DTimeLine *timeLine = m_window->findChild<DTimeLine *>())
-        timeLine->close();
+    // Not the painter's cancel: what was set in it is kept.
+    DTimeLine *timeLine = m_window->findChild<DTimeLine *>();
+    if (timeLine && timeLine->isVisible())
+        timeLine->accept();
 }
 
 void MDocumentCommands::changePaper()

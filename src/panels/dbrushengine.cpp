@@ -7,6 +7,8 @@
 #include "mshaderproxy.h"
 #include "mwidgetutility.h"
 
+#include <QHeaderView>
+
 DBrushEngine::DBrushEngine(MShaderList *library, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DBrushEngine)
@@ -32,6 +34,10 @@ DBrushEngine::~DBrushEngine()
 void DBrushEngine::search()
 {
     m_proxy->setSearchText(ui->searchLineEdit->text());
+    // What is found can be taken with Return at once: the first row found
+    // is chosen while none is.
+    if (!ui->searchLineEdit->text().isEmpty() && !ui->tableView->currentIndex().isValid() && m_proxy->rowCount() > 0)
+        ui->tableView->setCurrentIndex(m_proxy->index(0, ui->tableView->horizontalHeader()->logicalIndex(0)));
 }
 
 void DBrushEngine::onCurrentIndexChanged()

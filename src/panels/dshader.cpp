@@ -34,11 +34,6 @@ const char kGeometryKey[] = "ShaderEditor/Geometry";
 const char kStateKey[] = "ShaderEditor/State";
 const int kMaximumFontSize = 70;
 const int kMinimumFontSize = 5;
-
-int screenRatio()
-{
-    return qMax(1, int(qApp->devicePixelRatio()));
-}
 } // namespace
 
 DShader::DShader(MSnippetList *snippets, QWidget *parent)
@@ -272,8 +267,12 @@ void DShader::save()
 void DShader::showEvent(QShowEvent *event)
 {
     // Its own size, or the one kept from another screen, may be larger than
-    // this one: the compile output at its bottom must stay in view.
+    // this one: the compile output at its bottom must stay in view, and
+    // the code keep the most of the room.
     MWidgetUtility::fitToScreen(this);
+    const int most = height() / 3;
+    if (ui->dockWidget->height() > most)
+        resizeDocks({ui->dockWidget}, {most}, Qt::Vertical);
     QMainWindow::showEvent(event);
 }
 
@@ -512,12 +511,10 @@ void DShader::on_actionReplace_all_triggered()
 void DShader::stepFontSize(int step)
 {
     QFont font = ui->sourceEdit->font();
-    // The size steps by itself: scaling it by the screen here again would make
-    // it grow on every step of a scaled screen.
     const int size = qBound(kMinimumFontSize, font.pointSize() + step, kMaximumFontSize);
     font.setPointSize(size);
     ui->sourceEdit->setFont(font);
-    MSettings::instance()->set_editorFontSize(qMax(1, font.pointSize() / screenRatio()));
+    MSettings::instance()->set_editorFontSize(size);
 }
 
 void DShader::on_actionIncrease_font_size_triggered()

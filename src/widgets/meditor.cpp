@@ -33,9 +33,9 @@ MEditor::MEditor(QWidget *parent)
 QFont MEditor::settingsFont()
 {
     const MSettings *settings = MSettings::instance();
-    const int ratio = qMax(1, int(qApp->devicePixelRatio()));
     QFont font(settings->editorFontName());
-    font.setPointSize(ratio * settings->editorFontSize());
+    // Points are the screen's own units: a scaled screen scales them already.
+    font.setPointSize(settings->editorFontSize());
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;

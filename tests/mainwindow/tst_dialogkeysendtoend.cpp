@@ -34,9 +34,13 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -44,8 +48,10 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -55,6 +61,9 @@
 namespace {
 constexpr int W = 300;
 constexpr int H = 200;
+// Set in the run on a small screen, to the height of a line of code on the
+// large one.
+constexpr char kSmallScreen[] = "KALMI_TEST_SMALL_SCREEN";
 
 // The settings file's text, as the next start reads it.
 QString settingsText()
@@ -88,12 +97,13 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
         QTest::keyClick(focus, Qt::Key(key), modifiers);
 }
 
-// The push buttons a painter can reach: shown and enabled.
-QSet<QPushButton *> reachableButtons(QWidget *dialog)
+// The push and tool buttons a painter can reach: shown and enabled.
+QSet<QAbstractButton *> reachableButtons(QWidget *dialog)
 {
-    QSet<QPushButton *> buttons;
-    for (QPushButton *button : dialog->findChildren<QPushButton *>())
-        if (button->isVisibleTo(dialog) && button->isEnabled())
+    QSet<QAbstractButton *> buttons;
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        if ((qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button)) && button->isVisibleTo(dialog)
+            && button->isEnabled())
             buttons.insert(button);
     return buttons;
 }
@@ -102,17 +112,17 @@ QSet<QPushButton *> reachableButtons(QWidget *dialog)
 // where it is.
 QStringList buttonsTabMisses(QWidget *dialog)
 {
-    QSet<QPushButton *> missed = reachableButtons(dialog);
+    QSet<QAbstractButton *> missed = reachableButtons(dialog);
     QWidget *start = keyboard();
-    missed.remove(qobject_cast<QPushButton *>(start));
+    missed.remove(qobject_cast<QAbstractButton *>(start));
     for (int i = 0; i < 300 && !missed.isEmpty(); ++i) {
         press(Qt::Key_Tab);
-        missed.remove(qobject_cast<QPushButton *>(keyboard()));
+        missed.remove(qobject_cast<QAbstractButton *>(keyboard()));
         if (keyboard() == start)
             break;
     }
     QStringList names;
-    for (QPushButton *button : missed)
+    for (QAbstractButton *button : missed)
         names << button->objectName() + QLatin1Char(' ') + button->text();
     return names;
 }
@@ -125,6 +135,8 @@ class TestDialogKeysEndToEnd : public QObject
 private:
     std::unique_ptr<MMainWindow> window;
     MTestFolder m_folder;
+    // The height of a line of code in the editors on the large screen.
+    int m_sourceLine = 0;
 
     MCanvas *canvas() const { return window->view()->canvas(); }
     QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -140,6 +152,8 @@ private:
         std::function<bool()> applied;
         // The file the file dialog it asks for is answered with, if any.
         QString file;
+        // Shown beside the window rather than in front of it.
+        bool modeless = false;
     };
 
     Row row(const QString &name)
@@ -175,6 +189,9 @@ private:
             return {"actionExportAsImage", "DExport", child("widthSpinBox"), QStringLiteral("150"),
                     [this]() { return QImage(m_folder.filePath(QStringLiteral("exported.png"))).width() == 150; },
                     m_folder.filePath(QStringLiteral("exported.png"))};
+        if (name == QLatin1String("Time line"))
+            return {"actionTimeLine", "DTimeLine", child("prefixEdit"), QStringLiteral("frame-"),
+                    []() { return fileHolds(QStringLiteral("timeLinePrefix=frame-")); }, QString(), true};
         return {};
     }
 
@@ -242,7 +259,8 @@ private slots:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<int>("key");
-        for (const char *dialog : {"Settings", "Paper", "New document", "Export", "Layer properties", "Effect settings"}) {
+        for (const char *dialog : {"Settings", "Paper", "New document", "Export", "Layer properties", "Time line",
+                                   "Effect settings"}) {
             QTest::addRow("%s, Escape", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Escape);
             QTest::addRow("%s, Return", dialog) << QString::fromLatin1(dialog) << int(Qt::Key_Return);
         }
@@ -265,7 +283,7 @@ private slots:
         QString typedInto;
         bool open = true;
         bool played = false;
-        MTestModalDriver::onNextDialog(keys.dialog, [&](QDialog *shown) {
+        const auto play = [&](QDialog *shown) {
             missed = buttonsTabMisses(shown);
             QWidget *field = keys.field(shown);
             if (!field)
@@ -278,8 +296,33 @@ private slots:
             QApplication::processEvents();
             open = shown->isVisible();
             // Left open, the driver cancels it: the row fails below.
-        }, &played);
-        action(keys.command)->trigger();
+        };
+        if (keys.modeless) {
+            action(keys.command)->trigger();
+            QDialog *shown = nullptr;
+            for (QDialog *dialog : window->findChildren<QDialog *>())
+                if (dialog->isVisible() && dialog->inherits(keys.dialog))
+                    shown = dialog;
+            QVERIFY(shown);
+            // Without a window manager, the display gives the focus back to
+            // no one when a window is closed, and Qt may still count the
+            // reopened one as focused: it is made active by hand.
+            QVERIFY(QTest::qWaitFor([shown]() {
+                if (QApplication::activeWindow() != shown) {
+                    shown->activateWindow();
+                    if (QGuiApplication::focusWindow() == shown->windowHandle())
+                        QApplication::setActiveWindow(shown);
+                }
+                return QApplication::activeWindow() == shown;
+            }, 5000));
+            play(shown);
+            played = true;
+            if (shown->isVisible())
+                shown->reject();
+        } else {
+            MTestModalDriver::onNextDialog(keys.dialog, play, &played);
+            action(keys.command)->trigger();
+        }
         QVERIFY(played);
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
         QVERIFY2(!typedInto.isEmpty(), "no field to type into");
@@ -358,46 +401,108 @@ private slots:
         QVERIFY(!settingsText().contains(QStringLiteral("actionZoomTool=Esc")));
     }
 
-    // The effect code editor opens within the screen's free room and Escape
+    // The code editors, of an effect and of a brush engine, viewed read
+    // only or new: each opens within the free room of its screen and Escape
     // closes it; with unsaved edits it asks first, and Cancel keeps it open.
+    void codeEditorFitsAndClosesWithEscape_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("effect, read only") << "actionEditShader" << false << "grayscale - read only";
+        QTest::newRow("new effect") << "actionNewShader" << true << "new effect";
+        QTest::newRow("brush engine, read only") << "actionEdit_brush_engine" << false << "grain - read only";
+        QTest::newRow("new brush engine") << "actionNew_brush_engine" << true << "new brush engine";
+    }
     void codeEditorFitsAndClosesWithEscape()
     {
+        QFETCH(QString, command);
+        QFETCH(bool, editable);
+        QFETCH(QString, title);
         // An effect in use is not edited: the layer's is taken off.
         canvas()->layers()->current()->set_shaderId(QString(), nullptr);
+        QVERIFY(MTestEffectList::click(window->shaderWidget()->tableView(), QStringLiteral("grayscale")).isValid());
         MTestDialogScript script;
-        script.answer(0); // a built-in effect: view it read only
-        action("actionEditShader")->trigger();
+        // The engine chosen, or the new one named, by keys; a built-in one
+        // is viewed read only.
+        if (editable) {
+            MTestModalDriver::onNextDialog("DShaderName", [](QDialog *) { press(Qt::Key_Return); });
+        } else {
+            script.answer(0);
+            if (command.contains(QLatin1String("engine")))
+                MTestModalDriver::onNextDialog("DBrushEngine", [](QDialog *chooser) {
+                    MTestModalDriver::typeOver(chooser->findChild<QLineEdit *>(QStringLiteral("searchLineEdit")),
+                                               QStringLiteral("grain"));
+                    press(Qt::Key_Return);
+                });
+        }
+        action(command.toLatin1().constData())->trigger();
         DShader *editor = window->shaderEditor();
         QVERIFY(editor);
         QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->windowTitle(), title);
+        QCOMPARE(editor->mode(), int(editable ? DShader::Editable : DShader::ReadOnly));
         const QRect room = editor->screen()->availableGeometry();
+        // On the small screen, smaller than the editor's own size.
+        if (qEnvironmentVariableIsSet(kSmallScreen))
+            QVERIFY2(room.height() < 800, qPrintable(QStringLiteral("%1 high").arg(room.height())));
         QTRY_VERIFY2(room.contains(editor->frameGeometry()),
-                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(editor->frameGeometry().x()).arg(editor->frameGeometry().y())
-                                    .arg(editor->frameGeometry().width()).arg(editor->frameGeometry().height())));
-        MTestScreenshot::keep(editor->grab(), QStringLiteral("dialogkeys-code-editor.png"));
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(editor->frameGeometry().x())
+                                    .arg(editor->frameGeometry().y()).arg(editor->frameGeometry().width())
+                                    .arg(editor->frameGeometry().height()).arg(room.width()).arg(room.height())));
         auto *source = editor->findChild<MEditor *>(QStringLiteral("sourceEdit"));
+        // The source as high in the screen's units as on the large screen:
+        // a scaled screen scales the font already.
+        const int line = QFontMetrics(source->font()).height();
+        if (qEnvironmentVariableIsSet(kSmallScreen))
+            QCOMPARE(line, qEnvironmentVariableIntValue(kSmallScreen));
+        else
+            m_sourceLine = line;
+        // Made smaller, the editor keeps the most of its room for the code.
+        auto *output = editor->findChild<QWidget *>(QStringLiteral("consoleEdit"));
+        QTRY_VERIFY2(source->height() > output->height(),
+                     qPrintable(QStringLiteral("code %1, output %2 high").arg(source->height()).arg(output->height())));
+        MTestScreenshot::keep(editor->grab(), QStringLiteral("dialogkeys-code-editor-%1x%2-%3.png")
+                                                  .arg(room.width()).arg(room.height()).arg(command));
         editor->activateWindow();
         source->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Escape);
-        QTRY_VERIFY(!editor->isVisible());
-
-        // A new effect, named with Return, edited and left with Escape.
-        MTestModalDriver::onNextDialog("DShaderName", [](QDialog *) { press(Qt::Key_Return); });
-        action("actionNewShader")->trigger();
-        QTRY_VERIFY(editor->isVisible());
-        QCOMPARE(editor->mode(), int(DShader::Editable));
-        editor->activateWindow();
-        source->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(source, QStringLiteral("// edited"));
         const int asked = script.requests().size();
-        script.answer(2); // Cancel
+        if (editable) {
+            QTest::keyClicks(source, QStringLiteral("// edited"));
+            script.answer(2); // Cancel
+            press(Qt::Key_Escape);
+            QCOMPARE(script.requests().size(), asked + 1);
+            QVERIFY(editor->isVisible());
+            script.answer(1); // Don't save
+        }
         press(Qt::Key_Escape);
-        QCOMPARE(script.requests().size(), asked + 1);
-        QVERIFY(editor->isVisible());
-        script.answer(1); // Don't save
-        press(Qt::Key_Escape);
-        QCOMPARE(script.requests().size(), asked + 2);
+        QCOMPARE(script.requests().size(), asked + (editable ? 2 : 0));
         QTRY_VERIFY(!editor->isVisible());
+    }
+
+    // The same editors on a screen smaller than their own size and than
+    // the size kept from the large screen above: a run of this program
+    // with the screen scaled to 960 x 540.
+    void codeEditorFitsASmallScreen()
+    {
+        if (qEnvironmentVariableIsSet(kSmallScreen))
+            QSKIP("the small screen's own run");
+        MSettings::instance()->sync();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QVERIFY(m_sourceLine > 0);
+        environment.insert(QString::fromLatin1(kSmallScreen), QString::number(m_sourceLine));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                    {QStringLiteral("codeEditorFitsAndClosesWithEscape")});
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (!passed)
+            std::fputs(output.constData(), stderr);
+        QVERIFY2(passed, "the run on the small screen failed: its output is above");
     }
 };
 
