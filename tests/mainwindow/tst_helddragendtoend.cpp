@@ -110,19 +110,33 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
+    // One window serves the cases while it stays up, each on a new document
+    // of its own; a case that failed leaves it to be made again.
     void init()
     {
         m_folder.reset(new MTestFolder());
-        m_painting.reset(new MTestPaintingWindow());
-        QVERIFY(m_painting->open(QSize(W, H), QSize(1000, 700)));
+        if (m_painting && window() && window()->isVisible()) {
+            canvas()->undoStack()->setClean();
+            QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
+        } else {
+            m_painting.reset(new MTestPaintingWindow());
+            QVERIFY(m_painting->open(QSize(W, H), QSize(1000, 700)));
+        }
         m_painting->paintWith(6.0, 1.0, ink);
+        QVERIFY(MTestMainWindow::focusView(view()));
     }
 
     void cleanup()
     {
-        m_painting.reset();
+        // After a gradient drag cut by a tool's key, the first brush stroke
+        // on a new document records no step: each of those cases keeps a
+        // window of its own.
+        if (QTest::currentTestFailed() || QLatin1String(QTest::currentTestFunction()) == "toolKeyDuringAHeldDrag")
+            m_painting.reset();
         m_folder.reset();
     }
+
+    void cleanupTestCase() { m_painting.reset(); }
 
     // The key pressed while the drag is held: its item is a step of the
     // history after the stroke, on Top, before the command acts (the undo

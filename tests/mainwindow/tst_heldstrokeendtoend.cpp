@@ -69,6 +69,9 @@ class TestHeldStrokeEndToEnd : public QObject
 private:
     std::unique_ptr<MTestPaintingWindow> m_painting;
     std::unique_ptr<MTestFolder> m_folder;
+    // The document of two layers the starts open, made by the first of them.
+    std::unique_ptr<MTestFolder> m_startFolder;
+    QString m_startFile;
 
     MMainWindow *window() const { return m_painting->window(); }
     MWidget *view() const { return m_painting->view(); }
@@ -106,16 +109,35 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
+    // One window serves the cases while it stays up, each on a new document
+    // of its own; a case that failed, quit or made a window of its own leaves
+    // it to be made again.
     void init()
     {
         m_folder.reset(new MTestFolder());
-        openWindow();
+        if (!m_startFile.isEmpty() && QLatin1String(QTest::currentTestFunction()) == "hideOrLockRightAfterAStart")
+            return;
+        if (m_painting && window() && window()->isVisible()) {
+            canvas()->undoStack()->setClean();
+            QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
+            m_painting->paintWith(6.0, 1.0, ink);
+            QVERIFY(MTestMainWindow::focusView(view()));
+        } else {
+            openWindow();
+        }
     }
 
     void cleanup()
     {
-        m_painting.reset();
+        if (QTest::currentTestFailed())
+            m_painting.reset();
         m_folder.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        m_painting.reset();
+        m_startFolder.reset();
     }
 
     // Each command pressed while B is held: B is a step of the history after
@@ -244,9 +266,14 @@ private slots:
         MTestXInput input;
         if (!input.usable())
             QSKIP("No XTest extension on this display.");
-        QVERIFY(canvas()->layerEdits()->appendLayer());
-        const QString path = m_folder->filePath(QStringLiteral("two layers.kxd"));
-        QVERIFY(MTestSavedDocument::saveAs(window(), path));
+        if (m_startFile.isEmpty()) {
+            QVERIFY(canvas()->layerEdits()->appendLayer());
+            m_startFolder.reset(new MTestFolder());
+            const QString made = m_startFolder->filePath(QStringLiteral("two layers.kxd"));
+            QVERIFY(MTestSavedDocument::saveAs(window(), made));
+            m_startFile = made;
+        }
+        const QString path = m_startFile;
         m_painting.reset(new MTestPaintingWindow());
         QVERIFY(m_painting->prepare(QSize(W, H)));
         MSettings::instance()->set_startupFile(path);
