@@ -29,12 +29,15 @@ using namespace MTestCanvas;
 
 namespace {
 
-// The fixture: a painted rectangle of 5 x 4 cells, three full layers and one
-// more tile outside the rectangle; more tiles than a document that loads at once.
-const QRectF painted(0, 0, 2500, 2000);
-const QPointF outside(3200, 100);
-const QRect everywhere(0, 0, 3500, 2000);
+// The fixture: a painted rectangle of 4 x 2 cells, three full layers and one
+// more tile outside the rectangle; the fewest tiles that do not load at once.
+constexpr int columns = 4;
+constexpr int rows = 2;
+const QRectF painted(0, 0, columns * 500, rows * 500);
+const QPointF outside(2700, 100);
+const QRect everywhere(0, 0, 3100, rows * 500);
 constexpr int layerCount = 3;
+static_assert(layerCount * columns * rows + 1 >= MDocumentLoader::ProgressiveTiles, "the fixture loads at once");
 
 // A tile of noise at a canvas point, every byte value possible.
 void addNoiseTile(MTextureLayer *layer, const QPointF &at, quint32 seed)
@@ -92,9 +95,10 @@ private:
             canvas->layerEdits()->appendLayer();
         canvas->paper()->setPaintedRect(painted);
         for (int row = 0; row < layerCount; ++row) {
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 5; ++x)
-                    addNoiseTile(canvas->layers()->at(row), QPointF(x * 500 + 250, y * 500 + 250), seed + quint32(row * 100 + y * 5 + x));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < columns; ++x)
+                    addNoiseTile(canvas->layers()->at(row), QPointF(x * 500 + 250, y * 500 + 250),
+                                 seed + quint32(row * 100 + y * columns + x));
         }
         addNoiseTile(canvas->layers()->at(1), outside, seed + 99);
         canvas->undoStack()->clear();
@@ -180,7 +184,7 @@ private slots:
         // At least the whole first place.
         const int first = validTiles();
         QVERIFY(first >= layerCount);
-        QVERIFY(first < layerCount * 20 + 1);
+        QVERIFY(first < layerCount * columns * rows + 1);
         // No tile that is in is needed later than one still to come.
         std::tuple<bool, double, int, int, int> latestIn(false, -1.0, INT_MIN, INT_MIN, -1),
             earliestOut(true, 1e300, INT_MAX, INT_MAX, INT_MAX);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,26 @@ struct HandOverOnBox
         return true;
     }
 };
+
+// Waits for the condition in an event loop that turns as the program's own
+// does: QTest::qWaitFor sleeps between its turns, and the socket takes one
+// connection a turn, so a burst would be paced by the test, not the window.
+bool serveUntil(const std::function<bool()> &done, int timeout)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&]() {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return done();
+}
 
 // A stroke across the middle of the view.
 bool stroke(MWidget *view)
@@ -589,7 +611,7 @@ private slots:
             Flood flood;
             if (!flood.start(socketPath, 2000))
                 return;
-            (void)QTest::qWaitFor([&]() { return (made = flood.made()) >= 0; }, kBound);
+            (void)serveUntil([&]() { return made >= 0 || (made = flood.made()) >= 0; }, kBound);
             MTestProgram start({valid});
             started = start.endsWith(0, kBound) ? 1 : 0;
             opened = QTest::qWaitFor([&]() { return canvas->fileName() == valid && !canvas->storage()->isLoading(); }, kBound);
@@ -608,18 +630,20 @@ private slots:
         QVERIFY(listening);
     }
 
-    // Six thousand messages of starts for files that are not there, from a
-    // new document, and no painter to answer: one refusal shows, the rest
-    // wait behind it. Then a start hands a valid document over, the refusals
-    // are answered with Return, and the newest file waiting, the valid one,
-    // opens.
+    // Ten times as many messages of starts for files that are not there as
+    // the socket keeps connections, from a new document, and no painter to
+    // answer: one refusal shows, the rest wait behind it. Then a start hands
+    // a valid document over, the refusals are answered with Return, and the
+    // newest file waiting, the valid one, opens. Boxes opened inside each
+    // other, or files queued instead of replaced, show in a burst of any
+    // size past a few; passing the socket's bound takes more.
     void refusalsWaitTheirTurn()
     {
         MTestFolder folder;
         const QString valid = folder.filePath(QStringLiteral("valid.kxd"));
         QVERIFY(QFile::copy(QStringLiteral(KALMI_TEST_DATA_DIR "/fuzz/document/seed-layers.kxd"), valid));
         const QByteArray missing = QFile::encodeName(folder.filePath(QStringLiteral("missing-####.kxd")));
-        const int count = 6000;
+        constexpr int count = 10 * MSingleInstance::MaxConnections;
         MTestLogWatch log;
         int most = 0, answered = 0, handed = 0, ticks = 0;
         bool sent = false, started = false, opened = false, alive = false;
@@ -658,7 +682,7 @@ private slots:
                 QTest::keyClick(boxes.last(), Qt::Key_Return);
             });
             painter.start();
-            opened = QTest::qWaitFor([&]() {
+            opened = serveUntil([&]() {
                 return start && !start->isRunning() && shownBoxes().isEmpty() && canvas->fileName() == valid
                        && !canvas->storage()->isLoading();
             }, 2 * kBound);
@@ -722,11 +746,11 @@ private slots:
             Flood flood;
             if (!flood.start(socketPath(), idle))
                 return;
-            (void)QTest::qWaitFor([&]() { return (made = flood.made()) >= 0; }, kBound);
+            (void)serveUntil([&]() { return made >= 0 || (made = flood.made()) >= 0; }, kBound);
             for (const QByteArray &text : garbage) {
                 Messages messages;
                 sent = sent && messages.start(socketPath(), text, messagesEach)
-                       && QTest::qWaitFor([&]() { return messages.ended(); }, kBound) && messages.allSent();
+                       && serveUntil([&]() { return messages.ended(); }, kBound) && messages.allSent();
             }
             before = steps(window);
             landed = stroke(window->view()) && QTest::qWaitFor([&]() { return steps(window) == before + 1; }, kBound);
@@ -777,7 +801,7 @@ private slots:
                 landed += stroke(window->view()) && QTest::qWaitFor([&]() { return steps(window) == before + 1; }, 20000);
                 boxes = qMax(boxes, shownBoxes().size());
             }
-            sent = QTest::qWaitFor([&]() { return messages.ended(); }, kBound) && messages.allSent();
+            sent = serveUntil([&]() { return messages.ended(); }, kBound) && messages.allSent();
             // Under load the socket may drop some of the burst, as it bounds
             // its connections: the rest is in once no more come.
             int before = -1;
@@ -803,14 +827,16 @@ private slots:
         QVERIFY2(longest <= MLogger::maxLineLength + 100, qPrintable(QString::number(longest)));
     }
 
-    // Four thousand messages naming missing files of 4,000 bytes, within the
-    // path limit, each logged whole; once all came, a painter answers the
-    // refusals with Return: many times the log's bound in one run. The
-    // earlier runs' logs all stay as they were, and the run's log keeps its
-    // start line.
+    // Eight hundred messages naming missing files of 4,000 bytes, within the
+    // path limit, each logged whole as handed over and as not opened; once
+    // all came, a painter answers the refusals with Return. About 6.5 MB: the
+    // log passes its bound twice, with room for messages a loaded socket
+    // drops, so that the second shortening must add to the first's note.
+    // The earlier runs' logs all stay as they were, and the run's log keeps
+    // its start line.
     void longRunKeepsTheEarlierLogs()
     {
-        const int count = 4000;
+        constexpr int count = 800;
         QList<QByteArray> earlier;
         for (int age = 0; age <= MLogger::keptSessions; ++age) {
             QFile kept(age == 0 ? MLogger::logFilePath() : MLogger::keptLogFilePath(age));
@@ -835,7 +861,7 @@ private slots:
                     QTest::keyClick(boxes.last(), Qt::Key_Return);
             });
             painter.start();
-            sent = QTest::qWaitFor([&]() { return messages.ended(); }, 2 * kBound) && messages.allSent();
+            sent = serveUntil([&]() { return messages.ended(); }, 2 * kBound) && messages.allSent();
             // Under load the socket may drop some of the burst: the rest is
             // in once the log stays still.
             settled = QTest::qWaitFor([&]() {
@@ -858,11 +884,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(MLogger::keptLogFilePath(MLogger::keptSessions + 1)));
         const QStringList current = MTestLogWatch::fileMessages();
         QCOMPARE(current.value(0), QStringLiteral("Starting vantor log session."));
-        // The run logged many times the bound: the log says how much it left out.
+        // The log says how much it left out in all: one shortening keeps the
+        // first eighth and the latest half, so more than half the bound left
+        // out is the sum of two or more.
         static const QRegularExpression leftOut(QStringLiteral("^(\\d+) bytes of this session's log are left out here"));
         const QStringList notes = current.filter(leftOut);
         QCOMPARE(notes.size(), 1);
-        QVERIFY2(leftOut.match(notes.first()).captured(1).toLongLong() >= 2 * MLogger::maxLogBytes, qPrintable(notes.first()));
+        QVERIFY2(leftOut.match(notes.first()).captured(1).toLongLong() > MLogger::maxLogBytes / 2, qPrintable(notes.first()));
         QVERIFY2(largest <= MLogger::maxLogBytes + MLogger::maxLineLength * 3, qPrintable(QString::number(largest)));
     }
 

@@ -6,7 +6,6 @@
 // cancelled import leaves the tool in hand as it was.
 
 #include "mcanvas.h"
-#include "mhandedfiles.h"
 #include "mlayerstack.h"
 #include "mlinetool.h"
 #include "mmainwindow.h"
@@ -19,22 +18,19 @@
 #include "mtestpaintingwindow.h"
 #include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
+#include "mtestunexpecteddialogs.h"
 #include "mtexturelayer.h"
 #include "mtool.h"
 #include "mtools.h"
-#include "mtransform.h"
 #include "mundostack.h"
 #include "mwidget.h"
-#include "mwidgetutility.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QDialog>
 #include <QMetaEnum>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,17 +68,6 @@ private:
     MUndoStack *history() const { return canvas()->undoStack(); }
     QImage bottom() const { return MTestMainWindow::layerPixels(canvas(), 0); }
     QImage top() const { return MTestMainWindow::layerPixels(canvas(), 1); }
-
-    void mouse(QEvent::Type type, const QPointF &doc, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        MTestMainWindow::mouse(view(), type, view()->transform()->map(doc), button, buttons);
-    }
-
-    void dragOn(const QPointF &from, const QPointF &to)
-    {
-        for (int i = 1; i <= 20; ++i)
-            mouse(QEvent::MouseMove, from + (to - from) * (i / 20.0), Qt::NoButton, Qt::LeftButton);
-    }
 
     bool chooseTool(const QString &tool)
     {
@@ -125,19 +110,33 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
+    // One window serves the cases while it stays up, each on a new document
+    // of its own; a case that failed leaves it to be made again.
     void init()
     {
         m_folder.reset(new MTestFolder());
-        m_painting.reset(new MTestPaintingWindow());
-        QVERIFY(m_painting->open(QSize(W, H), QSize(1000, 700)));
+        if (m_painting && window() && window()->isVisible()) {
+            canvas()->undoStack()->setClean();
+            QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
+        } else {
+            m_painting.reset(new MTestPaintingWindow());
+            QVERIFY(m_painting->open(QSize(W, H), QSize(1000, 700)));
+        }
         m_painting->paintWith(6.0, 1.0, ink);
+        QVERIFY(MTestMainWindow::focusView(view()));
     }
 
     void cleanup()
     {
-        m_painting.reset();
+        // After a gradient drag cut by a tool's key, the first brush stroke
+        // on a new document records no step: each of those cases keeps a
+        // window of its own.
+        if (QTest::currentTestFailed() || QLatin1String(QTest::currentTestFunction()) == "toolKeyDuringAHeldDrag")
+            m_painting.reset();
         m_folder.reset();
     }
+
+    void cleanupTestCase() { m_painting.reset(); }
 
     // The key pressed while the drag is held: its item is a step of the
     // history after the stroke, on Top, before the command acts (the undo
@@ -164,58 +163,39 @@ private slots:
         QVERIFY(MTestMainWindow::paintedPixels(onlyStroke) > 0);
         QVERIFY(chooseTool(tool));
 
-        mouse(QEvent::MouseButtonPress, dFrom, Qt::LeftButton, Qt::LeftButton);
-        dragOn(dFrom, dMiddle);
+        m_painting->mouse(QEvent::MouseButtonPress, dFrom, Qt::LeftButton, Qt::LeftButton);
+        m_painting->dragOn(dFrom, dMiddle);
         QVERIFY(MTestMainWindow::focusView(view()));
 
         // A dialog the command should not have opened is turned down, not
         // waited on.
-        QStringList unexpected;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&unexpected] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                unexpected << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->reject();
-            }
-        });
+        MTestUnexpectedDialogs unexpected;
         MTestDialogScript script;
         const bool asks = command == QLatin1String("Ctrl+Q") || command == QLatin1String("handed file");
         if (asks)
             script.answer(2); // Cancel
         bool settingsShown = false;
         if (command == QLatin1String("handed file")) {
-            QImage image(20, 20, QImage::Format_ARGB32);
-            image.fill(Qt::green);
-            const QString handedPath = m_folder->filePath(QStringLiteral("handed.png"));
-            QVERIFY(image.save(handedPath));
-            auto *handed = new MHandedFiles(window());
-            emit window()->shown();
-            watch.start(20);
-            handed->open(handedPath);
+            unexpected.start();
+            QVERIFY(m_painting->handOverPicture(m_folder->filePath(QStringLiteral("handed.png"))));
         } else {
             if (command == QLatin1String("Ctrl+Alt+S"))
                 MTestModalDriver::onNextDialog("DSettings", [](QDialog *dialog) { dialog->reject(); }, &settingsShown);
             else
-                watch.start(20);
+                unexpected.start();
             const QKeySequence sequence(command);
             QTest::keyClick(view(), Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
                             Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
         }
-        watch.stop();
+        unexpected.stop();
         QCOMPARE(settingsShown, command == QLatin1String("Ctrl+Alt+S"));
-        const bool asked = std::any_of(script.requests().cbegin(), script.requests().cend(),
-                                       [](const MWidgetUtility::DialogRequest &request) {
-                                           return request.kind == MWidgetUtility::ChoiceDialog
-                                                  && request.informativeText
-                                                         == QLatin1String("Do you want to save modifications?");
-                                       });
-        QCOMPARE(asked, asks);
+        QCOMPARE(script.askedToSave(), asks);
         QCOMPARE(script.pending(), 0);
-        QCOMPARE(unexpected, QStringList());
+        QCOMPARE(unexpected.shown(), QStringList());
         QVERIFY(window()->isVisible());
 
-        dragOn(dMiddle, dTo);
-        mouse(QEvent::MouseButtonRelease, dTo, Qt::LeftButton, Qt::NoButton);
+        m_painting->dragOn(dMiddle, dTo);
+        m_painting->mouse(QEvent::MouseButtonRelease, dTo, Qt::LeftButton, Qt::NoButton);
         MTestScreenshot::keep(window()->grab(), QStringLiteral("%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(!pending(tool));
         QVERIFY(MTestMainWindow::focusView(view()));
@@ -283,15 +263,15 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(chooseTool(tool));
-        mouse(QEvent::MouseButtonPress, dFrom, Qt::LeftButton, Qt::LeftButton);
-        dragOn(dFrom, dMiddle);
+        m_painting->mouse(QEvent::MouseButtonPress, dFrom, Qt::LeftButton, Qt::LeftButton);
+        m_painting->dragOn(dFrom, dMiddle);
         QVERIFY(MTestMainWindow::focusView(view()));
         QTest::keyClick(view(), Qt::Key(QKeySequence(key)[0]));
         const int keyedId =
             QMetaEnum::fromType<MTool::ToolId>().keyToValue((keyed + QStringLiteral("Tool")).toLatin1().constData());
         QCOMPARE(window()->tools()->currentToolId(), keyedId);
-        dragOn(dMiddle, dTo);
-        mouse(QEvent::MouseButtonRelease, dTo, Qt::LeftButton, Qt::NoButton);
+        m_painting->dragOn(dMiddle, dTo);
+        m_painting->mouse(QEvent::MouseButtonRelease, dTo, Qt::LeftButton, Qt::NoButton);
         MTestScreenshot::keep(window()->grab(), QStringLiteral("%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
 
         QVERIFY(!pending(tool));

@@ -5,7 +5,6 @@
 // dialog takes the release away from the view.
 
 #include "mcanvas.h"
-#include "mhandedfiles.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
@@ -17,21 +16,19 @@
 #include "mtestpaintingwindow.h"
 #include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
+#include "mtestunexpecteddialogs.h"
 #include "mtestxinput.h"
 #include "mtransform.h"
 #include "mundostack.h"
 #include "mwidget.h"
-#include "mwidgetutility.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTest>
 
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,23 +69,14 @@ class TestHeldStrokeEndToEnd : public QObject
 private:
     std::unique_ptr<MTestPaintingWindow> m_painting;
     std::unique_ptr<MTestFolder> m_folder;
+    // The document of two layers the starts open, made by the first of them.
+    std::unique_ptr<MTestFolder> m_startFolder;
+    QString m_startFile;
 
     MMainWindow *window() const { return m_painting->window(); }
     MWidget *view() const { return m_painting->view(); }
     MCanvas *canvas() const { return m_painting->canvas(); }
     QImage layer() const { return MTestMainWindow::layerPixels(canvas(), 0); }
-
-    void mouse(QEvent::Type type, const QPointF &doc, Qt::MouseButton button, Qt::MouseButtons buttons)
-    {
-        MTestMainWindow::mouse(view(), type, view()->transform()->map(doc), button, buttons);
-    }
-
-    // Moves with the button held from one document point to another.
-    void dragOn(const QPointF &from, const QPointF &to)
-    {
-        for (int i = 1; i <= 20; ++i)
-            mouse(QEvent::MouseMove, from + (to - from) * (i / 20.0), Qt::NoButton, Qt::LeftButton);
-    }
 
     void openWindow()
     {
@@ -121,16 +109,35 @@ public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
 
 private slots:
+    // One window serves the cases while it stays up, each on a new document
+    // of its own; a case that failed, quit or made a window of its own leaves
+    // it to be made again.
     void init()
     {
         m_folder.reset(new MTestFolder());
-        openWindow();
+        if (!m_startFile.isEmpty() && QLatin1String(QTest::currentTestFunction()) == "hideOrLockRightAfterAStart")
+            return;
+        if (m_painting && window() && window()->isVisible()) {
+            canvas()->undoStack()->setClean();
+            QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
+            m_painting->paintWith(6.0, 1.0, ink);
+            QVERIFY(MTestMainWindow::focusView(view()));
+        } else {
+            openWindow();
+        }
     }
 
     void cleanup()
     {
-        m_painting.reset();
+        if (QTest::currentTestFailed())
+            m_painting.reset();
         m_folder.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        m_painting.reset();
+        m_startFolder.reset();
     }
 
     // Each command pressed while B is held: B is a step of the history after
@@ -180,21 +187,14 @@ private slots:
             QVERIFY(MTestSavedDocument::saveAs(window(), path));
         QCOMPARE(canvas()->undoStack()->count(), 1);
 
-        mouse(QEvent::MouseButtonPress, bFrom, Qt::LeftButton, Qt::LeftButton);
-        dragOn(bFrom, bMiddle);
+        m_painting->mouse(QEvent::MouseButtonPress, bFrom, Qt::LeftButton, Qt::LeftButton);
+        m_painting->dragOn(bFrom, bMiddle);
         QVERIFY(canvas()->strokeInProgress());
 
         // A dialog the command should not have opened is turned down, not
         // waited on.
-        QStringList unexpected;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&unexpected] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                unexpected << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->reject();
-            }
-        });
-        watch.start(20);
+        MTestUnexpectedDialogs unexpected;
+        unexpected.start();
         MTestDialogScript script;
         if (answer >= 0)
             script.answer(answer);
@@ -207,13 +207,7 @@ private slots:
         } keys[] = {{"undo", Qt::Key_Z}, {"quit", Qt::Key_Q}, {"new", Qt::Key_N}, {"open", Qt::Key_O},
                     {"save", Qt::Key_S}, {"hide", Qt::Key_Space}, {"lock", Qt::Key_Return}};
         if (command == QLatin1String("hand-over")) {
-            QImage image(20, 20, QImage::Format_ARGB32);
-            image.fill(Qt::green);
-            const QString handedPath = m_folder->filePath(QStringLiteral("handed.png"));
-            QVERIFY(image.save(handedPath));
-            auto *handed = new MHandedFiles(window());
-            emit window()->shown();
-            handed->open(handedPath);
+            QVERIFY(m_painting->handOverPicture(m_folder->filePath(QStringLiteral("handed.png"))));
         } else {
             for (const auto &k : keys) {
                 if (command == QLatin1String(k.command))
@@ -221,15 +215,9 @@ private slots:
             }
         }
         // The question about unsaved changes was asked, of B too.
-        const bool asked = std::any_of(script.requests().cbegin(), script.requests().cend(),
-                                       [](const MWidgetUtility::DialogRequest &request) {
-                                           return request.kind == MWidgetUtility::ChoiceDialog
-                                                  && request.informativeText
-                                                         == QLatin1String("Do you want to save modifications?");
-                                       });
-        QCOMPARE(asked, answer >= 0);
+        QCOMPARE(script.askedToSave(), answer >= 0);
         QCOMPARE(script.pending(), 0);
-        QCOMPARE(unexpected, QStringList());
+        QCOMPARE(unexpected.shown(), QStringList());
 
         if (command == QLatin1String("quit") && answer == 0) {
             // The window went; the file holds both strokes.
@@ -243,8 +231,8 @@ private slots:
         }
 
         // The pen goes on and lifts: the stroke has ended already.
-        dragOn(bMiddle, bTo);
-        mouse(QEvent::MouseButtonRelease, bTo, Qt::LeftButton, Qt::NoButton);
+        m_painting->dragOn(bMiddle, bTo);
+        m_painting->mouse(QEvent::MouseButtonRelease, bTo, Qt::LeftButton, Qt::NoButton);
         MUndoStack *stack = canvas()->undoStack();
         QCOMPARE(stack->count(), steps);
         QCOMPARE(stack->index(), done ? steps : steps - 1);
@@ -278,9 +266,14 @@ private slots:
         MTestXInput input;
         if (!input.usable())
             QSKIP("No XTest extension on this display.");
-        QVERIFY(canvas()->layerEdits()->appendLayer());
-        const QString path = m_folder->filePath(QStringLiteral("two layers.kxd"));
-        QVERIFY(MTestSavedDocument::saveAs(window(), path));
+        if (m_startFile.isEmpty()) {
+            QVERIFY(canvas()->layerEdits()->appendLayer());
+            m_startFolder.reset(new MTestFolder());
+            const QString made = m_startFolder->filePath(QStringLiteral("two layers.kxd"));
+            QVERIFY(MTestSavedDocument::saveAs(window(), made));
+            m_startFile = made;
+        }
+        const QString path = m_startFile;
         m_painting.reset(new MTestPaintingWindow());
         QVERIFY(m_painting->prepare(QSize(W, H)));
         MSettings::instance()->set_startupFile(path);

@@ -1,6 +1,8 @@
 #include "mtestdialogscript.h"
 #include "mwidgetutility.h"
 
+#include <algorithm>
+
 MTestDialogScript::MTestDialogScript()
 {
     MWidgetUtility::setDialogHandler([this](MWidgetUtility::DialogRequest &request) { return respond(request); });
@@ -33,6 +35,14 @@ MTestDialogScript &MTestDialogScript::answerText(const QString &text)
 {
     m_answers.enqueue({1, QColor(), text});
     return *this;
+}
+
+bool MTestDialogScript::askedToSave() const
+{
+    return std::any_of(m_requests.cbegin(), m_requests.cend(), [](const MWidgetUtility::DialogRequest &request) {
+        return request.kind == MWidgetUtility::ChoiceDialog
+               && request.informativeText == QLatin1String("Do you want to save modifications?");
+    });
 }
 
 MTestDialogScript &MTestDialogScript::observe(const std::function<void(const MWidgetUtility::DialogRequest &)> &observer)

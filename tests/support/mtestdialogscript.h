@@ -27,6 +27,8 @@ public:
 
     const QList<MWidgetUtility::DialogRequest> &requests() const { return m_requests; }
     int pending() const { return m_answers.size(); }
+    // Whether the question about unsaved changes was among the requests.
+    bool askedToSave() const;
 
 private:
     struct Answer

@@ -4,14 +4,18 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mhandedfiles.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mtestbrushlibrary.h"
 #include "mtestmainwindow.h"
 #include "mtool.h"
 #include "mtools.h"
+#include "mtransform.h"
 #include "mundostack.h"
 #include "mwidget.h"
+
+#include <QImage>
 
 MTestPaintingWindow::MTestPaintingWindow() = default;
 
@@ -56,6 +60,31 @@ void MTestPaintingWindow::close()
         canvas()->undoStack()->setClean();
     m_window.reset();
     m_brushes.reset();
+}
+
+void MTestPaintingWindow::mouse(QEvent::Type type, const QPointF &docPoint, Qt::MouseButton button,
+                                Qt::MouseButtons buttons)
+{
+    MTestMainWindow::mouse(view(), type, view()->transform()->map(docPoint), button, buttons);
+}
+
+void MTestPaintingWindow::dragOn(const QPointF &docFrom, const QPointF &docTo)
+{
+    for (int i = 1; i <= 20; ++i)
+        mouse(QEvent::MouseMove, docFrom + (docTo - docFrom) * (i / 20.0), Qt::NoButton, Qt::LeftButton);
+}
+
+bool MTestPaintingWindow::handOverPicture(const QString &path)
+{
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    if (!image.save(path))
+        return false;
+    // Owned by the window, as the program's own hand-over is.
+    auto *handed = new MHandedFiles(m_window.get());
+    emit m_window->shown();
+    handed->open(path);
+    return true;
 }
 
 MBrushList *MTestPaintingWindow::brushes() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
+#include <QPointF>
 #include <QSize>
 #include <QStringList>
 
@@ -35,6 +37,14 @@ public:
     // and hardness at full opacity and flow, painting in the colour.
     void paintWith(double radius, double hardness, const QColor &color);
     void close();
+
+    // Mouse input on the view at a document point.
+    void mouse(QEvent::Type type, const QPointF &docPoint, Qt::MouseButton button, Qt::MouseButtons buttons);
+    // Moves with the left button held from one document point to another.
+    void dragOn(const QPointF &docFrom, const QPointF &docTo);
+    // A small green picture written at the path and handed over as a second
+    // start hands a file to the running window, which is told it is shown.
+    bool handOverPicture(const QString &path);
 
     MMainWindow *window() const { return m_window.get(); }
     // The prepared brush library, which the window is handed.
