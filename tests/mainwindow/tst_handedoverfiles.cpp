@@ -779,13 +779,13 @@ private slots:
     }
 
     // Six hundred messages each naming a path of 65,000 bytes, longer than
-    // any file's: each is refused at once and logged cut short, the log stays
-    // within its bound, and strokes drawn meanwhile land.
+    // any file's: each is refused at once and logged cut short to the name's
+    // beginning (about 40 MB sent, a few hundred kB logged), and strokes drawn
+    // meanwhile land. The log's own bound is longRunKeepsTheEarlierLogs's.
     void overlongPathsAreRefusedAtOnce()
     {
-        // The fewest whose refusals, even cut short, pass the log's bound.
+        // Many times the connections the socket takes at once.
         constexpr int count = 600;
-        static_assert(count * qint64(MLogger::maxLineLength) > MLogger::maxLogBytes, "the burst stays under the bound");
         const QByteArray path = "/" + QByteArray(65000 - 5, 'p') + "####";
         MTestLogWatch log;
         int strokes = 0, landed = 0, boxes = 0, refusals = 0, opened = -1;
