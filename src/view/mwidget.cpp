@@ -4,6 +4,7 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mdocumentcomposer.h"
+#include "mfreedmemory.h"
 #include "mdocumentevents.h"
 #include "meffectdrop.h"
 #include "mframepacer.h"
@@ -42,6 +43,7 @@
 #include <QPropertyAnimation>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -176,6 +178,15 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     connect(m_canvas, QOverload<bool, const QRectF &>::of(&MCanvas::refresh), this, &MWidget::refresh);
     connect(m_canvas, &MCanvas::paintedRectChanged, this, &MWidget::onPaintedRectChanged);
     connect(m_canvas, &MCanvas::brushPrepared, this, &MWidget::rehearseStroke);
+    // A closed document's textures that this view's context still holds go
+    // only with its next frame: the heap can give them back after it.
+    connect(m_canvas, &MCanvas::layerListReset, this, [this] {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(this, &QOpenGLWidget::frameSwapped, this, [once] {
+            QObject::disconnect(*once);
+            MFreedMemory::giveBackWhenQuiet();
+        });
+    });
     // Every change of the document comes through this door first.
     connect(m_canvas->parts().events, &MDocumentEvents::heldGestureMustEnd, this,
             [this] { m_mouse->finishHeld(); });
