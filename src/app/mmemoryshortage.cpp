@@ -24,6 +24,11 @@ void MMemoryShortage::failAt(Site site, int n)
 void MMemoryShortage::note()
 {
     s_count.fetch_add(1, std::memory_order_relaxed);
+    giveUpReserve();
+}
+
+void MMemoryShortage::giveUpReserve()
+{
     if (void *reserve = s_reserve.exchange(nullptr))
         ::munmap(reserve, reserveBytes);
 }
@@ -58,7 +63,13 @@ qint64 MMemoryShortage::spareRoom()
 bool MMemoryShortage::hasRoomFor(qint64 bytes)
 {
     const qint64 spare = spareRoom();
-    return spare < 0 || spare >= qMax(qint64(0), bytes);
+    if (spare < 0 || spare >= qMax(qint64(0), bytes))
+        return true;
+    // Refused for want of room, the step leaves the program as short as it
+    // found it: the box, and the frames after it, whose programs the driver
+    // may compile then, take the reserve's room.
+    giveUpReserve();
+    return false;
 }
 
 void MMemoryShortage::keepReserve()

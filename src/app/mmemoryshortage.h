@@ -14,8 +14,9 @@
 // for them tells it.
 //
 // A block of address space is kept in reserve from the start and given up at
-// the first shortage noted, so that the box and the unwinding find room; the
-// door that told the painter takes it again (keepReserve).
+// the first shortage noted or step refused for want of room, so that the box,
+// the unwinding and the frames after it find room; it is taken again once
+// there is room for it (spareRoom).
 //
 // A test may make the n-th allocation at a site fail; the check is one
 // counter test where nothing was asked.
@@ -67,7 +68,8 @@ public:
     // What a step may take: the room less the margin the graphics driver
     // and a message need beside it, at least 0; -1 when unknown.
     static qint64 spareRoom();
-    // Whether a step that needs `bytes` fits in the spare room.
+    // Whether a step that needs `bytes` fits in the spare room; the reserve
+    // is given up when it does not.
     static bool hasRoomFor(qint64 bytes);
     // What is kept beside a step's own need.
     static constexpr qint64 margin = qint64(96) << 20;
@@ -77,6 +79,7 @@ public:
     static bool reserveKept();
 
 private:
+    static void giveUpReserve();
     static bool countDown(Site site);
     [[noreturn]] static void throwShortage();
 

@@ -339,14 +339,7 @@ private slots:
             return;
         }
         MTestFolder folder;
-        MTestOtherProgram other;
-        // The C library keeps the stacks of threads that ended for new ones:
-        // a save or an open would start its thread in one of them, and the
-        // limit's room would not be all the room there is.
-        other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
-        QVERIFY(other.start(QStringLiteral("underAMemoryLimitSaveAndOpenAreRefusedInWords"), QString(), folder.path()));
-        QString output;
-        QVERIFY2(other.passes(300000, output), qPrintable(output));
+        passesAsOther(QStringLiteral("underAMemoryLimitSaveAndOpenAreRefusedInWords"), folder.path());
     }
 
     // More steps under a limit, each in a program of its own: an export, a
@@ -394,7 +387,95 @@ private slots:
         QVERIFY2(other.passesServing(300000, output), qPrintable(output));
     }
 
+    // A step refused for want of room leaves the room it found to what
+    // comes after it: the box, and the frames after it, whose programs the
+    // graphics driver compiles as they are first drawn. Here an open is
+    // refused under a limit just above what the program holds, then an
+    // effect never drawn before is shown on the layer; the program lives and
+    // the view shows the effect.
+    void theFramesAfterARefusedStepAreDrawn()
+    {
+        if (MTestOtherProgram::isOther()) {
+            framesAfterRefusal(MTestOtherProgram::sharedFolder());
+            return;
+        }
+        MTestFolder folder;
+        passesAsOther(QStringLiteral("theFramesAfterARefusedStepAreDrawn"), folder.path());
+    }
+
 private:
+    // Runs the test function again as a program of its own, which must pass.
+    void passesAsOther(const QString &function, const QString &folder)
+    {
+        MTestOtherProgram other;
+        // The C library keeps the stacks of threads that ended for new ones:
+        // a save or an open would start its thread in one of them, and the
+        // limit's room would not be all the room there is.
+        other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
+        QVERIFY(other.start(function, QString(), folder));
+        QString output;
+        QVERIFY2(other.passes(300000, output), qPrintable(output));
+    }
+
+    MShader *effect(const QString &description) const
+    {
+        const MShaderList *effects = window->libraries()->shaders();
+        for (int row = 0; row < effects->count(); ++row) {
+            MShader *effect = effects->shaderAt(row);
+            if (effect && effect->type() == 0 && effect->description() == description)
+                return effect;
+        }
+        return nullptr;
+    }
+
+    // A window with a filled page saved as path.
+    bool filledAndSaved(const QString &path)
+    {
+        window.reset(new MMainWindow(MTestLibraries::forWindow()));
+        if (!MTestMainWindow::show(window.get(), QSize(1200, 800)))
+            return false;
+        action("actionFillTool")->trigger();
+        window->colors()->setColor(QColor(240, 200, 120));
+        click(QPointF(-300, 200));
+        return MTestSavedDocument::saveAs(window.get(), path);
+    }
+
+    void framesAfterRefusal(const QString &folder)
+    {
+        const QString path = QDir(folder).filePath(QStringLiteral("painting.kxd"));
+        QVERIFY(filledAndSaved(path));
+        const QImage shownBefore = MTestSavedDocument::shown(view());
+        MShader *invert = effect(QStringLiteral("invert"));
+        QVERIFY(invert);
+        QCoreApplication::processEvents();
+
+        // Kept as the program keeps it from its start.
+        MMemoryShortage::keepReserve();
+        QVERIFY(MMemoryShortage::reserveKept());
+        int frames = 0;
+        connect(view(), &QOpenGLWidget::frameSwapped, this, [&frames] { ++frames; });
+        {
+            MTestDialogScript script;
+            script.answerFile(path);
+            QVERIFY(MTestMemory::limitAddressSpace(0));
+            action("actionFileOpen")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes(script).filter(QStringLiteral("not enough memory")).isEmpty(), 20000);
+            // The effect, first drawn under the same limit.
+            MTextureLayer *layer = canvas()->layers()->current();
+            const MShaderObject::ShaderState before = layer->shaderState();
+            layer->set_shaderId(invert->id(), canvas()->effects());
+            canvas()->layerEdits()->updateLayerShader(canvas()->layers()->currentRow(), before, layer->shaderState());
+            const int drawn = frames;
+            view()->update();
+            QTRY_VERIFY_WITH_TIMEOUT(frames > drawn + 1, 20000);
+            QVERIFY(MTestMemory::limitAddressSpace(-1));
+        }
+        const QImage shown = MTestSavedDocument::shown(view());
+        QVERIFY(shown != shownBefore);
+        MTestScreenshot::keep(window->grab(), QStringLiteral("memory-limit-frames-after-refusal.png"));
+        window.reset();
+    }
+
     void stepUnderLimit(const QString &folder, const QString &step, const QString &named)
     {
         window.reset(new MMainWindow(MTestLibraries::forWindow()));
@@ -412,13 +493,7 @@ private:
             QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300 + 150 * i), QPointF(500, -200 + 150 * i)));
         }
         if (step == QLatin1String("apply")) {
-            MShader *invert = nullptr;
-            const MShaderList *effects = window->libraries()->shaders();
-            for (int row = 0; row < effects->count() && !invert; ++row) {
-                MShader *effect = effects->shaderAt(row);
-                if (effect && effect->type() == 0 && effect->description() == QLatin1String("invert"))
-                    invert = effect;
-            }
+            MShader *invert = effect(QStringLiteral("invert"));
             QVERIFY(invert);
             MTextureLayer *layer = canvas()->layers()->current();
             const MShaderObject::ShaderState before = layer->shaderState();
@@ -475,13 +550,8 @@ private:
 
     void underLimit(const QString &folder)
     {
-        window.reset(new MMainWindow(MTestLibraries::forWindow()));
-        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
-        action("actionFillTool")->trigger();
-        window->colors()->setColor(QColor(240, 200, 120));
-        click(QPointF(-300, 200));
         const QString path = QDir(folder).filePath(QStringLiteral("painting.kxd"));
-        QVERIFY(MTestSavedDocument::saveAs(window.get(), path));
+        QVERIFY(filledAndSaved(path));
         action("actionBrushTool")->trigger();
         window->colors()->setColor(QColor(30, 60, 170));
         QVERIFY(MTestMainWindow::drag(view(), QPointF(-500, -300), QPointF(500, 300)));
