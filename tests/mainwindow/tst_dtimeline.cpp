@@ -366,6 +366,11 @@ private slots:
             QCOMPARE(frame.pixel(middle), colours[rows.at(k)]);
         }
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), rows.size());
+        // What the frames were written with is kept, though the time line
+        // is then left with Escape.
+        QTest::keyClick(window->findChild<DTimeLine *>(), Qt::Key_Escape);
+        QCOMPARE(QSettings().value(QStringLiteral("timeLineDirectory")).toString(), out);
+        QCOMPARE(QSettings().value(QStringLiteral("timeLineReverseOrder")).toBool(), reverse);
     }
 
     // An export into a folder that holds frames of its name asks once,
