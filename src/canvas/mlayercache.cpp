@@ -232,11 +232,14 @@ bool MLayerCache::draw(MPaintParams *params, const QColor &background, bool buil
     // The layer worked on is always drawn on its own, as it changes.
     if (belowLast >= active)
         belowLast = -1;
-    if (build && belowLast >= 0 && belowLast < belowEnd && all.plainRange(belowLast + 1, belowEnd)) {
-        // The layers that came between it and the one worked on go onto it,
-        // at once, since that costs no more than drawing them in the frame.
-        extend(m_below, params, all, belowLast + 1, belowEnd);
-        belowLast = belowEnd;
+    // The layers that came between it and the one worked on go onto it, at
+    // once, since that costs no more than drawing them in the frame; all but
+    // one more, which the layer worked on may come back to (a layer pasted
+    // over it, then undone).
+    const int extendTo = belowEnd - 1;
+    if (build && belowLast >= 0 && belowLast < extendTo && all.plainRange(belowLast + 1, extendTo)) {
+        extend(m_below, params, all, belowLast + 1, extendTo);
+        belowLast = extendTo;
     }
     if ((belowLast < 0 || active - 1 - belowLast > kLoose) && buildBelow)
         belowLast = belowPlain && makeImage(m_below, params, belowWanted, true, 0, belowEnd, background) ? belowEnd : -1;
