@@ -285,6 +285,39 @@ private slots:
         QCOMPARE(cache->extensions(), 1);
         QCOMPARE(cache->aboveBuilds(), 2);
     }
+
+    // A layer pasted over the top one and undone, then the top one moved
+    // down, between strokes: each frame equals one drawn layer by layer, and
+    // neither image is made again.
+    void pastedUndoneAndMovedDownKeepsTheImages()
+    {
+        canvas->setStrokeInProgress(false);
+        const int top = canvas->layers()->count() - 1;
+        canvas->layers()->setCurrentRow(top);
+        frame(true);
+        frame(true);
+        const int below = cache->belowBuilds();
+        const int above = cache->aboveBuilds();
+        QVERIFY(below > 0);
+        canvas->makeCurrent();
+        QVERIFY(canvas->layerEdits()->appendLayer());
+        paintRect(canvas->layers()->at(top + 1), QRect(-300, -200, 400, 300), qRgba(0, 0, 160, 160));
+        canvas->layers()->setCurrentRow(top + 1);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        frame(true);
+        canvas->makeCurrent();
+        canvas->layerEdits()->removeLayer(top + 1);
+        canvas->layers()->setCurrentRow(top);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        frame(true);
+        canvas->makeCurrent();
+        canvas->layerEdits()->moveDownLayer(top);
+        QCOMPARE(canvas->layers()->currentRow(), top - 1);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        QCOMPARE(cache->belowBuilds(), below);
+        QCOMPARE(cache->aboveBuilds(), above);
+    }
 };
 
 QTEST_MAIN(TestMLayerCache)
