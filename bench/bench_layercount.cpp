@@ -4,16 +4,21 @@
 // the layer commands on the current layer in the middle of the stack: hide,
 // show, move down and move up, each timed until the window is idle again:
 // the wall time and the window thread's CPU time. The many layers each hold
-// a small picture; the few are two, so that a layer can move. Rounds
-// alternate between the two documents; medians with their ranges, and the
-// load average, are printed.
+// a small picture; the few are two, so that a layer can move. Then a drag
+// along the layer strip, from the thumbnail under the current layer (which
+// it chooses) in a document of strip layers beside one of few strip layers,
+// the layers empty. Rounds alternate between the documents; medians with
+// their ranges, and the load average, are printed.
 //
-//   bench_layercount [rounds] [layers] [few]     (default 5 150 2)
+//   bench_layercount [rounds] [layers] [few] [strip] [few strip]
+//                                          (default 5 150 2 500 5)
 //
 // Run under a display (xvfb-run -a) with LIBGL_ALWAYS_SOFTWARE=1.
 
 #include "benchfigures.h"
 #include "mcanvas.h"
+#include "mlayeredits.h"
+#include "mlayerlistcontrol.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mtool.h"
@@ -110,6 +115,46 @@ public:
         return canvas()->layers()->count() == layers;
     }
 
+    // A new page of that many empty layers, the current one in the middle.
+    bool makeEmptyDocument(int layers)
+    {
+        if (!MTestMainWindow::newDocument(m_window, kPage))
+            return false;
+        canvas()->makeCurrent();
+        while (canvas()->layers()->count() < layers)
+            canvas()->layerEdits()->appendLayer();
+        canvas()->undoStack()->clear();
+        canvas()->layers()->setCurrentRow(canvas()->layers()->count() / 2);
+        settle();
+        return canvas()->layers()->count() == layers;
+    }
+
+    // Pressed on the thumbnail under the current one and dragged along the
+    // strip, a frame after each move.
+    void stripDrag(Figures &figures)
+    {
+        auto *strip = m_window->view()->findChild<MLayerListControl *>();
+        if (!strip) {
+            std::fprintf(stderr, "no layer strip\n");
+            std::exit(1);
+        }
+        const QPointF from = strip->squareRect(canvas()->layers()->currentRow() - 1).center();
+        const bool across = strip->position() == 1 || strip->position() == 3;
+        const QPointF way = across ? QPointF(-300, 0) : QPointF(0, -300);
+        time(figures, [&] {
+            QWidget *view = m_window->view();
+            MTestMainWindow::mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            constexpr int moves = 30;
+            for (int i = 1; i <= moves; ++i) {
+                MTestMainWindow::mouse(view, QEvent::MouseMove, from + way * (double(i) / moves), Qt::NoButton,
+                                       Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
+            MTestMainWindow::mouse(view, QEvent::MouseButtonRelease, from + way, Qt::LeftButton, Qt::NoButton);
+        });
+    }
+
     void time(Figures &figures, const std::function<void()> &step)
     {
         settle();
@@ -182,6 +227,8 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int layers = argc > 2 ? std::max(2, std::atoi(argv[2])) : 150;
     const int few = argc > 3 ? std::max(2, std::atoi(argv[3])) : 2;
+    const int stripLayers = argc > 4 ? std::max(3, std::atoi(argv[4])) : 500;
+    const int stripFew = argc > 5 ? std::max(3, std::atoi(argv[5])) : 5;
     std::unique_ptr<MMainWindow> window = MTestMainWindow::open(kPage, QSize(1200, 800));
     if (!window) {
         std::fprintf(stderr, "no window (is there a display and OpenGL 3.3?)\n");
@@ -212,11 +259,25 @@ int main(int argc, char **argv)
                      round + 1, manyPaste.wall.back(), freshPaste.wall.back(), manyStroke.wall.back(),
                      freshStroke.wall.back(), manyCommand[2].wall.back(), freshCommand[2].wall.back());
     }
+    Figures freshStrip, manyStrip;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool many : {false, true}) {
+            if (!bench.makeEmptyDocument(many ? stripLayers : stripFew)) {
+                std::fprintf(stderr, "the document of %d layers could not be made\n", many ? stripLayers : stripFew);
+                return 1;
+            }
+            bench.stripDrag(many ? manyStrip : freshStrip);
+        }
+        std::fprintf(stderr, "round %d: strip drag %.0f / %.0f ms\n", round + 1, manyStrip.wall.back(),
+                     freshStrip.wall.back());
+    }
     std::printf("%d layers beside %d, median (range) of %d rounds\n", layers, few, rounds);
     print("paste in layer", freshPaste, manyPaste);
     print("stroke", freshStroke, manyStroke);
     for (int command = 0; command < commandCount; ++command)
         print(commands[command][0], freshCommand[command], manyCommand[command]);
+    std::printf("%d layers beside %d:\n", stripLayers, stripFew);
+    print("strip drag", freshStrip, manyStrip);
     std::printf("load average after %s\n", qPrintable(BenchFigures::loadAverages()));
     window->view()->canvas()->undoStack()->setClean();
     window.reset();

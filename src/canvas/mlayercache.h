@@ -14,14 +14,19 @@ class QOpenGLFramebufferObject;
 
 // What lies under the layer being worked on (the view's background, the
 // paper and the layers below) and the layers over it are each composited
-// once into an image of the view, so that a frame draws three images
-// instead of every layer, and a step costs the same whatever the number of
-// layers. The layer worked on is the stroke's while a stroke is under way,
-// the current one otherwise. An image is made again whenever anything it
-// shows differs from what it was made of: a layer's pixels, visibility,
-// opacity, effect or order, the paper, the view; layers added over those it
-// shows are drawn onto it instead. A group with a layer drawn by an effect is
-// drawn layer by layer, as without the images.
+// once into an image of the view, so that a frame draws two images and a few
+// layers instead of every layer, and a step costs the same whatever the
+// number of layers. The layer worked on is the stroke's while a stroke is
+// under way, the current one otherwise. The images stop a layer short of it
+// on each side, the layers next to it drawn on their own:
+// moving it a row, or choosing a layer nearby, leaves both images as they
+// are. An image serves as long as the layers it shows are the same, in the
+// same order, at the bottom (the lower image) or anywhere over the layer
+// worked on (the upper one); it is made again when any of them differs (a
+// layer's pixels, visibility, opacity, effect or order, the paper, the view)
+// or when too many layers are drawn on their own beside it; layers that come
+// to lie over an image are drawn onto it instead. A layer drawn by an effect
+// is never in an image.
 // Needs the view's context current.
 class MLayerCache
 {
@@ -81,28 +86,37 @@ private:
         QVector<Layer> layers;
         bool operator==(const Key &other) const;
         bool operator!=(const Key &other) const { return !(*this == other); }
-        // The same view and the layers of other, with more over them.
-        bool extends(const Key &other) const;
         bool sameButLayers(const Key &other) const;
     };
     struct Image
     {
         std::unique_ptr<QOpenGLFramebufferObject> target;
         Key key;
-        // What the last frame's group showed, made into an image or not.
+        // The image this side wanted in the last frame, made or not.
         Key seen;
         bool valid = false;
         int builds = 0;
         int extensions = 0;
     };
+    // The document's layers as a frame finds them.
+    struct Rows
+    {
+        QVector<Layer> layers;
+        // Drawn plainly: may go into an image.
+        QVector<bool> plain;
+        bool plainRange(int first, int last) const;
+    };
 
-    // The key of rows first to last; false when one of them is drawn by an effect.
-    static bool groupKey(MPaintParams *params, int first, int last, const QColor &background, bool paper,
-                         Key &key);
-    // With build, a missing or outdated image is made; with extend, an image
-    // whose group gained layers over it is given them.
-    bool ensure(Image &image, MPaintParams *params, const Key &key, bool build, bool extend, bool below, int first,
-                int last, const QColor &background);
+    // The view's part of a key, with the paper and background for the lower image.
+    static void viewKey(MPaintParams *params, const QColor &background, bool paper, Key &key);
+    static Rows rows(MPaintParams *params);
+    // The image's layers as rows first.. of the document, or -1.
+    static int placeOf(const Image &image, const Key &view, const Rows &rows);
+    // The image made of rows first to last; false with no image.
+    static bool makeImage(Image &image, MPaintParams *params, const Key &key, bool below, int first, int last,
+                      const QColor &background);
+    // Rows first to last drawn onto the image, their keys added to its own.
+    static void extend(Image &image, MPaintParams *params, const Rows &rows, int first, int last);
 
     Image m_below;
     Image m_above;

@@ -133,17 +133,30 @@ int MLayerListControl::maximumOffset() const
     MLayerStack *stack = layers();
     if (!stack || !view() || stack->count() == 0)
         return 0;
-    const int saved = m_offset;
-    auto *self = const_cast<MLayerListControl *>(this);
-    self->m_offset = 0;
-    QRectF all;
-    for (int i = 0; i < stack->count(); ++i)
-        all = all.united(squareRect(i));
-    self->m_offset = saved;
+    // The thumbnails follow each other a step apart along the strip.
+    const double extent = (stack->count() - 1) * (size() + 5) + size();
     const bool horizontal = m_position == 1 || m_position == 3;
-    const double extent = horizontal ? all.width() : all.height();
     const double viewExtent = horizontal ? view()->viewRect().width() : view()->viewRect().height();
     return qMax(0, int(extent + 10 - viewExtent + 10));
+}
+
+void MLayerListControl::visibleRows(int &first, int &last) const
+{
+    MLayerStack *stack = layers();
+    const int n = stack ? stack->count() : 0;
+    first = 0;
+    last = n - 1;
+    if (!view() || n == 0)
+        return;
+    // A thumbnail k steps from the top-most one starts at k * step + 10 - offset
+    // along the strip; a row either side is kept for the rounding.
+    const int step = size() + 5;
+    const bool horizontal = m_position == 1 || m_position == 3;
+    const int viewExtent = horizontal ? view()->viewRect().width() : view()->viewRect().height();
+    const int nearest = (m_offset - 10 - size()) / step - 1;
+    const int farthest = (m_offset - 10 + viewExtent) / step + 1;
+    first = qMax(0, n - 1 - farthest);
+    last = qMin(n - 1, n - 1 - nearest);
 }
 
 void MLayerListControl::clampOffset()
@@ -170,8 +183,10 @@ QColor MLayerListControl::squareColor(int row, double *opacity) const
 QRectF MLayerListControl::rect()
 {
     QRectF bounds;
-    MLayerStack *stack = layers();
-    for (int i = 0; stack && i < stack->count(); ++i) {
+    int first = 0;
+    int last = -1;
+    visibleRows(first, last);
+    for (int i = first; i <= last; ++i) {
         const QRectF square = squareRect(i);
         if (isOnScreen(square))
             bounds = bounds.united(square);
@@ -194,7 +209,10 @@ void MLayerListControl::paintGL()
     const auto *widget = qobject_cast<const QWidget *>(m_viewObject.data());
     const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
     const int viewHeight = int(std::lround(view()->viewRect().height() * ratio));
-    for (int i = stack->count() - 1; i >= 0; --i) {
+    int first = 0;
+    int last = -1;
+    visibleRows(first, last);
+    for (int i = last; i >= first; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;
@@ -245,7 +263,10 @@ void MLayerListControl::paint(QPainter *painter)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const bool namesOnly = settings->showThumbnailsNamesOnly();
     const double frameOpacity = settings->thumbnailOpacity();
-    for (int i = stack->count() - 1; i >= 0; --i) {
+    int first = 0;
+    int last = -1;
+    visibleRows(first, last);
+    for (int i = last; i >= first; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;

@@ -71,6 +71,9 @@ private:
     MLayerStack *layers() const;
     int size() const;
     void clampOffset();
+    // The rows whose thumbnails may be in sight, first to last: a drag over
+    // a document of many layers looks at those only.
+    void visibleRows(int &first, int &last) const;
     double along(const QPointF &point) const;
 
     // The view, none once it is going.

@@ -88,22 +88,22 @@ private slots:
         canvas->makeCurrent();
         canvas->paper()->setPaperType(MEnum::Colored);
         canvas->paper()->setPaperColor(QColor(250, 245, 235));
-        while (canvas->layers()->count() < 6)
+        while (canvas->layers()->count() < 8)
             canvas->layerEdits()->appendLayer();
         // Overlapping half-transparent bands, a different colour on each.
         const QRect painted = canvas->paper()->paintedRect().toRect();
         for (int row = 0; row < canvas->layers()->count(); ++row) {
-            const QRect band(painted.left() + 60 + row * 150, painted.top() + 40, 420, painted.height() - 80);
+            const QRect band(painted.left() + 60 + row * 110, painted.top() + 40, 420, painted.height() - 80);
             paintRect(canvas->layers()->at(row), band, qRgba(20 * row, 90, 200 - 30 * row, 128 + 20 * row) & 0xffffffff);
         }
         for (int row = 0; row < canvas->layers()->count(); ++row) {
-            const QRect band(painted.left() + 30, painted.top() + 80 + row * 120, painted.width() - 60, 90);
+            const QRect band(painted.left() + 30, painted.top() + 80 + row * 95, painted.width() - 60, 90);
             paintPixels(canvas->layers()->at(row), band, [row](const QPoint &p) {
                 const int a = 60 + (p.x() * 7 + row * 31) % 160;
                 return qRgba(a * 200 / 255, a * (40 + row * 30) / 255, a * 90 / 255, a);
             });
         }
-        canvas->layers()->setCurrentRow(2);
+        canvas->layers()->setCurrentRow(3);
         paintRect(canvas->strokeLayer(), QRect(painted.left() + 200, painted.top() + 300, 600, 60),
                   qRgba(10, 10, 120, 255));
         canvas->setStrokeInProgress(true);
@@ -130,7 +130,8 @@ private slots:
 
     // Each change between two frames of a stroke: the frame through the
     // images equals the frame drawn layer by layer, and only the images
-    // that show what changed are made again.
+    // that show what changed are made again. The images stop a layer short
+    // of the stroke's (row 3) on each side: rows 0-1 and 5-7.
     void followsEveryChange_data()
     {
         QTest::addColumn<Change>("change");
@@ -150,15 +151,15 @@ private slots:
         QTest::newRow("a lower layer emptied")
             << Change([](MCanvas *c, MTransform *) { c->clearLayer(c->layers()->at(0)); }) << 1 << 0;
         QTest::newRow("an upper layer's opacity")
-            << Change([](MCanvas *c, MTransform *) { c->layers()->at(4)->setOpacity(0.5); }) << 0 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->at(5)->setOpacity(0.5); }) << 0 << 1;
         QTest::newRow("an upper layer hidden")
-            << Change([](MCanvas *c, MTransform *) { c->layers()->at(5)->setVisible(false); }) << 0 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layers()->at(7)->setVisible(false); }) << 0 << 1;
         QTest::newRow("an upper layer's pixels") << Change([](MCanvas *c, MTransform *) {
-            paintRect(c->layers()->at(3), QRect(100, 0, 250, 150), qRgba(200, 0, 200, 200));
+            paintRect(c->layers()->at(6), QRect(100, 0, 250, 150), qRgba(200, 0, 200, 200));
         }) << 0 << 1;
         QTest::newRow("two upper layers swapped") << Change([](MCanvas *c, MTransform *) {
-            c->layerEdits()->moveUpLayer(4);
-            c->layers()->setCurrentRow(2);
+            c->layerEdits()->moveUpLayer(5);
+            c->layers()->setCurrentRow(3);
         }) << 0 << 1;
         // Drawn onto the image over the stroke rather than making it again.
         QTest::newRow("a layer added on top") << Change([](MCanvas *c, MTransform *) {
@@ -170,14 +171,17 @@ private slots:
         // The same layers over the stroke's, one row lower.
         QTest::newRow("a lower layer removed") << Change([](MCanvas *c, MTransform *) {
             c->layerEdits()->removeLayer(0);
-            c->layers()->setCurrentRow(1);
+            c->layers()->setCurrentRow(2);
         }) << 1 << 0;
         // The stroke stays on its layer whichever layer is current.
         QTest::newRow("another current layer")
-            << Change([](MCanvas *c, MTransform *) { c->layers()->setCurrentRow(4); }) << 0 << 0;
-        // The layer it passed goes onto the image under it.
+            << Change([](MCanvas *c, MTransform *) { c->layers()->setCurrentRow(5); }) << 0 << 0;
+        // The layer it passed is drawn on its own; the one under it goes
+        // onto the image under it: neither image is made again.
         QTest::newRow("the stroke's layer moved up")
-            << Change([](MCanvas *c, MTransform *) { c->layerEdits()->moveUpLayer(2); }) << 0 << 1;
+            << Change([](MCanvas *c, MTransform *) { c->layerEdits()->moveUpLayer(3); }) << 0 << 0;
+        QTest::newRow("the stroke's layer moved down")
+            << Change([](MCanvas *c, MTransform *) { c->layerEdits()->moveDownLayer(3); }) << 0 << 0;
         QTest::newRow("the paper's colour")
             << Change([](MCanvas *c, MTransform *) { c->paper()->setPaperColor(QColor(200, 220, 255)); }) << 1 << 0;
         QTest::newRow("no paper")
@@ -267,19 +271,52 @@ private slots:
         paintRect(current, QRect(-200, -150, 300, 200), qRgba(0, 120, 0, 255));
         current->setOpacity(0.6);
         QCOMPARE_IMAGES(frame(true), frame(false), 2);
-        canvas->layers()->at(2)->setVisible(false);
+        canvas->layers()->at(3)->setVisible(false);
         QCOMPARE_IMAGES(frame(true), frame(false), 2);
         QCOMPARE(cache->belowBuilds(), 1);
         QCOMPARE(cache->aboveBuilds(), 1);
 
         // Another current layer splits the layers elsewhere; the two layers
         // it went past go onto the image under it.
-        canvas->layers()->setCurrentRow(4);
+        canvas->layers()->setCurrentRow(5);
         frame(true);
         QCOMPARE_IMAGES(frame(true), frame(false), 2);
         QCOMPARE(cache->belowBuilds(), 1);
         QCOMPARE(cache->extensions(), 1);
         QCOMPARE(cache->aboveBuilds(), 2);
+    }
+
+    // A layer pasted over the top one and undone, then the top one moved
+    // down, between strokes: each frame equals one drawn layer by layer, and
+    // neither image is made again.
+    void pastedUndoneAndMovedDownKeepsTheImages()
+    {
+        canvas->setStrokeInProgress(false);
+        const int top = canvas->layers()->count() - 1;
+        canvas->layers()->setCurrentRow(top);
+        frame(true);
+        frame(true);
+        const int below = cache->belowBuilds();
+        const int above = cache->aboveBuilds();
+        QVERIFY(below > 0);
+        canvas->makeCurrent();
+        QVERIFY(canvas->layerEdits()->appendLayer());
+        paintRect(canvas->layers()->at(top + 1), QRect(-300, -200, 400, 300), qRgba(0, 0, 160, 160));
+        canvas->layers()->setCurrentRow(top + 1);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        frame(true);
+        canvas->makeCurrent();
+        canvas->layerEdits()->removeLayer(top + 1);
+        canvas->layers()->setCurrentRow(top);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        frame(true);
+        canvas->makeCurrent();
+        canvas->layerEdits()->moveDownLayer(top);
+        QCOMPARE(canvas->layers()->currentRow(), top - 1);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        QCOMPARE_IMAGES(frame(true), frame(false), 2);
+        QCOMPARE(cache->belowBuilds(), below);
+        QCOMPARE(cache->aboveBuilds(), above);
     }
 };
 

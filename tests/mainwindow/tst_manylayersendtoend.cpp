@@ -147,7 +147,9 @@ private slots:
             QGuiApplication::clipboard()->setImage(picture);
             return MTestMainWindow::trigger(w, "actionPasteInNewLayer");
         }} << 0 << 0 << -1;
-        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 1 << 1 << 0;
+        // The layers next to the current one are drawn on their own: a move
+        // a row down keeps both images.
+        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 0 << 0 << 0;
         QTest::newRow("its stroke") << Step{[](MMainWindow *w) {
             return MTestMainWindow::drag(w->view(), QPointF(-900, 500), QPointF(900, -450), 30);
         }} << 0 << 0 << 1;
