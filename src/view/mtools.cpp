@@ -462,8 +462,15 @@ void MTools::activate(int toolId, bool on)
     MTool *tool = this->tool(toolId);
     if (!item || !tool || item->active() == on)
         return;
-    if (item->group() == 0)
+    // The tool being left places what the painter held with it; one that then
+    // hands over to another tool (the gradient to the brush) gives way to the
+    // change under way, else two tools would stay switched on and marked.
+    if (on && item->group() == 0 && m_endingHeld)
+        return;
+    if (item->group() == 0) {
+        const QScopedValueRollback<bool> ending(m_endingHeld, true);
         emit currentToolAboutToChange();
+    }
     item->set_active(on);
     if (on && item->group() == 0)
         m_currentToolId = toolId;

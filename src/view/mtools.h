@@ -145,6 +145,8 @@ private:
     MTool *m_pressedTool = nullptr;
     // A tool is handling a key: what it changes is its own doing.
     bool m_keyHandling = false;
+    // What the painter held is being ended before the tool in hand changes.
+    bool m_endingHeld = false;
     QHash<int, MInterfaceItem *> m_items;
     QVector<QActionGroup *> m_actionGroups;
     QPointer<MBrushList> m_brushes;

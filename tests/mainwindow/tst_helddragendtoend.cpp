@@ -26,6 +26,7 @@
 #include "mwidget.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDialog>
 #include <QMetaEnum>
 #include <QTest>
@@ -128,10 +129,7 @@ private slots:
 
     void cleanup()
     {
-        // After a gradient drag cut by a tool's key, the first brush stroke
-        // on a new document records no step: each of those cases keeps a
-        // window of its own.
-        if (QTest::currentTestFailed() || QLatin1String(QTest::currentTestFunction()) == "toolKeyDuringAHeldDrag")
+        if (QTest::currentTestFailed())
             m_painting.reset();
         m_folder.reset();
     }
@@ -239,8 +237,9 @@ private slots:
 
     // A tool's key pressed while another tool's drag is held: the drag
     // ends as any cut ends it, its item placed on Top as its own step; the
-    // tool keyed is then in hand holding nothing, and the rest of the drag
-    // and its release begin nothing.
+    // tool keyed is then in hand, alone, holding nothing, and the rest of the
+    // drag and its release begin nothing. On a new document after it, B and
+    // a drag paint a brush stroke, one step.
     void toolKeyDuringAHeldDrag_data()
     {
         QTest::addColumn<QString>("tool");
@@ -287,6 +286,26 @@ private slots:
             QTest::keyClick(view(), Qt::Key_Return);
             QCOMPARE(history()->count(), 2);
         }
+        // One tool in hand: the tool bar and the menu mark the keyed one alone.
+        QStringList marked;
+        for (QAction *action : window()->tools()->actionGroup(0)->actions()) {
+            if (action->isChecked())
+                marked << action->objectName();
+        }
+        QCOMPARE(marked, QStringList(QStringLiteral("action%1Tool").arg(keyed)));
+
+        QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
+        QCOMPARE(history()->count(), 0);
+        QVERIFY(MTestMainWindow::focusView(view()));
+        QTest::keyClick(view(), Qt::Key_B);
+        QCOMPARE(window()->tools()->currentToolId(), int(MTool::BrushTool));
+        QVERIFY(MTestMainWindow::drag(view(), aFrom, aTo));
+        MTestScreenshot::keep(window()->grab(),
+                              QStringLiteral("%1, new, brush.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(!pending(keyed));
+        QCOMPARE(history()->count(), 1);
+        QVERIFY2(history()->text(0).startsWith(QLatin1String("Brush stroke")), qPrintable(history()->text(0)));
+        QVERIFY(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0)) > 0);
     }
 
     // File > Import image file: cancelled or unreadable, the tool in hand
