@@ -26,6 +26,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -503,16 +504,24 @@ private slots:
     // A selection stays while a picture is pasted: what the floating picture
     // shows of itself, in the view's last frame before Return, is what lands
     // in the layer after it, the part outside the selection shown as it will
-    // stay (nothing at all when the selection lies beside the picture).
+    // stay (nothing at all when the selection lies beside the picture, and
+    // then there is no step either).
     void pastePreviewShowsWhatLands_data()
     {
         QTest::addColumn<QRectF>("selected");
-        QTest::newRow("across the picture") << QRectF(-100, -100, 110, 105);
-        QTest::newRow("beside the picture") << QRectF(100, 50, 80, 60);
+        QTest::addColumn<int>("steps");
+        QTest::newRow("across the picture") << QRectF(-100, -100, 110, 105) << 1;
+        QTest::newRow("beside the picture") << QRectF(100, 50, 80, 60) << 0;
     }
     void pastePreviewShowsWhatLands()
     {
         QFETCH(QRectF, selected);
+        QFETCH(int, steps);
+        // The next case pastes with no selection, whatever this one leaves.
+        auto deselect = qScopeGuard([this] {
+            window->tools()->activate(MTool::SelectionTool, true);
+            window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
+        });
         // 120 x 80 in four flat quarters.
         QImage picture(120, 80, QImage::Format_ARGB32);
         picture.fill(kRed);
@@ -533,7 +542,7 @@ private slots:
         QVERIFY(tool()->clipToSelection());
         const QImage preview = view()->grabFramebuffer();
         key(Qt::Key_Return);
-        QCOMPARE(undo()->count(), 1);
+        QCOMPARE(undo()->count(), steps);
         const QImage landed = view()->grabFramebuffer();
         MTestScreenshot::keep(preview, QStringLiteral("kalmidraw-paste-preview-%1.png")
                                            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
@@ -562,8 +571,6 @@ private slots:
         QVERIFY(compared > 100);
         QVERIFY(outsideSelection > 50);
         clearLayer();
-        window->tools()->activate(MTool::SelectionTool, true);
-        window->tools()->tool<MSelectionTool>(MTool::SelectionTool)->resetSelection();
     }
 
     void escapeDropsThePaste_data()
