@@ -92,6 +92,10 @@ private slots:
         for (int site = 0; site < MMemoryShortage::SiteCount; ++site)
             MMemoryShortage::failAt(MMemoryShortage::Site(site), 0);
         window.reset();
+        // An image left on the clipboard would be asked for by the next
+        // case's other program while this one waits without serving it:
+        // each ask would end only by the framework's time-out.
+        QGuiApplication::clipboard()->clear();
     }
 
     void aStepShortOfMemoryIsRefusedInWords_data()
