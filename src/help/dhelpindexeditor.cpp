@@ -1,6 +1,7 @@
 #include "dhelpindexeditor.h"
 #include "ui_dhelpindexeditor.h"
 
+#include "meditor.h"
 #include "mhelpengine.h"
 #include "mlogger.h"
 #include "mutility.h"
@@ -13,10 +14,8 @@ DHelpIndexEditor::DHelpIndexEditor(MHelpEngine *engine, QWidget *parent)
     , m_engine(engine)
 {
     ui->setupUi(this);
-    QFont font(QStringLiteral("Courier"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPointSize(qMax(1, int(12 * devicePixelRatioF())));
+    // The code editors' font: the screen's scale applies to it already.
+    const QFont font = MEditor::settingsFont();
     ui->textEdit->setFont(font);
     ui->textEdit->setTabStopDistance(4 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
     ui->textEdit->setLineWrapMode(QPlainTextEdit::NoWrap);

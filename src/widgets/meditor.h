@@ -21,7 +21,8 @@ public:
     void setModified(bool modified);
     QString wordUnderCursor() const;
     MLineNumberArea *lineNumberArea() const { return m_lineNumberArea; }
-    // The font the settings ask for: family and size scaled by the screen.
+    // The font the settings ask for, family and size, for code shown in any
+    // editor.
     static QFont settingsFont();
 
 signals:

@@ -9,6 +9,7 @@
 #include "mtestfolder.h"
 #include "mtesthelproot.h"
 #include "mtestmodaldriver.h"
+#include "mtestotherprogram.h"
 #include "mtestscreenshot.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -25,6 +27,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+
+namespace {
+// Set in the run on a scaled screen, to the height of a line of the index
+// on an unscaled one.
+constexpr char kUnscaledLine[] = "KALMI_TEST_UNSCALED_LINE";
+} // namespace
 
 class TestDHelpEditor : public QObject
 {
@@ -267,6 +275,35 @@ private slots:
         // The page being edited is still the one shown.
         QCOMPARE(m_editor->currentItem(), topic("pressure"));
         QVERIFY(textEdit()->toPlainText().startsWith("<h1><t>Pressure</t></h1>"));
+    }
+
+    // The index is edited in the code editors' font at the size set: a
+    // screen scaled by two scales it already, so a line of the index is as
+    // high in the screen's units as on an unscaled screen. Checked by a run
+    // of this program on a screen scaled by two.
+    void indexEditorKeepsItsSizeOnAScaledScreen()
+    {
+        int line = 0;
+        MTestModalDriver::onNextDialog("DHelpIndexEditor", [&](QDialog *dialog) {
+            line = QFontMetrics(dialog->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))->font()).height();
+            MTestScreenshot::keep(dialog->grab(), QStringLiteral("help-index-editor-scaled-%1.png")
+                                                      .arg(dialog->devicePixelRatioF()));
+            dialog->reject();
+        });
+        trigger("Edit_index");
+        QVERIFY(line > 0);
+        if (MTestOtherProgram::isOther()) {
+            QCOMPARE(qApp->devicePixelRatio(), 2.0);
+            QCOMPARE(line, qEnvironmentVariableIntValue(kUnscaledLine));
+            return;
+        }
+        MTestOtherProgram other;
+        other.setVariable(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        other.setVariable(QString::fromLatin1(kUnscaledLine), QString::number(line));
+        MTestFolder shared;
+        QVERIFY(other.start(QStringLiteral("indexEditorKeepsItsSizeOnAScaledScreen"), QString(), shared.path()));
+        QString output;
+        QVERIFY2(other.passes(120000, output), qPrintable(output));
     }
 
     void internalLink_data()
