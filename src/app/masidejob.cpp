@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-void MAsideJob::run(const std::function<void()> &job)
+void MAsideJob::run(const std::function<void()> &job, const std::function<void()> &between)
 {
     // What already waits (a settings save, say) is done before the job
     // begins, not beside it: a file the framework opens is unseen by the
@@ -26,7 +26,9 @@ void MAsideJob::run(const std::function<void()> &job)
     std::atomic<bool> done{false};
     auto *quit = new QEvent(QEvent::Quit);
     QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&loop, &done] {
+    QObject::connect(&look, &QTimer::timeout, &loop, [&loop, &done, &between] {
+        if (!done.load() && between)
+            between();
         if (done.load())
             loop.quit();
     });
@@ -43,7 +45,7 @@ void MAsideJob::run(const std::function<void()> &job)
         MMemoryShortage::onWorker(job);
         return;
     }
-    look.start(100);
+    look.start(lookMsecs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
 }

@@ -9,6 +9,9 @@
 class MAsideJob
 {
 public:
-    // Returns once the job ended.
-    static void run(const std::function<void()> &job);
+    // Returns once the job ended. between, when given, is called on the
+    // calling thread every lookMsecs meanwhile (a progress with Cancel,
+    // which may hand the painter's input to a dialog of its own).
+    static void run(const std::function<void()> &job, const std::function<void()> &between = {});
+    static constexpr int lookMsecs = 50;
 };

@@ -183,27 +183,59 @@ bool MUtility::writeFile(const QByteArray &bytes, const QString &filePath)
     return replaceFile(bytes, filePath, QIODevice::NotOpen);
 }
 
-bool MUtility::writeImage(const QImage &image, const QString &filePath, QString &reason)
+namespace {
+// Takes no more bytes once told to stop: the encoder writing into it fails
+// at its next row instead of finishing a picture nobody wants.
+class StoppableBuffer : public QBuffer
+{
+public:
+    StoppableBuffer(QByteArray *bytes, const std::atomic<bool> *stop)
+        : QBuffer(bytes)
+        , m_stop(stop)
+    {
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        return m_stop && m_stop->load() ? -1 : QBuffer::writeData(data, size);
+    }
+
+private:
+    const std::atomic<bool> *m_stop;
+};
+} // namespace
+
+bool MUtility::writeImage(const QImage &image, const QString &filePath, QString &reason,
+                          const std::atomic<bool> *stop)
 {
     // Written aside and moved over the file only when complete, so a failed
     // write never leaves a broken file or spoils the one it was to replace.
     // Encoded in memory first: some writers (TIFF) seek back over what they
     // wrote, which the save file, written straight through, cannot do.
     QByteArray bytes;
-    QBuffer buffer(&bytes);
+    StoppableBuffer buffer(&bytes, stop);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, QFileInfo(filePath).suffix().toLower().toLatin1());
     reason.clear();
+    const auto stopped = [stop, &reason]() {
+        if (stop && stop->load())
+            reason = QCoreApplication::translate("MUtility", "Cancelled");
+        return !reason.isEmpty();
+    };
     if (!writer.write(image)) {
-        reason = writer.errorString();
+        if (!stopped())
+            reason = writer.errorString();
         return false;
     }
+    if (stopped())
+        return false;
     MSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         reason = file.errorString();
     else if (file.write(bytes) != bytes.size())
         reason = file.errorString();
-    else if (!file.commit())
+    else if (!stopped() && !file.commit())
         reason = file.errorString();
     if (reason.isEmpty())
         return true;

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class QImageReader;
@@ -59,8 +60,10 @@ public:
     static bool writeTextFile(const QString &text, const QString &filePath);
     static bool writeFile(const QByteArray &bytes, const QString &filePath);
     // Writes the image in the format of the file's suffix, whole or not at all;
-    // on failure reason tells why.
-    static bool writeImage(const QImage &image, const QString &filePath, QString &reason);
+    // on failure reason tells why. Once stop (any thread) turns true the
+    // encoding ends and nothing is written.
+    static bool writeImage(const QImage &image, const QString &filePath, QString &reason,
+                           const std::atomic<bool> *stop = nullptr);
     // The picture as a file of that suffix can hold it: laid on white for a
     // format without alpha, whose writer would turn transparent pixels black.
     static QImage imageForFile(const QImage &image, const QString &filePath);

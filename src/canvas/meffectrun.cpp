@@ -1,6 +1,7 @@
 #include "meffectrun.h"
 
 #include "mdocumentevents.h"
+#include "mfreedmemory.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
 #include "mpaintengine.h"
@@ -16,6 +17,7 @@ MEffectRun::MEffectRun(const MDocumentParts &parts, const QString &step)
     , m_step(step)
 {
     m_sinceEvents.start();
+    keepFreedPages();
 }
 
 MEffectRun::~MEffectRun()
@@ -57,6 +59,7 @@ bool MEffectRun::advance(qint64 done, qint64 total)
 {
     if (m_cancelled)
         return false;
+    keepFreedPages();
     // The backups' read-backs of the parts are made with them, in the slice.
     if (m_parts.history)
         m_parts.history->stream()->completeReads();
@@ -80,6 +83,16 @@ bool MEffectRun::advance(qint64 done, qint64 total)
         MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
     }
     return !m_cancelled;
+}
+
+void MEffectRun::keepFreedPages()
+{
+    // Pages of the backups freed meanwhile (the steps a new one drops, the
+    // records spilled) are given back once the run is quiet, as after a
+    // stroke: given back under it, each would come back to the next tile's
+    // backup as a fault and a clear, and a trim of the whole heap every
+    // few megabytes freed held the window at the start of a large Apply.
+    MFreedMemory::strokeRan();
 }
 
 QList<int> MEffectRun::shownRows(const MDocumentParts &parts)

@@ -44,6 +44,8 @@ public:
     static QList<int> shownRows(const MDocumentParts &parts);
 
 private:
+    static void keepFreedPages();
+
     MDocumentParts m_parts;
     QString m_step;
     QString m_refusal;

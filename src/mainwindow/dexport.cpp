@@ -1,6 +1,7 @@
 #include "dexport.h"
 #include "ui_dexport.h"
 
+#include "masidejob.h"
 #include "mdocumentrenderer.h"
 #include "mfilesavedialog.h"
 #include "mlogger.h"
@@ -11,6 +12,7 @@
 #include "msettingsformat.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
+#include "mworkprogress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QPainterPath>
 #include <QSettings>
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -235,13 +238,41 @@ bool DExport::renderAndWrite(const QString &fileName, int shortages)
         return false;
     }
     QString reason;
-    if (!MUtility::writeImage(MUtility::imageForFile(image, fileName), fileName, reason)) {
+    bool cancelled = false;
+    if (!writeAside(image, fileName, reason, cancelled)) {
+        if (cancelled) {
+            // The painter asked for it: nothing more to tell.
+            MLogger::log(QStringLiteral("Export to %1 cancelled while the file was written").arg(fileName));
+            return false;
+        }
+        if (MMemoryShortage::count() != shortages)
+            return false;
         MLogger::systemError(QStringLiteral("Unable to write image %1: %2").arg(fileName, reason));
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"), tr("Cannot export the image to %1.").arg(fileName),
                               QMessageBox::Ok, QMessageBox::NoButton, reason);
         return false;
     }
     return true;
+}
+
+bool DExport::writeAside(const QImage &image, const QString &fileName, QString &reason, bool &cancelled)
+{
+    // Encoding a large picture takes seconds: it goes on a thread of its
+    // own, the window answering meanwhile, with a progress dialog whose
+    // Cancel stops it before anything is written.
+    std::atomic<bool> stop{false};
+    bool written = false;
+    MWorkProgress progress(this);
+    const QString step = tr("Write the image file");
+    MAsideJob::run(
+        [&]() { written = MUtility::writeImage(MUtility::imageForFile(image, fileName), fileName, reason, &stop); },
+        [&]() {
+            if (!stop.load() && !progress.step(step, 0, -1))
+                stop.store(true);
+        });
+    progress.step(step, 1, 1);
+    cancelled = !written && stop.load();
+    return written;
 }
 
 void DExport::cancelButtonClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QMetaObject>
 #include <QRectF>
 #include <QString>
@@ -50,6 +51,9 @@ private:
     // The export itself; false, saying nothing, when memory ran short since
     // the count of shortages given (exportTo tells it).
     bool renderAndWrite(const QString &fileName, int shortages);
+    // Writes the rendered image on a thread of its own, the window answering;
+    // cancelled tells when the painter stopped it, nothing written.
+    bool writeAside(const QImage &image, const QString &fileName, QString &reason, bool &cancelled);
     void rememberChoices(const QString &fileName);
     bool hasDocument() const { return m_selection && m_paper && m_renderer; }
 

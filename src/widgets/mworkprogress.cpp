@@ -18,7 +18,7 @@ MWorkProgress::~MWorkProgress()
 
 bool MWorkProgress::step(const QString &text, qint64 done, qint64 total)
 {
-    if (done >= total) {
+    if (total >= 0 && done >= total) {
         end();
         return true;
     }
@@ -44,7 +44,10 @@ bool MWorkProgress::step(const QString &text, qint64 done, qint64 total)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, passMsecs);
         return true;
     }
-    m_dialog->setValue(int(qBound<qint64>(0, done * 1000 / qMax<qint64>(1, total), 999)));
+    if (total < 0)
+        m_dialog->setRange(0, 0);
+    else
+        m_dialog->setValue(int(qBound<qint64>(0, done * 1000 / qMax<qint64>(1, total), 999)));
     QCoreApplication::processEvents(QEventLoop::AllEvents, passMsecs);
     if (!m_dialog->wasCanceled())
         return true;

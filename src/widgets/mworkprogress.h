@@ -27,7 +27,8 @@ public:
     static constexpr int passMsecs = 10;
 
     // Between two parts of the work named step, done of total: false once
-    // the painter cancelled it. done equal to total ends the work.
+    // the painter cancelled it. done equal to total ends the work; a total
+    // below 0 is a work of unknown length, which the dialog shows busy.
     bool step(const QString &text, qint64 done, qint64 total);
 
 private:

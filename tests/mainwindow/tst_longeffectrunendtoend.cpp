@@ -2,7 +2,8 @@
 // painted layer, and Export as image of it with invert live, each show the
 // progress dialog while they go in parts, and its Cancel takes the run
 // back: the layer's pixels, its effect and the history as they were, no
-// step left, and no file written.
+// step left, and no file written. The export's file is encoded beside the
+// window too, with a progress dialog of its own.
 
 #include "mcanvas.h"
 #include "mlayerstack.h"
@@ -20,11 +21,14 @@
 #include "mundostack.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // Large enough that either run lasts past the moment the dialog shows.
@@ -43,6 +47,14 @@ QStringList historyTexts(const MUndoStack *stack)
 class TestLongEffectRunEndToEnd : public MTestPaintingRig
 {
     Q_OBJECT
+
+    // File > Export as image, OK in its dialog, the file named path; false
+    // when the dialog never showed.
+    bool exportAsImage(MTestDialogScript *files, const QString &path)
+    {
+        files->answerFile(path);
+        return pressInDialog("actionExportAsImage", "DExport", QStringLiteral("okButton"));
+    }
 
 private slots:
     void init()
@@ -86,13 +98,7 @@ private slots:
         if (run == Apply) {
             action("actionRasterizeShader")->trigger();
         } else {
-            files.answerFile(exported);
-            bool played = false;
-            MTestModalDriver::onNextDialog("DExport", [](QDialog *dialog) {
-                dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
-            }, &played);
-            action("actionExportAsImage")->trigger();
-            QVERIFY(played);
+            QVERIFY(exportAsImage(&files, exported));
         }
         QVERIFY2(progressShown, "no progress dialog while the run went");
         // Cancelled, nothing is told: the painter asked for it.
@@ -107,6 +113,43 @@ private slots:
         QVERIFY(!QFile::exists(exported));
         MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); },
                                      QStringLiteral("longeffectrun-cancelled-%1.png").arg(run));
+    }
+
+    // Encoding a large picture takes seconds after its render: the window
+    // answers meanwhile with its own progress dialog, whose Cancel leaves
+    // no file, no temporary beside it and nothing told.
+    void cancelWhileTheFileIsWritten()
+    {
+        // Pixels that do not pack away, so that the encoding lasts.
+        MTestCanvas::paintPixels(canvas()->layers()->current(), canvas()->paper()->paintedRect().toRect(),
+                                 [](const QPoint &p) {
+                                     const quint32 h = quint32(p.x()) * 2654435761u ^ quint32(p.y()) * 40503u;
+                                     return qRgba(int(h & 0xff), int((h >> 8) & 0xff), int((h >> 16) & 0xff), 255);
+                                 });
+        QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("export")));
+        const QString exported = m_folder.filePath(QStringLiteral("export/picture.png"));
+        const QString writing = QCoreApplication::translate("DExport", "Write the image file");
+        bool writeShown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&]() {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog->labelText() != writing || writeShown)
+                return;
+            writeShown = true;
+            MTestScreenshot::keep(dialog->window()->grab(), QStringLiteral("longeffectrun-writing.png"));
+            dialog->findChild<QPushButton *>()->click();
+        });
+        poll.start();
+        MTestDialogScript files;
+        QVERIFY(exportAsImage(&files, exported));
+        poll.stop();
+        QVERIFY2(writeShown, "no progress dialog while the file was written");
+        for (const MWidgetUtility::DialogRequest &request : files.requests())
+            QVERIFY2(request.kind != MWidgetUtility::MessageDialog, qPrintable(request.text));
+        QVERIFY(!QFile::exists(exported));
+        QCOMPARE(QDir(m_folder.filePath(QStringLiteral("export"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 

@@ -56,10 +56,15 @@ bool MTestPaintingRig::previewEffect(const QString &description)
     window->showPanel(window->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget")));
     if (!MTestEffectList::click(window->shaderWidget()->tableView(), description).isValid())
         return false;
+    return pressInDialog("actionPreviewShader", "DShaderParams", QStringLiteral("previewButton"));
+}
+
+bool MTestPaintingRig::pressInDialog(const char *command, const char *dialogClass, const QString &button)
+{
     bool played = false;
-    MTestModalDriver::onNextDialog("DShaderParams", [](QDialog *dialog) {
-        dialog->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
+    MTestModalDriver::onNextDialog(dialogClass, [button](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(button)->click();
     }, &played);
-    action("actionPreviewShader")->trigger();
+    action(command)->trigger();
     return played;
 }

@@ -32,6 +32,9 @@ protected:
     // the settings dialog closed with its Preview button, which keeps the
     // effect live on the current layer; false when the dialog never came.
     bool previewEffect(const QString &description);
+    // The window's command, then the button of that name pressed in the
+    // modal dialog of that class it opens; false when the dialog never came.
+    bool pressInDialog(const char *command, const char *dialogClass, const QString &button);
 
     MTestPaintingWindow m_painting;
     MTestFolder m_folder;
