@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -27,8 +26,8 @@ DShowLogs::DShowLogs(QWidget *parent)
     connect(ui->btnSendLogs, &QAbstractButton::clicked, this, &DShowLogs::sendLogsClicked);
     connect(ui->btnCopyLogs, &QAbstractButton::clicked, this, &DShowLogs::copyLogsClicked);
     QFont font = ui->logsEdit->font();
-    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
-    font.setPointSize(int(10 * ratio));
+    // Points: a scaled screen scales them already.
+    font.setPointSize(10);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     ui->logsEdit->setFont(font);

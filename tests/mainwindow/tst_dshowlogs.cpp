@@ -2,12 +2,16 @@
 #include "mlogger.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
+#include "mtestfolder.h"
 #include "mtesthttpserver.h"
 #include "mtestlogwatch.h"
+#include "mtestotherprogram.h"
+#include "mtestscreenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +34,10 @@ QHash<QString, QString> formFields(const QByteArray &body)
     return fields;
 }
 
+// Set in the run on a scaled screen, to the height of a line of the log on
+// an unscaled one.
+constexpr char kUnscaledLine[] = "KALMI_TEST_UNSCALED_LINE";
+
 void click(DShowLogs &dialog, const char *name)
 {
     QTest::mouseClick(dialog.findChild<QPushButton *>(name), Qt::LeftButton);
@@ -50,6 +58,35 @@ private slots:
     void init()
     {
         QSettings().clear();
+    }
+
+    // The log is shown at the size set: a screen scaled by two scales its
+    // font already, so a line is as high in the screen's units as on an
+    // unscaled screen. Checked by a run of this program on a screen scaled
+    // by two.
+    void logKeepsItsSizeOnAScaledScreen()
+    {
+        int line = 0;
+        {
+            DShowLogs dialog;
+            line = QFontMetrics(dialog.findChild<QPlainTextEdit *>("logsEdit")->font()).height();
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            MTestScreenshot::keep(dialog.grab(), QStringLiteral("show-logs-scaled-%1.png").arg(dialog.devicePixelRatioF()));
+        }
+        QVERIFY(line > 0);
+        if (MTestOtherProgram::isOther()) {
+            QCOMPARE(qApp->devicePixelRatio(), 2.0);
+            QCOMPARE(line, qEnvironmentVariableIntValue(kUnscaledLine));
+            return;
+        }
+        MTestOtherProgram other;
+        other.setVariable(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        other.setVariable(QString::fromLatin1(kUnscaledLine), QString::number(line));
+        MTestFolder shared;
+        QVERIFY(other.start(QStringLiteral("logKeepsItsSizeOnAScaledScreen"), QString(), shared.path()));
+        QString output;
+        QVERIFY2(other.passes(120000, output), qPrintable(output));
     }
 
     void showsTheLogAndComposes()
