@@ -349,12 +349,20 @@ void MCanvas::reset()
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     m_history->clear();
-    // The document closed: the textures kept for its tiles go but a few,
-    // which the next document's first tiles take, and the heap its pixels
-    // held goes back to the system, once strokes pause.
-    if (MTexturePool *pool = MTexturePool::current())
-        pool->clear(MTexturePool::KeptForNextDocument);
+    // The document closed: the heap its pixels held goes back to the system
+    // once strokes pause. The textures kept for its tiles stay for the new
+    // document's first strokes, which would otherwise make fresh ones page by
+    // page, and go but a few once strokes have paused since the New.
     MFreedMemory::giveBackWhenQuiet();
+    if (m_spareTexturesQueued)
+        return;
+    m_spareTexturesQueued = true;
+    MFreedMemory::afterQuiet(this, [this] {
+        m_spareTexturesQueued = false;
+        MTexturePool *pool = !m_storage->isLoading() && makeCurrent() ? MTexturePool::current() : nullptr;
+        if (pool)
+            pool->clear(MTexturePool::KeptForNextDocument);
+    });
 }
 
 void MCanvas::setIsNew(bool value)

@@ -302,6 +302,7 @@ private:
     MUndoHistory *m_history;
     MDocumentEvents *m_events = nullptr;
     bool m_strokeInProgress = false;
+    bool m_spareTexturesQueued = false; // the closed document's spare textures wait for strokes to pause
     MTextureTile *m_rehearsalTile = nullptr;
     // One bit per slot pressed in the stroke in progress.
     quint32 m_strokeSlots = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -24,16 +25,27 @@ qint64 nowMsecs()
         .count();
 }
 
-// On the application's thread: sweeps now, or looks again once strokes may
-// have been quiet for long enough.
-void sweepWhenQuiet()
+// On the receiver's thread: runs the work now, or looks again once strokes
+// may have been quiet for long enough since `from`.
+void runWhenQuiet(const QPointer<QObject> &receiver, qint64 from, const std::function<void()> &work)
 {
-    const qint64 since = nowMsecs() - s_lastStroke;
+    if (!receiver)
+        return;
+    const qint64 since = nowMsecs() - qMax(qint64(s_lastStroke), from);
     if (since >= MFreedMemory::QuietMsecs) {
-        MFreedMemory::giveBack();
+        work();
         return;
     }
-    QTimer::singleShot(int(MFreedMemory::QuietMsecs - since), QCoreApplication::instance(), &sweepWhenQuiet);
+    QTimer::singleShot(int(MFreedMemory::QuietMsecs - since), receiver.data(),
+                       [receiver, from, work] { runWhenQuiet(receiver, from, work); });
+}
+
+void queueWhenQuiet(QObject *receiver, qint64 from, std::function<void()> work)
+{
+    const QPointer<QObject> guarded(receiver);
+    QMetaObject::invokeMethod(
+        receiver, [guarded, from, work = std::move(work)] { runWhenQuiet(guarded, from, work); },
+        Qt::QueuedConnection);
 }
 } // namespace
 
@@ -59,7 +71,16 @@ void giveBackWhenQuiet()
         giveBack();
         return;
     }
-    QMetaObject::invokeMethod(application, &sweepWhenQuiet, Qt::QueuedConnection);
+    queueWhenQuiet(application, std::numeric_limits<qint64>::min() / 2, &giveBack);
+}
+
+void afterQuiet(QObject *receiver, std::function<void()> work)
+{
+    if (!QCoreApplication::instance() || !receiver) {
+        work();
+        return;
+    }
+    queueWhenQuiet(receiver, nowMsecs(), std::move(work));
 }
 
 void strokeRan()

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+
 // The heap's free pages given back to the system. Blocks freed by the
 // thousand (tile textures, undo backups) leave holes that later blocks of
 // other sizes do not fill, and the allocator keeps them resident: a document
@@ -27,6 +31,11 @@ void freed(qint64 bytes);
 void giveBackWhenQuiet();
 // A stroke began, went on or ended: a sweep waits.
 void strokeRan();
+// Runs work from the event loop, on the receiver's thread and while it lives,
+// once no stroke has run for QuietMsecs, counted from this call at the
+// earliest: what the strokes right after it would take stays for them. At
+// once where there is no application.
+void afterQuiet(QObject *receiver, std::function<void()> work);
 // Gives the free pages back now, unless the heap holds no more than
 // KeptBytes free.
 void giveBack();

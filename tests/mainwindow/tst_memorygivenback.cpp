@@ -8,6 +8,8 @@
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestmainwindow.h"
+#include "mtexturelayer.h"
+#include "mtexturepool.h"
 #include "mtexturetile.h"
 #include "mundostack.h"
 #include "mwidget.h"
@@ -106,6 +108,31 @@ private slots:
               start / kMegabyte, peak / kMegabyte, pastes, removed / kMegabyte, renewed / kMegabyte);
         QVERIFY2(renewed - start < 80 * kMegabyte,
                  qPrintable(QStringLiteral("%1 MB more than at the start").arg((renewed - start) / kMegabyte)));
+    }
+
+    // A New keeps the closed page's spare textures for the new page's first
+    // strokes, which would otherwise make fresh ones page by page; all but a
+    // few go once strokes have paused.
+    void spareTexturesWaitForStrokesToPause()
+    {
+        QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
+        canvas()->makeCurrent();
+        // Tiles with textures over the whole page, more than the pool keeps.
+        MTextureLayer *layer = canvas()->layers()->current();
+        const QRectF page = canvas()->paper()->paintedRect();
+        QSet<MTextureTile *> tiles;
+        for (qreal y = page.top(); y < page.bottom(); y += 256)
+            for (qreal x = page.left(); x < page.right(); x += 256)
+                tiles.insert(layer->addTile(QPointF(x, y)));
+        tiles.remove(nullptr);
+        QVERIFY(tiles.size() > MTexturePool::DefaultLimit);
+        for (MTextureTile *tile : qAsConst(tiles))
+            QVERIFY(tile->ensureTexture());
+        QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
+        const MTexturePool *pool = MTexturePool::of(canvas()->context());
+        QVERIFY(pool);
+        QCOMPARE(pool->count(), MTexturePool::DefaultLimit);
+        QTRY_COMPARE_WITH_TIMEOUT(pool->count(), MTexturePool::KeptForNextDocument, 10000);
     }
 
     // A large document opened, then a new one, three times: each new
