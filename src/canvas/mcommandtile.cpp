@@ -61,9 +61,10 @@ bool MCommandTile::letGoIfUnchanged()
         const bool asLeft = tile->backupId() == m_afterId;
         if (asLeft)
             tile->setBackupId(QString());
-        // It keeps its texture: given back here, the layer's tiles could no
-        // longer be read, and the layer was neither parked nor removed. A
-        // save or a park looks before it writes a tile that may hold nothing.
+        // One made for the change holds nothing: it goes back to no texture,
+        // and a save looks before it writes it should a view make one again.
+        if ((asLeft && m_blankBefore) || tile->isTransparent())
+            tile->releaseTexture();
         tile->setMaybeEmpty(true);
     }
     release(m_beforeId);

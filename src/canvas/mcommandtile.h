@@ -40,8 +40,9 @@ public:
     bool blankBefore() const { return m_blankBefore; }
     // True when the change left every pixel of the tile as it was: its two
     // backups alike, or, for a tile that was blank, nothing in the one after.
-    // The backups go then; the tile is marked as one that may hold nothing,
-    // which a save looks at before it writes it.
+    // The backups go then, and so does the texture of a tile that holds
+    // nothing (one made for the change), which a save looks at before it
+    // writes it.
     bool letGoIfUnchanged() override;
 
 protected:
