@@ -23,6 +23,7 @@
 #include "mmainwindow.h"
 #include "mtool.h"
 #include "mtools.h"
+#include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mundostack.h"
 #include "mwidget.h"
@@ -223,6 +224,9 @@ int main(int argc, char **argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/bench_layercount-XXXXXX"));
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, (home.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower()).toLocal8Bit());
+    // As the program does: without shared contexts a new document's passes
+    // use programs of another context and land nothing.
+    MTestGLContext::prepareSharedContexts();
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int layers = argc > 2 ? std::max(2, std::atoi(argv[2])) : 150;

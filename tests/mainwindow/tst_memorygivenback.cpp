@@ -4,9 +4,11 @@
 #include "mlayerstack.h"
 #include "mdocumentstorage.h"
 #include "mmainwindow.h"
+#include "mpaper.h"
 #include "mtestcanvas.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
+#include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtexturelayer.h"
 #include "mtexturepool.h"
@@ -23,6 +25,7 @@
 #include <QOpenGLFunctions>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -51,12 +54,24 @@ QImage noise(const QSize &size, quint64 seed)
     }
     return image;
 }
+
+// Read back, and not all transparent.
+bool holdsPixels(MTextureTile *tile)
+{
+    std::vector<quint64> pixels((size_t(tile->byteSize()) + 7) / 8, 0);
+    return tile->readPixels(pixels.data())
+        && std::any_of(pixels.cbegin(), pixels.cend(), [](quint64 word) { return word != 0; });
+}
 } // namespace
 
 class TestMemoryGivenBack : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { MTestGLContext::prepareSharedContexts(); }
+
+private:
     std::unique_ptr<MMainWindow> m_window;
 
     MCanvas *canvas() const { return m_window->view()->canvas(); }
@@ -97,6 +112,25 @@ private slots:
         for (int i = 0; i < pastes; ++i)
             QVERIFY(trigger("actionPasteInNewLayer"));
         QCOMPARE(canvas()->layers()->count(), pastes + 1);
+        // The pictures landed: every tile under one holds some of it.
+        QRect picture(QPoint(), QSize(2000, 2000));
+        picture.moveCenter(canvas()->paper()->paintedRect().center().toPoint());
+        canvas()->makeCurrent();
+        for (int row : {1, pastes}) {
+            MTextureLayer *pasted = canvas()->layers()->at(row);
+            int under = 0;
+            for (int i = 0; i < pasted->tileCount(); ++i) {
+                MTextureTile *tile = pasted->tile(i);
+                if (!tile->rect().intersects(picture))
+                    continue;
+                ++under;
+                QVERIFY2(holdsPixels(tile), qPrintable(QStringLiteral("layer %1: the tile at %2, %3 is empty")
+                                                                .arg(row)
+                                                                .arg(tile->rect().x())
+                                                                .arg(tile->rect().y())));
+            }
+            QVERIFY(under >= 16);
+        }
         const qint64 peak = settledResident();
         while (canvas()->layers()->count() > 0)
             QVERIFY(trigger("actionRemoveLayer"));

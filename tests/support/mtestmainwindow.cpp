@@ -51,6 +51,13 @@ namespace MTestMainWindow {
 
 bool prepare(const QSize &documentSize)
 {
+    // The program's documents, views and compiled programs share one group
+    // of contexts; without it a new document's passes use programs of
+    // another context, fail, and land nothing.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        qWarning("The main window needs shared OpenGL contexts: MTestGLContext::prepareSharedContexts() in initMain");
+        return false;
+    }
     MSettings::instance()->clear();
     MSettings::instance()->set_textDuration(0);
     return MTestView::prepare(documentSize);

@@ -21,7 +21,8 @@ class QWidget;
 namespace MTestMainWindow {
 
 // Fresh settings (no on-canvas message delays) and the size of new documents;
-// false when OpenGL is not there.
+// false when OpenGL is not there, or the test did not ask for the shared
+// contexts the program runs with.
 bool prepare(const QSize &documentSize);
 
 // Shows the window at the given size and waits until its document can paint
