@@ -3,6 +3,7 @@
 #include "mlayeredits.h"
 #include "mlayerstack.h"
 #include "mdocumentstorage.h"
+#include "mfreedmemory.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "mtestcanvas.h"
@@ -79,9 +80,11 @@ private:
     bool trigger(const char *name) { return MTestMainWindow::trigger(m_window.get(), name); }
 
     // The resident memory once the window's queued work (disposed steps,
-    // the undo writer) is done.
+    // the undo writer) is done, and what waits for strokes to pause (the
+    // heap's give-back, the spare textures' cut) has run.
     qint64 settledResident()
     {
+        QTest::qWait(int(MFreedMemory::QuietMsecs) + 250);
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QTest::qWait(50);
