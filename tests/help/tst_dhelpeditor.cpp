@@ -28,12 +28,6 @@
 #include <QTest>
 #include <QTreeView>
 
-namespace {
-// Set in the run on a scaled screen, to the height of a line of the index
-// on an unscaled one.
-constexpr char kUnscaledLine[] = "KALMI_TEST_UNSCALED_LINE";
-} // namespace
-
 class TestDHelpEditor : public QObject
 {
     Q_OBJECT
@@ -292,18 +286,9 @@ private slots:
         });
         trigger("Edit_index");
         QVERIFY(line > 0);
-        if (MTestOtherProgram::isOther()) {
-            QCOMPARE(qApp->devicePixelRatio(), 2.0);
-            QCOMPARE(line, qEnvironmentVariableIntValue(kUnscaledLine));
-            return;
-        }
-        MTestOtherProgram other;
-        other.setVariable(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        other.setVariable(QString::fromLatin1(kUnscaledLine), QString::number(line));
-        MTestFolder shared;
-        QVERIFY(other.start(QStringLiteral("indexEditorKeepsItsSizeOnAScaledScreen"), QString(), shared.path()));
-        QString output;
-        QVERIFY2(other.passes(120000, output), qPrintable(output));
+        QString failure;
+        QVERIFY2(MTestOtherProgram::sameOnADoubleScaledScreen(QStringLiteral("indexEditorKeepsItsSizeOnAScaledScreen"), line, failure),
+                 qPrintable(failure));
     }
 
     void internalLink_data()

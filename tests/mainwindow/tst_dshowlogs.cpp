@@ -2,7 +2,6 @@
 #include "mlogger.h"
 #include "msettings.h"
 #include "mtestdialogscript.h"
-#include "mtestfolder.h"
 #include "mtesthttpserver.h"
 #include "mtestlogwatch.h"
 #include "mtestotherprogram.h"
@@ -33,10 +32,6 @@ QHash<QString, QString> formFields(const QByteArray &body)
     }
     return fields;
 }
-
-// Set in the run on a scaled screen, to the height of a line of the log on
-// an unscaled one.
-constexpr char kUnscaledLine[] = "KALMI_TEST_UNSCALED_LINE";
 
 void click(DShowLogs &dialog, const char *name)
 {
@@ -75,18 +70,9 @@ private slots:
             MTestScreenshot::keep(dialog.grab(), QStringLiteral("show-logs-scaled-%1.png").arg(dialog.devicePixelRatioF()));
         }
         QVERIFY(line > 0);
-        if (MTestOtherProgram::isOther()) {
-            QCOMPARE(qApp->devicePixelRatio(), 2.0);
-            QCOMPARE(line, qEnvironmentVariableIntValue(kUnscaledLine));
-            return;
-        }
-        MTestOtherProgram other;
-        other.setVariable(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        other.setVariable(QString::fromLatin1(kUnscaledLine), QString::number(line));
-        MTestFolder shared;
-        QVERIFY(other.start(QStringLiteral("logKeepsItsSizeOnAScaledScreen"), QString(), shared.path()));
-        QString output;
-        QVERIFY2(other.passes(120000, output), qPrintable(output));
+        QString failure;
+        QVERIFY2(MTestOtherProgram::sameOnADoubleScaledScreen(QStringLiteral("logKeepsItsSizeOnAScaledScreen"), line, failure),
+                 qPrintable(failure));
     }
 
     void showsTheLogAndComposes()

@@ -25,6 +25,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -167,10 +168,18 @@ private slots:
         QVERIFY(tiles.size() > MTexturePool::DefaultLimit);
         for (MTextureTile *tile : qAsConst(tiles))
             QVERIFY(tile->ensureTexture());
+        // Strokes go on through the New and after it, however long a loaded
+        // machine takes over the New: the spares stay while they do.
+        QTimer painting;
+        QObject::connect(&painting, &QTimer::timeout, [] { MFreedMemory::strokeRan(); });
+        MFreedMemory::strokeRan();
+        painting.start(100);
         QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
         const MTexturePool *pool = MTexturePool::of(canvas()->context());
         QVERIFY(pool);
+        QTest::qWait(int(2 * MFreedMemory::QuietMsecs));
         QCOMPARE(pool->count(), MTexturePool::DefaultLimit);
+        painting.stop();
         QTRY_COMPARE_WITH_TIMEOUT(pool->count(), MTexturePool::KeptForNextDocument, 10000);
     }
 

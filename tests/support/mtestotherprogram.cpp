@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 
 namespace {
 const char kSharedVariable[] = "KALMI_TEST_OTHER_PROGRAM_FOLDER";
+// The value the unscaled run measured, given to the scaled one.
+const char kUnscaledVariable[] = "KALMI_TEST_UNSCALED_VALUE";
 } // namespace
 
 MTestOtherProgram::MTestOtherProgram() = default;
@@ -83,4 +86,28 @@ bool MTestOtherProgram::passes(QProcess &process, int timeoutMs, QString &output
     if (!ended)
         output += QStringLiteral("\n(no end within %1 ms)").arg(timeoutMs);
     return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool MTestOtherProgram::sameOnADoubleScaledScreen(const QString &function, int measured, QString &failure)
+{
+    if (isOther()) {
+        const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 0.0;
+        const int unscaled = qEnvironmentVariableIntValue(kUnscaledVariable);
+        if (ratio == 2.0 && measured == unscaled)
+            return true;
+        failure = QStringLiteral("at a pixel ratio of %1: %2 where the unscaled run measured %3")
+                      .arg(ratio)
+                      .arg(measured)
+                      .arg(unscaled);
+        return false;
+    }
+    MTestOtherProgram other;
+    other.setVariable(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    other.setVariable(QString::fromLatin1(kUnscaledVariable), QString::number(measured));
+    QTemporaryDir shared;
+    if (!shared.isValid() || !other.start(function, QString(), shared.path())) {
+        failure = QStringLiteral("the run at twice the scale did not start");
+        return false;
+    }
+    return other.passes(120000, failure);
 }

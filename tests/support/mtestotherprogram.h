@@ -36,6 +36,13 @@ public:
     // not end within the time.
     static bool passes(QProcess &process, int timeoutMs, QString &output);
 
+    // A size measured by `function` is the same on a screen of twice the
+    // scale: run again as the other program at QT_SCALE_FACTOR 2, which
+    // measures it there and compares. Where this run is that other one,
+    // whether it runs at that scale and measured the first run's value.
+    // What differs in failure.
+    static bool sameOnADoubleScaledScreen(const QString &function, int measured, QString &failure);
+
 private:
     QTemporaryDir m_root;
     QProcessEnvironment m_variables;
