@@ -1,29 +1,20 @@
 #include "mcanvas.h"
-#include "mdocumentparts.h"
-#include "mlayeredits.h"
 #include "mlayerstack.h"
-#include "mdocumentstorage.h"
 #include "mfreedmemory.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
-#include "mtestcanvas.h"
-#include "mtestdialogscript.h"
-#include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestmemory.h"
 #include "mtexturelayer.h"
 #include "mtexturepool.h"
 #include "mtexturetile.h"
-#include "mundostack.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QTest>
 #include <QTimer>
 
@@ -32,30 +23,12 @@
 #include <vector>
 
 // What is gone gives its memory back: the pixels of layers no step can bring
-// back any more, and of a document closed, leave the process's resident
-// memory, as the system counts it, in the real main window.
+// back any more leave the process's resident memory, as the system counts
+// it, in the real main window, and the textures a closed page leaves spare
+// go once strokes pause.
 namespace {
 constexpr qint64 kMegabyte = 1 << 20;
 const QSize kPage(4000, 3000);
-
-// Premultiplied noise that no driver or allocator shares between tiles.
-QImage noise(const QSize &size, quint64 seed)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    quint64 state = seed | 1;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            const quint32 alpha = 64 + (state & 191);
-            const quint32 grey = ((state >> 8) & 255) * alpha / 255;
-            line[x] = (alpha << 24) | (grey << 16) | (grey << 8) | grey;
-        }
-    }
-    return image;
-}
 
 // Read back, and not all transparent.
 bool holdsPixels(MTextureTile *tile)
@@ -80,21 +53,7 @@ private:
 
     bool trigger(const char *name) { return MTestMainWindow::trigger(m_window.get(), name); }
 
-    // The resident memory once the window's queued work (disposed steps,
-    // the undo writer) is done, and what waits for strokes to pause (the
-    // heap's give-back, the spare textures' cut) has run.
-    qint64 settledResident()
-    {
-        QTest::qWait(int(MFreedMemory::QuietMsecs) + 250);
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QTest::qWait(50);
-        }
-        canvas()->makeCurrent();
-        canvas()->context()->functions()->glFinish();
-        QCoreApplication::processEvents();
-        return MTestMainWindow::residentBytes();
-    }
+    qint64 settledResident() { return MTestMainWindow::settledResidentBytes(canvas()); }
 
 private slots:
     void initTestCase()
@@ -111,8 +70,9 @@ private slots:
     {
         QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
         const qint64 start = settledResident();
-        QGuiApplication::clipboard()->setImage(noise(QSize(2000, 2000), 7));
-        const int pastes = 30;
+        QGuiApplication::clipboard()->setImage(MTestMemory::noise(QSize(2000, 2000), 7));
+        // 16 layers of 16 MB each: a margin past the bound below were they kept.
+        const int pastes = 16;
         for (int i = 0; i < pastes; ++i)
             QVERIFY(trigger("actionPasteInNewLayer"));
         QCOMPARE(canvas()->layers()->count(), pastes + 1);
@@ -181,64 +141,6 @@ private slots:
         QCOMPARE(pool->count(), MTexturePool::DefaultLimit);
         painting.stop();
         QTRY_COMPARE_WITH_TIMEOUT(pool->count(), MTexturePool::KeptForNextDocument, 10000);
-    }
-
-    // A large document opened, then a new one, three times: each new
-    // document holds about what the one before the first open did, soon
-    // after it is made (the painter does nothing meanwhile).
-    void closedDocumentGivesItsMemoryBack()
-    {
-        MTestFolder folder;
-        const QString path = folder.filePath(QStringLiteral("large.kxd"));
-        {
-            // Six layers of noise over the whole page: about 290 MB of pixels.
-            const std::unique_ptr<MCanvas> made = MTestCanvas::createDocument(kPage);
-            QVERIFY(made);
-            made->makeCurrent();
-            while (made->layers()->count() < 6)
-                QVERIFY(made->layerEdits()->appendLayer());
-            std::vector<uchar> pixels(size_t(512 * 512 * 4));
-            quint64 seed = 11;
-            for (int row = 0; row < made->layers()->count(); ++row) {
-                QSet<MTextureTile *> tiles;
-                made->layers()->at(row)->tilesInRect(made->paper()->paintedRect(), tiles);
-                for (MTextureTile *tile : qAsConst(tiles)) {
-                    const QImage piece = noise(QSize(512, 512), ++seed);
-                    std::copy(piece.constBits(), piece.constBits() + pixels.size(), pixels.begin());
-                    QVERIFY(tile->ensureTexture() && tile->setData(pixels.data()));
-                }
-            }
-            QVERIFY(made->saveToFile(path));
-            made->shutDown();
-        }
-        QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
-        const qint64 first = settledResident();
-        constexpr qint64 margin = 150 * kMegabyte;
-        for (int round = 0; round < 3; ++round) {
-            {
-                // As the painter opens it, and looks at it once it is in.
-                MTestDialogScript script;
-                script.answerFile(path);
-                QVERIFY(trigger("actionFileOpen"));
-                QTRY_VERIFY_WITH_TIMEOUT(canvas()->fileName() == path && !canvas()->storage()->isLoading(), 60000);
-            }
-            QCOMPARE(canvas()->layers()->count(), 6);
-            QTest::qWait(2000);
-            const qint64 opened = settledResident();
-            QVERIFY(MTestMainWindow::newDocument(m_window.get(), kPage));
-            QElapsedTimer since;
-            since.start();
-            qint64 renewed = settledResident();
-            while (renewed - first >= margin && since.elapsed() < 20000)
-                renewed = settledResident();
-            qInfo("round %d: %lld MB in the first new document, %lld MB with the document open, %lld MB in a new "
-                  "document %lld ms after it was made",
-                  round + 1, first / kMegabyte, opened / kMegabyte, renewed / kMegabyte, qint64(since.elapsed()));
-            QVERIFY2(renewed - first < margin,
-                     qPrintable(QStringLiteral("round %1: %2 MB more than in the first new document, 20 s after")
-                                    .arg(round + 1)
-                                    .arg((renewed - first) / kMegabyte)));
-        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "mcanvas.h"
 #include "mcomicstriptool.h"
 #include "mevent.h"
+#include "mfreedmemory.h"
 #include "mfield.h"
 #include "mlibraries.h"
 #include "mlinetool.h"
@@ -37,6 +38,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QPropertyAnimation>
@@ -371,6 +374,19 @@ qint64 residentBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+qint64 settledResidentBytes(MCanvas *canvas)
+{
+    QTest::qWait(int(MFreedMemory::QuietMsecs) + 250);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTest::qWait(50);
+    }
+    canvas->makeCurrent();
+    canvas->context()->functions()->glFinish();
+    QCoreApplication::processEvents();
+    return residentBytes();
 }
 
 } // namespace MTestMainWindow

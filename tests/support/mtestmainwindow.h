@@ -114,5 +114,9 @@ QString chooseShape(MMainWindow *window, const QString &description);
 
 // The bytes of memory the test program holds now (its resident set).
 qint64 residentBytes();
+// The same once the window's queued work (disposed steps, the undo writer)
+// is done, and what waits for strokes to pause (the heap's give-back, the
+// spare textures' cut) has run.
+qint64 settledResidentBytes(MCanvas *canvas);
 
 } // namespace MTestMainWindow

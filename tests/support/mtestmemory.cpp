@@ -42,4 +42,22 @@ bool limitAddressSpace(qint64 room)
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
+QImage noise(const QSize &size, quint64 seed)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    quint64 state = seed | 1;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const quint32 alpha = 64 + (state & 191);
+            const quint32 grey = ((state >> 8) & 255) * alpha / 255;
+            line[x] = (alpha << 24) | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    return image;
+}
+
 } // namespace MTestMemory
