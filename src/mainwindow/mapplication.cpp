@@ -46,7 +46,8 @@
 namespace {
 const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
 const QString kStartupMutex = QStringLiteral("{E28548C0-40FA-45E3-B5AA-856CDD0D68C2}");
-// How long a start waits for the program holding the lock to listen.
+// How long a start waits for the program holding the lock to listen, from
+// when that took its lock.
 constexpr int kClaimTimeoutMs = 10000;
 // The least time between two raises of the window.
 constexpr qint64 kRaiseIntervalMs = 300;
@@ -165,9 +166,7 @@ void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
 {
     const QString notOpened = file.isEmpty() ? QString() : QStringLiteral(" without opening ") + file;
     if (unreachable.isEmpty())
-        MLogger::log(QStringLiteral("Another copy runs but did not answer within %1 s: this start ends%2")
-                         .arg(kClaimTimeoutMs / 1000)
-                         .arg(notOpened));
+        MLogger::log(QStringLiteral("Another copy runs but did not answer: this start ends%1").arg(notOpened));
     else
         MLogger::log(QStringLiteral("Another copy runs but cannot be reached: %1: this start ends%2")
                          .arg(unreachable, notOpened));

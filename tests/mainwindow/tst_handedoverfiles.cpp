@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -894,8 +895,8 @@ private slots:
         QVERIFY2(largest <= MLogger::maxLogBytes + MLogger::maxLineLength * 3, qPrintable(QString::number(largest)));
     }
 
-    // Another copy holds the lock but never answers: the start does not drop
-    // its file without a word, it tells the painter and the log.
+    // Another copy took the lock a minute ago but never answers: the start
+    // does not drop its file without a word, it tells the painter and the log.
     void startNobodyAnswersSaysSo()
     {
         MTestFolder folder;
@@ -903,6 +904,9 @@ private slots:
         QVERIFY(QImage(12, 8, QImage::Format_ARGB32).save(picture));
         MFileLock held(MSingleInstance::lockPath(QStringLiteral("com.vantorel.kalmidraw")));
         QVERIFY(held.tryLock());
+        const timespec minuteAgo{::time(nullptr) - 60, 0};
+        const timespec times[2] = {minuteAgo, minuteAgo};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(held.path()).constData(), times, 0), 0);
         MTestDialogScript script;
         script.answer(QMessageBox::Ok);
         int runs = 0;
