@@ -5,14 +5,17 @@
 #include "mlogger.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -95,11 +98,16 @@ bool MSingleInstance::sendMessage(const QString &name, const QStringList &lines,
 }
 
 MSingleInstance::Delivery MSingleInstance::deliver(const QString &name, const QStringList &lines, int connectMs,
-                                                   int receiptMs)
+                                                   int receiptMs, bool *nobodyListens)
 {
     QLocalSocket socket;
     socket.connectToServer(serverPath(name), QIODevice::ReadWrite);
-    if (!socket.waitForConnected(connectMs))
+    const bool connected = socket.waitForConnected(connectMs);
+    if (nobodyListens)
+        *nobodyListens = !connected
+                         && (socket.error() == QLocalSocket::ServerNotFoundError
+                             || socket.error() == QLocalSocket::ConnectionRefusedError);
+    if (!connected)
         return NoProgram;
     socket.write(encodeMessage(lines) + kEndLine);
     socket.waitForBytesWritten(connectMs);
@@ -161,10 +169,32 @@ QString MSingleInstance::blockage(const QString &name)
         .arg(path, kind);
 }
 
+namespace {
+// The lock file's time is the holder's word that it is about to listen: set
+// when it takes the lock and when it closes its socket, to end or to start
+// again. Never creates the file.
+void stampLock(const QString &path)
+{
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+}
+
+// How long ago the holder stamped the lock; 0 when that cannot be told.
+qint64 lockStampAgeMs(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    const qint64 stamped = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return qMax<qint64>(0, QDateTime::currentMSecsSinceEpoch() - stamped);
+}
+} // namespace
+
 MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &name, const QStringList &lines, int timeoutMs,
                                               QString *why)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
     // Without a folder of its own there is neither lock nor socket: a socket
     // in a shared place would take files from other users.
     if (serverPath(name).isEmpty()) {
@@ -173,8 +203,10 @@ MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &na
     }
     bool lockable = true;
     for (;;) {
-        if (lockable && lock.tryLock())
+        if (lockable && lock.tryLock()) {
+            stampLock(lock.path());
             return Program;
+        }
         if (lockable && !lock.errorString().isEmpty()) {
             lockable = false;
             MLogger::log(QStringLiteral("Cannot make the lock %1: %2: only the socket tells whether "
@@ -190,13 +222,19 @@ MSingleInstance::Claim MSingleInstance::claim(MFileLock &lock, const QString &na
                 return Unreachable;
             }
         }
-        const Delivery delivery = deliver(name, lines, 1000, timeoutMs);
+        bool nobodyListens = false;
+        const Delivery delivery = deliver(name, lines, 1000, timeoutMs, &nobodyListens);
         if (delivery == Taken)
             return HandedOver;
         // Dropped: the program was ending, so its lock is about to go.
         if (!lockable && delivery == NoProgram)
             return Program;
         if (deadline.hasExpired())
+            return NoAnswer;
+        // A holder listens within moments of its stamp, and one that lost its
+        // socket listens again at its next watch: a holder silent past both
+        // never answers, however long this start waited.
+        if (lockable && nobodyListens && lockStampAgeMs(lock.path()) > timeoutMs && waited.elapsed() > 2 * WatchMs)
             return NoAnswer;
         // The holder listens within moments of taking the lock.
         QThread::msleep(20);
@@ -386,6 +424,9 @@ void MSingleInstance::watch()
 
 void MSingleInstance::close()
 {
+    // A start meanwhile waits for this process to listen again or let its lock go.
+    if (m_server.isListening())
+        stampLock(m_path + QStringLiteral(".lock"));
     m_name.clear();
     m_path.clear();
     m_watch.stop();

@@ -47,7 +47,9 @@ public:
 
     // Takes the lock, or hands the lines to the program that holds it, trying
     // again until one of them works or timeoutMs have passed: the holder may
-    // not listen yet. When no lock can be made at all (an unwritable runtime
+    // not listen yet. A holder that took its lock (or closed its socket) more
+    // than timeoutMs ago and that nobody listens for is not waited for past
+    // its next watch. When no lock can be made at all (an unwritable runtime
     // folder), a start that nobody answers becomes the program, as it would
     // without locks. A path that no socket can take (see blockage) is
     // Unreachable at once, with the reason in why when given.
@@ -68,8 +70,11 @@ public:
     // Sends the lines without waiting for the program to take them: true
     // when a program listens.
     static bool sendMessage(const QString &name, const QStringList &lines, int timeoutMs = 30000);
-    // Sends the lines and waits up to receiptMs for the program to say it took them.
-    static Delivery deliver(const QString &name, const QStringList &lines, int connectMs, int receiptMs);
+    // Sends the lines and waits up to receiptMs for the program to say it took
+    // them; nobodyListens, when given, tells a path with no socket or one
+    // nobody listens on from a program too busy to take the connection.
+    static Delivery deliver(const QString &name, const QStringList &lines, int connectMs, int receiptMs,
+                            bool *nobodyListens = nullptr);
     // A message as it goes over the socket: each line in UTF-8 ended by a
     // newline, with "%", carriage return and newline written as "%25", "%0D"
     // and "%0A", so that no line (a file name may hold a newline) can become

@@ -46,7 +46,8 @@
 namespace {
 const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
 const QString kStartupMutex = QStringLiteral("{E28548C0-40FA-45E3-B5AA-856CDD0D68C2}");
-// How long a start waits for the program holding the lock to listen.
+// How long a start waits for the program holding the lock to listen, from
+// when that took its lock.
 constexpr int kClaimTimeoutMs = 10000;
 // The least time between two raises of the window.
 constexpr qint64 kRaiseIntervalMs = 300;
@@ -63,14 +64,19 @@ MApplication::MApplication(int &argc, char **argv)
     m_raiseLater.setSingleShot(true);
     connect(&m_raiseLater, &QTimer::timeout, this, &MApplication::raiseWindow);
     m_splash = new QSplashScreen(QPixmap(QStringLiteral(":/icons/logo/splash.png")));
-    setOrganizationName(QStringLiteral("Vantorel"));
-    setOrganizationDomain(QStringLiteral("vantorel.com"));
-    setApplicationName(QStringLiteral("KalmiDraw"));
+    name();
     // Before anything reads or writes a setting.
     MSettingsFormat::install();
     MWidgetUtility::showSettingsFailures();
     m_splash->show();
     processEvents();
+}
+
+void MApplication::name()
+{
+    setOrganizationName(QStringLiteral("Vantorel"));
+    setOrganizationDomain(QStringLiteral("vantorel.com"));
+    setApplicationName(QStringLiteral("KalmiDraw"));
 }
 
 MApplication::~MApplication()
@@ -100,30 +106,36 @@ int MApplication::runMain(int &argc, char **argv)
     // The shape library and the painter's colours, too, outlive a restart.
     Kept kept;
     for (;;) {
+        if (!instanceLock) {
+            // Decided before anything else starts, the window system too: the
+            // file this start was asked to open goes to the program when it
+            // is not this one, and such a start ends without a splash screen.
+            QStringList hello{QStringLiteral("hello")};
+            QString unreachable;
+            MSingleInstance::Claim claim = MSingleInstance::Program;
+            {
+                QCoreApplication bare(argc, argv);
+                name();
+                const QStringList args = QCoreApplication::arguments();
+                if (args.size() > 1 && !args.at(1).isEmpty())
+                    hello.append(QFileInfo(args.at(1)).absoluteFilePath());
+                instanceLock = std::make_unique<MFileLock>(MSingleInstance::lockPath(kInstanceKey));
+                claim = MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs, &unreachable);
+                if (claim == MSingleInstance::HandedOver) {
+                    MLogger::log(QStringLiteral("Only one instance at a time!"));
+                    return 0;
+                }
+            }
+            if (claim != MSingleInstance::Program) {
+                auto *app = new MApplication(argc, argv);
+                app->tellNoAnswer(hello.value(1), unreachable);
+                delete app;
+                return 1;
+            }
+        }
         auto *app = new MApplication(argc, argv);
         auto *guard = new MSingleInstance();
 
-        if (!instanceLock) {
-            // Decided before anything else starts: the file this start was
-            // asked to open goes to the program when it is not this one.
-            QStringList hello{QStringLiteral("hello")};
-            const QStringList args = QCoreApplication::arguments();
-            if (args.size() > 1 && !args.at(1).isEmpty())
-                hello.append(QFileInfo(args.at(1)).absoluteFilePath());
-            instanceLock = std::make_unique<MFileLock>(MSingleInstance::lockPath(kInstanceKey));
-            QString unreachable;
-            const MSingleInstance::Claim claim =
-                MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs, &unreachable);
-            if (claim != MSingleInstance::Program) {
-                if (claim == MSingleInstance::HandedOver)
-                    MLogger::log(QStringLiteral("Only one instance at a time!"));
-                else
-                    app->tellNoAnswer(hello.value(1), unreachable);
-                delete guard;
-                delete app;
-                return claim == MSingleInstance::HandedOver ? 0 : 1;
-            }
-        }
         if (!sessionStarted) {
             MLogger::startSession();
             MCrashHandler::install(MLogger::logFilePath());
@@ -165,9 +177,7 @@ void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
 {
     const QString notOpened = file.isEmpty() ? QString() : QStringLiteral(" without opening ") + file;
     if (unreachable.isEmpty())
-        MLogger::log(QStringLiteral("Another copy runs but did not answer within %1 s: this start ends%2")
-                         .arg(kClaimTimeoutMs / 1000)
-                         .arg(notOpened));
+        MLogger::log(QStringLiteral("Another copy runs but did not answer: this start ends%1").arg(notOpened));
     else
         MLogger::log(QStringLiteral("Another copy runs but cannot be reached: %1: this start ends%2")
                          .arg(unreachable, notOpened));

@@ -58,6 +58,8 @@ private slots:
     void openHandedFile(const QStringList &lines);
 
 private:
+    // The names the settings and folders are found by.
+    static void name();
     void showSplashMessage(const QString &message);
     // A start whose file the running copy never took tells the painter: why,
     // when no socket can be at the instance path (unreachable).

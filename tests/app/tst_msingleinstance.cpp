@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
@@ -363,6 +365,64 @@ private slots:
         program.close();
         first.unlock();
         QCOMPARE(MSingleInstance::claim(second, name, hello, 1000), MSingleInstance::Program);
+    }
+
+    // A start waits for a holder that took its lock or closed its socket
+    // lately, or that lost its socket file, to listen; a holder that took its
+    // lock long ago and has nobody listening is not waited for to the end.
+    void claimWaitsAsLongAsTheHolderMayListen_data()
+    {
+        QTest::addColumn<bool>("listening");     // the holder listens before its lock is dated back a minute
+        QTest::addColumn<QString>("then");       // what it does to its socket then: "", "close" or "remove"
+        QTest::addColumn<int>("listensAfterMs"); // when it listens (again) once the start began; 0 not
+        QTest::addColumn<int>("claim");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("lock taken just now, listens later") << false << "" << 3000 << int(MSingleInstance::HandedOver) << 8000;
+        QTest::newRow("lock taken long ago, nobody listens") << false << "" << 0 << int(MSingleInstance::NoAnswer) << 5000;
+        QTest::newRow("socket closed to start again") << true << "close" << 3000 << int(MSingleInstance::HandedOver) << 8000;
+        QTest::newRow("socket file removed") << true << "remove" << 0 << int(MSingleInstance::HandedOver) << 8000;
+    }
+
+    void claimWaitsAsLongAsTheHolderMayListen()
+    {
+        QFETCH(bool, listening);
+        QFETCH(QString, then);
+        QFETCH(int, listensAfterMs);
+        QFETCH(int, claim);
+        QFETCH(int, withinMs);
+        const QString name = QStringLiteral("kalmi.test.silent");
+        MFileLock holder(MSingleInstance::lockPath(name));
+        QCOMPARE(MSingleInstance::claim(holder, name, {QStringLiteral("hello")}, 1000), MSingleInstance::Program);
+        MSingleInstance program;
+        QVERIFY(!listening || program.listen(name));
+        if (listening || listensAfterMs == 0) {
+            const timespec minuteAgo{::time(nullptr) - 60, 0};
+            const timespec times[2] = {minuteAgo, minuteAgo};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(holder.path()).constData(), times, 0), 0);
+        }
+        if (then == QLatin1String("close"))
+            program.close();
+        else if (then == QLatin1String("remove"))
+            QVERIFY(QFile::remove(MSingleInstance::serverPath(name)));
+        QSignalSpy messages(&program, &MSingleInstance::messageReceived);
+        MFileLock start(MSingleInstance::lockPath(name));
+        QElapsedTimer waited;
+        waited.start();
+        std::future<MSingleInstance::Claim> claiming = std::async(std::launch::async, [&]() {
+            return MSingleInstance::claim(start, name, {QStringLiteral("hello")}, 10000);
+        });
+        if (listensAfterMs > 0) {
+            QTest::qWait(listensAfterMs);
+            QVERIFY(program.listen(name));
+        }
+        // A removed socket comes back from the program's own watch, in this loop.
+        QVERIFY(QTest::qWaitFor([&]() { return claiming.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                60000));
+        QCOMPARE(int(claiming.get()), claim);
+        QVERIFY2(waited.elapsed() < withinMs, qPrintable(QString::number(waited.elapsed())));
+        if (claim == MSingleInstance::HandedOver)
+            QTRY_COMPARE(messages.count(), 1);
+        QVERIFY(!start.isLocked());
     }
 
     // A program that is ending reads a start's lines but never takes them:

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,12 +69,14 @@ QList<QMessageBox *> shownBoxes()
 }
 
 // Once a box shows, a second start hands the file over; answerable() is
-// true once that start ended (the window took its file) and the window had
-// time to put up whatever it asks about it.
+// true once that start ended, the window took its file (its log says so,
+// right before it acts on it) and a few turns more would show whatever it
+// asks about it.
 struct HandOverOnBox
 {
     QString file;
     std::unique_ptr<MTestProgram> start;
+    std::unique_ptr<MTestLogWatch> log;
     int settled = 0;
     bool handedOver = false;
 
@@ -82,10 +85,12 @@ struct HandOverOnBox
         if (boxes.isEmpty())
             return false;
         if (!start) {
+            log = std::make_unique<MTestLogWatch>();
             start = std::make_unique<MTestProgram>(QStringList{file});
             return false;
         }
-        if (start->isRunning() || ++settled < 10)
+        if (start->isRunning() || log->count(QStringLiteral("File handed over by another start: ") + file) == 0
+            || ++settled < 3)
             return false;
         handedOver = start->process().exitStatus() == QProcess::NormalExit && start->process().exitCode() == 0;
         settled = 0;
@@ -575,7 +580,9 @@ private slots:
             painter.start();
             closed = window->close();
             painter.stop();
-            QTest::qWait(1500);
+            // Given up in words, and a while for what a fault would ask or open after.
+            (void)QTest::qWaitFor([&]() { return log.count(QStringLiteral("not opened: the window was closed")) > 0; }, 1500);
+            QTest::qWait(300);
             openedName = canvas->fileName();
             for (QMessageBox *box : shownBoxes()) {
                 askedAfter << box->text();
@@ -778,14 +785,14 @@ private slots:
         QVERIFY(opened);
     }
 
-    // Six hundred messages each naming a path of 65,000 bytes, longer than
-    // any file's: each is refused at once and logged cut short to the name's
-    // beginning (about 40 MB sent, a few hundred kB logged), and strokes drawn
-    // meanwhile land. The log's own bound is longRunKeepsTheEarlierLogs's.
+    // Ten times as many messages as the socket keeps connections, each naming
+    // a path of 65,000 bytes, longer than any file's: each is refused at once
+    // and logged cut short to the name's beginning (about 20 MB sent, about a
+    // hundred kB logged), and strokes drawn meanwhile land. The log's own
+    // bound is longRunKeepsTheEarlierLogs's.
     void overlongPathsAreRefusedAtOnce()
     {
-        // Many times the connections the socket takes at once.
-        constexpr int count = 600;
+        constexpr int count = 10 * MSingleInstance::MaxConnections;
         const QByteArray path = "/" + QByteArray(65000 - 5, 'p') + "####";
         MTestLogWatch log;
         int strokes = 0, landed = 0, boxes = 0, refusals = 0, opened = -1;
@@ -894,8 +901,8 @@ private slots:
         QVERIFY2(largest <= MLogger::maxLogBytes + MLogger::maxLineLength * 3, qPrintable(QString::number(largest)));
     }
 
-    // Another copy holds the lock but never answers: the start does not drop
-    // its file without a word, it tells the painter and the log.
+    // Another copy took the lock a minute ago but never answers: the start
+    // does not drop its file without a word, it tells the painter and the log.
     void startNobodyAnswersSaysSo()
     {
         MTestFolder folder;
@@ -903,6 +910,9 @@ private slots:
         QVERIFY(QImage(12, 8, QImage::Format_ARGB32).save(picture));
         MFileLock held(MSingleInstance::lockPath(QStringLiteral("com.vantorel.kalmidraw")));
         QVERIFY(held.tryLock());
+        const timespec minuteAgo{::time(nullptr) - 60, 0};
+        const timespec times[2] = {minuteAgo, minuteAgo};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(held.path()).constData(), times, 0), 0);
         MTestDialogScript script;
         script.answer(QMessageBox::Ok);
         int runs = 0;
