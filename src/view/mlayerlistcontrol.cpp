@@ -18,6 +18,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -263,15 +264,25 @@ void MLayerListControl::paint(QPainter *painter)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const bool namesOnly = settings->showThumbnailsNamesOnly();
     const double frameOpacity = settings->thumbnailOpacity();
+    const int currentRow = stack->currentRow();
     int first = 0;
     int last = -1;
     visibleRows(first, last);
+    // The frames and bars of the thumbnails other than the current one go
+    // each as one path: one at a time, every thumbnail in sight cost a
+    // blended stroke of its own in every frame. No two thumbnails overlap,
+    // so each still gets its name, frame, bar and badge in that order.
+    QPainterPath frames;
+    QPainterPath bars;
+    QRectF currentSquare;
+    QRectF currentBar;
+    QVector<QRectF> badges;
     for (int i = last; i >= first; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;
         const MTextureLayer *layer = stack->at(i);
-        const bool current = i == stack->currentRow();
+        const bool current = i == currentRow;
         if (square.width() >= 100) {
             painter->setOpacity(1.0);
             painter->setFont(nameFont());
@@ -287,21 +298,42 @@ void MLayerListControl::paint(QPainter *painter)
                 QStringLiteral(":/icons/edit.ico")};
             for (int k = 0; k < 3; ++k)
                 painter->drawPixmap(iconRect(square, k).toRect(), QPixmap(icons[k]));
+            currentSquare = square;
+        } else {
+            frames.addRect(square);
         }
-        painter->setOpacity(current ? 1.0 : frameOpacity);
-        painter->setPen(current ? Qt::darkGray : Qt::lightGray);
-        painter->setBrush(namesOnly && !current ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
-        painter->drawRect(square);
         if (layer->opacity() != 1.0) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(QStringLiteral("#0080ff")));
-            painter->drawRect(opacityBarRect(square, layer->opacity()));
+            const QRectF bar = opacityBarRect(square, layer->opacity());
+            if (current)
+                currentBar = bar;
+            else
+                bars.addRect(bar);
         }
-        if (layer->hasShader()) {
-            painter->setOpacity(1.0);
-            painter->drawPixmap(badgeRect(square).toRect(), QPixmap(QStringLiteral(":/icons/show-fx.ico")));
-        }
+        if (layer->hasShader())
+            badges.append(badgeRect(square));
     }
+    painter->setOpacity(frameOpacity);
+    painter->setPen(Qt::lightGray);
+    painter->setBrush(namesOnly ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+    painter->drawPath(frames);
+    if (!currentSquare.isNull()) {
+        painter->setOpacity(1.0);
+        painter->setPen(Qt::darkGray);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(currentSquare);
+    }
+    const QColor barColor(QStringLiteral("#0080ff"));
+    painter->setPen(Qt::NoPen);
+    painter->setOpacity(frameOpacity);
+    painter->fillPath(bars, barColor);
+    if (!currentBar.isNull()) {
+        painter->setOpacity(1.0);
+        painter->fillRect(currentBar, barColor);
+    }
+    painter->setOpacity(1.0);
+    const QPixmap badge(QStringLiteral(":/icons/show-fx.ico"));
+    for (const QRectF &rect : qAsConst(badges))
+        painter->drawPixmap(rect.toRect(), badge);
     painter->restore();
 }
 
