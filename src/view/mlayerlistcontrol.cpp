@@ -10,6 +10,7 @@
 #include "mpaper.h"
 #include "msettings.h"
 #include "mtexturelayer.h"
+#include "mstripimage.h"
 #include "mthumbnailcache.h"
 #include "mtransform.h"
 #include "mviewport.h"
@@ -18,6 +19,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -48,6 +50,7 @@ MLayerListControl::MLayerListControl(MViewPort *view)
     , m_fit(new MTransform(this))
     , m_vao(new QOpenGLVertexArrayObject(this))
     , m_thumbnails(std::make_unique<MThumbnailCache>())
+    , m_strip(std::make_unique<MStripImage>())
 {
     if (MLayerStack *stack = layers())
         connect(stack, &MLayerStack::currentRowChanged, this, &MLayerListControl::ensureVisible);
@@ -209,40 +212,70 @@ void MLayerListControl::paintGL()
     const auto *widget = qobject_cast<const QWidget *>(m_viewObject.data());
     const double ratio = widget ? widget->devicePixelRatioF() : 1.0;
     const int viewHeight = int(std::lround(view()->viewRect().height() * ratio));
+    // The frame's own size, which the strip's image matches pixel for pixel.
+    const QSize deviceSize(int(std::ceil(view()->viewRect().width() * ratio)),
+                           int(std::ceil(view()->viewRect().height() * ratio)));
     int first = 0;
     int last = -1;
     visibleRows(first, last);
+    QVector<int> rows;
+    QVector<QRectF> rects;
+    QVector<MStripImage::Square> squares;
     for (int i = last; i >= first; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;
         if (settings->showThumbnailsNamesOnly() && i != stack->currentRow())
             continue;
-        double opacity = 1.0;
-        const QColor color = squareColor(i, &opacity);
-        double scale = 1.0;
-        MGeometry::fitRect(painted, square, scale);
-        m_fit->fit(painted, scale, pixelCentre(square.center(), ratio));
-        MPaintParams params;
+        MStripImage::Square shown;
+        shown.color = squareColor(i, &shown.opacity);
+        shown.pixels = QRect(QPoint(int(std::floor(square.left() * ratio)), int(std::floor(square.top() * ratio))),
+                             QPoint(int(std::ceil(square.right() * ratio)) - 1,
+                                    int(std::ceil(square.bottom() * ratio)) - 1));
+        shown.layer = stack->at(i);
+        if (shown.layer) {
+            shown.revision = shown.layer->contentRevision();
+            shown.tiles = shown.layer->tileCount();
+        }
+        rows.append(i);
+        rects.append(square);
+        squares.append(shown);
+    }
+    // The view's, for a thumbnail or the strip's image.
+    const auto setUp = [&](MPaintParams &params) {
         params.context = view()->viewContext();
         params.parts = documentParts;
         params.rect = painted;
         params.clipToPaintedRect = true;
         params.programList = documentParts.programs;
         params.viewport = QRectF(view()->viewRect());
-        params.transform = m_fit;
-        params.levelScale = 2.0 / qMax(1.0, qMin(painted.width(), painted.height()));
         params.vertexArray = m_vao;
-        engine->renderColorRect(&params, square, color, opacity);
-        params.layer = stack->at(i);
-        params.underLayer = stack->at(i - 1);
-        params.setProgramName(QStringLiteral("basic"));
-        params.opacity = 1.0;
-        const QRect pixels(QPoint(int(std::floor(square.left() * ratio)), int(std::floor(square.top() * ratio))),
-                           QPoint(int(std::ceil(square.right() * ratio)) - 1,
-                                  int(std::ceil(square.bottom() * ratio)) - 1));
-        if (!m_thumbnails->draw(&params, m_fit, pixels, viewHeight))
-            engine->applyProgram(&params);
+    };
+    const auto drawSquare = [&](int k) {
+        const int i = rows.at(k);
+        const QRectF &square = rects.at(k);
+        double scale = 1.0;
+        MGeometry::fitRect(painted, square, scale);
+        m_fit->fit(painted, scale, pixelCentre(square.center(), ratio));
+        MPaintParams thumbnail;
+        setUp(thumbnail);
+        thumbnail.transform = m_fit;
+        thumbnail.levelScale = 2.0 / qMax(1.0, qMin(painted.width(), painted.height()));
+        engine->renderColorRect(&thumbnail, square, squares.at(k).color, squares.at(k).opacity);
+        thumbnail.layer = stack->at(i);
+        thumbnail.underLayer = stack->at(i - 1);
+        thumbnail.setProgramName(QStringLiteral("basic"));
+        thumbnail.opacity = 1.0;
+        if (m_thumbnails->draw(&thumbnail, m_fit, squares.at(k).pixels, viewHeight))
+            return true;
+        engine->applyProgram(&thumbnail);
+        return false;
+    };
+    MPaintParams params;
+    setUp(params);
+    if (!m_strip->draw(&params, deviceSize, painted, squares, drawSquare)) {
+        for (int k = 0; k < squares.size(); ++k)
+            drawSquare(k);
     }
     m_thumbnails->endFrame();
 }
@@ -250,6 +283,7 @@ void MLayerListControl::paintGL()
 void MLayerListControl::releaseGL()
 {
     m_thumbnails->release();
+    m_strip->release();
 }
 
 void MLayerListControl::paint(QPainter *painter)
@@ -263,15 +297,25 @@ void MLayerListControl::paint(QPainter *painter)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const bool namesOnly = settings->showThumbnailsNamesOnly();
     const double frameOpacity = settings->thumbnailOpacity();
+    const int currentRow = stack->currentRow();
     int first = 0;
     int last = -1;
     visibleRows(first, last);
+    // The frames and bars of the thumbnails other than the current one go
+    // each as one path: one at a time, every thumbnail in sight cost a
+    // blended stroke of its own in every frame. No two thumbnails overlap,
+    // so each still gets its name, frame, bar and badge in that order.
+    QPainterPath frames;
+    QPainterPath bars;
+    QRectF currentSquare;
+    QRectF currentBar;
+    QVector<QRectF> badges;
     for (int i = last; i >= first; --i) {
         const QRectF square = squareRect(i);
         if (!isOnScreen(square))
             continue;
         const MTextureLayer *layer = stack->at(i);
-        const bool current = i == stack->currentRow();
+        const bool current = i == currentRow;
         if (square.width() >= 100) {
             painter->setOpacity(1.0);
             painter->setFont(nameFont());
@@ -287,21 +331,42 @@ void MLayerListControl::paint(QPainter *painter)
                 QStringLiteral(":/icons/edit.ico")};
             for (int k = 0; k < 3; ++k)
                 painter->drawPixmap(iconRect(square, k).toRect(), QPixmap(icons[k]));
+            currentSquare = square;
+        } else {
+            frames.addRect(square);
         }
-        painter->setOpacity(current ? 1.0 : frameOpacity);
-        painter->setPen(current ? Qt::darkGray : Qt::lightGray);
-        painter->setBrush(namesOnly && !current ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
-        painter->drawRect(square);
         if (layer->opacity() != 1.0) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(QStringLiteral("#0080ff")));
-            painter->drawRect(opacityBarRect(square, layer->opacity()));
+            const QRectF bar = opacityBarRect(square, layer->opacity());
+            if (current)
+                currentBar = bar;
+            else
+                bars.addRect(bar);
         }
-        if (layer->hasShader()) {
-            painter->setOpacity(1.0);
-            painter->drawPixmap(badgeRect(square).toRect(), QPixmap(QStringLiteral(":/icons/show-fx.ico")));
-        }
+        if (layer->hasShader())
+            badges.append(badgeRect(square));
     }
+    painter->setOpacity(frameOpacity);
+    painter->setPen(Qt::lightGray);
+    painter->setBrush(namesOnly ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+    painter->drawPath(frames);
+    if (!currentSquare.isNull()) {
+        painter->setOpacity(1.0);
+        painter->setPen(Qt::darkGray);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(currentSquare);
+    }
+    const QColor barColor(QStringLiteral("#0080ff"));
+    painter->setPen(Qt::NoPen);
+    painter->setOpacity(frameOpacity);
+    painter->fillPath(bars, barColor);
+    if (!currentBar.isNull()) {
+        painter->setOpacity(1.0);
+        painter->fillRect(currentBar, barColor);
+    }
+    painter->setOpacity(1.0);
+    const QPixmap badge(QStringLiteral(":/icons/show-fx.ico"));
+    for (const QRectF &rect : qAsConst(badges))
+        painter->drawPixmap(rect.toRect(), badge);
     painter->restore();
 }
 

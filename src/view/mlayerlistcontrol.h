@@ -8,6 +8,7 @@
 
 struct MDocumentParts;
 class MLayerStack;
+class MStripImage;
 class MThumbnailCache;
 class MTransform;
 class MViewPort;
@@ -28,6 +29,8 @@ public:
 
     // The thumbnails' images, for the tests.
     MThumbnailCache *thumbnails() const { return m_thumbnails.get(); }
+    // The strip's image of them, for the tests.
+    MStripImage *stripImage() const { return m_strip.get(); }
 
     int offset() const { return m_offset; }
     int position() const { return m_position; }
@@ -88,6 +91,7 @@ private:
     MTransform *m_fit;
     QOpenGLVertexArrayObject *m_vao;
     std::unique_ptr<MThumbnailCache> m_thumbnails;
+    std::unique_ptr<MStripImage> m_strip;
 
     static constexpr double margin = 3.0;
     static constexpr double iconSize = 16.0;

@@ -10,6 +10,7 @@
 #include "mcanvas.h"
 #include "mlayercache.h"
 #include "mlayerlistcontrol.h"
+#include "mstripimage.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mtestcanvas.h"
@@ -63,6 +64,11 @@ class TestManyLayersEndToEnd : public QObject
     {
         auto *strip = view()->findChild<MLayerListControl *>();
         return strip ? strip->thumbnails() : nullptr;
+    }
+    MStripImage *stripImage() const
+    {
+        auto *strip = view()->findChild<MLayerListControl *>();
+        return strip ? strip->stripImage() : nullptr;
     }
 
     // One more frame of the view, as any repaint makes one.
@@ -119,17 +125,20 @@ private slots:
         QTest::addColumn<int>("aboveBuilds");
         // -1: not counted (the strip scrolls, and rows come into view).
         QTest::addColumn<int>("thumbnailBuilds");
+        // The strip's thumbnails drawn again at most in the frames after
+        // the step, of the ten or so in sight; -1: not counted.
+        QTest::addColumn<int>("thumbnailsDrawn");
         const auto action = [](const char *name) {
             return Step{[name](MMainWindow *w) { return MTestMainWindow::trigger(w, name); }};
         };
         QTest::newRow("a stroke on the current layer") << Step{[](MMainWindow *w) {
             w->tools()->activate(MTool::BrushTool, true);
             return MTestMainWindow::drag(w->view(), QPointF(-900, -500), QPointF(900, 450), 30);
-        }} << 0 << 0 << 1;
-        QTest::newRow("the current layer hidden") << action("actionShowLayer") << 0 << 0 << 0;
-        QTest::newRow("shown again") << action("actionShowLayer") << 0 << 0 << 0;
-        QTest::newRow("undo") << action("actionUndo") << 0 << 0 << 0;
-        QTest::newRow("redo") << action("actionRedo") << 0 << 0 << 0;
+        }} << 0 << 0 << 1 << 3;
+        QTest::newRow("the current layer hidden") << action("actionShowLayer") << 0 << 0 << 0 << 1;
+        QTest::newRow("shown again") << action("actionShowLayer") << 0 << 0 << 0 << 1;
+        QTest::newRow("undo") << action("actionUndo") << 0 << 0 << 0 << 1;
+        QTest::newRow("redo") << action("actionRedo") << 0 << 0 << 0 << 1;
         QTest::newRow("undo of the stroke")
             << Step{[](MMainWindow *w) {
                    for (int i = 0; i < 3; ++i) {
@@ -138,7 +147,7 @@ private slots:
                    }
                    return true;
                }}
-            << 0 << 0 << 1;
+            << 0 << 0 << 1 << 2;
         // The new layer goes on top: the image under it is given the layer
         // that was current, not made again.
         QTest::newRow("paste in new layer") << Step{[](MMainWindow *w) {
@@ -146,13 +155,13 @@ private slots:
             picture.fill(QColor(200, 30, 60));
             QGuiApplication::clipboard()->setImage(picture);
             return MTestMainWindow::trigger(w, "actionPasteInNewLayer");
-        }} << 0 << 0 << -1;
+        }} << 0 << 0 << -1 << -1;
         // The layers next to the current one are drawn on their own: a move
         // a row down keeps both images.
-        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 0 << 0 << 0;
+        QTest::newRow("the pasted layer moved down") << action("actionMoveLayerDown") << 0 << 0 << 0 << 2;
         QTest::newRow("its stroke") << Step{[](MMainWindow *w) {
             return MTestMainWindow::drag(w->view(), QPointF(-900, 500), QPointF(900, -450), 30);
-        }} << 0 << 0 << 1;
+        }} << 0 << 0 << 1 << 3;
     }
 
     void stepDrawsTheOtherLayersFromImages()
@@ -161,6 +170,7 @@ private slots:
         QFETCH(int, belowBuilds);
         QFETCH(int, aboveBuilds);
         QFETCH(int, thumbnailBuilds);
+        QFETCH(int, thumbnailsDrawn);
         QVERIFY(MTestMainWindow::focusView(view()));
         // The images of what the row before left, made.
         QVERIFY(nextFrame());
@@ -168,6 +178,7 @@ private slots:
         const int below = cache()->belowBuilds();
         const int above = cache()->aboveBuilds();
         const int thumbnailsBefore = thumbnails()->builds();
+        const int drawnBefore = stripImage()->squaresDrawn();
         const QImage before = view()->grabFramebuffer();
         QVERIFY(step.act(m_window.get()));
         QTRY_VERIFY(!canvas()->strokeInProgress());
@@ -180,6 +191,9 @@ private slots:
         QCOMPARE(cache()->aboveBuilds() - above, aboveBuilds);
         if (thumbnailBuilds >= 0)
             QCOMPARE(thumbnails()->builds() - thumbnailsBefore, thumbnailBuilds);
+        const int redrawn = stripImage()->squaresDrawn() - drawnBefore;
+        if (thumbnailsDrawn >= 0)
+            QVERIFY2(redrawn <= thumbnailsDrawn, qPrintable(QString::number(redrawn)));
 
         const QImage shown = view()->grabFramebuffer();
         QVERIFY(shown != before);
@@ -187,6 +201,7 @@ private slots:
         view()->makeCurrent();
         cache()->release();
         thumbnails()->release();
+        stripImage()->release();
         const int imageFrames = cache()->imageFrames();
         const int thumbnailsMade = thumbnails()->builds();
         const QImage drawn = view()->grabFramebuffer();
