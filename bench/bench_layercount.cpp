@@ -2,8 +2,9 @@
 // real main window: Paste in new layer of a picture (the new layer and its
 // step undone after each, not counted), a brush stroke across the page, and
 // the layer commands on the current layer in the middle of the stack: hide,
-// show, move down and move up, each timed until the window is idle again:
-// the wall time and the window thread's CPU time. The many layers each hold
+// show, move down and move up, each timed until the window is idle again,
+// eight times a round (steps of a few milliseconds vary more than the layers
+// cost): the wall time and the window thread's CPU time. The many layers each hold
 // a small picture; the few are two, so that a layer can move. Then a drag
 // along the layer strip, from the thumbnail under the current layer (which
 // it chooses) in a document of strip layers beside one of few strip layers,
@@ -48,6 +49,8 @@
 namespace {
 
 const QSize kPage(4000, 3000);
+// Each layer command timed this many times a round.
+constexpr int kCommandRepeats = 8;
 
 double threadCpuMs()
 {
@@ -203,9 +206,9 @@ private:
 QString text(const std::vector<double> &v)
 {
     return QStringLiteral("%1 (%2-%3)")
-        .arg(BenchFigures::median(v), 0, 'f', 0)
-        .arg(BenchFigures::percentile(v, 0), 0, 'f', 0)
-        .arg(BenchFigures::percentile(v, 1), 0, 'f', 0);
+        .arg(BenchFigures::median(v), 0, 'f', 1)
+        .arg(BenchFigures::percentile(v, 0), 0, 'f', 1)
+        .arg(BenchFigures::percentile(v, 1), 0, 'f', 1);
 }
 
 void print(const char *what, const Figures &fresh, const Figures &many)
@@ -256,8 +259,11 @@ int main(int argc, char **argv)
             }
             bench.paste(many ? manyPaste : freshPaste);
             bench.stroke(many ? manyStroke : freshStroke);
-            for (int command = 0; command < commandCount; ++command)
-                bench.layerCommand(many ? manyCommand[command] : freshCommand[command], commands[command][1]);
+            // Hide then show, down then up: each pair leaves the stack as it was.
+            for (int repeat = 0; repeat < kCommandRepeats; ++repeat) {
+                for (int command = 0; command < commandCount; ++command)
+                    bench.layerCommand(many ? manyCommand[command] : freshCommand[command], commands[command][1]);
+            }
         }
         std::fprintf(stderr, "round %d: paste %.0f / %.0f ms, stroke %.0f / %.0f ms, move down %.0f / %.0f ms\n",
                      round + 1, manyPaste.wall.back(), freshPaste.wall.back(), manyStroke.wall.back(),
@@ -275,7 +281,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "round %d: strip drag %.0f / %.0f ms\n", round + 1, manyStrip.wall.back(),
                      freshStrip.wall.back());
     }
-    std::printf("%d layers beside %d, median (range) of %d rounds\n", layers, few, rounds);
+    std::printf("%d layers beside %d, median (range) of %d rounds, the layer commands %d times a round\n", layers,
+                few, rounds, kCommandRepeats);
     print("paste in layer", freshPaste, manyPaste);
     print("stroke", freshStroke, manyStroke);
     for (int command = 0; command < commandCount; ++command)
