@@ -19,6 +19,9 @@
 #include <X11/Xatom.h>
 
 namespace {
+// The splash screen's picture is 640 x 360; the main window opens larger.
+constexpr int kSplashArea = 640 * 360;
+
 // The top-level windows of the X server whose _NET_WM_PID is the process.
 QList<Window> windowsOf(Display *display, qint64 pid)
 {
@@ -77,10 +80,16 @@ private slots:
                      return !windows.isEmpty();
                  }, 60000),
                  "the main window never showed");
-        // As a window tool closes it, once the splash screen has gone.
-        QTest::qWait(2000);
-        windows = windowsOf(display, first.process().processId());
-        QVERIFY(!windows.isEmpty());
+        // As a window tool closes it, once the splash screen has gone: then the
+        // program's one window, larger than the splash, is the main window. A
+        // loaded machine may take seconds over it.
+        const auto mainWindowOnly = [&] {
+            windows = windowsOf(display, first.process().processId());
+            XWindowAttributes attributes;
+            return windows.size() == 1 && XGetWindowAttributes(display, windows.first(), &attributes)
+                && attributes.width * attributes.height > kSplashArea;
+        };
+        QVERIFY2(QTest::qWaitFor(mainWindowOnly, 60000), "the splash screen never gave way to the main window");
         XDestroyWindow(display, windows.first());
         XFlush(display);
         QVERIFY2(first.endsWith(1, 30000), "the program went on without its window");
