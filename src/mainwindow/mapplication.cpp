@@ -53,6 +53,40 @@ constexpr int kClaimTimeoutMs = 10000;
 constexpr qint64 kRaiseIntervalMs = 300;
 // How much of a name too long to be a file's the log keeps.
 constexpr int kShownNameLength = 200;
+
+// The file a start names. A start that hands its file over decides before
+// the window system has taken its own options out of the arguments, so
+// those options, and the value each takes, are passed over here too.
+QString fileArgument(const QStringList &arguments)
+{
+    static const QStringList withValue{
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("title"),          QStringLiteral("qwindowicon"),
+        QStringLiteral("icon"),     QStringLiteral("session"),            QStringLiteral("display"),
+        QStringLiteral("name"),     QStringLiteral("style"),              QStringLiteral("stylesheet")};
+    static const QStringList alone{QStringLiteral("reverse"),     QStringLiteral("testability"),
+                                   QStringLiteral("sync"),        QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"),      QStringLiteral("dograb"),
+                                   QStringLiteral("qmljsdebugger")};
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        QString option = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                         : argument.startsWith(QLatin1Char('-')) ? argument.mid(1)
+                                                                  : QString();
+        const bool joined = option.contains(QLatin1Char('='));
+        option = option.section(QLatin1Char('='), 0, 0);
+        if (!option.isEmpty() && withValue.contains(option)) {
+            if (!joined)
+                ++i;
+            continue;
+        }
+        if (!option.isEmpty() && alone.contains(option))
+            continue;
+        return argument;
+    }
+    return QString();
+}
 } // namespace
 
 MApplication::MApplication(int &argc, char **argv)
@@ -116,9 +150,9 @@ int MApplication::runMain(int &argc, char **argv)
             {
                 QCoreApplication bare(argc, argv);
                 name();
-                const QStringList args = QCoreApplication::arguments();
-                if (args.size() > 1 && !args.at(1).isEmpty())
-                    hello.append(QFileInfo(args.at(1)).absoluteFilePath());
+                const QString file = fileArgument(QCoreApplication::arguments());
+                if (!file.isEmpty())
+                    hello.append(QFileInfo(file).absoluteFilePath());
                 instanceLock = std::make_unique<MFileLock>(MSingleInstance::lockPath(kInstanceKey));
                 claim = MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs, &unreachable);
                 if (claim == MSingleInstance::HandedOver) {
@@ -246,13 +280,13 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_mainWindow = new MMainWindow(m_libraries.get(), kept ? kept->colors.get() : nullptr);
     m_mainWindow->useTablet(m_tablet.get());
 
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1 && QFile::exists(args.at(1))) {
-        MSettings::instance()->set_startupFile(args.at(1));
-    } else if (args.size() > 1 && !args.at(1).isEmpty()) {
+    const QString file = fileArgument(QCoreApplication::arguments());
+    if (!file.isEmpty() && QFile::exists(file)) {
+        MSettings::instance()->set_startupFile(file);
+    } else if (!file.isEmpty()) {
         // Not kept in the settings, where it would come back at every start;
         // the painter is told once the window is up.
-        const QString missing = args.at(1);
+        const QString missing = file;
         MMainWindow *window = m_mainWindow;
         QTimer::singleShot(0, window, [window, missing]() {
             if (window->isVisible())

@@ -254,7 +254,8 @@ private slots:
 
     // A second start hands its file to the running copy, which asks about
     // unsaved changes before opening it; a file named on the command line
-    // that cannot be opened is reported, not dropped.
+    // that cannot be opened is reported, not dropped. The window system's own
+    // options before the file are not taken for it.
     void secondStartHandsOverItsFile()
     {
         MTestFolder folder;
@@ -273,7 +274,8 @@ private slots:
             window->view()->canvas()->layerEdits()->appendLayer();
             QProcess second;
             second.setWorkingDirectory(folder.path());
-            second.start(program, {QStringLiteral("handed over.png")});
+            second.start(program, {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--reverse"),
+                                  QStringLiteral("-qwindowtitle"), QStringLiteral("Second"), QStringLiteral("handed over.png")});
             secondEnded = second.waitForStarted()
                           && QTest::qWaitFor([&second]() { return second.state() == QProcess::NotRunning; }, 60000)
                           && second.exitCode() == 0;
