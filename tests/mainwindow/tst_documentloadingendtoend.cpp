@@ -1,67 +1,40 @@
 #include "mcanvas.h"
-#include "menum.h"
+#include "mdocumentstorage.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
-#include "msystemconfigdump.h"
-#include "mtestlibraries.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
-#include "mtestglcontext.h"
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
+#include "mtestmuralrig.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
 #include "mtransform.h"
-#include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QScopeGuard>
-#include <QSignalSpy>
-#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <cmath>
 #include <iterator>
-#include <memory>
 
 // A document of many tiles opened in the real window as a painter opens one:
 // the first frame comes while its tiles are still coming in and shows those
 // that are in, a save asked for meanwhile writes the whole document, and
-// once all are in the view and the layers hold what was saved.
+// once all are in the view and the layers hold what was saved. A file cut
+// short meanwhile fails the load in words; a command that ends the document
+// gives the load up at once.
 namespace {
-
-// Three layers over 6 x 4 cells around the origin, each tile one colour of
-// its own, half transparent, on an opaque paper.
-const QRectF painted(-1250, -1000, 2500, 2000);
-constexpr int layerCount = 3;
-const QRgb paper = qRgb(230, 220, 200);
-
-QRgb cellColour(int row, const QPoint &cell)
-{
-    return MTestCanvas::premultiplied(QColor(40 * (cell.x() + 3) + 20, 50 * (cell.y() + 2) + 30, 80 * row + 40, 160));
-}
-
-// The grid cell (in steps of 500) of a canvas point.
-QPoint cellOf(const QPointF &point)
-{
-    return QPoint(int(std::floor(point.x() / 500)), int(std::floor(point.y() / 500)));
-}
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
@@ -69,58 +42,13 @@ bool near(QRgb a, QRgb b, int tolerance)
            && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-QString text(QRgb pixel)
-{
-    return QStringLiteral("%1,%2,%3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
-}
-
 } // namespace
 
-class TestDocumentLoadingEndToEnd : public QObject
+class TestDocumentLoadingEndToEnd : public MTestMuralRig
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<MMainWindow> window;
-    std::unique_ptr<MTestFolder> folder;
-
-    MCanvas *canvas() const { return window->view()->canvas(); }
-
-    // The loads of the window read no tile at or past this place in their
-    // order, and the furthest place read so far.
-    std::shared_ptr<std::atomic<int>> readable;
-    std::shared_ptr<std::atomic<int>> furthestRead;
-
-    // The window's loads are held after the first tiles until released(); a
-    // test that never releases them fails, rather than hangs, after 30 s.
-    void holdLoads()
-    {
-        readable = std::make_shared<std::atomic<int>>(2 * layerCount);
-        furthestRead = std::make_shared<std::atomic<int>>(-1);
-        auto since = std::make_shared<QElapsedTimer>();
-        since->start();
-        auto limit = readable;
-        auto furthest = furthestRead;
-        canvas()->storage()->setLoadingReadHold([limit, furthest, since](int index) {
-            if (index >= *limit && since->elapsed() < 30000)
-                return false;
-            *furthest = std::max(furthest->load(), index);
-            return true;
-        });
-    }
-
-    void release() { *readable = INT_MAX; }
-
-    // Opens the file as a painter does, with the keyboard and the file
-    // chooser; true when its tiles are coming in.
-    bool openWithKeys(const QString &path)
-    {
-        MTestDialogScript script;
-        script.answerFile(path);
-        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        return script.requests().size() == 1 && canvas()->storage()->isLoading();
-    }
-
     // The fixture saved at path and opened with the keyboard, then cut short
     // on disk while its tiles come in; false when it was not loading.
     bool openThenCutShort(MTestDialogScript &script, const QString &path)
@@ -131,59 +59,6 @@ private:
         script.answerFile(path);
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
         return canvas()->storage()->isLoading() && QFile::resize(path, 2 * 1048576);
-    }
-
-    QAction *command(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
-
-    // The fixture saved as mural.kxd and opened with its load held; its
-    // path, or an empty one when it is not loading.
-    QString openHeldMural()
-    {
-        const QString path = folder->filePath(QStringLiteral("mural.kxd"));
-        saveFixture(path);
-        if (!MTestMainWindow::focusView(window->view()))
-            return QString();
-        holdLoads();
-        return openWithKeys(path) ? path : QString();
-    }
-
-    // One notch of the wheel over the view's middle; whether it zoomed.
-    bool wheelZooms(MWidget *view)
-    {
-        const double scale = view->transform()->scale();
-        const QPointF at(view->width() / 2, view->height() / 2);
-        QWheelEvent wheel(at, view->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &wheel);
-        return QTest::qWaitFor([&] { return view->transform()->scale() != scale; }, 5000);
-    }
-
-    void saveFixture(const QString &path)
-    {
-        MCanvas *document = canvas();
-        document->makeCurrent();
-        while (document->layers()->count() < layerCount)
-            document->layerEdits()->appendLayer();
-        document->paper()->setPaintedRect(painted);
-        document->paper()->setPaperType(MEnum::Colored);
-        document->paper()->setPaperColor(QColor(paper));
-        for (int row = 0; row < layerCount; ++row) {
-            for (int y = -2; y < 2; ++y) {
-                for (int x = -3; x < 3; ++x) {
-                    auto *tile = document->layers()->at(row)->addTile(QPointF(x * 500 + 250, y * 500 + 250));
-                    const QRgb colour = cellColour(row, QPoint(x, y));
-                    const uchar rgba[4] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)),
-                                           uchar(qAlpha(colour))};
-                    QByteArray pixels(tile->byteSize(), Qt::Uninitialized);
-                    for (int i = 0; i < pixels.size(); ++i)
-                        pixels[i] = char(rgba[i % 4]);
-                    QVERIFY(tile->ensureTexture() && tile->setData(pixels.constData()));
-                }
-            }
-        }
-        QVERIFY(document->saveToFile(path));
-        document->reset();
-        QVERIFY(!document->isModified());
     }
 
     // What the view shows at a canvas point: the layers whose tile there is
@@ -238,21 +113,7 @@ private:
         return whole;
     }
 
-public:
-    static void initMain() { MTestGLContext::prepareSharedContexts(); }
-
 private slots:
-    void initTestCase() { QVERIFY(MTestMainWindow::prepare(QSize(400, 300))); }
-
-    void init()
-    {
-        folder.reset(new MTestFolder());
-        window.reset(new MMainWindow(MTestLibraries::forWindow()));
-        QVERIFY(MTestMainWindow::show(window.get(), QSize(1200, 800)));
-    }
-
-    void cleanup() { window.reset(); }
-
     void openedTileByTileSavedWhole()
     {
         const QString path = folder->filePath(QStringLiteral("mural.kxd"));
@@ -390,68 +251,6 @@ private slots:
         QCOMPARE(canvas()->layers()->at(0)->tileCount(), 0);
     }
 
-    // While the tiles come in, input that does not need them is answered at
-    // once and the load goes on.
-    void windowAnswersWhileLoading_data()
-    {
-        QTest::addColumn<QString>("input");
-        QTest::newRow("undo key") << QStringLiteral("undo");
-        QTest::newRow("wheel") << QStringLiteral("wheel");
-        QTest::newRow("menu") << QStringLiteral("menu");
-    }
-
-    void windowAnswersWhileLoading()
-    {
-        QFETCH(QString, input);
-        QVERIFY(!openHeldMural().isEmpty());
-        if (input == QLatin1String("undo")) {
-            QTest::keySequence(window.get(), command("actionUndo")->shortcut());
-        } else if (input == QLatin1String("wheel")) {
-            QVERIFY(wheelZooms(window->view()));
-        } else {
-            auto *menu = window->findChild<QMenu *>(QStringLiteral("menuEdit"));
-            QMenuBar *bar = window->menuBar();
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-            QTRY_VERIFY(menu->isVisible());
-            menu->close();
-        }
-        QVERIFY(canvas()->storage()->isLoading());
-        QVERIFY(*furthestRead < canvas()->layers()->count() * 24 - 1);
-        release();
-        QTRY_VERIFY_WITH_TIMEOUT(!canvas()->storage()->isLoading(), 30000);
-    }
-
-    // The system description makes two contexts of its own: it waits for the
-    // tiles, and is then made once, with the window's context current again.
-    void systemDescribedOnceTheTilesAreIn()
-    {
-        auto *dump = window->findChild<MSystemConfigDump *>();
-        QVERIFY(dump);
-        const auto described = [](int from) {
-            return MTestLogWatch::fileMessages().mid(from).count(QStringLiteral("Dump OpenGl card config"));
-        };
-        const int from = MTestLogWatch::fileMessages().size();
-        bool loadingThen = true;
-        const QMetaObject::Connection watch =
-            connect(dump, &MSystemConfigDump::logged, this, [&]() { loadingThen = canvas()->storage()->isLoading(); });
-        // The window, going after a failed check, logs it then.
-        const auto unwatch = qScopeGuard([&]() { disconnect(watch); });
-        QVERIFY(!openHeldMural().isEmpty());
-        // Past the while after the first frame the description waits for.
-        QTest::qWait(4000);
-        QVERIFY(canvas()->storage()->isLoading());
-        QCOMPARE(described(from), 0);
-        release();
-        QTRY_COMPARE_WITH_TIMEOUT(described(from), 1, 30000);
-        QVERIFY(!loadingThen);
-        QVERIFY(!canvas()->storage()->isLoading());
-        QCOMPARE(MTestLogWatch::fileMessages().mid(from).filter(QStringLiteral("System error")), QStringList());
-        QSignalSpy frames(window->view(), &QOpenGLWidget::frameSwapped);
-        window->view()->update();
-        QTRY_VERIFY(frames.count() > 0);
-        QCOMPARE(described(from), 1);
-    }
-
     // Quitting, closing or opening another document while tiles are still to
     // come gives the load up there and then.
     void commandsGiveTheLoadUpAtOnce_data()
@@ -482,82 +281,6 @@ private slots:
         }
         QVERIFY(!canvas()->storage()->isLoading() || canvas()->fileName() == other);
         QVERIFY2(*furthestRead < total - 1, qPrintable(QStringLiteral("%1 tiles read").arg(*furthestRead + 1)));
-    }
-
-    // A stroke begun while tiles are still to come: its press waits for them
-    // with the window answering and saying so, the rest of the stroke is kept
-    // meanwhile, and once all are in the stroke is painted in full; the file
-    // saved then holds the stroke and every tile.
-    void strokeBegunWhileLoadingIsSaved()
-    {
-        const QString path = openHeldMural();
-        QVERIFY(!path.isEmpty());
-        MWidget *view = window->view();
-        // Across the middle of what the view shows of the document.
-        const QRectF shown = view->transform()->mapRectFromView(QRectF(view->rect())) & painted;
-        const QPointF docFrom = shown.center() - QPointF(shown.width(), shown.height()) * 0.3;
-        const QPointF docTo = shown.center() + QPointF(shown.width(), shown.height()) * 0.3;
-        const QPointF from = view->transform()->map(docFrom);
-        const QPointF to = view->transform()->map(docTo);
-        QVERIFY(view->rect().contains(from.toPoint()) && view->rect().contains(to.toPoint()));
-        bool waited = false, paintedWhileWaiting = true;
-        QString shownWhileWaiting;
-        const int steps = canvas()->undoStack()->count();
-        QTimer::singleShot(0, this, [&] {
-            waited = canvas()->storage()->isLoading();
-            for (int step = 1; step <= 20; ++step)
-                MTestMainWindow::mouse(view, QEvent::MouseMove, from + (to - from) * step / 20.0, Qt::NoButton,
-                                       Qt::LeftButton);
-            MTestMainWindow::mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-            // The window goes on drawing while it waits: a wheel zooms it.
-            if (wheelZooms(view))
-                shownWhileWaiting = window->statusBar()->currentMessage();
-            MTestScreenshot::keep(window->grab().toImage(), QStringLiteral("document-loading-stroke-waits.png"));
-            // Nothing of the stroke lands before every tile it could cross is in.
-            paintedWhileWaiting = canvas()->isModified() || canvas()->undoStack()->count() != steps;
-            release();
-        });
-        MTestMainWindow::mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        QVERIFY(waited);
-        QVERIFY(!paintedWhileWaiting);
-        QCOMPARE(shownWhileWaiting, QStringLiteral("Waiting for the document to finish loading..."));
-        QVERIFY(!canvas()->storage()->isLoading());
-        QTRY_VERIFY(canvas()->isModified());
-        QTRY_VERIFY(window->statusBar()->currentMessage().isEmpty());
-
-        // The stroke crosses the layer from end to end; away from it every
-        // tile holds what was saved.
-        const int row = canvas()->layers()->currentRow();
-        const QImage layer = MTestMainWindow::layerPixels(canvas(), row);
-        const QPointF corner = painted.topLeft();
-        int strokePixels = 0;
-        for (double t = 0.05; t < 0.96; t += 0.05) {
-            const QPointF on = docFrom + (docTo - docFrom) * t;
-            strokePixels += layer.pixel((on - corner).toPoint()) != cellColour(row, cellOf(on)) ? 1 : 0;
-        }
-        QVERIFY2(strokePixels >= 16, qPrintable(QString::number(strokePixels)));
-        const QLineF line(docFrom, docTo);
-        int away = 0;
-        for (int y = -2; y < 2; ++y) {
-            for (int x = -3; x < 3; ++x) {
-                const QPointF inside = (QRectF(x * 500, y * 500, 500, 500) & painted).center();
-                // How far the stroke passes from the point.
-                const QLineF normal = QLineF(inside, inside + QPointF(line.dy(), -line.dx()));
-                QPointF crossing;
-                line.intersects(normal, &crossing);
-                if (QLineF(inside, crossing).length() < 80)
-                    continue;
-                ++away;
-                QCOMPARE(text(layer.pixel((inside - corner).toPoint())), text(cellColour(row, QPoint(x, y))));
-            }
-        }
-        QVERIFY(away >= 16);
-
-        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!canvas()->isModified());
-        canvas()->reset();
-        QVERIFY(canvas()->loadFromFile(path));
-        QVERIFY(MTestMainWindow::layerPixels(canvas(), row) == layer);
     }
 
     // A save asked for while tiles are still to come waits for them; a close

@@ -18,7 +18,6 @@
 #include "mshaderlist.h"
 #include "mshaderwidget.h"
 #include "msettings.h"
-#include "mtestdialogscript.h"
 #include "mtesteffect.h"
 #include "mtestglcontext.h"
 #include "mtestlogwatch.h"
@@ -26,13 +25,13 @@
 #include "mtool.h"
 #include "mtools.h"
 #include "mtestfolder.h"
+#include "mtestundostep.h"
+#include "mtestwindowinturn.h"
 #include "mtexturelayer.h"
 #include "mthumbnailwidget.h"
-#include "mundocommand.h"
 #include "mundolistview.h"
 #include "mundostack.h"
 #include "mwidget.h"
-#include "mwidgetutility.h"
 
 #include <QScopeGuard>
 #include <QSortFilterProxyModel>
@@ -48,11 +47,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QUuid>
 #include <QXmlStreamReader>
@@ -198,34 +195,6 @@ QStringList entriesOf(const QList<QAction *> &actions)
     return names;
 }
 
-QStringList visibleDocks(QMainWindow *window)
-{
-    QStringList names;
-    for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
-        if (!dock->isHidden())
-            names.append(dock->objectName());
-    }
-    names.sort();
-    return names;
-}
-
-QStringList visibleToolBars(QMainWindow *window)
-{
-    QStringList names;
-    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
-        if (!bar->isHidden())
-            names.append(bar->objectName());
-    }
-    names.sort();
-    return names;
-}
-
-class UndoStep : public MUndoCommand
-{
-public:
-    UndoStep() : MUndoCommand(QStringLiteral("step")) {}
-};
-
 } // namespace
 
 class TestMMainWindow : public QObject
@@ -233,7 +202,7 @@ class TestMMainWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<MMainWindow> window;
+    MTestWindowInTurn window;
     // One window for the checks that only read the form; the tests that
     // change a window build their own.
     std::unique_ptr<MMainWindow> formWindow;
@@ -243,28 +212,6 @@ private:
         if (!formWindow)
             formWindow.reset(new MMainWindow(MTestLibraries::forWindow()));
         return formWindow.get();
-    }
-
-    template <class T>
-    T *child(const char *name) const
-    {
-        return window->findChild<T *>(QLatin1String(name));
-    }
-
-    void makeWindow(bool show = false)
-    {
-        window.reset(new MMainWindow(MTestLibraries::forWindow()));
-        if (show) {
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        }
-    }
-
-    // Closes the window as the user would, the document left unmodified.
-    void closeWindow()
-    {
-        QVERIFY(window->close());
-        window.reset();
     }
 
 public:
@@ -639,8 +586,8 @@ private slots:
 
     void panelAndToolBarMenus()
     {
-        makeWindow(true);
-        auto *panels = child<QMenu>("menuPanels");
+        QVERIFY(window.make(true));
+        auto *panels = window.child<QMenu>("menuPanels");
         QMetaObject::invokeMethod(panels, "aboutToShow");
         QStringList titles;
         for (QAction *action : panels->actions()) {
@@ -664,18 +611,18 @@ private slots:
         }
         QVERIFY(undo);
         undo->setChecked(true);
-        QVERIFY(child<QDockWidget>("undoDockWidget")->isVisible());
+        QVERIFY(window.child<QDockWidget>("undoDockWidget")->isVisible());
         undo->setChecked(false);
-        QVERIFY(!child<QDockWidget>("undoDockWidget")->isVisible());
+        QVERIFY(!window.child<QDockWidget>("undoDockWidget")->isVisible());
         // Filling twice does not pile up entries.
         QMetaObject::invokeMethod(panels, "aboutToShow");
         QCOMPARE(panels->actions().size(), 8);
 
-        auto *bars = child<QMenu>("menuToolBars");
+        auto *bars = window.child<QMenu>("menuToolBars");
         QMetaObject::invokeMethod(bars, "aboutToShow");
         QMetaObject::invokeMethod(bars, "aboutToShow");
         QCOMPARE(bars->actions().size(), 17);
-        auto *grid = child<QToolBar>("gridToolBar");
+        auto *grid = window.child<QToolBar>("gridToolBar");
         QVERIFY(!grid->isVisible());
         for (QAction *action : bars->actions()) {
             if (action->text() == "Grid toolbar")
@@ -686,9 +633,9 @@ private slots:
 
     void showPanelBringsATabbedDockToTheFront()
     {
-        makeWindow(true);
-        auto *shader = child<QDockWidget>("shaderDockWidget");
-        auto *palette = child<QDockWidget>("colorPaletteDockWidget");
+        QVERIFY(window.make(true));
+        auto *shader = window.child<QDockWidget>("shaderDockWidget");
+        auto *palette = window.child<QDockWidget>("colorPaletteDockWidget");
         QVERIFY(window->tabifiedDockWidgets(palette).contains(shader));
         window->showPanel(palette);
         QTRY_VERIFY(!palette->visibleRegion().isEmpty());
@@ -710,16 +657,16 @@ private slots:
     {
         QFETCH(bool, showGrid);
         MSettings::instance()->setShowGrid(showGrid);
-        makeWindow();
+        QVERIFY(window.make());
         MTools *tools = window->tools();
         QPointer<MTools> registry = tools;
         QCOMPARE(tools->view(), window->view());
         QCOMPARE(window->view()->tools(), tools);
         QCOMPARE(tools->currentToolId(), int(MTool::BrushTool));
-        QCOMPARE(child<QAction>("actionGridTool")->isChecked(), showGrid);
-        QVERIFY(!child<QToolBar>("brushToolBar")->isHidden());
+        QCOMPARE(window.child<QAction>("actionGridTool")->isChecked(), showGrid);
+        QVERIFY(!window.child<QToolBar>("brushToolBar")->isHidden());
         // A tool's dock shown by the registry is brought forward.
-        auto *palettes = child<QDockWidget>("colorPaletteDockWidget");
+        auto *palettes = window.child<QDockWidget>("colorPaletteDockWidget");
         palettes->hide();
         emit tools->showPanel(palettes);
         QVERIFY(!palettes->isHidden());
@@ -730,14 +677,14 @@ private slots:
     // The focus leaves a child of the window while the window is going.
     void closingWithAFocusedChild()
     {
-        makeWindow();
+        QVERIFY(window.make());
         class FocusedChild : public QWidget
         {
         public:
             using QWidget::QWidget;
             ~FocusedChild() override { emit qApp->focusChanged(this, nullptr); }
         };
-        new FocusedChild(child<QDockWidget>("brushDockWidget")->widget());
+        new FocusedChild(window.child<QDockWidget>("brushDockWidget")->widget());
         QPointer<MTools> registry = window->tools();
         window.reset();
         QVERIFY(!registry);
@@ -759,7 +706,7 @@ private slots:
             return MTestLogWatch::fileMessages().mid(from).count("Dump OpenGl card config");
         };
         const int from = MTestLogWatch::fileMessages().size();
-        makeWindow();
+        QVERIFY(window.make());
         MWidget *view = window->view();
         QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
         window->show();
@@ -773,395 +720,11 @@ private slots:
         QCOMPARE(MTestLogWatch::fileMessages().mid(from).filter(QRegularExpression("^OpenGL renderer: ")).size(), 2);
     }
 
-    // ------------------------------------------------------------ layout
-
-    void firstRunUsesTheDefaultLayout()
-    {
-        QVERIFY(MSettings::instance()->firstUse());
-        makeWindow();
-        QVERIFY(!MSettings::instance()->firstUse());
-        QCOMPARE(visibleDocks(window.get()), QStringList({"brushDockWidget", "brushSettingsDockWidget", "colorDockWidget",
-                                                          "colorPaletteDockWidget", "shaderDockWidget"}));
-        for (const char *name : {"colorDockWidget", "colorPaletteDockWidget", "brushDockWidget", "brushSettingsDockWidget",
-                                 "shaderDockWidget"})
-            QCOMPARE(window->dockWidgetArea(child<QDockWidget>(name)), Qt::RightDockWidgetArea);
-        for (const char *name : {"undoDockWidget", "thumbnailDockWidget", "gradientDockWidget"})
-            QCOMPARE(window->dockWidgetArea(child<QDockWidget>(name)), Qt::LeftDockWidgetArea);
-        QCOMPARE(visibleToolBars(window.get()), QStringList({"brushToolBar", "layerToolBar", "mainToolBar", "toolsToolBar"}));
-        QScreen *screen = window->screen();
-        QCOMPARE(window->geometry(), screen->availableGeometry().adjusted(50, 50, -50, -50));
-    }
-
-    void nextRunRestoresTheStoredLayout_data()
-    {
-        QTest::addColumn<bool>("saveLayout");
-        QTest::newRow("layout saved") << true;
-        QTest::newRow("layout not saved") << false;
-    }
-
-    void nextRunRestoresTheStoredLayout()
-    {
-        QFETCH(bool, saveLayout);
-        makeWindow(true);
-        const QRect defaultGeometry = window->geometry();
-        const QRect moved(70, 60, 900, 640);
-        window->setGeometry(moved);
-        child<QDockWidget>("undoDockWidget")->show();
-        child<QDockWidget>("shaderDockWidget")->hide();
-        window->addToolBar(Qt::BottomToolBarArea, child<QToolBar>("gridToolBar"));
-        child<QToolBar>("gridToolBar")->show();
-        window->addToolBar(Qt::RightToolBarArea, child<QToolBar>("toolsToolBar"));
-        QTRY_COMPARE(window->geometry(), moved);
-        closeWindow();
-        QVERIFY(!MSettings::instance()->value("geometry").toByteArray().isEmpty());
-        QVERIFY(!MSettings::instance()->value("windowState").toByteArray().isEmpty());
-
-        MSettings::instance()->set_saveLayout(saveLayout);
-        makeWindow(true);
-        QCOMPARE(window->geometry(), saveLayout ? moved : defaultGeometry);
-        QCOMPARE(child<QDockWidget>("undoDockWidget")->isVisible(), saveLayout);
-        QCOMPARE(child<QDockWidget>("shaderDockWidget")->isVisible(), !saveLayout);
-        // Option bars go back to the top, hidden, at every start; the tools
-        // bar keeps its stored place.
-        QCOMPARE(window->toolBarArea(child<QToolBar>("gridToolBar")), Qt::TopToolBarArea);
-        QVERIFY(!child<QToolBar>("gridToolBar")->isVisible());
-        QCOMPARE(window->toolBarArea(child<QToolBar>("toolsToolBar")), saveLayout ? Qt::RightToolBarArea : Qt::LeftToolBarArea);
-    }
-
-    void restoreDefaultLayoutCommand()
-    {
-        makeWindow(true);
-        auto *brushes = child<QDockWidget>("brushDockWidget");
-        brushes->setFloating(true);
-        child<QDockWidget>("colorDockWidget")->hide();
-        child<QDockWidget>("gradientDockWidget")->show();
-        window->addDockWidget(Qt::LeftDockWidgetArea, child<QDockWidget>("colorPaletteDockWidget"));
-        child<QAction>("actionRestoreDefaultLayout")->trigger();
-        QVERIFY(!brushes->isFloating());
-        QCOMPARE(window->dockWidgetArea(child<QDockWidget>("colorPaletteDockWidget")), Qt::RightDockWidgetArea);
-        // Only the five default panels come back.
-        QCOMPARE(visibleDocks(window.get()), QStringList({"brushDockWidget", "brushSettingsDockWidget", "colorDockWidget",
-                                                          "colorPaletteDockWidget", "shaderDockWidget"}));
-    }
-
-    // ------------------------------------------------------------ window title
-
-    void windowTitle_data()
-    {
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<bool>("modified");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("new") << "" << false << "KalmiDraw - new-document";
-        QTest::newRow("new, modified") << "" << true << "KalmiDraw - new-document - Modified";
-        QTest::newRow("stored") << "/pictures/sketch.kxd" << false << "KalmiDraw - sketch";
-        QTest::newRow("stored, modified") << "/pictures/sketch.kxd" << true << "KalmiDraw - sketch - Modified";
-        QTest::newRow("dots in the name") << "/pictures/my.sketch.kxd" << false << "KalmiDraw - my.sketch";
-        QTest::newRow("image") << "/pictures/photo.PNG" << true << "KalmiDraw - photo - Modified";
-    }
-
-    void windowTitle()
-    {
-        QFETCH(QString, fileName);
-        QFETCH(bool, modified);
-        QFETCH(QString, title);
-        makeWindow();
-        // From the start the title names the document, as New names it.
-        QCOMPARE(window->windowTitle(), QString("KalmiDraw - new-document"));
-        MCanvas *canvas = window->view()->canvas();
-        canvas->setFileName(fileName);
-        if (modified)
-            canvas->undoStack()->push(new UndoStep);
-        window->updateWindowTitle();
-        QCOMPARE(window->windowTitle(), title);
-        canvas->undoStack()->clear();
-    }
-
-    // ------------------------------------------------------------ kept across a restart
-
-    // The colour history and the current brush's radius as the painter left
-    // them come back with the next window, on the same settings.
-    void keptAcrossARestart()
-    {
-        makeWindow(true);
-        MBrush *brush = MTestLibraries::forWindow()->brushes()->currentBrush();
-        QVERIFY(brush);
-        const double fileRadius = brush->radius();
-        const QList<QColor> painted{QColor(10, 20, 30), QColor(200, 100, 0), QColor(0, 128, 255, 128)};
-        for (const QColor &color : painted)
-            window->colors()->updateColorList(color);
-        child<QAction>("actionIncrease_brush_radius")->trigger();
-        const double left = brush->radius();
-        QVERIFY(left != fileRadius);
-        closeWindow();
-        // The library reads its brush files again at the next start.
-        brush->setRadius(fileRadius);
-
-        makeWindow(true);
-        QCOMPARE(window->colors()->count(), painted.size());
-        for (int i = 0; i < painted.size(); ++i)
-            QCOMPARE(window->colors()->colorAt(i), painted.at(i));
-        QCOMPARE(brush->radius(), left);
-        brush->setRadius(fileRadius);
-    }
-
-    // ------------------------------------------------------------ transparency
-
-    void transparency_data()
-    {
-        QTest::addColumn<QString>("presses");
-        QTest::addColumn<double>("stored");
-        QTest::addColumn<double>("opacity");
-        // i: more opaque, d: more transparent, t: on/off.
-        QTest::newRow("nothing") << "" << 0.8 << 1.0;
-        QTest::newRow("on") << "t" << 0.8 << 0.8;
-        QTest::newRow("on and off") << "tt" << 0.8 << 1.0;
-        QTest::newRow("increase five times") << "iiiii" << 1.0 << 1.0;
-        QTest::newRow("decrease ten times") << "dddddddddd" << 0.2 << 0.2;
-        QTest::newRow("decrease, then off") << "dt" << 0.7 << 1.0;
-        QTest::newRow("decrease, off, on") << "dtt" << 0.7 << 0.7;
-        QTest::newRow("floor, then up") << "ddddddddi" << 0.3 << 0.3;
-    }
-
-    void transparency()
-    {
-        QFETCH(QString, presses);
-        QFETCH(double, stored);
-        QFETCH(double, opacity);
-        makeWindow();
-        const QHash<QChar, QAction *> actions{{'i', child<QAction>("actionIncreaseWindowTransparency")},
-                                              {'d', child<QAction>("actionDecreaseWindowTransparency")},
-                                              {'t', child<QAction>("actionWindowTransparency")}};
-        for (QChar press : presses)
-            actions.value(press)->trigger();
-        QVERIFY(qAbs(window->windowOpacityValue() - stored) < 1e-9);
-        // The window keeps its opacity in 1/255 steps.
-        QVERIFY2(qAbs(window->windowOpacity() - opacity) <= 1.0 / 255.0, qPrintable(QString::number(window->windowOpacity())));
-    }
-
-    // ------------------------------------------------------------ full screen
-
-    void fullScreenHidesAndRestores()
-    {
-        makeWindow(true);
-        child<QDockWidget>("undoDockWidget")->show();
-        const QStringList docks = visibleDocks(window.get());
-        const QStringList bars = visibleToolBars(window.get());
-        auto *action = child<QAction>("actionFullScreen");
-
-        // Escape outside full screen changes nothing.
-        QTest::keyClick(window.get(), Qt::Key_Escape);
-        QVERIFY(!action->isChecked());
-        QCOMPARE(visibleDocks(window.get()), docks);
-
-        action->setChecked(true);
-        QVERIFY(visibleDocks(window.get()).isEmpty());
-        QVERIFY(visibleToolBars(window.get()).isEmpty());
-        QVERIFY(window->menuBar()->isVisible());
-        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(window->isFullScreen());
-
-        QTest::keyClick(window.get(), Qt::Key_Escape);
-        QVERIFY(!action->isChecked());
-        QVERIFY(!window->windowFlags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(!window->isFullScreen());
-        QCOMPARE(visibleDocks(window.get()), docks);
-        QCOMPARE(visibleToolBars(window.get()), bars);
-        QVERIFY(child<QToolBar>("mainToolBar")->isVisible());
-    }
-
-    void layoutArrangedAfterFullScreenIsKept()
-    {
-        makeWindow(true);
-        auto *action = child<QAction>("actionFullScreen");
-        action->setChecked(true);
-        action->setChecked(false);
-        // Arranged after leaving full screen: closing must not bring back
-        // the layout saved when full screen was entered.
-        child<QDockWidget>("undoDockWidget")->show();
-        child<QDockWidget>("colorDockWidget")->hide();
-        closeWindow();
-        makeWindow();
-        QVERIFY(!child<QDockWidget>("undoDockWidget")->isHidden());
-        QVERIFY(child<QDockWidget>("colorDockWidget")->isHidden());
-    }
-
-    // ------------------------------------------------------------ start-up file
-
-    void startupFileOpenedOnce()
-    {
-        MTestFolder folder;
-        const QString first = folder.filePath("first.png");
-        const QString second = folder.filePath("second.png");
-        QVERIFY(QImage(37, 23, QImage::Format_ARGB32).save(first));
-        QVERIFY(QImage(50, 40, QImage::Format_ARGB32).save(second));
-        MSettings::instance()->set_startupFile(first);
-        makeWindow(true);
-        QTRY_VERIFY(MSettings::instance()->startupFile().isEmpty());
-        MCanvas *canvas = window->view()->canvas();
-        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
-
-        // Later resizes open nothing and leave the setting alone.
-        MSettings::instance()->set_startupFile(second);
-        const QSize smaller = window->size() - QSize(40, 30);
-        window->resize(smaller);
-        QTRY_COMPARE(window->size(), smaller);
-        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
-        QCOMPARE(MSettings::instance()->startupFile(), second);
-    }
-
-    void missingStartupFileIsSkipped()
-    {
-        MTestDialogScript script;
-        MSettings::instance()->set_startupFile("/no/such/picture.png");
-        makeWindow(true);
-        QTRY_VERIFY(MSettings::instance()->startupFile().isEmpty());
-        QTest::qWait(20);
-        QVERIFY(script.requests().isEmpty());
-        QVERIFY(window->view()->canvas()->isNew());
-    }
-
-
-    void openedFilesGoToRecentFiles()
-    {
-        MTestFolder folder;
-        const QString first = folder.filePath("first.png");
-        const QString second = folder.filePath("second.png");
-        QVERIFY(QImage(37, 23, QImage::Format_ARGB32).save(first));
-        QVERIFY(QImage(50, 40, QImage::Format_ARGB32).save(second));
-        makeWindow(true);
-        MCanvas *canvas = window->view()->canvas();
-        QVERIFY(window->openFile(first));
-        QVERIFY(window->openFile(second));
-        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(50, 40));
-        // The recent-files menu opens the first picture again.
-        QAction *entry = nullptr;
-        for (QAction *action : child<QMenu>("menuRecentFiles")->actions()) {
-            if (action->text().contains("first.png"))
-                entry = action;
-        }
-        QVERIFY(entry);
-        entry->trigger();
-        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
-
-        // A file that is gone is refused with a message; nothing changes.
-        MTestDialogScript script;
-        QVERIFY(!window->openFile(folder.filePath("gone.png")));
-        QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().icon, QMessageBox::Critical);
-        QCOMPARE(script.requests().first().title, QString("Open file"));
-        QCOMPARE(script.requests().first().text, QString("Cannot open file %1.").arg(folder.filePath("gone.png")));
-        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
-
-        // A recent file spoilt since is refused from the menu with the reason.
-        QFile spoilt(second);
-        QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        spoilt.write("no longer a picture");
-        spoilt.close();
-        entry = nullptr;
-        for (QAction *action : child<QMenu>("menuRecentFiles")->actions()) {
-            if (action->text().contains("second.png"))
-                entry = action;
-        }
-        QVERIFY(entry);
-        entry->trigger();
-        QCOMPARE(script.requests().size(), 2);
-        QCOMPARE(script.requests().last().text, QString("Cannot open file %1.").arg(second));
-        QVERIFY(script.requests().last().informativeText.startsWith("System error: Unable to read " + second));
-        QCOMPARE(canvas->paper()->paintedRect().size(), QSizeF(37, 23));
-    }
-
-    // ------------------------------------------------------------ closing and restart
-
-    void closeAsksForAModifiedDocument_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("closed");
-        QTest::newRow("cancel") << 2 << false;
-        QTest::newRow("don't save") << 1 << true;
-    }
-
-    void closeAsksForAModifiedDocument()
-    {
-        QFETCH(int, answer);
-        QFETCH(bool, closed);
-        makeWindow(true);
-        window->view()->canvas()->undoStack()->push(new UndoStep);
-        MSettings::instance()->set_lastFile("elsewhere.kxd");
-        MTestDialogScript script;
-        script.answer(answer);
-        QCOMPARE(window->close(), closed);
-        QCOMPARE(script.requests().size(), 1);
-        const MWidgetUtility::DialogRequest request = script.requests().first();
-        QCOMPARE(request.text, QString("Close"));
-        QCOMPARE(request.informativeText, QString("Do you want to save modifications?"));
-        QCOMPARE(request.buttons, QStringList({"Save", "Don't save", "Cancel"}));
-        QCOMPARE(window->isVisible(), !closed);
-        MSettings *settings = MSettings::instance();
-        for (const char *key : {"geometry", "windowState"})
-            QCOMPARE(settings->contains(key), closed);
-        QCOMPARE(settings->lastFile(), QString(closed ? "" : "elsewhere.kxd"));
-        if (!closed)
-            window->view()->canvas()->undoStack()->clear();
-    }
-
-    void restartEndsTheLoopWithItsCode_data()
-    {
-        QTest::addColumn<bool>("modified");
-        QTest::addColumn<int>("exitCode");
-        QTest::newRow("restart") << false << -123456789;
-        QTest::newRow("cancelled at the question") << true << 7;
-    }
-
-    void restartEndsTheLoopWithItsCode()
-    {
-        QFETCH(bool, modified);
-        QFETCH(int, exitCode);
-        makeWindow(true);
-        if (modified)
-            window->view()->canvas()->undoStack()->push(new UndoStep);
-        MTestDialogScript script;
-        script.answer(2);
-        QTimer::singleShot(0, window.get(), [this]() {
-            child<QAction>("actionRestartApplication")->trigger();
-            QTimer::singleShot(0, []() { QCoreApplication::exit(7); });
-        });
-        QCOMPARE(QCoreApplication::exec(), exitCode);
-        QCOMPARE(script.requests().size(), modified ? 1 : 0);
-        QCOMPARE(MSettings::instance()->contains("windowState"), !modified);
-        window->view()->canvas()->undoStack()->clear();
-    }
-
-    void askRestart_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<int>("exitCode");
-        QTest::newRow("restart") << 0 << -123456789;
-        QTest::newRow("don't restart") << 1 << 7;
-    }
-
-    void askRestart()
-    {
-        QFETCH(int, answer);
-        QFETCH(int, exitCode);
-        makeWindow(true);
-        MTestDialogScript script;
-        script.answer(answer);
-        QTimer::singleShot(0, window.get(), [this]() {
-            window->askRestart("You must restart the application to apply these changes.");
-            QTimer::singleShot(0, []() { QCoreApplication::exit(7); });
-        });
-        QCOMPARE(QCoreApplication::exec(), exitCode);
-        QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().text, QString("You must restart the application to apply these changes."));
-        QCOMPARE(script.requests().first().informativeText, QString("Do you want to restart?"));
-        QCOMPARE(script.requests().first().buttons, QStringList({"Restart", "Don't restart"}));
-    }
-
     // ------------------------------------------------------------ status bar, brushes, undo
 
     void statusBar()
     {
-        makeWindow(true);
+        QVERIFY(window.make(true));
         QVERIFY(window->progressBar()->isHidden());
         QCOMPARE(window->messageLabel()->maximumWidth(), 500);
         QScrollBar *zoom = window->zoomBar();
@@ -1188,7 +751,7 @@ private slots:
             QCOMPARE(MTestLibraries::forWindow(&brushes), libraries);
             QCOMPARE(libraries->brushes(), &brushes);
             const auto closeWindow = qScopeGuard([this] { window.reset(); });
-            makeWindow();
+            QVERIFY(window.make());
             QCOMPARE(window->brushWidget()->brushes(), &brushes);
             QCOMPARE(window->brushWidget()->brushListWidget()->sourceModel(), &brushes);
             QCOMPARE(window->tools()->brushes(), &brushes);
@@ -1215,7 +778,7 @@ private slots:
             libraries->useEffects(effects.get());
             QCOMPARE(libraries->shaders(), effects.get());
             const auto closeWindow = qScopeGuard([this] { window.reset(); });
-            makeWindow();
+            QVERIFY(window.make());
             MCanvas *canvas = window->view()->canvas();
             QCOMPARE(canvas->effects(), effects.get());
             const auto *list = window->shaderWidget()->findChild<QSortFilterProxyModel *>();
@@ -1255,16 +818,16 @@ private slots:
         for (int i = 0; i < brushes; ++i)
             library->brush(i)->setEraser(i == 2);
 
-        makeWindow();
+        QVERIFY(window.make());
         QList<QAction *> shortcuts;
-        for (QAction *action : child<QMenu>("menuSelectBrush")->actions())
+        for (QAction *action : window.child<QMenu>("menuSelectBrush")->actions())
             shortcuts.append(action);
         QCOMPARE(shortcuts.size(), qMin(10, brushes));
         for (int i = 0; i < shortcuts.size(); ++i) {
             QCOMPARE(shortcuts[i]->text(), library->brush(i)->description());
             QCOMPARE(shortcuts[i]->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_0 + i));
         }
-        auto *eraser = child<QAction>("actionEraserMode");
+        auto *eraser = window.child<QAction>("actionEraserMode");
         shortcuts[2]->trigger();
         QCOMPARE(library->currentRow(), 2);
         QVERIFY(eraser->isChecked());
@@ -1275,15 +838,15 @@ private slots:
 
     void undoAndRedoCommands()
     {
-        makeWindow();
+        QVERIFY(window.make());
         MUndoStack *stack = window->view()->canvas()->undoStack();
         stack->clear();
-        stack->push(new UndoStep);
-        stack->push(new UndoStep);
-        child<QAction>("actionUndo")->trigger();
+        stack->push(new MTestUndoStep);
+        stack->push(new MTestUndoStep);
+        window.child<QAction>("actionUndo")->trigger();
         QCOMPARE(stack->index(), 1);
-        child<QAction>("actionUndo")->trigger();
-        child<QAction>("actionRedo")->trigger();
+        window.child<QAction>("actionUndo")->trigger();
+        window.child<QAction>("actionRedo")->trigger();
         QCOMPARE(stack->index(), 1);
         stack->clear();
     }
@@ -1306,6 +869,7 @@ private slots:
         widget.setCanvasRect(rect);
         QCOMPARE(widget.text(), text);
     }
+
     // ------------------------------------------------------------ how it looks
 
     // The window with a painting (mainwindow.png among the kept screenshots).
@@ -1314,7 +878,7 @@ private slots:
         MSettings *settings = MSettings::instance();
         settings->set_defaultWidth(1400);
         settings->set_defaultHeight(900);
-        makeWindow();
+        QVERIFY(window.make());
         window->resize(1280, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -1358,7 +922,7 @@ private slots:
             stroke(2, 3, QColor(0x24, 0x3a, 0x22), blade);
         }
         window->view()->fitToView();
-        window->showPanel(child<QDockWidget>("brushDockWidget"));
+        window->showPanel(window.child<QDockWidget>("brushDockWidget"));
         QVERIFY(MTestMainWindow::zoomSettled(window->view()));
 
         // The window's picture with the view's own frame laid in.

@@ -1,0 +1,6 @@
+#include "mtestundostep.h"
+
+MTestUndoStep::MTestUndoStep()
+    : MUndoCommand(QStringLiteral("step"))
+{
+}
