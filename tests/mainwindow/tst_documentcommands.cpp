@@ -16,8 +16,8 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
+#include "mtestundostep.h"
 #include "mtexturelayer.h"
-#include "mundocommand.h"
 #include "mundostack.h"
 #include "mutility.h"
 #include "mwidget.h"
@@ -51,16 +51,6 @@ constexpr int W = 300;
 constexpr int H = 200;
 const QRgb red = qRgba(200, 20, 20, 255);
 const QRgb blue = qRgba(20, 30, 210, 255);
-
-// An undo step that changes nothing: it only makes the document modified.
-class UndoStep : public MUndoCommand
-{
-public:
-    UndoStep()
-        : MUndoCommand(QStringLiteral("step"))
-    {
-    }
-};
 
 // What a file dialog showed when it was asked, read while it still existed.
 struct FileDialogView
@@ -137,7 +127,7 @@ private:
         return images;
     }
 
-    void modify() { canvas()->undoStack()->push(new UndoStep); }
+    void modify() { canvas()->undoStack()->push(new MTestUndoStep); }
 
     // A script that also notes what each file dialog showed.
     void watchFileDialogs(MTestDialogScript &script)
