@@ -21,6 +21,13 @@
 // of one radius, "--rounds N" (default 3), "--painted" to add the rows over
 // already painted tiles, "--ours" to draw only our antialiased rows at the
 // default spacing (for a profiler, which then sees nothing else).
+//
+// To compare two builds, pin each process to one and the same core
+// (taskset -c N). On a virtual machine a core's speed follows the host's
+// load, and stays with it for a process's life: across two cores libmypaint's
+// thread and the rasterizer's can run at different speeds, and the ratio
+// swings by a third from one process to the next. On one core both sides run
+// at its speed, and the ratio keeps it out.
 
 #include "benchfigures.h"
 #include "mbrush.h"
