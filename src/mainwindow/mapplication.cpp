@@ -286,11 +286,10 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     } else if (!file.isEmpty()) {
         // Not kept in the settings, where it would come back at every start;
         // the painter is told once the window is up.
-        const QString missing = file;
         MMainWindow *window = m_mainWindow;
-        QTimer::singleShot(0, window, [window, missing]() {
+        QTimer::singleShot(0, window, [window, file]() {
             if (window->isVisible())
-                window->openFile(missing);
+                window->openFile(file);
         });
     }
 
