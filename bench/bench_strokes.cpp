@@ -26,8 +26,8 @@
 // (taskset -c N). On a virtual machine a core's speed follows the host's
 // load, and stays with it for a process's life: across two cores libmypaint's
 // thread and the rasterizer's can run at different speeds, and the ratio
-// swings by a third from one process to the next. On one core both sides run
-// at its speed, and the ratio keeps it out.
+// swings by up to a third from one process to the next. On one core both
+// sides run at its speed, and most of it cancels out of the ratio.
 
 #include "benchfigures.h"
 #include "mbrush.h"
