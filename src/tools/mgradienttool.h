@@ -50,6 +50,8 @@ public:
     bool mousePressEvent(MEvent *event) override;
     void mouseMoveEvent(MEvent *event) override;
     bool keyPressEvent(QKeyEvent *event) override;
+    // A drag of a stop cut short rasterizes the gradient.
+    void finishDrag() override { apply(); }
     // Return also locks the layer as a window shortcut; here it rasterizes.
     bool takesKey(const QKeyEvent *event) const override
     {

@@ -41,6 +41,8 @@ public:
     // The line follows the pointer with the button down as without.
     void mouseMoveEvent(MEvent *event) override;
     bool keyPressEvent(QKeyEvent *event) override;
+    // A drag cut short paints the line to where the pointer was.
+    void finishDrag() override { apply(); }
     void mouseDoubleClickEvent(MEvent *event) override;
 
 public slots:

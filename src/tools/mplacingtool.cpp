@@ -35,6 +35,11 @@ bool MPlacingTool::keyPressEvent(QKeyEvent *event)
     return event->key() == Qt::Key_Escape && dropForEscape();
 }
 
+void MPlacingTool::finishDrag()
+{
+    apply(Qt::NoModifier);
+}
+
 bool MPlacingTool::takesKey(const QKeyEvent *event) const
 {
     return hasItem() && (isConfirmKey(event) || event->key() == Qt::Key_Escape);

@@ -21,6 +21,8 @@ public:
     virtual bool hasItem() const = 0;
 
     bool keyPressEvent(QKeyEvent *event) override;
+    // A drag cut short pastes the item, as Return would.
+    void finishDrag() override;
     // While an item waits, its keys (place, drop) come before any menu's.
     bool takesKey(const QKeyEvent *event) const override;
 

@@ -453,6 +453,12 @@ bool MSelectionTool::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void MSelectionTool::finishDrag()
+{
+    if (m_selectionShape != PolygonSelection && m_selectionShape != CurveSelection)
+        apply();
+}
+
 void MSelectionTool::handleShape(const QPointF &position)
 {
     switch (m_selectionShape) {

@@ -78,6 +78,9 @@ public:
     void mouseReleaseEvent(MEvent *event) override;
     void mouseHoverEvent(MEvent *event) override;
     bool keyPressEvent(QKeyEvent *event) override;
+    // A drag cut short makes its outline the selection; a polygon or curve
+    // keeps its points for the clicks to come.
+    void finishDrag() override;
 
 public slots:
     void activate(bool on) override;

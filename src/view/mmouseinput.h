@@ -62,7 +62,7 @@ public:
     void doubleClick(QMouseEvent *e);
     // Ends the gesture whose button is still down as its release would, where
     // the pointer was last seen, and a tool's drag places the item it leaves
-    // (MTools::placeDraggedItem) on the layer it began on, as its own step;
+    // (MTool::finishDrag) on the layer it began on, as its own step;
     // the painter's own release then ends nothing more. Whatever cuts a held
     // gesture short (a change of the document, a command, a dialog, a focus
     // loss, another button, another tool) ends it here, before it acts. What

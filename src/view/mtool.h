@@ -151,6 +151,12 @@ public:
     virtual void mouseMoveEvent(MEvent *event);
     virtual void mouseReleaseEvent(MEvent *event);
     virtual void mouseHoverEvent(MEvent *event);
+    // The tool's own end of a drag that something else than the painter's
+    // release cut short (a command, a key, a dialog, another button), called
+    // after the release it was given: the item the drag leaves is placed as
+    // one step; what the drag made alone (a selection, a guide) is kept.
+    // Nothing more by default.
+    virtual void finishDrag() {}
     // True when the tool takes the key.
     virtual bool keyPressEvent(QKeyEvent *event);
     // A key this tool needs even where a window shortcut has it (a tool

@@ -404,8 +404,7 @@ void MTools::placeDraggedItem()
     if (!tool || tool != m_pressedTool || m_keyHandling)
         return;
     const QScopedValueRollback<bool> handling(m_keyHandling, true);
-    QKeyEvent confirm(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    tool->keyPressEvent(&confirm);
+    tool->finishDrag();
 }
 
 void MTools::paint(QPainter *painter)

@@ -105,7 +105,7 @@ public:
     void wheelEvent(QWheelEvent *event);
     void keyPressEvent(QKeyEvent *event);
     // A drag of the current tool ended before a change of the document: the
-    // item it leaves is placed now, as Return places it, on the layer it was
+    // tool ends it its own way (MTool::finishDrag), on the layer it was
     // dragged over, before the change.
     void placeDraggedItem();
     void paint(QPainter *painter);

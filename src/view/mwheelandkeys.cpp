@@ -76,8 +76,11 @@ bool MWheelAndKeys::takesShortcut(QKeyEvent *e) const
 
 void MWheelAndKeys::keyPress(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Space)
+    if (e->key() == Qt::Key_Space) {
         m_spaceDown = true;
+        if (m_view.buttonHeld && m_view.buttonHeld())
+            return;
+    }
     MTools *tools = m_router->tools();
     if (m_navigator->keyStep(e->key(), e->modifiers().testFlag(Qt::ControlModifier))) {
         // The arrows and page keys moved the view.

@@ -16,7 +16,7 @@ class QWheelEvent;
 // then zooms, turns or moves the view as the mouse functions say, or goes to
 // the current tool; the arrow and page keys move the view, Delete alone
 // erases a layer that takes paint, Space held makes the left button pan, and every other key goes to
-// the tools.
+// the tools; Space pressed with a button held only pans, and ends nothing the tool builds.
 class MWheelAndKeys
 {
 public:
@@ -27,6 +27,8 @@ public:
         // False, having told the painter, when the current layer takes no paint.
         std::function<bool()> canDraw;
         std::function<void()> erase;
+        // A mouse button is held over the view.
+        std::function<bool()> buttonHeld;
     };
 
     // The controls, router, functions and navigator are the view's own.

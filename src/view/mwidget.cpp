@@ -139,6 +139,7 @@ MWidget::MWidget(MCanvas *document, QWidget *parent)
     view.repaint = [this] { updateNow(); };
     view.canDraw = [this] { return canDraw(true); };
     view.erase = [this] { m_canvas->layerEdits()->erase(); };
+    view.buttonHeld = [this] { return m_sampler->buttonDown(); };
     m_keys = std::make_unique<MWheelAndKeys>(m_controls, m_router.get(), m_mouseFunctions.get(), m_navigator,
                                              std::move(view));
     MMouseInput::Parts parts;
