@@ -230,17 +230,23 @@ void MInputSampler::appendToGesture(const MEvent &e)
 }
 
 // The segment still held back and the way from the filtered pointer to the
-// release point itself are delivered before the release.
+// release point itself are delivered before the release; a gesture of its
+// press alone gets the way from the press to the release point, a click
+// that never moved none.
 void MInputSampler::finishGesture(const MEvent &release)
 {
-    if (m_gesture.size() < 3)
+    if (m_gesture.isEmpty())
         return;
     // The pen's last pressure and tilt, not the lifted pen's.
     MEvent end = m_gesture.last();
     setCanvasPosition(end, release.canvasPosition());
     end.type = MEvent::Move;
-    appendToGesture(end);
-    appendToGesture(end);
+    const bool moved = m_gesture.size() > 1
+        || QVector2D(end.canvasPosition() - m_gesture.first().canvasPosition()).length() >= m_minimumMove;
+    if (moved) {
+        appendToGesture(end);
+        appendToGesture(end);
+    }
     m_gesture.resize(0);
 }
 

@@ -1,7 +1,8 @@
 // A painter lifts the pen: the frame that shows the stroke's end comes
 // before the stroke is merged into its layer, and whatever the painter does
 // right after the release (undo, save, export, the next stroke, closing)
-// finds the stroke merged, once, with its undo step.
+// finds the stroke merged, once, with its undo step. A release and the next
+// press that reach the view in one go end one stroke and start another.
 
 #include "mcanvas.h"
 #include "mmainwindow.h"
@@ -15,6 +16,7 @@
 #include "mwidget.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTest>
@@ -180,6 +182,66 @@ private slots:
             QVERIFY(canvas()->isModified());
             QVERIFY(inkedAt(MTestMainWindow::layerPixels(canvas(), 0), where));
         }
+    }
+
+    // Two strokes whose events queued up and reach the view in one batch
+    // (the release of the first, the press of the second, nothing handled
+    // between): a gesture of the press alone, of the press and one move, and
+    // of the press and four moves, each released at its end. Each stroke is
+    // painted along its own way to its release, as one step; nothing lies on
+    // the ways that would join them.
+    void strokesOfOneBatch_data()
+    {
+        QTest::addColumn<int>("samples");
+        for (int samples : {1, 2, 5})
+            QTest::addRow("%d samples each", samples) << samples;
+    }
+
+    void strokesOfOneBatch()
+    {
+        QFETCH(int, samples);
+        // The cases before leave a reopened document without a history.
+        canvas()->undoStack()->setClean();
+        QVERIFY(MTestMainWindow::newDocument(m_painting.window(), QSize(W, H)));
+        fresh();
+        const QPointF strokes[][2] = {{{-200, -120}, {-60, 40}}, {{60, 120}, {200, -40}}};
+        for (const auto &stroke : strokes) {
+            const QPointF a = view()->transform()->map(stroke[0]);
+            const QPointF b = view()->transform()->map(stroke[1]);
+            auto post = [this](QEvent::Type type, const QPointF &at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                QCoreApplication::postEvent(view(), new QMouseEvent(type, at, view()->mapToGlobal(at.toPoint()), button,
+                                                                    buttons, Qt::NoModifier));
+            };
+            post(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+            for (int i = 1; i < samples; ++i)
+                post(QEvent::MouseMove, a + (b - a) * (double(i) / (samples - 1)), Qt::NoButton, Qt::LeftButton);
+            post(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+        }
+        QCoreApplication::sendPostedEvents(view());
+        QCOMPARE(canvas()->undoStack()->count(), 2);
+        QVERIFY(!canvas()->strokeInProgress());
+
+        const QImage pixels = MTestMainWindow::layerPixels(canvas(), 0);
+        MTestScreenshot::keep(m_painting.window()->grab(), QStringLiteral("batch-%1.png").arg(samples));
+        for (const auto &stroke : strokes) {
+            for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                const QPointF p = stroke[0] + (stroke[1] - stroke[0]) * t;
+                QVERIFY2(inkedAt(pixels, layerPoint(canvas(), p)),
+                         qPrintable(QStringLiteral("no ink at %1,%2").arg(p.x()).arg(p.y())));
+            }
+        }
+        for (const QLineF &join : {QLineF(strokes[0][1], strokes[1][0]), QLineF(strokes[0][0], strokes[1][1])}) {
+            for (double t : {0.3, 0.5, 0.7}) {
+                const QPointF p = join.pointAt(t);
+                QVERIFY2(!inkedAt(pixels, layerPoint(canvas(), p)),
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(p.x()).arg(p.y())));
+            }
+        }
+        // Undone, the second leaves the first whole.
+        action("actionUndo")->trigger();
+        const QImage first = MTestMainWindow::layerPixels(canvas(), 0);
+        QVERIFY(inkedAt(first, layerPoint(canvas(), strokes[0][1])));
+        QVERIFY(!inkedAt(first, layerPoint(canvas(), strokes[1][0])));
     }
 };
 

@@ -211,6 +211,23 @@ void TestMInputSampler::samples_data()
         << QVector<Step>{at(S::Press, 0, 0), at(S::Move, 5, 0), at(S::Release, 5, 0)}
         << QVector<Sample>{sample(P, 0, 0), sample(M, 0), sample(M, 5), sample(M, 5), sample(M, 5), sample(R, 5)};
 
+    // A press whose moves never came (they queued up behind a busy window
+    // and only the release is left) still has its way to the release point.
+    QTest::newRow("a press released elsewhere gets the way there")
+        << QVector<Step>{at(S::Press, 0, 0), at(S::Release, 30, 0)}
+        << QVector<Sample>{sample(P, 0), sample(M, 0), sample(M, 11.1111), sample(M, 22.2222), sample(M, 30),
+                           sample(R, 30)};
+
+    // A release and the next press in one go: the second stroke starts at
+    // its own press, nothing of the first carried over.
+    QTest::newRow("the next press starts afresh")
+        << QVector<Step>{at(S::Press, 0, 0), at(S::Move, 30, 0), at(S::Release, 30, 0), at(S::Press, 100, 0),
+                         at(S::Release, 130, 0)}
+        << QVector<Sample>{sample(P, 0),        sample(M, 0),   sample(M, 11.1111), sample(M, 22.2222),
+                           sample(M, 30),       sample(M, 30),  sample(M, 30),      sample(R, 30),
+                           sample(P, 100),      sample(M, 100), sample(M, 111.111), sample(M, 122.222),
+                           sample(M, 130),      sample(R, 130)};
+
     // Steps of ten pixels or more are drawn along the spline, in thirds; the
     // second drag position is smoothed halfway (from 30 to 45).
     QTest::newRow("a long drag follows the spline")
