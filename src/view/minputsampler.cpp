@@ -151,6 +151,7 @@ bool MInputSampler::fill(const QMouseEvent *e, const QPointF &position, double s
 MEvent *MInputSampler::press(const QMouseEvent *e, const QPointF &canvasPosition)
 {
     fill(e, canvasPosition, 0.0);
+    m_viewMoved = false;
     m_gesture.resize(0);
     m_gesture.append(m_event);
     resetInputFilters();
@@ -232,7 +233,7 @@ void MInputSampler::appendToGesture(const MEvent &e)
 // The segment still held back and the way from the filtered pointer to the
 // release point itself are delivered before the release; a gesture of its
 // press alone gets the way from the press to the release point, a click
-// that never moved none.
+// that never moved or a drag that moved the view none.
 void MInputSampler::finishGesture(const MEvent &release)
 {
     if (m_gesture.isEmpty())
@@ -242,7 +243,8 @@ void MInputSampler::finishGesture(const MEvent &release)
     setCanvasPosition(end, release.canvasPosition());
     end.type = MEvent::Move;
     const bool moved = m_gesture.size() > 1
-        || QVector2D(end.canvasPosition() - m_gesture.first().canvasPosition()).length() >= m_minimumMove;
+        || (!m_viewMoved
+            && QVector2D(end.canvasPosition() - m_gesture.first().canvasPosition()).length() >= m_minimumMove);
     if (moved) {
         appendToGesture(end);
         appendToGesture(end);

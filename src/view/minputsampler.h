@@ -48,6 +48,8 @@ public:
     int pressedButton() const { return m_pressedButton; }
     // Drops the gesture: no button is held, and the next press starts afresh.
     void clear();
+    // The gesture's drag moved the view instead: its release adds no way.
+    void viewMoved() { m_viewMoved = true; }
 
     // The sample of an event at a canvas position; false when a move
     // travelled less than the minimum, or than the tool's size when it has one.
@@ -85,6 +87,7 @@ private:
     QPointF m_lastCanvasPosition;
     int m_pressedButton = 0;
     bool m_buttonDown = false;
+    bool m_viewMoved = false;
     double m_totalTime = 0.0;
     double m_totalDistance = 0.0;
     double m_minimumMove = 0.2;

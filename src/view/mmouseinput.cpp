@@ -108,6 +108,7 @@ void MMouseInput::move(QMouseEvent *e)
     const int function = m_parts.functions->function(-1, button, int(e->modifiers()));
     if (function == MMouseFunctions::CanvasDrag || (m_parts.keys->spaceDown() && button == Qt::LeftButton)) {
         m_parts.transform->translate(panDelta);
+        sampler->viewMoved();
         m_view.repaint();
         return;
     }

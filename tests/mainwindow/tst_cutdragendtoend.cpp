@@ -3,7 +3,7 @@
 // handed file): the tool ends the drag its own way, as its release would. An
 // item is placed as one step, a selection or a guide keeps what the drag made
 // so far, and nothing else happens: no key the painter did not press reaches
-// the tool (the magic wand once filled its selection for a Return it was sent).
+// the tool (to the magic wand Return means filling its selection).
 // The rest of the drag and its release make nothing more, and the file saved
 // holds what the drag made and nothing else.
 
