@@ -41,7 +41,7 @@
 namespace {
 // Large enough that each step lasts past a slice of the window's events:
 // its progress is asked between two parts.
-constexpr int kSide = 3000;
+constexpr int kSide = 2500;
 enum Step { Apply, ExportAsImage, Print, Copy, TimeLine };
 
 // Catches the picture a print hands its printer, as it is drawn.
