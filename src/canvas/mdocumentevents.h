@@ -25,6 +25,10 @@ public:
     {
         return m_progress ? m_progress(step, done, total) : true;
     }
+    // Whether a step that turns the event loop between its parts holds the
+    // document (MDocumentHold): whatever would change or replace it from the
+    // loop (a file handed over, a close, a timer) waits for holdEnded.
+    bool isHeld() const { return m_holds > 0; }
 
 signals:
     // Pixels changed in rect (the whole view when empty); throttled
@@ -42,7 +46,13 @@ signals:
     // What the painter must hear of (layers drawn without their effects),
     // told once control is back in the event loop.
     void messageForPainter(const QString &title, const QString &text);
+    // The last hold on the document ended. Whoever waited for it connects
+    // queued: the step's runner is still on the stack when it is emitted.
+    void holdEnded();
 
 private:
+    friend class MDocumentHold;
+
     Progress m_progress;
+    int m_holds = 0;
 };

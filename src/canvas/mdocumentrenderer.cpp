@@ -1,5 +1,6 @@
 #include "mdocumentrenderer.h"
 
+#include "mdocumenthold.h"
 #include "meffectrun.h"
 #include "mgeometry.h"
 #include "mgpudevice.h"
@@ -371,6 +372,8 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     };
     if (!m_parts.isValid() || m_parts.layers->count() == 0)
         return refuse(QStringLiteral("no layer to export"));
+    // The frames are of one document: nothing replaces it between two.
+    const MDocumentHold hold(m_parts.events);
     if (!QFileInfo(folder).isDir())
         return refuse(QStringLiteral("no such folder"));
     const QString landing = frameFolder(folder, baseName);

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class MDocumentEvents;
 class MPaintParams;
 class MTextureLayer;
 
@@ -42,6 +43,9 @@ public:
     // Whether the path is one rectangle along the axes, which a render
     // limited to it needs no clipping for.
     static bool isRectangle(const QPainterPath &path);
+    // The document's events, for a step that goes on past a render to hold
+    // the document (MDocumentHold) for its whole length.
+    MDocumentEvents *events() const { return m_parts.events; }
     // The largest side the driver renders, 0 without a context.
     int maximumRenderSize();
     QImage grabLayer(MTextureLayer *layer, const QString &programName);

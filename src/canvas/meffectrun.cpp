@@ -14,6 +14,7 @@
 
 MEffectRun::MEffectRun(const MDocumentParts &parts, const QString &step)
     : m_parts(parts)
+    , m_hold(parts.events)
     , m_step(step)
 {
     m_sinceEvents.start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mdocumenthold.h"
 #include "mdocumentparts.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,8 @@
 // as the whole layer takes, and a hidden one is not what the painter sees:
 // either is refused here, in the view's words naming the layer and the
 // effect, logged and told. A run that passes goes in parts, and between
-// them the document's progress hands the window its events and may cancel.
+// them the document's progress hands the window its events and may cancel;
+// the run holds the document from its start to its end (MDocumentHold).
 class MEffectRun
 {
 public:
@@ -47,6 +49,8 @@ private:
     static void keepFreedPages();
 
     MDocumentParts m_parts;
+    // Released after the progress ended, as the run goes.
+    MDocumentHold m_hold;
     QString m_step;
     QString m_refusal;
     bool m_advanced = false;

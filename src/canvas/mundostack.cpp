@@ -14,6 +14,7 @@ MUndoStack::MUndoStack(QObject *parent)
 MUndoStack::~MUndoStack()
 {
     qDeleteAll(m_commands);
+    qDeleteAll(m_parkedRedo);
 }
 
 void MUndoStack::beforeChange()
@@ -49,7 +50,9 @@ void MUndoStack::beginMacro(const QString &text)
         m_macros.append(new MUndoCommand(text, m_macros.last()));
         return;
     }
-    dropRedoSteps();
+    // Set aside, not dropped: a macro abandoned or making nothing is no step.
+    m_parkedRedo = m_commands.mid(m_index);
+    m_commands.erase(m_commands.begin() + m_index, m_commands.end());
     m_commands.append(new MUndoCommand(text));
     m_macros.append(m_commands.last());
     // Nothing can be undone or redone until the macro ends.
@@ -65,13 +68,18 @@ void MUndoStack::endMacro(const std::function<bool(MUndoCommand *)> &madeNothing
     MUndoCommand *macro = m_macros.takeLast();
     if (!m_macros.isEmpty())
         return;
-    if (madeNothing && madeNothing(macro)) {
-        m_commands.removeOne(macro);
+    // Its parts look for their step on the stack as they are judged.
+    const bool nothing = madeNothing && madeNothing(macro);
+    m_commands.removeOne(macro);
+    unparkRedoSteps();
+    if (nothing) {
         delete macro;
         // Told as a drop: the list shows the steps as they stand.
         tell(true);
         return;
     }
+    dropRedoSteps();
+    m_commands.append(macro);
     ++m_index;
     trimToLimit();
     tell(true);
@@ -98,10 +106,12 @@ void MUndoStack::abandonMacro()
     // Its parts look for their step on the stack as they are undone.
     macro->undo();
     m_macros.removeLast();
-    if (m_macros.isEmpty())
+    if (m_macros.isEmpty()) {
         m_commands.removeOne(macro);
-    else
+        unparkRedoSteps();
+    } else {
         m_macros.last()->m_children.removeOne(macro);
+    }
     delete macro;
     tell(false);
 }
@@ -157,8 +167,9 @@ void MUndoStack::clear()
 {
     beforeChange();
     m_macros.clear();
-    const QList<MUndoCommand *> commands = m_commands;
+    const QList<MUndoCommand *> commands = m_commands + m_parkedRedo;
     m_commands.clear();
+    m_parkedRedo.clear();
     qDeleteAll(commands);
     // An emptied history gives its backups' memory back at once, not only
     // once the event loop runs again, unless strokes go on.
@@ -232,6 +243,12 @@ void MUndoStack::dropRedoSteps()
         delete m_commands.takeLast();
     if (m_cleanIndex > m_index)
         m_cleanIndex = -1;
+}
+
+void MUndoStack::unparkRedoSteps()
+{
+    m_commands.append(m_parkedRedo);
+    m_parkedRedo.clear();
 }
 
 bool MUndoStack::step(bool undoing)

@@ -37,14 +37,14 @@ public:
     void beginMacro(const QString &text);
     // Ends the innermost macro. As the outermost ends, a step complete,
     // madeNothing (when given) is asked of it: true makes no step of it, the
-    // stack left as though it had never begun (its redo steps, gone as it
-    // began, stay gone).
+    // stack left as though it had never begun, its redo steps included;
+    // otherwise they go now.
     void endMacro(const std::function<bool(MUndoCommand *)> &madeNothing = {});
     // Deletes the parts of a macro the test finds.
     static void dropParts(MUndoCommand *macro, const std::function<bool(MUndoCommand *)> &drop);
     // Undoes the parts of the innermost open macro, last first, and drops it:
-    // the stack is left as though it had never begun (its redo steps, gone
-    // as it began, stay gone).
+    // the stack is left as though it had never begun, its redo steps
+    // included.
     void abandonMacro();
 
     void undo();
@@ -94,6 +94,8 @@ signals:
 private:
     // Deletes the steps from the index up; the clean state goes with them.
     void dropRedoSteps();
+    // Puts back the redo steps the outermost macro set aside as it began.
+    void unparkRedoSteps();
     // Undoes (or redoes) the step next to the index; an obsolete one is
     // dropped instead of moving past it. False when memory ran short on the
     // way: the step is put back and the index stays.
@@ -106,6 +108,9 @@ private:
     bool m_changing = false;
     QList<MUndoCommand *> m_commands;
     QList<MUndoCommand *> m_macros;
+    // The steps that could be redone as the outermost open macro began: they
+    // go only once it is kept as a step.
+    QList<MUndoCommand *> m_parkedRedo;
     int m_index = 0;
     // -1 once the clean state cannot be reached again.
     int m_cleanIndex = 0;

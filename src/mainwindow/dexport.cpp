@@ -2,6 +2,7 @@
 #include "ui_dexport.h"
 
 #include "masidejob.h"
+#include "mdocumenthold.h"
 #include "mdocumentrenderer.h"
 #include "mfilesavedialog.h"
 #include "mlogger.h"
@@ -221,6 +222,8 @@ bool DExport::exportTo(const QString &fileName)
 
 bool DExport::renderAndWrite(const QString &fileName, int shortages)
 {
+    // The file written aside is part of the export: the document stays held.
+    const MDocumentHold hold(m_renderer->events());
     const int width = ui->widthSpinBox->value();
     const int height = ui->heightSpinBox->value();
     const bool limited = ui->cbLimitToSelection->isChecked() && ui->cbLimitToSelection->isEnabled();

@@ -1,6 +1,7 @@
 #include "dtimeline.h"
 #include "ui_dtimeline.h"
 
+#include "mdocumentevents.h"
 #include "mdocumentparts.h"
 #include "mdocumentrenderer.h"
 #include "mfolders.h"
@@ -195,6 +196,9 @@ void DTimeLine::setIntervalDuration(int value)
 
 void DTimeLine::forward()
 {
+    // The frame shown is the current layer: a step holding the document keeps it.
+    if (m_view->parts().events->isHeld())
+        return;
     int row = m_view->layers()->currentRow() - 1;
     if (row < lowestRow())
         row = layerCount() - 1;

@@ -31,6 +31,9 @@ MHandedFiles::MHandedFiles(MMainWindow *window)
         m_waiting.clear();
     });
     connect(window->view()->parts().events, &MDocumentEvents::modifiedChanged, this, &MHandedFiles::canvasModifiedChanged);
+    // A step that runs in parts held the document: its question comes after it.
+    connect(window->view()->parts().events, &MDocumentEvents::holdEnded, this, &MHandedFiles::next,
+            Qt::QueuedConnection);
     // Once the box of the command's question has gone and the command is over.
     connect(window->documentCommands(), &MDocumentCommands::askingEnded, this, &MHandedFiles::next,
             Qt::QueuedConnection);
@@ -64,8 +67,10 @@ void MHandedFiles::next()
 {
     // A command of the window that asked about unsaved changes goes first:
     // one question at a time, and none about a document that command replaces.
+    // Nor does anything replace a document a step holds, or ask about a
+    // change not whole yet.
     while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()
-           && !m_window->documentCommands()->isAsking()) {
+           && !m_window->documentCommands()->isAsking() && !documentHeld()) {
         // A stroke still held is a change to ask about.
         m_window->view()->finishHeld();
         if (documentModified()) {
@@ -124,6 +129,10 @@ void MHandedFiles::ask()
 
 void MHandedFiles::answered(int choice)
 {
+    // Save or Don't save while a step began meanwhile: asked again once it
+    // is over, about the document it leaves.
+    if ((choice == 0 || choice == 1) && documentHeld())
+        return;
     const QString path = m_waiting;
     m_waiting.clear();
     // Kept as it is: the question was cancelled, or the save did not happen.
@@ -136,6 +145,11 @@ void MHandedFiles::answered(int choice)
             load(path);
     }
     next();
+}
+
+bool MHandedFiles::documentHeld() const
+{
+    return m_window->view()->parts().events->isHeld();
 }
 
 bool MHandedFiles::documentModified() const

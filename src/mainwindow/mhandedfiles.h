@@ -11,7 +11,8 @@ class MMainWindow;
 // replace the document, so only the newest one waiting counts: while a file
 // is being opened (its refusal shown), while the question about unsaved
 // changes shows or its save runs, while a command of the window that asked
-// about them runs (New, Open, quit), and until the window was first shown, a
+// about them runs (New, Open, quit), while a step that runs in parts holds the
+// document (MDocumentHold), and until the window was first shown, a
 // file handed over takes the place of the one waiting, which is logged as not
 // opened; once that is over, the one waiting is tried. So no box of one file
 // ever opens inside another's, however many come. One question at a time asks
@@ -41,6 +42,7 @@ private:
     void answered(int choice);
     void canvasModifiedChanged();
     bool documentModified() const;
+    bool documentHeld() const;
     QString questionText() const;
 
     MMainWindow *m_window;

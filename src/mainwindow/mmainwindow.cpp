@@ -280,6 +280,12 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_document->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
         return progress->step(step, done, total);
     });
+    connect(m_document->parts().events, &MDocumentEvents::holdEnded, this, [this]() {
+        if (!m_closeAfterStep)
+            return;
+        m_closeAfterStep = false;
+        close();
+    }, Qt::QueuedConnection);
     m_view = new MWidget(m_document.get(), this);
     m_view->setEffects(m_libraries->shaders());
     m_tools = new MTools(this);
@@ -663,6 +669,12 @@ void MMainWindow::firstResize()
 
 void MMainWindow::closeEvent(QCloseEvent *event)
 {
+    // Nothing is asked or shut down under a step that runs in parts.
+    if (m_document->parts().events->isHeld()) {
+        m_closeAfterStep = true;
+        event->ignore();
+        return;
+    }
     if (saveWindowSettings())
         QMainWindow::closeEvent(event);
     else

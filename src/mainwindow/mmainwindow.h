@@ -147,6 +147,8 @@ private:
     QScrollBar *m_zoomBar = nullptr;
     MShaderWidget *m_shaderWidget = nullptr;
     bool m_shownEmitted = false;
+    // A close came while a step held the document: it comes again once the step is over.
+    bool m_closeAfterStep = false;
     MSystemConfigDump *m_systemConfigDump = nullptr;
     MDocumentCommands *m_documents = nullptr;
     MViewCommands *m_viewCommands = nullptr;

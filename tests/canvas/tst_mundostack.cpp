@@ -68,7 +68,7 @@ bool madeNothing(MUndoCommand *step)
 // Plays a script on a stack, one token at a time:
 //   a..z, U, R  push that letter     (xy)  push a group of children x, y
 //   <  undo      >  redo              =N    set the index to N
-//   [  begin a macro "M"   ]  end it  !     set clean
+//   [  begin a macro "M"   ]  end it  ~     abandon it  !  set clean
 //   L<n>  set the undo limit          clear
 struct Player
 {
@@ -92,6 +92,8 @@ struct Player
                 stack.beginMacro(QStringLiteral("M"));
             else if (token == QLatin1String("]"))
                 stack.endMacro(madeNothing);
+            else if (token == QLatin1String("~"))
+                stack.abandonMacro();
             else if (token == QLatin1String("!"))
                 stack.setClean();
             else if (token == QLatin1String("clear"))
@@ -170,6 +172,14 @@ private slots:
         QTest::newRow("macro of parts that changed nothing") << "a [ _ [ _ ] _ ]" << "a" << "a" << 1 << "_,_,_" << "";
         QTest::newRow("macro keeps its parts that changed") << "a [ _ b [ _ ] ] <" << "a" << "a,M" << 1 << "_,_"
                                                             << "b";
+        // A macro that is no step in the end leaves the history as it was,
+        // the steps that could be redone included.
+        QTest::newRow("abandoned macro keeps the redo steps") << "a b < [ c ~ >" << "ab" << "a,b" << 2 << "c"
+                                                              << "bc";
+        QTest::newRow("macro of parts that changed nothing keeps the redo steps") << "a b < [ _ ] >" << "ab"
+                                                                                  << "a,b" << 2 << "_" << "b";
+        QTest::newRow("macro kept round an abandoned one drops the redo steps") << "a b < [ c [ d ~ ]" << "ac"
+                                                                                << "a,M" << 2 << "d,b" << "bd";
         // An obsolete step leaves the stack as it is passed, changing nothing.
         QTest::newRow("obsolete on undo") << "a U c < <" << "aU" << "a,c" << 1 << "U" << "c";
         QTest::newRow("obsolete on undo, then on") << "a U c < < < > >" << "Uac" << "a,c" << 2 << "U" << "ca";
@@ -223,6 +233,9 @@ private slots:
             << "[ a b ]" << false << "false" << "1" << "true" << "" << "M";
         QTest::newRow("a macro that changed nothing keeps the clean state")
             << "a ! [ _ ]" << true << "false,true" << "1,1" << "true,false,true" << "" << "a,,a";
+        QTest::newRow("an abandoned macro keeps the saved step after it")
+            << "a b ! < [ c ~ >" << true << "false,true,false,true" << "1,2,1,2" << "true,false,true"
+            << "true,false,true,false" << "a,b,a,,a,b";
         QTest::newRow("an open macro stops undo and tells no index")
             << "a [ b" << false << "false" << "1" << "true,false" << "" << "a,";
         QTest::newRow("the limit keeps the saved state at the bottom")

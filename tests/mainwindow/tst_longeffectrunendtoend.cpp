@@ -1,9 +1,10 @@
 // A long run of an effect in the real window: Apply of invert on a large
-// painted layer, and Export as image of it with invert live, each show the
-// progress dialog while they go in parts, and its Cancel takes the run
-// back: the layer's pixels, its effect and the history as they were, no
-// step left, and no file written. The export's file is encoded beside the
-// window too, with a progress dialog of its own.
+// painted layer, a merge of a layer with invert live into the one below,
+// and Export as image with invert live, each show the progress dialog while
+// they go in parts, and its Cancel takes the run back: the layer's pixels,
+// its effect and the history as they were, the step that could be redone
+// included, no step left, and no file written. The export's file is encoded
+// beside the window too, with a progress dialog of its own.
 
 #include "mcanvas.h"
 #include "mlayerstack.h"
@@ -33,7 +34,7 @@
 namespace {
 // Large enough that either run lasts past the moment the dialog shows.
 constexpr int kSide = 4000;
-enum Run { Apply, ExportAsImage };
+enum Run { Apply, ExportAsImage, Merge };
 
 QStringList historyTexts(const MUndoStack *stack)
 {
@@ -70,21 +71,49 @@ private slots:
     void cancelTakesTheRunBack_data()
     {
         QTest::addColumn<int>("run");
-        QTest::newRow("apply") << int(Apply);
-        QTest::newRow("export as image") << int(ExportAsImage);
+        // The same run done whole and undone first: Ctrl+Y would redo it.
+        QTest::addColumn<bool>("undoneFirst");
+        QTest::newRow("apply") << int(Apply) << false;
+        QTest::newRow("export as image") << int(ExportAsImage) << false;
+        QTest::newRow("apply after an apply undone") << int(Apply) << true;
+        QTest::newRow("merge after a merge undone") << int(Merge) << true;
     }
     void cancelTakesTheRunBack()
     {
         QFETCH(int, run);
+        QFETCH(bool, undoneFirst);
         const MShader *invert =
             effects()->findNamed(MShader::EffectShader, QStringLiteral("color"), QStringLiteral("invert"));
         QVERIFY(invert);
+        if (run == Merge) {
+            // Invert live on a layer over the painted one, painted on half of it.
+            action("actionNewLayer")->trigger();
+            QCOMPARE(canvas()->layers()->count(), 2);
+            canvas()->makeCurrent();
+            MTestCanvas::paintRect(canvas()->layers()->current(), QRect(0, 0, kSide / 2, kSide),
+                                   qRgba(200, 40, 90, 255));
+        }
         QVERIFY(previewEffect(invert->description()));
+        const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
+        const auto start = [&]() {
+            if (run == Apply)
+                action("actionRasterizeShader")->trigger();
+            else if (run == Merge)
+                action("actionMergeLayerWithLower")->trigger();
+        };
+        QImage done;
+        const int undoneAt = canvas()->undoStack()->index();
+        if (undoneFirst) {
+            start();
+            QVERIFY(!canvas()->layers()->current()->hasShader());
+            done = MTestMainWindow::layerPixels(canvas(), 0);
+            action("actionUndo")->trigger();
+            QVERIFY(canvas()->undoStack()->canRedo());
+        }
         MTextureLayer *layer = canvas()->layers()->current();
         QCOMPARE(layer->shaderId(), invert->id());
         const QImage before = MTestMainWindow::layerPixels(canvas());
         const QStringList history = historyTexts(canvas()->undoStack());
-        const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
 
         // The painter cancels the run in its progress dialog.
         bool progressShown = false;
@@ -95,11 +124,10 @@ private slots:
             cancel->click();
         }, &progressShown);
         MTestDialogScript files;
-        if (run == Apply) {
-            action("actionRasterizeShader")->trigger();
-        } else {
+        if (run == ExportAsImage)
             QVERIFY(exportAsImage(&files, exported));
-        }
+        else
+            start();
         QVERIFY2(progressShown, "no progress dialog while the run went");
         // Cancelled, nothing is told: the painter asked for it.
         for (const MWidgetUtility::DialogRequest &request : files.requests())
@@ -113,6 +141,12 @@ private slots:
         QVERIFY(!QFile::exists(exported));
         MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); },
                                      QStringLiteral("longeffectrun-cancelled-%1.png").arg(run));
+        if (!undoneFirst)
+            return;
+        // Ctrl+Y redoes the run done whole.
+        action("actionRedo")->trigger();
+        QCOMPARE(canvas()->undoStack()->index(), undoneAt + 1);
+        QVERIFY(MTestMainWindow::layerPixels(canvas(), 0) == done);
     }
 
     // Encoding a large picture takes seconds after its render: the window

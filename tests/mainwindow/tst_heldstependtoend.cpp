@@ -1,0 +1,244 @@
+// A step that runs in parts in the real window (Apply, Export as image,
+// print's render, Copy, the time line's export) holds the document for its
+// whole length: a file handed over between two of its parts, while the
+// window answers, waits for the step's end. The step gives what it gives
+// without the hand-over, pixel for pixel, and the handed picture opens only
+// then, its save question after the step too.
+
+#include "dtimeline.h"
+#include "mcanvas.h"
+#include "mdocumentevents.h"
+#include "mdocumentrenderer.h"
+#include "mlayerstack.h"
+#include "mmainwindow.h"
+#include "mpaper.h"
+#include "mshader.h"
+#include "mshaderlist.h"
+#include "mtestcanvas.h"
+#include "mtestdialogscript.h"
+#include "mtestexportdialog.h"
+#include "mtestmainwindow.h"
+#include "mtestmodaldriver.h"
+#include "mtestpaintingrig.h"
+#include "mtexturelayer.h"
+#include "mundostack.h"
+#include "mworkprogress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPrinter>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+// Large enough that each step lasts past a slice of the window's events:
+// its progress is asked between two parts.
+constexpr int kSide = 2500;
+enum Step { Apply, ExportAsImage, Print, Copy, TimeLine };
+
+// Catches the picture a print hands its printer, as it is drawn.
+class ImageCatcher : public QPaintEngine
+{
+public:
+    ImageCatcher()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override { image = pixmap.toImage(); }
+    void drawImage(const QRectF &, const QImage &drawn, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        image = drawn;
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    QImage image;
+};
+
+class CatchingPrinter : public QPrinter
+{
+public:
+    QPaintEngine *paintEngine() const override { return &catcher; }
+    mutable ImageCatcher catcher;
+};
+
+QImage argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+class TestHeldStepEndToEnd : public MTestPaintingRig
+{
+    Q_OBJECT
+
+    QSizeF paintedSize() const { return canvas()->paper()->paintedRect().size(); }
+
+    // The window's progress between the step's parts, with the picture handed
+    // over at the first pass of events inside the step, as a second start's
+    // would come in; landed is set then.
+    void handOverMidStep(const QString &picture, bool *landed)
+    {
+        auto *progress = new MWorkProgress(m_painting.window());
+        canvas()->parts().events->setProgress([this, progress, picture, landed](const QString &step, qint64 done,
+                                                                                qint64 total) {
+            if (!*landed && done < total) {
+                *landed = true;
+                m_painting.handOverPicture(picture);
+            }
+            return progress->step(step, done, total);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_painting.open(QSize(kSide, kSide)));
+        canvas()->makeCurrent();
+        // Pixels that differ everywhere, and a part left empty.
+        QRect painted = canvas()->paper()->paintedRect().toRect();
+        painted.setWidth(painted.width() * 2 / 3);
+        MTestCanvas::paintPixels(canvas()->layers()->current(), painted, [](const QPoint &p) {
+            return qRgba((p.x() * 7) & 0xff, (p.y() * 5) & 0xff, ((p.x() + p.y()) * 3) & 0xff, 255);
+        });
+        const MShader *invert =
+            effects()->findNamed(MShader::EffectShader, QStringLiteral("color"), QStringLiteral("invert"));
+        QVERIFY(invert);
+        QVERIFY(previewEffect(invert->description()));
+        QVERIFY(canvas()->layers()->current()->hasShader());
+        // As saved: only a step's changes are asked about.
+        canvas()->undoStack()->setClean();
+    }
+
+    void cleanup() { m_painting.close(); }
+
+    void handedFileWaitsForTheStep_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("apply") << int(Apply);
+        QTest::newRow("export as image") << int(ExportAsImage);
+        QTest::newRow("print") << int(Print);
+        QTest::newRow("copy") << int(Copy);
+        QTest::newRow("time line") << int(TimeLine);
+    }
+
+    void handedFileWaitsForTheStep()
+    {
+        QFETCH(int, step);
+        MMainWindow *window = m_painting.window();
+        MDocumentRenderer *renderer = canvas()->renderer();
+        const QString picture = m_folder.filePath(QStringLiteral("handed.png"));
+        const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
+        const QString frames = m_folder.filePath(QStringLiteral("frames"));
+        QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("frames")));
+
+        // What the step gives with nothing in its middle.
+        QImage expected;
+        switch (step) {
+        case Apply:
+            action("actionRasterizeShader")->trigger();
+            expected = MTestMainWindow::layerPixels(canvas());
+            QVERIFY(!canvas()->layers()->current()->hasShader());
+            action("actionUndo")->trigger();
+            QVERIFY(canvas()->layers()->current()->hasShader());
+            QVERIFY(!canvas()->isModified());
+            break;
+        case ExportAsImage:
+        case Print:
+            expected = renderer->flattenedImage(QStringLiteral("basic"));
+            break;
+        case Copy:
+            expected = renderer->copyImage(false);
+            break;
+        case TimeLine:
+            expected = renderer->frameImage(0, false);
+            break;
+        }
+        QVERIFY(!expected.isNull());
+
+        bool landed = false;
+        handOverMidStep(picture, &landed);
+        // Export as image answers its own file dialog: the document is
+        // clean, nothing else is asked.
+        std::unique_ptr<MTestDialogScript> script;
+        if (step != ExportAsImage)
+            script = std::make_unique<MTestDialogScript>();
+        if (step == Apply)
+            script->answer(1); // the handed file's question: Don't save
+        QImage result;
+        switch (step) {
+        case Apply:
+            action("actionRasterizeShader")->trigger();
+            result = MTestMainWindow::layerPixels(canvas());
+            break;
+        case ExportAsImage:
+            QVERIFY(MTestExportDialog::exportTo(window, exported,
+                                                {{QStringLiteral("cbLimitToSelection"), false},
+                                                 {QStringLiteral("cbExportPaper"), true},
+                                                 {QStringLiteral("cbAllLayers"), true}}));
+            result = QImage(exported);
+            break;
+        case Print: {
+            bool previewed = false;
+            MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
+                CatchingPrinter printer;
+                window->printPreview(&printer);
+                result = printer.catcher.image;
+                preview->reject();
+            }, &previewed);
+            action("actionPrint")->trigger();
+            QVERIFY(previewed);
+            break;
+        }
+        case Copy:
+            action("actionCopy")->trigger();
+            result = QApplication::clipboard()->image();
+            break;
+        case TimeLine: {
+            QVERIFY(MTestMainWindow::trigger(window, "actionTimeLine"));
+            DTimeLine *line = window->findChild<DTimeLine *>();
+            QVERIFY(line);
+            line->findChild<QLineEdit *>(QStringLiteral("directoryEdit"))->setText(frames);
+            line->findChild<QLineEdit *>(QStringLiteral("prefixEdit"))->setText(QStringLiteral("frame-"));
+            line->findChild<QCheckBox *>(QStringLiteral("cbDateTime"))->setChecked(false);
+            line->findChild<QCheckBox *>(QStringLiteral("firstLayerAsBackgroundCb"))->setChecked(false);
+            line->findChild<QToolButton *>(QStringLiteral("saveBtn"))->click();
+            result = QImage(frames + QStringLiteral("/frame-0001.png"));
+            line->close();
+            break;
+        }
+        }
+        QVERIFY2(landed, "the step ended before the window's events were passed between its parts");
+        // The step's own document to its end, nothing asked about it
+        // meanwhile. Print's render is over once its preview shows: the
+        // handed picture may open under it.
+        if (step != Print) {
+            QCOMPARE(paintedSize(), QSizeF(kSide, kSide));
+            QVERIFY(!script || !script->askedToSave());
+        }
+        QVERIFY(!result.isNull());
+        QCOMPARE(result.size(), expected.size());
+        QVERIFY(argb(result) == argb(expected));
+
+        // Then the handed picture opens, after its question when the step
+        // left changes.
+        QTRY_COMPARE_WITH_TIMEOUT(paintedSize(), QSizeF(20, 20), 60000);
+        if (script) {
+            QCOMPARE(script->askedToSave(), step == Apply);
+            QCOMPARE(script->pending(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestHeldStepEndToEnd)
+#include "tst_heldstependtoend.moc"
