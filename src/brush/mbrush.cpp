@@ -7,6 +7,7 @@
 #include "mlogger.h"
 #include "mshaderlist.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QUuid>
@@ -358,8 +359,12 @@ void MBrush::reload()
 
 void MBrush::restore()
 {
-    loadFromFile(systemFilePath());
-    save();
+    if (!loadFromFile(systemFilePath()))
+        return;
+    // The shipped file is the brush again: a copy of it would only hide it.
+    const QString user = userFilePath();
+    if (!user.isEmpty() && QFileInfo::exists(user) && !QFile::remove(user))
+        MLogger::systemError(QStringLiteral("Unable to remove the user copy \"%1\" of brush %2").arg(user, m_id));
 }
 
 // ---------------------------------------------------------------- preview

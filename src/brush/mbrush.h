@@ -115,7 +115,7 @@ public:
     bool saveToFile(const QString &path, QString *why = nullptr);
     // The user file, else the system file; the caller draws a new preview.
     void reload();
-    // The system file over the user file; the caller draws a new preview.
+    // The system file, the user file removed; the caller draws a new preview.
     void restore();
 
     // The picture the brush keeps (from its file, or drawn by

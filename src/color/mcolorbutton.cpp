@@ -1,6 +1,7 @@
 #include "mcolorbutton.h"
 
-#include <QColorDialog>
+#include "mwidgetutility.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -19,8 +20,8 @@ void MColorButton::setColor(const QColor &color)
 
 void MColorButton::changeColor()
 {
-    const QColor color = QColorDialog::getColor(m_color, this, tr("Color"));
-    if (!color.isValid())
+    QColor color = m_color;
+    if (!MWidgetUtility::pickColor(color, tr("Color")))
         return;
     m_color = color;
     drawIcon();

@@ -21,6 +21,7 @@ DProperties::DProperties(QWidget *parent)
     connect(ui->cbBlueChannel, &QCheckBox::clicked, m_histogram, &MHistogram::set_showBlue);
     connect(ui->cbGrayScale, &QCheckBox::clicked, m_histogram, &MHistogram::set_showGray);
     ui->widget->setHistogram(m_histogram);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 DProperties::~DProperties()

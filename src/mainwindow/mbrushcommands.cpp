@@ -339,10 +339,16 @@ void MBrushCommands::editBrushQuickSettings()
         return;
     DQuickSettings dialog(m_window);
     dialog.setSettings(brush->quickSettings());
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted || dialog.settings() == brush->quickSettings())
         return;
+    const bool firstCopy = brush->systemFileExists() && !QFileInfo::exists(brush->userFilePath());
     brush->setQuickSettings(dialog.settings());
-    reportBrushSave(brush);
+    if (reportBrushSave(brush) && firstCopy)
+        MWidgetUtility::showMessage(
+            QMessageBox::Information, tr("Brush"),
+            tr("The quick settings are saved in your own copy of the system brush %1/%2.").arg(brush->group(), brush->description()),
+            QMessageBox::Ok, QMessageBox::NoButton,
+            tr("Your copy takes the place of the system brush. Restore brush to system default brings the system brush back."));
     showBrushSettings();
 }
 
@@ -556,6 +562,13 @@ void MBrushCommands::restoreBrush()
         return;
     }
     brush->restore();
+    const QString copy = brush->userFilePath();
+    if (QFileInfo::exists(copy))
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush settings"),
+                                    tr("Unable to restore the brush %1/%2 to system default.")
+                                        .arg(brush->group(), brush->description()),
+                                    QMessageBox::Ok, QMessageBox::NoButton,
+                                    tr("Your copy of it, %1, could not be removed.").arg(copy));
     MBrushPreviewRenderer::update(brush);
     showBrushSettings();
     m_brushWidget->update();

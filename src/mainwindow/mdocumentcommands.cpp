@@ -502,8 +502,12 @@ void MDocumentCommands::changePaper()
 void MDocumentCommands::adjustPaperToSelection()
 {
     MCanvas *canvas = m_view->canvas();
-    if (!canvas->selection()->path().isEmpty())
-        canvas->adjustPaperToSelection();
+    if (canvas->selection()->path().isEmpty()) {
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Paper"),
+                                    tr("Please select an area: the paper is adjusted to the selection."));
+        return;
+    }
+    canvas->adjustPaperToSelection();
 }
 
 void MDocumentCommands::paperAutoExtension(bool checked)

@@ -514,6 +514,13 @@ void MEffectCommands::setEffectThumbnail()
     MShader *shader = currentEffect(true);
     if (!shader)
         return;
+    if (m_effects->isSystemId(shader->id())) {
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"),
+                                    tr("You can't set the thumbnail of a system effect."), QMessageBox::Ok,
+                                    QMessageBox::NoButton,
+                                    tr("Duplicate the effect first and set the thumbnail of the duplicated version."));
+        return;
+    }
     const QImage image = m_view->canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
     if (image.isNull())
         return;
@@ -522,9 +529,11 @@ void MEffectCommands::setEffectThumbnail()
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Error: unable to save the effect."));
 }
 
-MShader *MEffectCommands::chooseBrushEngine()
+MShader *MEffectCommands::chooseBrushEngine(const QAction *command)
 {
     DBrushEngine dialog(m_effects, m_window);
+    // One chooser serves five commands: its title says which one Ok does.
+    dialog.setWindowTitle(command->text().remove(QLatin1Char('&')));
     return dialog.exec() == QDialog::Accepted ? dialog.shader() : nullptr;
 }
 
@@ -535,25 +544,25 @@ void MEffectCommands::newBrushEngine()
 
 void MEffectCommands::editBrushEngine()
 {
-    if (MShader *engine = chooseBrushEngine())
+    if (MShader *engine = chooseBrushEngine(ui.actionEdit_brush_engine))
         editShader(engine, false);
 }
 
 void MEffectCommands::duplicateBrushEngine()
 {
-    duplicateShader(chooseBrushEngine());
+    duplicateShader(chooseBrushEngine(ui.actionDuplicate_brush_engine));
 }
 
 void MEffectCommands::renameBrushEngine()
 {
-    renameShader(chooseBrushEngine());
+    renameShader(chooseBrushEngine(ui.actionRename_brush_engine));
 }
 
 void MEffectCommands::assignBrushEngine()
 {
     if (!m_brushes.library()->currentBrush())
         return;
-    if (MShader *engine = chooseBrushEngine())
+    if (MShader *engine = chooseBrushEngine(ui.actionSet_brush_engine))
         setBrushEngine(engine);
 }
 
@@ -580,7 +589,7 @@ void MEffectCommands::setBrushEngine(MShader *engine)
 
 void MEffectCommands::deleteBrushEngine()
 {
-    MShader *engine = chooseBrushEngine();
+    MShader *engine = chooseBrushEngine(ui.actionDelete_brush_engine);
     if (!engine)
         return;
     MShaderList *library = m_effects;

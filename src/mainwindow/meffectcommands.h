@@ -70,7 +70,8 @@ private:
     // The effect chosen in the effect list; null, with a message when asked
     // for, when there is none.
     MShader *currentEffect(bool tell = false) const;
-    MShader *chooseBrushEngine();
+    // The engine chosen in a chooser titled with the command; null when none.
+    MShader *chooseBrushEngine(const QAction *command);
     // The current brush takes the engine (null: none), saved and shown again.
     void setBrushEngine(MShader *engine);
     void validateShaderActions();

@@ -45,6 +45,8 @@ DBrushSettings::DBrushSettings(QWidget *parent)
         ui->categoryComboBox->addItem(categories.at(i).description, i);
     ui->categoryComboBox->addItem(tr("Engine parameters"), int(enginePageId));
     ui->categoryComboBox->setCurrentIndex(0);
+    // Close asks about unsaved changes, as Escape does.
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DBrushSettings::reject);
 }
 
 DBrushSettings::~DBrushSettings()

@@ -125,7 +125,8 @@ QRectF MComicStripTool::gridCell(int row, int column) const
 void MComicStripTool::setup()
 {
     m_needsSetup = false;
-    layOut(true);
+    // Only a painter using the tool hears why a page has no cells.
+    layOut(visible());
     updateSelectionPath();
     emit toolChanged(this);
 }
@@ -443,8 +444,15 @@ void MComicStripTool::activate(bool on)
 {
     if (m_needsSetup)
         setup();
-    if (on)
+    if (on) {
+        // Taken up on a page without room: the painter reads why no cell shows.
+        if (m_cells.isEmpty()) {
+            const QString noRoom = noRoomReason(m_rows, m_columns, margins(), m_rowGap, m_colGap);
+            if (!noRoom.isEmpty())
+                tell(noRoom);
+        }
         updateSelectionPath();
+    }
     set_visible(on);
     emit toolChanged(this);
 }

@@ -1,11 +1,23 @@
 #include "mfocusindicator.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
 constexpr int kRing = 2;
+
+// Inside a dock tabbed behind another: the focus there cannot be seen.
+bool behindDockTab(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const QDockWidget *>(w) && w->visibleRegion().isEmpty())
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 MFocusIndicator::MFocusIndicator(QWidget *window) : QWidget(window)
@@ -29,6 +41,8 @@ bool MFocusIndicator::eventFilter(QObject *watched, QEvent *event)
         switch (static_cast<QFocusEvent *>(event)->reason()) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
+            step(widget, static_cast<QFocusEvent *>(event)->reason() == Qt::TabFocusReason);
+            break;
         case Qt::ShortcutFocusReason:
             follow(widget);
             break;
@@ -42,6 +56,26 @@ bool MFocusIndicator::eventFilter(QObject *watched, QEvent *event)
             follow(nullptr);
             break;
         }
+        break;
+    }
+    case QEvent::KeyPress: {
+        // A window the display has not made active gets no focus events,
+        // yet Tab moves its focus all the same: the ring goes with it.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || !widget || widget->window() != parentWidget()
+            || parentWidget()->isActiveWindow())
+            break;
+        const QPointer<QWidget> before = parentWidget()->focusWidget();
+        const bool forward = key == Qt::Key_Tab;
+        QMetaObject::invokeMethod(
+            this,
+            [this, before, forward]() {
+                QWidget *now = parentWidget()->focusWidget();
+                if (now && now != before)
+                    step(now, forward);
+            },
+            Qt::QueuedConnection);
         break;
     }
     case QEvent::MouseButtonPress:
@@ -61,6 +95,27 @@ bool MFocusIndicator::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MFocusIndicator::step(QWidget *widget, bool forward)
+{
+    // Tab passes over the controls of a dock tabbed behind another, as it
+    // does over hidden ones.
+    QWidget *target = widget;
+    if (behindDockTab(widget)) {
+        target = nullptr;
+        for (QWidget *w = forward ? widget->nextInFocusChain() : widget->previousInFocusChain(); w && w != widget;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && w->window() == parentWidget()
+                && !w->focusProxy() && !behindDockTab(w)) {
+                target = w;
+                break;
+            }
+        }
+        if (target)
+            target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    follow(target);
 }
 
 void MFocusIndicator::follow(QWidget *widget)

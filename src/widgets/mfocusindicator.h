@@ -21,6 +21,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The focus Tab (forward) or Shift+Tab brought to the widget, moved on
+    // past controls that cannot be seen.
+    void step(QWidget *widget, bool forward);
     void follow(QWidget *widget);
     void place();
 

@@ -89,8 +89,11 @@ int MWidgetUtility::runDialog(DialogRequest &request)
         return dialogHandler()(request);
 
     if (request.kind == ColorDialog) {
-        QColorDialog dialog(request.color, request.parent);
+        // The alpha option comes before the colour: the dialog reads the
+        // colour's alpha only while it shows an alpha field.
+        QColorDialog dialog(request.parent);
         dialog.setOption(QColorDialog::ShowAlphaChannel, request.alpha);
+        dialog.setCurrentColor(request.color);
         if (!request.title.isEmpty())
             dialog.setWindowTitle(request.title);
         if (dialog.exec() != QDialog::Accepted)

@@ -357,21 +357,20 @@ private slots:
         QVERIFY(brush->load());
         QCOMPARE(brush->description(), QStringLiteral("mine"));
 
-        // Restoring puts the system brush back, in the user file too.
+        // Restoring puts the system brush back and takes the user file away:
+        // no copy is left to hide the system file.
         brush->restore();
         QCOMPARE(brush->radius(), 10.0);
         QCOMPARE(brush->description(), QStringLiteral("system a"));
-        const QJsonObject user = QJsonDocument::fromJson(root.readFile(QStringLiteral("user/") + brushId('a').toLower()
-                                                                       + QStringLiteral(".kxb")))
-                                     .object();
-        QCOMPARE(user.value(QStringLiteral("version")).toInt(), 100);
-        QCOMPARE(user.value(QStringLiteral("description")).toString(), QStringLiteral("system a"));
-        QCOMPARE(user.value(QStringLiteral("group")).toString(), QStringLiteral("tests"));
-        QCOMPARE(user.value(QStringLiteral("radius")).toObject().value(QStringLiteral("value")).toDouble(), 10.0);
-        QVERIFY(QFile::exists(userFile));
+        QVERIFY(!QFile::exists(userFile));
+        brush->setRadius(1);
+        brush->reload();
+        QCOMPARE(brush->radius(), 10.0);
+        // With no user file, restoring writes none.
+        brush->restore();
+        QVERIFY(!QFile::exists(userFile));
 
         // A user file that cannot be replaced fails the save.
-        QFile::remove(userFile);
         QDir().mkpath(userFile);
         QVERIFY(!brush->save());
     }

@@ -35,6 +35,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -509,6 +512,80 @@ private slots:
         MBrush read;
         QVERIFY(MBrushStream(&read).loadFromJsonFile(brush->userFilePath()));
         QCOMPARE(read.quickSettings(), expected);
+    }
+
+    // On a shipped brush, a command that changes nothing writes nothing:
+    // Restore and an untouched quick settings' Ok leave the painter's
+    // brushes folder as it was; quick settings that change make the
+    // painter's own copy, and say so.
+    void shippedBrushKeptAsShipped_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("change"); // the quick settings gain one
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("restore") << "actionRestore_brush" << false << false;
+        QTest::newRow("quick settings, Ok untouched") << "actionEdit_brush_quick_settings" << false << false;
+        QTest::newRow("quick settings changed") << "actionEdit_brush_quick_settings" << true << true;
+    }
+
+    void shippedBrushKeptAsShipped()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, change);
+        QFETCH(bool, copied);
+        MBrushList library;
+        auto window = std::make_unique<MMainWindow>(MTestLibraries::forWindow(&library));
+        QVERIFY(MTestMainWindow::show(window.get(), QSize(1000, 700)));
+        MBrush *brush = library.currentBrush();
+        QVERIFY(brush && brush->systemFileExists());
+        const QString name = brush->group() + QLatin1Char('/') + brush->description();
+        QDir user(library.folder(MFolders::UserPath));
+        const QStringList before = user.entryList({QStringLiteral("*.kxb")}, QDir::Files);
+        QVERIFY(!QFileInfo::exists(brush->userFilePath()));
+        // The next row starts from the shipped brush whatever this one left.
+        const QString copy = brush->userFilePath();
+        const auto removeCopy = qScopeGuard([copy]() { QFile::remove(copy); });
+        MBrush shipped;
+        QVERIFY(shipped.loadFromFile(brush->systemFilePath()));
+        // Unsaved tuning, as in the settings panel.
+        brush->setRadius(shipped.radius() + 7);
+
+        MTestDialogScript script;
+        bool shown = false;
+        if (command == QLatin1String("actionEdit_brush_quick_settings"))
+            MTestModalDriver::onNextDialog(
+                "DQuickSettings",
+                [change](QDialog *dialog) {
+                    if (change) {
+                        auto *quick = static_cast<DQuickSettings *>(dialog);
+                        quick->otherList()->setCurrentRow(0);
+                        dialog->findChild<QPushButton *>("btnAdd")->click();
+                    }
+                    dialog->findChild<QPushButton *>("btnOk")->click();
+                },
+                &shown);
+        guardModals(window.get());
+        window->findChild<QAction *>(qPrintable(command))->trigger();
+        if (command == QLatin1String("actionEdit_brush_quick_settings"))
+            QVERIFY(shown);
+        else
+            QCOMPARE(brush->radius(), shipped.radius());
+
+        const QStringList after = user.entryList({QStringLiteral("*.kxb")}, QDir::Files);
+        QCOMPARE(QFileInfo::exists(brush->userFilePath()), copied);
+        QCOMPARE(after.size(), before.size() + (copied ? 1 : 0));
+        QCOMPARE(texts(script), copied ? QStringList{QStringLiteral("The quick settings are saved in your own copy of "
+                                                                    "the system brush %1.").arg(name)}
+                                       : QStringList());
+        if (copied) {
+            // Restore takes the copy away: the shipped brush is back.
+            script.answer(QMessageBox::Ok);
+            window->findChild<QAction *>("actionRestore_brush")->trigger();
+            QVERIFY(!QFileInfo::exists(brush->userFilePath()));
+            QCOMPARE(brush->quickSettings(), shipped.quickSettings());
+            QCOMPARE(user.entryList({QStringLiteral("*.kxb")}, QDir::Files), before);
+        }
+        window.reset();
     }
 
     // A painter duplicates the current brush from the menu, names the copy,

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPainter>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -224,9 +225,10 @@ private slots:
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(system->radius(), 4.0);
         QCOMPARE(dockRadius()->value(), 4.0);
-        MBrush saved;
-        QVERIFY(saved.loadFromFile(system->userFilePath()));
-        QCOMPARE(saved.radius(), 4.0);
+        // The painter's copy is gone: the system file is the brush again.
+        QVERIFY(!QFileInfo::exists(system->userFilePath()));
+        system->reload();
+        QCOMPARE(system->radius(), 4.0);
     }
 
     void loadTexture()

@@ -17,6 +17,7 @@
 #include "mpalettelist.h"
 #include "mpaper.h"
 #include "msettings.h"
+#include "msettingsformat.h"
 #include "mtestdialogscript.h"
 #include "mtestcanvas.h"
 #include "mtestglcontext.h"
@@ -31,6 +32,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QDockWidget>
@@ -77,6 +80,27 @@ private:
     }
 
     QImage layerPixels() const { return MTestMainWindow::layerPixels(window->view()->canvas()); }
+
+    // Settings > Document: the paper colour typed, its colour button
+    // clicked, then Ok; the text the field showed goes to shownText.
+    bool pickTypedPaperColour(const QString &typed, QString *shownText = nullptr)
+    {
+        return MTestModalDriver::whileOpen(
+            [this]() { child<QAction>("actionEditSettings")->trigger(); },
+            [&](QDialog *dialog) {
+                auto *paper = dialog->findChild<MColorEdit *>(QStringLiteral("editpaperColor"));
+                if (!paper)
+                    return;
+                MTestModalDriver::typeOver(paper->findChild<QLineEdit *>(), typed);
+                for (QToolButton *button : paper->findChildren<QToolButton *>()) {
+                    if (!qobject_cast<MColorPickerButton *>(button))
+                        button->click();
+                }
+                if (shownText)
+                    *shownText = paper->findChild<QLineEdit *>()->text();
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            });
+    }
 
 public:
     static void initMain() { MTestGLContext::prepareSharedContexts(); }
@@ -394,21 +418,7 @@ private slots:
         {
             MTestDialogScript script;
             script.answer(1); // the colour dialog's Ok, nothing touched
-            const bool ran = MTestModalDriver::whileOpen(
-                [this]() { child<QAction>("actionEditSettings")->trigger(); },
-                [&](QDialog *dialog) {
-                    auto *paper = dialog->findChild<MColorEdit *>(QStringLiteral("editpaperColor"));
-                    if (!paper)
-                        return;
-                    MTestModalDriver::typeOver(paper->findChild<QLineEdit *>(), typed);
-                    for (QToolButton *button : paper->findChildren<QToolButton *>()) {
-                        if (!qobject_cast<MColorPickerButton *>(button))
-                            button->click();
-                    }
-                    paperText = paper->findChild<QLineEdit *>()->text();
-                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
-                });
-            QVERIFY(ran);
+            QVERIFY(pickTypedPaperColour(typed, &paperText));
             requests = script.requests();
         }
         QCOMPARE(requests.size(), 1);
@@ -417,6 +427,42 @@ private slots:
         QCOMPARE(requests.first().color, held);
         QCOMPARE(paperText, typed);
         QCOMPARE(MSettings::instance()->paperColor(), held);
+        MSettings::instance()->set_paperColor(QColor(Qt::white));
+    }
+
+    // The colour dialog itself, Ok pressed on it untouched, returns the
+    // colour it opened on, alpha included: the settings file holds the paper
+    // colour as typed.
+    void untouchedColourDialogKeepsAlpha_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("transparent black") << "#00000000";
+        QTest::newRow("half transparent") << "#80123456";
+        QTest::newRow("transparent blue") << "#000000ff";
+    }
+
+    void untouchedColourDialogKeepsAlpha()
+    {
+        QFETCH(QString, typed);
+        MSettings::instance()->set_paperColor(QColor(Qt::white));
+        bool shown = false;
+        MTestModalDriver::onNextDialog(
+            "QColorDialog",
+            [&](QDialog *colors) {
+                MTestScreenshot::keep(colors->grab(), QStringLiteral("colour-dialog-untouched-%1.png").arg(QTest::currentDataTag()));
+                auto *buttons = colors->findChild<QDialogButtonBox *>();
+                if (buttons && buttons->button(QDialogButtonBox::Ok))
+                    buttons->button(QDialogButtonBox::Ok)->click();
+            },
+            &shown);
+        QVERIFY(pickTypedPaperColour(typed));
+        QVERIFY(shown);
+        // The file's bytes, as the next start reads them.
+        MSettings::instance()->sync();
+        QFile file(MSettings::instance()->fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QColor stored = MSettingsFormat::fromText(file.readAll()).value(QStringLiteral("paperColor")).value<QColor>();
+        QCOMPARE(stored.name(QColor::HexArgb), typed);
         MSettings::instance()->set_paperColor(QColor(Qt::white));
     }
 

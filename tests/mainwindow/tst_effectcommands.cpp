@@ -435,6 +435,41 @@ private slots:
             QCOMPARE(found, chosen);
     }
 
+    // Effects > Thumbnail > Set effect thumbnail: a user effect takes the
+    // picture in its file; a system effect is refused in words, and no copy
+    // of it is written.
+    void setEffectThumbnail_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("user effect") << false << QString();
+        QTest::newRow("system effect refused") << true << "You can't set the thumbnail of a system effect.";
+    }
+    void setEffectThumbnail()
+    {
+        QFETCH(bool, system);
+        QFETCH(QString, message);
+        MShader *effect = system ? effects()->find(systemEffectId) : addShader(MShader::EffectShader, "thumbnailed");
+        QVERIFY(effect);
+        chooseEffect(effect);
+        const QString userFile = effect->fileName();
+        const QByteArray before = QFile::exists(userFile) ? readJson(userFile).value("preview").toString().toLatin1()
+                                                          : QByteArray();
+        const QStringList userFiles = QDir(folder("shaders", "user")).entryList(QDir::Files);
+        MTestDialogScript script;
+        action("actionSet_effect_thumbnail")->trigger();
+        QCOMPARE(script.requests().value(0).text, message);
+        QCOMPARE(script.requests().size(), message.isEmpty() ? 0 : 1);
+        if (system) {
+            QVERIFY(!QFile::exists(userFile));
+            QCOMPARE(QDir(folder("shaders", "user")).entryList(QDir::Files), userFiles);
+        } else {
+            const QString after = readJson(userFile).value("preview").toString();
+            QVERIFY(!after.isEmpty());
+            QVERIFY(after.toLatin1() != before);
+        }
+    }
+
     void importEffect_data()
     {
         QTest::addColumn<QString>("file"); // "effect", "taken id", "engine", "garbage"

@@ -371,6 +371,8 @@ private slots:
     // saved, through an Ok that changed nothing and a restart.
     void quickSettingsKeepTheirOrder()
     {
+        // Telling that the shipped brush's settings went to the painter's copy.
+        MTestDialogScript script;
         Checks check;
         QVector<int> arranged, listedAgain, keptAfterOk, keptAtStart, listedAtStart;
         QString brushName;

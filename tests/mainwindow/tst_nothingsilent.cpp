@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMap>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -144,24 +145,101 @@ private slots:
         QCOMPARE(MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas())), 0);
     }
 
-    // "Adjust paper to selection" records nothing when it changes nothing.
+    // "Adjust paper to selection" records nothing when it changes nothing,
+    // and says so when there is no selection to act on.
     void adjustPaperThatChangesNothingRecordsNothing_data()
     {
         QTest::addColumn<QString>("selection");
-        QTest::newRow("nothing selected") << "actionResetSelection";
-        QTest::newRow("the whole paper selected") << "actionSelectAll";
+        QTest::addColumn<QString>("told");
+        QTest::newRow("nothing selected") << "actionResetSelection"
+                                          << "Please select an area: the paper is adjusted to the selection.";
+        QTest::newRow("the whole paper selected") << "actionSelectAll" << QString();
     }
 
     void adjustPaperThatChangesNothingRecordsNothing()
     {
         QFETCH(QString, selection);
+        QFETCH(QString, told);
         action(selection.toLatin1().constData())->trigger();
         const int steps = canvas()->undoStack()->count();
         const QRectF paper = canvas()->paper()->paintedRect();
+        MTestDialogScript script;
         action("actionAdjustPaperToSelection")->trigger();
+        QCOMPARE(describe(script.requests()), told);
         QCOMPARE(canvas()->undoStack()->count(), steps);
         QCOMPARE(canvas()->paper()->paintedRect(), paper);
         action("actionResetSelection")->trigger();
+    }
+
+    // A dialog shows a button that closes it, and closing it changes nothing.
+    void dialogsShowAClosingButton_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("File > Properties") << "actionProperties" << "DProperties";
+        QTest::newRow("Brush > Edit brush settings") << "actionEdit_brush_settings" << "DBrushSettings";
+    }
+
+    void dialogsShowAClosingButton()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, dialogClass);
+        const int steps = canvas()->undoStack()->count();
+        QString className;
+        QStringList shownButtons;
+        bool closed = false;
+        const bool ran = whileOpen([&]() { action(qPrintable(command))->trigger(); },
+                                   [&](QDialog *dialog) {
+                                       className = QString::fromLatin1(dialog->metaObject()->className());
+                                       QAbstractButton *close = nullptr;
+                                       for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                                           if (!button->isVisibleTo(dialog) || !qobject_cast<QPushButton *>(button))
+                                               continue;
+                                           shownButtons << button->text();
+                                           if (button->text().remove(QLatin1Char('&')) == QLatin1String("Close"))
+                                               close = button;
+                                       }
+                                       MTestScreenshot::keep(dialog->grab(), QStringLiteral("closing-button-%1.png").arg(dialogClass));
+                                       if (!close)
+                                           return;
+                                       QTest::mouseClick(close, Qt::LeftButton);
+                                       closed = !dialog->isVisible() && dialog->result() == QDialog::Rejected;
+                                   });
+        QVERIFY(ran);
+        QCOMPARE(className, dialogClass);
+        QVERIFY2(closed, qPrintable(QStringLiteral("buttons shown: ") + shownButtons.join(QStringLiteral(", "))));
+        QCOMPARE(canvas()->undoStack()->count(), steps);
+    }
+
+    // The brush engine commands share one chooser: its title names the
+    // command that Ok goes on with.
+    void engineChooserNamesItsCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("edit") << "actionEdit_brush_engine";
+        QTest::newRow("duplicate") << "actionDuplicate_brush_engine";
+        QTest::newRow("set") << "actionSet_brush_engine";
+        QTest::newRow("delete") << "actionDelete_brush_engine";
+        QTest::newRow("rename") << "actionRename_brush_engine";
+    }
+
+    void engineChooserNamesItsCommand()
+    {
+        QFETCH(QString, command);
+        QAction *commandAction = action(qPrintable(command));
+        QVERIFY(commandAction);
+        QString title, className;
+        MTestDialogScript script;
+        const bool ran = whileOpen([&]() { commandAction->trigger(); },
+                                   [&](QDialog *dialog) {
+                                       className = QString::fromLatin1(dialog->metaObject()->className());
+                                       title = dialog->windowTitle();
+                                       dialog->reject();
+                                   });
+        QVERIFY(ran);
+        QCOMPARE(className, QStringLiteral("DBrushEngine"));
+        QCOMPARE(title, commandAction->text().remove(QLatin1Char('&')));
+        QCOMPARE(describe(script.requests()), QString());
     }
 
     // The preferences list each command once, whatever editor windows the

@@ -2,7 +2,11 @@
 #include "mtestdialogscript.h"
 #include "mwidgetutility.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QListWidget>
 #include <QMainWindow>
@@ -113,6 +117,46 @@ private slots:
         QVERIFY(script.requests().last().alpha);
         QCOMPARE(script.requests().last().color, start);
         QCOMPARE(color, chosen);
+    }
+
+    // The colour dialog itself, Ok pressed without a touch, returns the
+    // colour it opened on: with alpha when the value keeps it, opaque when not.
+    void pickColorUntouched_data()
+    {
+        QTest::addColumn<QColor>("start");
+        QTest::addColumn<bool>("withAlpha");
+        QTest::addColumn<QColor>("returned");
+        QTest::newRow("transparent black") << QColor(0, 0, 0, 0) << true << QColor(0, 0, 0, 0);
+        QTest::newRow("half transparent") << QColor(0x12, 0x34, 0x56, 0x80) << true << QColor(0x12, 0x34, 0x56, 0x80);
+        QTest::newRow("transparent blue") << QColor(0, 0, 255, 0) << true << QColor(0, 0, 255, 0);
+        QTest::newRow("opaque, with alpha") << QColor(10, 20, 30) << true << QColor(10, 20, 30);
+        QTest::newRow("no alpha: opaque") << QColor(10, 20, 30, 40) << false << QColor(10, 20, 30);
+    }
+
+    void pickColorUntouched()
+    {
+        QFETCH(QColor, start);
+        QFETCH(bool, withAlpha);
+        QFETCH(QColor, returned);
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&]() {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            shown = true;
+            if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+                buttons->button(QDialogButtonBox::Ok)->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start();
+        QColor color = start;
+        QVERIFY(MWidgetUtility::pickColor(color, QString(), withAlpha));
+        QVERIFY(shown);
+        QCOMPARE(color.name(QColor::HexArgb), returned.name(QColor::HexArgb));
     }
 
     void askOpenFileName()
