@@ -145,7 +145,9 @@ bool MSaveFile::createTemporary()
             if (errno == EEXIST)
                 continue;
             const int error = errno;
-            if (error == EACCES || error == EPERM || error == EROFS) {
+            // A folder removed or replaced since the document was opened
+            // takes no file either: another folder is the only way out.
+            if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR) {
                 refuseFolder(error);
                 return false;
             }
@@ -236,8 +238,13 @@ void MSaveFile::refuseFolder(int error)
     // Only "Permission denied" would leave the painter looking at the file,
     // whose own rights allow the write.
     m_folderRefused = true;
-    fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
-             .arg(QFileInfo(m_target).absolutePath(), qt_error_string(error)));
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (error == ENOENT || error == ENOTDIR)
+        fail(tr("The folder %1 is gone (%2): the file can only be saved in another folder.")
+                 .arg(folder, qt_error_string(error)));
+    else
+        fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
+                 .arg(folder, qt_error_string(error)));
 }
 
 void MSaveFile::fail(int error)

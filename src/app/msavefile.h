@@ -47,8 +47,9 @@ public:
     // fails and changedOnDisk() tells.
     void setExpected(const MFileStamp &expected) { m_expected = expected; }
     bool changedOnDisk() const { return m_changedOnDisk; }
-    // The open failed because nothing may be made in the target's folder:
-    // the target itself may be writable, but it is saved only beside itself.
+    // The open failed because nothing may be made in the target's folder
+    // (or the folder is gone): the target itself may be writable, but it is
+    // saved only beside itself.
     bool folderRefused() const { return m_folderRefused; }
     // What the committed file is, to know it again later.
     const MFileStamp &written() const { return m_written; }
@@ -70,8 +71,8 @@ protected:
 private:
     void fail(int error);
     void fail(const QString &reason);
-    // The folder takes no file (its rights, a read-only mount): the file can
-    // only be saved in another folder.
+    // The folder takes no file (its rights, a read-only mount, or it is
+    // gone): the file can only be saved in another folder.
     void refuseFolder(int error);
     // Fails, telling why, unless the status is of a file a save may replace.
     bool replaceable(const struct stat &status);
