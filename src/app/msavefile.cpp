@@ -1,6 +1,7 @@
 #include "msavefile.h"
 
 #include "mlogger.h"
+#include "mplatform.h"
 #include "mregularfile.h"
 
 #include <QDeadlineTimer>
@@ -214,6 +215,10 @@ bool MSaveFile::open(OpenMode mode)
                            || ::fchown(m_fd, uid_t(-1), target.st_gid) == 0;
         Q_UNUSED(owned)
         ::fchmod(m_fd, target.st_mode & 07777);
+    } else if (m_linkMode == FollowLink && MPlatform::painterFileMode() >= 0) {
+        // A new document or export is the painter's, made as the painter's
+        // umask says; the program's own files keep the process's, private.
+        ::fchmod(m_fd, mode_t(MPlatform::painterFileMode()));
     }
     // Writes go straight to the descriptor, where their errors are seen.
     return QIODevice::open(mode | Unbuffered);

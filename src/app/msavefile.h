@@ -26,7 +26,9 @@ class MSaveFile : public QIODevice
 public:
     // A document the painter named through a link goes to the file the link
     // names; a file of the program's own folders that is a link is replaced
-    // by a plain file, so that nothing outside those folders is written.
+    // by a plain file, so that nothing outside those folders is written. A
+    // new file of the painter's takes the painter's umask
+    // (MPlatform::painterFileMode), one of the program's the process's.
     enum LinkMode { FollowLink, ReplaceLink };
 
     explicit MSaveFile(const QString &target, QObject *parent = nullptr);

@@ -8,6 +8,7 @@
 #include "mcrashhandler.h"
 #include "mendsignals.h"
 #include "mfilelock.h"
+#include "mfolders.h"
 #include "mhandedfiles.h"
 #include "mlibraries.h"
 #include "mlogger.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSplashScreen>
 #include <QSurfaceFormat>
 #include <QTabletEvent>
@@ -128,6 +130,11 @@ int MApplication::runMain(int &argc, char **argv)
     // instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // Before anything is made on disk, the framework's and the driver's
+    // files too; the painter's umask comes back with the end of the run.
+    MPlatform::makeFilesPrivate();
+    const auto painterUmask = qScopeGuard([] { MPlatform::restoreUmask(); });
+    const bool temporaryDropped = MFolders::dropMissingTemporaryFolder();
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -173,6 +180,8 @@ int MApplication::runMain(int &argc, char **argv)
         if (!sessionStarted) {
             MLogger::startSession();
             MCrashHandler::install(MLogger::logFilePath());
+            if (temporaryDropped)
+                MLogger::log(QStringLiteral("TMPDIR names no folder: the system's temporary folder is used"));
             sessionStarted = true;
         }
         // Nobody may be there to answer a question: the program ends as when
