@@ -22,9 +22,11 @@
 #include "mshapelist.h"
 #include "msettings.h"
 #include "msettingsformat.h"
+#include "mshadercachecheck.h"
 #include "msingleinstance.h"
 #include "mtablet.h"
 #include "mutility.h"
+#include "mwidget.h"
 #include "mwidgetutility.h"
 
 #include <QDebug>
@@ -44,6 +46,8 @@
 #include <climits>
 #include <csignal>
 #include <memory>
+
+#include <sys/statvfs.h>
 
 namespace {
 const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
@@ -135,6 +139,8 @@ int MApplication::runMain(int &argc, char **argv)
     MPlatform::makeFilesPrivate();
     const auto painterUmask = qScopeGuard([] { MPlatform::restoreUmask(); });
     const bool temporaryDropped = MFolders::dropMissingTemporaryFolder();
+    // Before the first context, which opens the driver's shader cache.
+    MShaderCacheCheck::check(::statvfs);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -308,6 +314,12 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
+    // Shader caches turned off at the start are told once, over the window.
+    const QString shaderCache = MShaderCacheCheck::takeNotice();
+    if (!shaderCache.isEmpty()) {
+        MWidget *view = m_mainWindow->view();
+        QTimer::singleShot(0, view, [view, shaderCache] { view->tell(shaderCache); });
+    }
     // A window destroyed by another program leaves no program behind
     // without one, holding the lock later starts hand their files to: it
     // ends as when its display is lost.
