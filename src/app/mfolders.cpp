@@ -70,6 +70,26 @@ QString MFolders::userDocumentsPath()
     return folderPath(ensureDirectory(standardFolder(QStandardPaths::DocumentsLocation) + kVendorFolder));
 }
 
+QString MFolders::runtimeFolder()
+{
+    // Without XDG_RUNTIME_DIR the framework makes "runtime-<user>" in the
+    // temporary folder, and with that folder missing, at the root.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString temporary = QDir::tempPath();
+        if (temporary.isEmpty() || QDir::cleanPath(temporary) == QLatin1String("/"))
+            return QString();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+bool MFolders::dropMissingTemporaryFolder()
+{
+    if (qEnvironmentVariableIsEmpty("TMPDIR") || !QDir::tempPath().isEmpty())
+        return false;
+    qunsetenv("TMPDIR");
+    return true;
+}
+
 QString MFolders::directoryName(int kind)
 {
     static const char *const names[] = {"brushes", "cache",    "models",    "papers",    "shaders",

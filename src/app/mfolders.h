@@ -19,6 +19,14 @@ public:
     static QString userDataPath();
     static QString applicationDirectory();
     static QString userDocumentsPath();
+    // The framework's runtime folder; empty where the framework has none to
+    // give, never one it would make at the file system's root.
+    static QString runtimeFolder();
+    // A TMPDIR that names no folder would have the framework make its
+    // runtime folder and temporary files at the file system's root: it is
+    // dropped, for the system's temporary folder. Before the framework
+    // starts; true when it was dropped.
+    static bool dropMissingTemporaryFolder();
     static QString directoryName(int kind);
     // A library's folder; the cache kind is no library: its folder is the
     // process's own in the shared cache folder (MCacheFolder).

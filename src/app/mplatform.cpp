@@ -1,10 +1,11 @@
 #include "mplatform.h"
 
+#include "mfolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void MPlatform::createStartupMutex(const QString &name)
@@ -20,18 +22,55 @@ void MPlatform::createStartupMutex(const QString &name)
     QString safeName = name;
     safeName.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     // In the user's runtime folder: another user's lock must not be in the way.
-    const QByteArray path = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                                              + QStringLiteral("/kalmidraw-") + safeName + QStringLiteral(".lock"));
+    const QString runtime = MFolders::runtimeFolder();
+    if (runtime.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(runtime + QStringLiteral("/kalmidraw-") + safeName + QStringLiteral(".lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0)
         ::flock(fd, LOCK_SH | LOCK_NB); // the descriptor stays open until the process ends
+}
+
+namespace {
+// The umask the program was started with; -1 while the process's own is it.
+int s_painterMask = -1;
+} // namespace
+
+void MPlatform::makeFilesPrivate()
+{
+    const mode_t before = ::umask(077);
+    if (s_painterMask < 0)
+        s_painterMask = int(before);
+}
+
+void MPlatform::restoreUmask()
+{
+    if (s_painterMask >= 0)
+        ::umask(mode_t(s_painterMask));
+    s_painterMask = -1;
+}
+
+int MPlatform::painterFileMode()
+{
+    return s_painterMask < 0 ? -1 : int(0666u & ~uint(s_painterMask));
+}
+
+void MPlatform::giveToPainter(const QString &path)
+{
+    if (s_painterMask >= 0)
+        ::chmod(QFile::encodeName(path).constData(), mode_t(painterFileMode()));
 }
 
 bool MPlatform::showInFileManager(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
+    const QString url = QUrl::fromLocalFile(folder).toString();
+    if (s_painterMask < 0)
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {url});
+    // The file manager makes the painter's files, with the painter's umask.
+    const QString script = QStringLiteral("umask %1 && exec xdg-open \"$1\"").arg(s_painterMask, 3, 8, QLatin1Char('0'));
+    return QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), url});
 }
 
 namespace {

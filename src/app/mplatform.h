@@ -11,6 +11,19 @@ public:
     // ends; like the start-up mutex it guards nothing by itself.
     static void createStartupMutex(const QString &name);
 
+    // From here on, what the process and its libraries make (settings, the
+    // driver's and the framework's caches) is its user's alone: umask 077.
+    // The umask it replaces is the painter's, kept for the painter's files.
+    static void makeFilesPrivate();
+    // The painter's umask back, as at the start.
+    static void restoreUmask();
+    // The mode a new file of the painter's (a document, an export) gets:
+    // 0666 less the painter's umask; -1 while the process's umask is the
+    // painter's, which gives it already.
+    static int painterFileMode();
+    // Gives a file just made for the painter that mode.
+    static void giveToPainter(const QString &path);
+
     // Opens the file manager on a folder, or on the folder holding a file.
     static bool showInFileManager(const QString &path);
 

@@ -1,6 +1,7 @@
 #include "msavefile.h"
 
 #include "mlogger.h"
+#include "mplatform.h"
 #include "mregularfile.h"
 
 #include <QDeadlineTimer>
@@ -145,7 +146,9 @@ bool MSaveFile::createTemporary()
             if (errno == EEXIST)
                 continue;
             const int error = errno;
-            if (error == EACCES || error == EPERM || error == EROFS) {
+            // A folder removed or replaced since the document was opened
+            // takes no file either: another folder is the only way out.
+            if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR) {
                 refuseFolder(error);
                 return false;
             }
@@ -212,6 +215,10 @@ bool MSaveFile::open(OpenMode mode)
                            || ::fchown(m_fd, uid_t(-1), target.st_gid) == 0;
         Q_UNUSED(owned)
         ::fchmod(m_fd, target.st_mode & 07777);
+    } else if (m_linkMode == FollowLink && MPlatform::painterFileMode() >= 0) {
+        // A new document or export is the painter's, made as the painter's
+        // umask says; the program's own files keep the process's, private.
+        ::fchmod(m_fd, mode_t(MPlatform::painterFileMode()));
     }
     // Writes go straight to the descriptor, where their errors are seen.
     return QIODevice::open(mode | Unbuffered);
@@ -236,8 +243,13 @@ void MSaveFile::refuseFolder(int error)
     // Only "Permission denied" would leave the painter looking at the file,
     // whose own rights allow the write.
     m_folderRefused = true;
-    fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
-             .arg(QFileInfo(m_target).absolutePath(), qt_error_string(error)));
+    const QString folder = QFileInfo(m_target).absolutePath();
+    if (error == ENOENT || error == ENOTDIR)
+        fail(tr("The folder %1 is gone (%2): the file can only be saved in another folder.")
+                 .arg(folder, qt_error_string(error)));
+    else
+        fail(tr("The folder %1 cannot be written (%2): a file in it can only be saved in another folder.")
+                 .arg(folder, qt_error_string(error)));
 }
 
 void MSaveFile::fail(int error)

@@ -26,7 +26,9 @@ class MSaveFile : public QIODevice
 public:
     // A document the painter named through a link goes to the file the link
     // names; a file of the program's own folders that is a link is replaced
-    // by a plain file, so that nothing outside those folders is written.
+    // by a plain file, so that nothing outside those folders is written. A
+    // new file of the painter's takes the painter's umask
+    // (MPlatform::painterFileMode), one of the program's the process's.
     enum LinkMode { FollowLink, ReplaceLink };
 
     explicit MSaveFile(const QString &target, QObject *parent = nullptr);
@@ -47,8 +49,9 @@ public:
     // fails and changedOnDisk() tells.
     void setExpected(const MFileStamp &expected) { m_expected = expected; }
     bool changedOnDisk() const { return m_changedOnDisk; }
-    // The open failed because nothing may be made in the target's folder:
-    // the target itself may be writable, but it is saved only beside itself.
+    // The open failed because nothing may be made in the target's folder
+    // (or the folder is gone): the target itself may be writable, but it is
+    // saved only beside itself.
     bool folderRefused() const { return m_folderRefused; }
     // What the committed file is, to know it again later.
     const MFileStamp &written() const { return m_written; }
@@ -70,8 +73,8 @@ protected:
 private:
     void fail(int error);
     void fail(const QString &reason);
-    // The folder takes no file (its rights, a read-only mount): the file can
-    // only be saved in another folder.
+    // The folder takes no file (its rights, a read-only mount, or it is
+    // gone): the file can only be saved in another folder.
     void refuseFolder(int error);
     // Fails, telling why, unless the status is of a file a save may replace.
     bool replaceable(const struct stat &status);

@@ -54,7 +54,7 @@ bool isPrivate(const QString &folder)
 QString MSingleInstance::privateFolder(QString *why)
 {
     // The runtime folder the framework accepts is the user's, mode 0700.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = MFolders::runtimeFolder();
     if (isPrivate(runtime))
         return runtime;
     // Refused (another user's, or open to others): never a shared folder,

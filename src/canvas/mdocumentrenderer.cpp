@@ -10,6 +10,7 @@
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "mpaper.h"
+#include "mplatform.h"
 #include "mselection.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
@@ -398,10 +399,13 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         const QString path = landing + QLatin1Char('/') + frameFileName(namePrefix, number);
         // A frame missing from the sequence must not pass for an export; the
         // first one missing says why.
+        const bool made = !QFileInfo::exists(path);
         if (!image.save(path)) {
             const QString line = MLogger::systemError(QStringLiteral("Unable to save %1").arg(path));
             if (result.isDone())
                 result = MFileResult(WriteIncomplete, line);
+        } else if (made) {
+            MPlatform::giveToPainter(path);
         }
     }
     return result;

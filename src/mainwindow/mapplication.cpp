@@ -8,6 +8,7 @@
 #include "mcrashhandler.h"
 #include "mendsignals.h"
 #include "mfilelock.h"
+#include "mfolders.h"
 #include "mhandedfiles.h"
 #include "mlibraries.h"
 #include "mlogger.h"
@@ -21,9 +22,11 @@
 #include "mshapelist.h"
 #include "msettings.h"
 #include "msettingsformat.h"
+#include "mshadercachecheck.h"
 #include "msingleinstance.h"
 #include "mtablet.h"
 #include "mutility.h"
+#include "mwidget.h"
 #include "mwidgetutility.h"
 
 #include <QDebug>
@@ -32,6 +35,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSplashScreen>
 #include <QSurfaceFormat>
 #include <QTabletEvent>
@@ -42,6 +46,8 @@
 #include <climits>
 #include <csignal>
 #include <memory>
+
+#include <sys/statvfs.h>
 
 namespace {
 const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
@@ -128,6 +134,13 @@ int MApplication::runMain(int &argc, char **argv)
     // instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // Before anything is made on disk, the framework's and the driver's
+    // files too; the painter's umask comes back with the end of the run.
+    MPlatform::makeFilesPrivate();
+    const auto painterUmask = qScopeGuard([] { MPlatform::restoreUmask(); });
+    const bool temporaryDropped = MFolders::dropMissingTemporaryFolder();
+    // Before the first context, which opens the driver's shader cache.
+    MShaderCacheCheck::check(::statvfs);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -173,6 +186,8 @@ int MApplication::runMain(int &argc, char **argv)
         if (!sessionStarted) {
             MLogger::startSession();
             MCrashHandler::install(MLogger::logFilePath());
+            if (temporaryDropped)
+                MLogger::log(QStringLiteral("TMPDIR names no folder: the system's temporary folder is used"));
             sessionStarted = true;
         }
         // Nobody may be there to answer a question: the program ends as when
@@ -299,6 +314,12 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
+    // Shader caches turned off at the start are told once, over the window.
+    const QString shaderCache = MShaderCacheCheck::takeNotice();
+    if (!shaderCache.isEmpty()) {
+        MWidget *view = m_mainWindow->view();
+        QTimer::singleShot(0, view, [view, shaderCache] { view->tell(shaderCache); });
+    }
     // A window destroyed by another program leaves no program behind
     // without one, holding the lock later starts hand their files to: it
     // ends as when its display is lost.

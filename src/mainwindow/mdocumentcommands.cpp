@@ -233,12 +233,16 @@ bool MDocumentCommands::askAboutRefusedFolder(const QString &path)
 {
     const Asking asking(this);
     const QString folder = QFileInfo(path).absolutePath();
-    return MWidgetUtility::askChoice({tr("Save as"), tr("Cancel")},
-                                     tr("Cannot save file %1: the folder %2 cannot be written.").arg(path, folder),
-                                     tr("A save writes the new file beside the old one before it replaces it, so the "
-                                        "folder must be writable, not only the file. Save it in another folder?"),
-                                     1, 0)
-           == 0;
+    // Removed or renamed since the document was opened, the folder is gone
+    // rather than refused.
+    const bool gone = !QFileInfo(folder).isDir();
+    const QString text = gone ? tr("Cannot save file %1: the folder %2 is gone.").arg(path, folder)
+                              : tr("Cannot save file %1: the folder %2 cannot be written.").arg(path, folder);
+    const QString why = gone ? tr("It was removed or renamed since the document was opened. Save it in another "
+                                  "folder?")
+                             : tr("A save writes the new file beside the old one before it replaces it, so the "
+                                  "folder must be writable, not only the file. Save it in another folder?");
+    return MWidgetUtility::askChoice({tr("Save as"), tr("Cancel")}, text, why, 1, 0) == 0;
 }
 
 int MDocumentCommands::saveAs()

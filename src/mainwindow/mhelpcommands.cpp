@@ -6,6 +6,7 @@
 #include "mgeometry.h"
 #include "mhttprequest.h"
 #include "mlogger.h"
+#include "mplatform.h"
 #include "msettings.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
@@ -58,11 +59,14 @@ void MHelpCommands::takeAScreenshot()
         fileName = dialog.fileName();
         toClipboard = dialog.copyToClipboard();
     }
+    const bool made = !QFileInfo::exists(fileName);
     if (!MUtility::imageForFile(image, fileName).save(fileName)) {
         MLogger::log(QStringLiteral("Unable to save the screenshot %1").arg(fileName));
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the screenshot %1.").arg(fileName));
         return;
     }
+    if (made)
+        MPlatform::giveToPainter(fileName);
     if (toClipboard)
         QGuiApplication::clipboard()->setImage(image);
     if (MWidgetUtility::showMessage(QMessageBox::Question, QString(), tr("Screenshot done. Do you want to open the file location?"),

@@ -238,6 +238,45 @@ private slots:
         QCOMPARE(QFile::exists(elsewhere), saveAs);
     }
 
+    // The document's folder removed while it is open: the box says the
+    // folder is gone and offers Save as, which saves elsewhere; the folder
+    // is not made again.
+    void ctrlSInAFolderRemoved()
+    {
+        MTestFolder temporary;
+        const QString folder = temporary.path() + QStringLiteral("docs");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + QLatin1String(kDocument);
+        const QString elsewhere = temporary.path() + QStringLiteral("elsewhere.kxd");
+        QVERIFY(makeDocument(path, 0644));
+
+        std::unique_ptr<MMainWindow> window;
+        openWithAStroke(path, window);
+        if (QTest::currentTestFailed())
+            return;
+        MCanvas *canvas = window->view()->canvas();
+        QVERIFY(QDir(folder).removeRecursively());
+        MTestDialogScript script;
+        script.answer(0);
+        script.answerFile(elsewhere);
+        QVERIFY(MTestMainWindow::focusView(window->view()));
+        QTest::keyClick(window->view(), Qt::Key_S, Qt::ControlModifier);
+        const bool modified = canvas->isModified();
+        const QString fileName = canvas->fileName();
+        canvas->undoStack()->setClean();
+        window.reset();
+
+        QVERIFY(!script.requests().isEmpty());
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.text, QStringLiteral("Cannot save file %1: the folder %2 is gone.").arg(path, folder));
+        QCOMPARE(told.buttons, QStringList({QStringLiteral("Save as"), QStringLiteral("Cancel")}));
+        QCOMPARE(script.requests().size(), 2);
+        QVERIFY(!modified);
+        QCOMPARE(fileName, elsewhere);
+        QVERIFY(QFileInfo(elsewhere).size() > 0);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     // The document on a file system mounted read-only: no file of its folder
     // can be written, so the box names the folder and offers Save as, as for
     // a folder whose rights refuse the save; the file stays byte for byte.
