@@ -3,9 +3,7 @@
 #include "mgeometry.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -32,25 +30,6 @@ constexpr int kMargin = 10;
 // The letters of a short message, which stays the chosen time.
 constexpr int kShortLength = 60;
 
-// A run of letters wider than a line (a folder's path) shortened in the
-// middle to the line's width: its beginning and end are what tell it.
-QString shortenedRuns(const QString &text, const QFont &font, double width)
-{
-    static const QRegularExpression run(QStringLiteral("\\S+"));
-    const QFontMetricsF metrics(font);
-    QString shown;
-    int last = 0;
-    QRegularExpressionMatchIterator it = run.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        shown += text.midRef(last, match.capturedStart() - last);
-        const QString word = match.captured();
-        shown += metrics.horizontalAdvance(word) > width ? metrics.elidedText(word, Qt::ElideMiddle, width) : word;
-        last = match.capturedEnd();
-    }
-    return shown + text.midRef(last);
-}
-
 // The text laid out in lines no wider than the area leaves, in the largest
 // letters (from 25 pixels down to 12) whose lines the area's height holds;
 // the box around them placed in the area.
@@ -68,7 +47,6 @@ struct Caption
             QFont font(QStringLiteral("Lucida"));
             font.setPixelSize(pixelSize);
             layout.setFont(font);
-            layout.setText(shortenedRuns(text, font, width));
             layout.beginLayout();
             double y = 0;
             widest = 0;

@@ -11,13 +11,11 @@
 #include "msettings.h"
 #include "mshader.h"
 #include "mshaderlist.h"
-#include "mtestblockedcache.h"
 #include "mtestlogwatch.h"
 #include "mtestmainwindow.h"
 #include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
-#include "mutility.h"
 #include "mviewcaption.h"
 #include "mwidget.h"
 
@@ -28,10 +26,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <memory>
-
 namespace {
-enum Notice { ComicStripNoRoom, EffectSwitchedOff, UndoCacheRefused };
+enum Notice { ComicStripNoRoom, EffectSwitchedOff };
 // The characters a painter reads in a second, at the least.
 constexpr int kReadPerSecond = 15;
 } // namespace
@@ -61,10 +57,6 @@ private slots:
                 << int(ComicStripNoRoom) << size << noRoom << noRoomAdvice;
             QTest::addRow("looping effect switched off, window %d x %d", size.width(), size.height())
                 << int(EffectSwitchedOff) << size << slow << slowAdvice;
-            // The cache folder's path in it, whole in the log.
-            QTest::addRow("undo cache refused, window %d x %d", size.width(), size.height())
-                << int(UndoCacheRefused) << size << QStringLiteral("The undo history cannot be written to the cache folder (")
-                << QStringLiteral("it is kept in memory, and writing is tried again.");
         }
     }
 
@@ -78,26 +70,12 @@ private slots:
         // The time the painter finds a new setup with.
         MSettings::instance()->set_textDuration(5);
         MTestLogWatch log;
-        std::unique_ptr<MTestBlockedCache> blocked;
         if (notice == ComicStripNoRoom) {
             action("actionComicStripTool")->trigger();
             auto *strip = m_painting.window()->tools()->tool<MComicStripTool>(MTool::ComicStripTool);
             QCOMPARE(strip->rows(), 4);
             QCOMPARE(strip->columns(), 3);
             QVERIFY(MTestMainWindow::changePaper(m_painting.window(), QSize(400, 300)));
-        } else if (notice == UndoCacheRefused) {
-            // A small history limit: the strokes' backups go to the cache, which takes none.
-            const double limit = MSettings::instance()->undoMemoryMax();
-            MSettings::instance()->set_undoMemoryMax(1.0);
-            blocked.reset(new MTestBlockedCache);
-            QVERIFY(blocked->isActive());
-            for (int i = 0; i < 6 && !view()->text().startsWith(begins); ++i) {
-                QVERIFY(MTestMainWindow::drag(view(), QPointF(-170, -120 + 45 * i), QPointF(170, -90 + 45 * i), 8));
-                QTest::qWait(100);
-            }
-            QTRY_VERIFY_WITH_TIMEOUT(view()->text().startsWith(begins), 10000);
-            MSettings::instance()->set_undoMemoryMax(limit);
-            QVERIFY2(view()->text().contains(MUtility::cacheDirectory().chopped(1)), qPrintable(view()->text()));
         } else {
             // The effect library outlives the window: imported in the first row.
             MShader *effect = effects()->findNamed(MShader::EffectShader, QStringLiteral("tests"), QStringLiteral("loopfor"));
