@@ -17,6 +17,7 @@
 #include "mundostack.h"
 #include "mwidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@
 namespace {
 const char kRoomVariable[] = "KALMI_TEST_START_ROOM_MB";
 // The rungs of the ladder, in MB of address space above what is mapped as the start begins.
-const int kRooms[] = {2000, 2300, 3000};
+const int kRooms[] = {1400, 2000, 2300, 2450, 2600, 3000};
 const char kDocument[] = "large.kxd";
 const char kOutcome[] = "outcome";
 const QSize kPage(5000, 5000);
@@ -164,9 +165,10 @@ private:
             const int boxes = script.requests().size();
             if (canvas->fileName() != path)
                 script.answerFile(savedAs);
-            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            // Ctrl+S's command: the window of a program under test need not be the active one.
+            window->findChild<QAction *>(QStringLiteral("actionFileSave"))->trigger();
             const bool saved = QTest::qWaitFor([&] { return !canvas->isModified() || script.requests().size() > boxes + 1; },
-                                               60000);
+                                               30000);
             outcome += saved && !canvas->isModified() ? QStringLiteral(", saved") : QStringLiteral(", not saved");
             canvas->undoStack()->setClean();
             window->close();
