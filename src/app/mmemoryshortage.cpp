@@ -8,6 +8,7 @@
 
 int MMemoryShortage::s_countdown[SiteCount] = {};
 std::atomic<int> MMemoryShortage::s_count{0};
+std::atomic<bool> MMemoryShortage::s_short{false};
 
 namespace {
 // Address space only: under a limit on it, giving it up makes room for what
@@ -24,6 +25,7 @@ void MMemoryShortage::failAt(Site site, int n)
 void MMemoryShortage::note()
 {
     s_count.fetch_add(1, std::memory_order_relaxed);
+    s_short.store(true);
     giveUpReserve();
 }
 
@@ -53,9 +55,12 @@ qint64 MMemoryShortage::spareRoom()
     if (left < 0)
         return -1;
     // The reserve given up at a shortage is taken again once there is room for it.
-    if (!reserveKept() && left > margin + qint64(reserveBytes)) {
-        keepReserve();
-        left = room();
+    if (left > margin + qint64(reserveBytes)) {
+        if (!reserveKept()) {
+            keepReserve();
+            left = room();
+        }
+        s_short.store(false);
     }
     return qMax(qint64(0), left - margin);
 }
@@ -68,8 +73,17 @@ bool MMemoryShortage::hasRoomFor(qint64 bytes)
     // Refused for want of room, the step leaves the program as short as it
     // found it: the box, and the frames after it, whose programs the driver
     // may compile then, take the reserve's room.
+    s_short.store(true);
     giveUpReserve();
     return false;
+}
+
+bool MMemoryShortage::isShort()
+{
+    // Looked at again only while short: room may have come back.
+    if (s_short.load())
+        spareRoom();
+    return s_short.load();
 }
 
 void MMemoryShortage::keepReserve()

@@ -78,6 +78,13 @@ public:
     static void keepReserve();
     static bool reserveKept();
 
+    // Memory was found short (a shortage noted, a step refused for want of
+    // room) and no look since found room for the reserve again: what is only
+    // for later ease (the driver's description, a brush's rehearsal, a
+    // thumbnail's image) is left undone meanwhile, its room kept for the
+    // frames that must be drawn.
+    static bool isShort();
+
 private:
     static void giveUpReserve();
     static bool countDown(Site site);
@@ -85,4 +92,5 @@ private:
 
     static int s_countdown[SiteCount];
     static std::atomic<int> s_count;
+    static std::atomic<bool> s_short;
 };

@@ -254,10 +254,20 @@ bool MSingleInstance::listen(const QString &name)
     const bool listening = !path.isEmpty() && listenOn(path);
     // Later starts find nobody to hand their files to until it listens.
     if (!listening && !m_foreignInode) {
-        MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path, listenFailure()));
+        MLogger::systemError(QStringLiteral("Cannot listen on %1: %2").arg(path.isEmpty() ? wantedPath(name) : path,
+                                                                           listenFailure()));
         m_lostLogged = true;
     }
     return listening;
+}
+
+QString MSingleInstance::wantedPath(const QString &name)
+{
+    if (QDir::isAbsolutePath(name))
+        return name;
+    // Where the socket goes when the runtime folder is refused, made of no folder.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? name : cache + QStringLiteral("/instance/") + name;
 }
 
 QString MSingleInstance::listenFailure() const

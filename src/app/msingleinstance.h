@@ -113,6 +113,9 @@ private slots:
     void readyRead();
 
 private:
+    // The path the socket would have had where no folder can hold it, to name in the log.
+    static QString wantedPath(const QString &name);
+
     struct Connection
     {
         QLocalSocket *socket = nullptr;

@@ -155,19 +155,26 @@ namespace {
 // Written beside the target and renamed over it: a full disk leaves the old
 // file intact and reports failure. These are the program's own files: one
 // that is a link is replaced, never written through.
-bool replaceFile(const QByteArray &bytes, const QString &filePath, QIODevice::OpenMode mode)
+bool replaceFile(const QByteArray &bytes, const QString &filePath, QIODevice::OpenMode mode, QString *why)
 {
-    if (filePath.isEmpty())
-        return false;
-    MSaveFile file(filePath, MSaveFile::ReplaceLink);
-    if (!file.open(QIODevice::WriteOnly | mode))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (filePath.isEmpty()) {
+        if (why)
+            *why = QCoreApplication::translate("MUtility", "no file name");
         return false;
     }
-    if (!file.commit())
+    MSaveFile file(filePath, MSaveFile::ReplaceLink);
+    bool written = file.open(QIODevice::WriteOnly | mode);
+    if (written && file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        written = false;
+    }
+    if (written && !file.commit())
+        written = false;
+    if (!written) {
+        if (why)
+            *why = file.errorString();
         return false;
+    }
     MSaveFile::removeLeftovers(filePath);
     return true;
 }
@@ -175,12 +182,12 @@ bool replaceFile(const QByteArray &bytes, const QString &filePath, QIODevice::Op
 
 bool MUtility::writeTextFile(const QString &text, const QString &filePath)
 {
-    return replaceFile(text.toUtf8(), filePath, QIODevice::Text);
+    return replaceFile(text.toUtf8(), filePath, QIODevice::Text, nullptr);
 }
 
-bool MUtility::writeFile(const QByteArray &bytes, const QString &filePath)
+bool MUtility::writeFile(const QByteArray &bytes, const QString &filePath, QString *why)
 {
-    return replaceFile(bytes, filePath, QIODevice::NotOpen);
+    return replaceFile(bytes, filePath, QIODevice::NotOpen, why);
 }
 
 namespace {

@@ -58,7 +58,8 @@ public:
     static bool readTextFile(QString &text, const QString &filePath, QString *why = nullptr);
     static bool writeLines(const QStringList &lines, const QString &filePath);
     static bool writeTextFile(const QString &text, const QString &filePath);
-    static bool writeFile(const QByteArray &bytes, const QString &filePath);
+    // Why it was not written goes to why when given.
+    static bool writeFile(const QByteArray &bytes, const QString &filePath, QString *why = nullptr);
     // Writes the image in the format of the file's suffix, whole or not at all;
     // on failure reason tells why. Once stop (any thread) turns true the
     // encoding ends and nothing is written.

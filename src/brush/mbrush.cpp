@@ -342,10 +342,11 @@ bool MBrush::save(QString *why)
 
 bool MBrush::saveToFile(const QString &path, QString *why)
 {
-    if (MBrushStream(this).saveToJsonFile(path))
+    QString reason;
+    if (MBrushStream(this).saveToJsonFile(path, &reason))
         return true;
     const QString line =
-        MLogger::systemError(QStringLiteral("Unable to save brush %1 to \"%2\"").arg(m_id, path));
+        MLogger::systemError(QStringLiteral("Unable to save brush %1 to \"%2\": %3").arg(m_id, path, reason));
     if (why)
         *why = line;
     return false;

@@ -76,11 +76,11 @@ MBrushStream::MBrushStream(MBrush *brush, QObject *parent)
 
 // ---------------------------------------------------------------- writing
 
-bool MBrushStream::saveToJsonFile(const QString &path)
+bool MBrushStream::saveToJsonFile(const QString &path, QString *why)
 {
     if (!m_brush)
         return false;
-    return MUtility::writeFile(QJsonDocument(toJson()).toJson(QJsonDocument::Indented), path);
+    return MUtility::writeFile(QJsonDocument(toJson()).toJson(QJsonDocument::Indented), path, why);
 }
 
 QJsonObject MBrushStream::toJson()

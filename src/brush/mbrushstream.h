@@ -25,7 +25,8 @@ public:
     explicit MBrushStream(MBrush *brush, QObject *parent = nullptr);
 
     // False when the file cannot be written; an older file then stays whole.
-    bool saveToJsonFile(const QString &path);
+    // Why it was not written goes to why when given.
+    bool saveToJsonFile(const QString &path, QString *why = nullptr);
     // False, with the brush unchanged, when the file cannot be read or is no
     // JSON document.
     bool loadFromJsonFile(const QString &path);

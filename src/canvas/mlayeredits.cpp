@@ -1,5 +1,7 @@
 #include "mlayeredits.h"
 
+#include "mmemoryshortage.h"
+
 #include "mtilegeometry.h"
 
 #include "mbufferlayer.h"
@@ -543,10 +545,14 @@ QString MLayerEdits::pasteTiles(int row, QImage &image, const QRect &target, con
         // nothing onto a tile holding nothing neither.
         if ((!copyOnly || blank) && MGpuDevice::isTransparent(piece, piece.rect()))
             return true;
+        const int shortages = MMemoryShortage::count();
         auto *strokeTile = strokeLayer()->addTile(QRectF(layerTile->rect()).center());
         if (!strokeTile || !layerTile->ensureTexture() || !strokeTile->setImage(piece)) {
-            // The tile said why in the log.
-            failure = QCoreApplication::translate("MCanvas", "the graphics card could not make room for one of its tiles");
+            // The tile said why in the log; the painter hears of memory as memory.
+            failure = MMemoryShortage::count() != shortages
+                          ? QCoreApplication::translate("MCanvas", "there was not enough memory for one of its tiles")
+                          : QCoreApplication::translate("MCanvas",
+                                                        "the graphics card could not make room for one of its tiles");
             // A tile made for the paste holds nothing: it goes back to no
             // texture, and a save looks before it writes it.
             if (blank) {

@@ -2,6 +2,7 @@
 
 #include "mcompilerlog.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mshaderprogramlist.h"
@@ -275,13 +276,35 @@ void MOpenGL::describeOpenGLConfig(const QSurfaceFormat &format, ConfigLines &li
     surface->destroy();
 }
 
-void MOpenGL::dumpSystemConfig()
+namespace {
+// The description made at the start, logged later.
+MOpenGL::ConfigLines &describedLines()
 {
+    static MOpenGL::ConfigLines lines;
+    return lines;
+}
+} // namespace
+
+void MOpenGL::describeSystem()
+{
+    if (!describedLines().isEmpty())
+        return;
     QOpenGLContext *previous = QOpenGLContext::currentContext();
     QSurface *previousSurface = previous ? previous->surface() : nullptr;
-    logConfigLines(systemConfigLines());
+    describedLines() = systemConfigLines();
     if (previous && previousSurface)
         previous->makeCurrent(previousSurface);
+}
+
+void MOpenGL::dumpSystemConfig()
+{
+    // Its two contexts are for the log alone: short of memory, they are not made.
+    if (describedLines().isEmpty() && MMemoryShortage::isShort()) {
+        MLogger::log(QStringLiteral("The system is not described: memory is short"));
+        return;
+    }
+    describeSystem();
+    logConfigLines(describedLines());
 }
 
 MOpenGL::ConfigLines MOpenGL::systemConfigLines()

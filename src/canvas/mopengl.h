@@ -48,6 +48,9 @@ public:
     static void clearGlErrors();
     static void logGlString(unsigned int name, QOpenGLFunctions *functions, const char *format);
     static void dumpOpenGLConfig(const QSurfaceFormat &format);
+    // Makes the system description once (two contexts of its own), which
+    // dumpSystemConfig logs: the start makes it before the window shows.
+    static void describeSystem();
     static void dumpSystemConfig();
 
     // A line of the system description; debug lines get no full stop.

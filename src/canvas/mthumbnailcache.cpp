@@ -1,6 +1,7 @@
 #include "mthumbnailcache.h"
 
 #include "mglstateguard.h"
+#include "mmemoryshortage.h"
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "mtexturelayer.h"
@@ -53,7 +54,8 @@ bool MThumbnailCache::draw(MPaintParams *params, MTransform *fit, const QRect &p
     if (!image.valid || !image.target || !(image.key == key)) {
         const bool steady = image.seen == key;
         image.seen = key;
-        if (!steady || !build(image, params, &imageFit, pixels))
+        // Short of memory, no image is made for ease: the layer is drawn as it is.
+        if (!steady || MMemoryShortage::isShort() || !build(image, params, &imageFit, pixels))
             return false;
     }
     // Texel for pixel where the thumbnail would have been drawn; rows of the

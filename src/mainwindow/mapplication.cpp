@@ -25,6 +25,7 @@
 #include "mshadercachecheck.h"
 #include "msingleinstance.h"
 #include "mtablet.h"
+#include "mwidget.h"
 #include "mutility.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
@@ -39,11 +40,13 @@
 #include <QSplashScreen>
 #include <QSurfaceFormat>
 #include <QTabletEvent>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <QTranslator>
 
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <memory>
 
@@ -59,6 +62,14 @@ constexpr int kClaimTimeoutMs = 10000;
 constexpr qint64 kRaiseIntervalMs = 300;
 // How much of a name too long to be a file's the log keeps.
 constexpr int kShownNameLength = 200;
+// The room a start needs: for the application (the window system's and the
+// graphics driver's threads, each with room for its allocations), then for
+// the window and what its first frames make, and the room left beside them
+// for the frames and a box.
+constexpr qint64 kApplicationRoom = qint64(1280) << 20;
+constexpr qint64 kCoreRoom = qint64(128) << 20;
+constexpr qint64 kWindowRoom = qint64(400) << 20;
+constexpr qint64 kFramesRoom = qint64(250) << 20;
 
 // The file a start names. A start that hands its file over decides before
 // the window system has taken its own options out of the arguments, so
@@ -180,6 +191,10 @@ int MApplication::runMain(int &argc, char **argv)
                 return 1;
             }
         }
+        // The window system and the graphics driver take much of their room
+        // as the application is made, a thread of their own for each core.
+        if (!sessionStarted && !hasRoomToStart(kApplicationRoom + kCoreRoom * QThread::idealThreadCount()))
+            return 1;
         auto *app = new MApplication(argc, argv);
         auto *guard = new MSingleInstance();
 
@@ -204,11 +219,12 @@ int MApplication::runMain(int &argc, char **argv)
         guard->listen(kInstanceKey);
 
         if (!app->init(guard, &kept)) {
+            const int result = app->m_startRefused ? 1 : 0;
             app->cleanup();
             guard->close();
             delete guard;
             delete app;
-            return 0;
+            return result;
         }
 
         // An end asked for while the window was made found no loop to end.
@@ -254,6 +270,28 @@ void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
                                 QMessageBox::NoButton, tr("Try again once it answers."));
 }
 
+bool MApplication::hasRoomToStart(qint64 bytes)
+{
+    const qint64 left = MMemoryShortage::room();
+    if (left < 0 || left >= bytes)
+        return true;
+    refuseStart(QStringLiteral("%1 MB of memory are left, and the window needs about %2 MB")
+                    .arg(left >> 20)
+                    .arg(bytes >> 20));
+    return false;
+}
+
+void MApplication::refuseStart(const QString &why)
+{
+    // Nothing more is drawn: a box would need the room there is not.
+    const QString told = MLogger::systemError(
+        QStringLiteral("Not enough memory to start KalmiDraw: %1. Closing other programs, or a higher limit "
+                       "on the memory it may take, may help")
+            .arg(why));
+    std::fprintf(stderr, "%s\n", qPrintable(told));
+    std::fflush(stderr);
+}
+
 void MApplication::showSplashMessage(const QString &message)
 {
     if (m_splash)
@@ -290,10 +328,27 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
         return false;
     }
 
+    // What the first frames need is made now, before the document is opened
+    // and the window shows: made later, short of room, it would end the
+    // program in the graphics driver.
+    if (!hasRoomToStart(kWindowRoom)) {
+        m_startRefused = true;
+        return false;
+    }
+    MOpenGL::describeSystem();
     if (kept && !kept->colors)
         kept->colors = std::make_unique<MColorList>();
     m_mainWindow = new MMainWindow(m_libraries.get(), kept ? kept->colors.get() : nullptr);
     m_mainWindow->useTablet(m_tablet.get());
+    if (!m_mainWindow->view()->prepareFirstFrames()) {
+        refuseStart(QStringLiteral("the window's first frames could not be made"));
+        m_startRefused = true;
+        return false;
+    }
+    if (!hasRoomToStart(kFramesRoom)) {
+        m_startRefused = true;
+        return false;
+    }
 
     const QString file = fileArgument(QCoreApplication::arguments());
     if (!file.isEmpty() && QFile::exists(file)) {

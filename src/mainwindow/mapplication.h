@@ -61,11 +61,16 @@ private:
     // The names the settings and folders are found by.
     static void name();
     void showSplashMessage(const QString &message);
+    // A start short of memory ends in words, in the log and on the standard
+    // error, before anything it could not make ends it on a signal.
+    static bool hasRoomToStart(qint64 bytes);
+    static void refuseStart(const QString &why);
     // A start whose file the running copy never took tells the painter: why,
     // when no socket can be at the instance path (unreachable).
     void tellNoAnswer(const QString &file, const QString &unreachable = QString());
 
     QSplashScreen *m_splash = nullptr;
+    bool m_startRefused = false;
     // Made before the window and deleted after it.
     std::unique_ptr<MLibraries> m_libraries;
     // The pen's state: the application sees the pen come near, the window

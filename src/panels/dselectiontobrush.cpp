@@ -238,11 +238,12 @@ void DSelectionToBrush::on_okButton_clicked()
     if (!target)
         target = brushes->brush(0);
     const bool createNew = ui->createNewBrushEdit->isChecked();
+    QString why;
     if (createNew) {
-        target = brushes->createBrush(target, group, name);
+        target = brushes->createBrush(target, group, name, &why);
         if (!target) {
-            MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
-                                  tr("Unable to save the brush %1/%2.").arg(group, name));
+            MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the brush %1/%2.").arg(group, name),
+                                        QMessageBox::Ok, QMessageBox::NoButton, why);
             return;
         }
     }
@@ -250,9 +251,9 @@ void DSelectionToBrush::on_okButton_clicked()
     target->setPreserveTextureColor(ui->preserveTextureColorEdit->currentIndex());
     MBrushPreviewRenderer::update(target);
     if (createNew) {
-        if (!target->save()) {
-            MWidgetUtility::showMessage(QMessageBox::Critical, QString(),
-                                  tr("Unable to save the brush %1/%2.").arg(group, name));
+        if (!target->save(&why)) {
+            MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to save the brush %1/%2.").arg(group, name),
+                                        QMessageBox::Ok, QMessageBox::NoButton, why);
             return;
         }
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("The brush %1/%2 is added.").arg(group, name));

@@ -370,6 +370,13 @@ void MLayerListControl::paint(QPainter *painter)
     painter->restore();
 }
 
+void MLayerListControl::drawPictures(QPainter *painter, const QRectF &area)
+{
+    for (const char *name : {":/icons/visible.ico", ":/icons/hide.ico", ":/icons/lock-on.ico", ":/icons/lock-off.ico",
+                             ":/icons/edit.ico", ":/icons/show-fx.ico"})
+        painter->drawPixmap(area.toRect(), QPixmap(QString::fromLatin1(name)));
+}
+
 int MLayerListControl::layerAt(const QPointF &viewPosition) const
 {
     MLayerStack *stack = layers();

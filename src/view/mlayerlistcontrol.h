@@ -47,6 +47,9 @@ public:
     QColor squareColor(int row, double *opacity) const;
     // The top-most layer under a view point, or -1.
     int layerAt(const QPointF &viewPosition) const;
+    // Draws every picture the strip may show (its icons and badge), so that
+    // they are read and held before the first frame needs them.
+    static void drawPictures(QPainter *painter, const QRectF &area);
 
 public slots:
     void setPosition(int value);

@@ -9,6 +9,7 @@
 #include "meffectdrop.h"
 #include "mframepacer.h"
 #include "mframetarget.h"
+#include "mmemoryshortage.h"
 #include "mgeometry.h"
 #include "mlayerlistcontrol.h"
 #include "mlogger.h"
@@ -37,9 +38,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLPaintDevice>
 #include <QOpenGLFunctions>
 #include <QOpenGLVertexArrayObject>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 
 #include <cmath>
@@ -259,6 +263,33 @@ void MWidget::initializeGL()
     m_glReady = true;
     if (!m_vao->isCreated())
         m_vao->create();
+}
+
+bool MWidget::prepareFirstFrames()
+{
+    if (!m_canvas->makeCurrent())
+        return false;
+    if (const MBrushList *brushes = tools() ? tools()->brushes() : nullptr)
+        m_canvas->prepareBrush(brushes->currentBrush());
+    // The same share group as the view's context: the painter's programs and
+    // the pictures' textures made here serve the view's frames.
+    QOpenGLFramebufferObject target(QSize(64, 64), QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!target.isValid() || !target.bind())
+        return false;
+    {
+        QOpenGLPaintDevice device(target.size());
+        QPainter painter(&device);
+        const QRectF area(0, 0, 32, 32);
+        MLayerListControl::drawPictures(&painter, area);
+        painter.setPen(Qt::black);
+        painter.drawText(area, QStringLiteral("KalmiDraw"));
+        painter.fillRect(area, QColor(0, 128, 255, 128));
+        QPainterPath path;
+        path.addEllipse(area);
+        painter.drawPath(path);
+    }
+    target.release();
+    return m_canvas->makeCurrent();
 }
 
 void MWidget::resizeGL(int, int)
@@ -688,7 +719,8 @@ void MWidget::paintRehearsal()
     m_rehearsalPending = false;
     const MBrushList *brushes = tools() ? tools()->brushes() : nullptr;
     const QRectF painted = m_canvas->paper()->paintedRect();
-    if (!brushes || painted.isEmpty())
+    // Short of memory, the driver's code it would make waits for the stroke itself.
+    if (!brushes || painted.isEmpty() || MMemoryShortage::isShort())
         return;
     // Where the view shows the document, or its middle.
     QPointF point = m_transform->mapFromView(QRectF(rect()).center());

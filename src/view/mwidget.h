@@ -123,6 +123,11 @@ public:
     QOpenGLContext *viewContext() const override { return context(); }
     QObject *viewObject() override { return this; }
     void shutDown();
+    // Makes, in the document's context, what the first frames would make as
+    // they are drawn: the current brush's programs, and the pictures and
+    // letters the frames draw over the document. False when the document
+    // has no context.
+    bool prepareFirstFrames();
     void updateNow();
     // Ends the stroke or drag still held as its release would, a drag placing
     // its item (MMouseInput::finishHeld): before a save, a replace or a close,

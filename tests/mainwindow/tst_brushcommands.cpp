@@ -252,11 +252,12 @@ private slots:
         QCOMPARE(names(list), after);
         QCOMPARE(brushes.reloaded(), after);
         QCOMPARE(list->currentRow(), currentAfter);
-        // The painter is shown why the file was not written.
+        // The painter is shown why the file was not written, the system's reason too.
         if (diskFull) {
-            QVERIFY2(script.requests().first().informativeText.startsWith(
-                         QStringLiteral("System error: Unable to save brush ")),
-                     qPrintable(script.requests().first().informativeText));
+            const QString why = script.requests().first().informativeText;
+            QVERIFY2(why.startsWith(QStringLiteral("System error: Unable to save brush "))
+                         && why.endsWith(QStringLiteral(": File too large.")),
+                     qPrintable(why));
         }
         if (action == QLatin1String("actionDuplicate_brush") && currentAfter != current)
             QCOMPARE(list->currentBrush()->radius(), 7.5);

@@ -54,6 +54,9 @@ private slots:
         // A fill over the whole layer: a tile's backup, and a tile's upload.
         QTest::newRow("fill, a backup") << "fill" << undo << 3 << fill;
         QTest::newRow("fill, an upload") << "fill" << upload << 2 << fill;
+        // The whole page selected and filled: its first tile's pixels find no room.
+        QTest::newRow("fill selection, a tile's pixels")
+            << "fill selection" << upload << 1 << "\"Fill path\" was not done: there was not enough memory for one of its tiles.";
         QTest::newRow("save, a tile record") << "save" << writer << 3 << "There is not enough memory to save %1.";
         // The driver finds no room for the frame buffer a tile is read through.
         QTest::newRow("save, a tile's read") << "save" << frameBuffer << 2 << "There is not enough memory to save %1.";
@@ -99,6 +102,10 @@ private slots:
                 action("actionFillTool")->trigger();
                 window->colors()->setColor(QColor(20, 160, 60));
                 click(QPointF(300, 250));
+            } else if (step == QLatin1String("fill selection")) {
+                window->colors()->setColor(QColor(20, 160, 60));
+                action("actionSelectAll")->trigger();
+                action("actionFillSelection")->trigger();
             } else if (step == QLatin1String("save")) {
                 // The painter's file is changed first, so that there is something to save.
                 QVERIFY(MTestMainWindow::drag(view(), QPointF(-520, 280), QPointF(520, -280)));
@@ -128,6 +135,8 @@ private slots:
             QVERIFY2(!told.last().contains(QLatin1String("0x")), qPrintable(told.last()));
             MTestScreenshot::keep(window->grab(), QStringLiteral("memory-short-%1.png").arg(step));
         }
+        if (step == QLatin1String("fill selection"))
+            action("actionResetSelection")->trigger();
 
         // The file as it was, and nothing left beside it.
         QCOMPARE(fileBytes(path), saved);

@@ -1,0 +1,189 @@
+#include "mcanvas.h"
+#include "mdocumentstorage.h"
+#include "mlayerstack.h"
+#include "mmainwindow.h"
+#include "mpaper.h"
+#include "mtestcanvas.h"
+#include "mtestdialogscript.h"
+#include "mtestfolder.h"
+#include "mtestglcontext.h"
+#include "mtestlogwatch.h"
+#include "mtestmemory.h"
+#include "mtestotherprogram.h"
+#include "mtestrunningwindow.h"
+#include "mtestwindowrun.h"
+#include "mtexturelayer.h"
+#include "mtexturetile.h"
+#include "mundostack.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// The program started with a painter's large document under a limit on its
+// address space ("ulimit -v"), each start a program of its own, on a ladder
+// of limits from where the start cannot make its window to where it opens
+// the document: a start ends in words (the log and the standard error), or
+// lives, refusing the open in words or opening it, and then takes a stroke
+// and a save; no start ends on a signal.
+namespace {
+const char kRoomVariable[] = "KALMI_TEST_START_ROOM_MB";
+// The rungs of the ladder, in MB of address space above what is mapped as the start begins.
+const int kRooms[] = {1400, 2000, 2300, 2450, 2600, 3000};
+const char kDocument[] = "large.kxd";
+const char kOutcome[] = "outcome";
+const QSize kPage(5000, 5000);
+constexpr qint64 kMegabyte = qint64(1) << 20;
+const QString kEndedInWords = QStringLiteral("Not enough memory to start KalmiDraw: ");
+} // namespace
+
+class TestStartUnderLimitEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsOnALadderOfLimitsEndInWordsOrLive()
+    {
+        if (MTestOtherProgram::isOther()) {
+            startUnderLimit(MTestOtherProgram::sharedFolder());
+            return;
+        }
+        MTestFolder folder;
+        const QString document = folder.filePath(QString::fromLatin1(kDocument));
+        const QString original = folder.filePath(QStringLiteral("original.kxd"));
+        QVERIFY(makeDocument(original));
+        QStringList outcomes;
+        // The room above what the program maps as it begins (its libraries),
+        // which differs between machines: from too little for the window to
+        // enough for the document.
+        for (const int room : kRooms) {
+            MTestOtherProgram other;
+            // The C library keeps the stacks of threads that ended for new
+            // ones: the limit's room would not be all the room there is.
+            other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
+            other.setVariable(QString::fromLatin1(kRoomVariable), QString::number(room));
+            for (const QString &file : {document, folder.filePath(QString::fromLatin1(kOutcome)),
+                                        folder.filePath(QStringLiteral("saved.kxd"))})
+                QFile::remove(file);
+            QVERIFY(QFile::copy(original, document));
+            QVERIFY(other.start(QStringLiteral("startsOnALadderOfLimitsEndInWordsOrLive"), QString(), folder.path()));
+            QString output;
+            const bool passed = other.passes(90000, output);
+            const QString outcome = QString::fromUtf8(fileBytes(folder.filePath(QString::fromLatin1(kOutcome))));
+            outcomes << QStringLiteral("%1 MB: %2").arg(room).arg(outcome);
+            qInfo().noquote() << outcomes.last();
+            QVERIFY2(passed, qPrintable(outcomes.last() + QLatin1Char('\n') + output));
+            // Ending in words is on the standard error too.
+            if (outcome == QLatin1String("ended"))
+                QVERIFY2(output.contains(kEndedInWords), qPrintable(output));
+        }
+        QVERIFY2(outcomes.filter(QStringLiteral(": opened")).size() >= 1, qPrintable(outcomes.join(QLatin1String(" | "))));
+        QVERIFY2(outcomes.filter(QStringLiteral(": ended")).size() + outcomes.filter(QStringLiteral(": refused")).size() >= 1,
+                 qPrintable(outcomes.join(QLatin1String(" | "))));
+    }
+
+private:
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeOutcome(const QString &folder, const QString &outcome)
+    {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(kOutcome)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(outcome.toUtf8());
+    }
+
+    // A page of 5000 x 5000 pixels whose 100 tiles hold noise: about 100 MB
+    // on disk, the original every start is given a copy of.
+    bool makeDocument(const QString &path)
+    {
+        MTestGLContext::prepareSharedContexts();
+        static int argc = 1;
+        static char name[] = "tst_startunderlimitendtoend";
+        static char *argv[] = {name, nullptr};
+        QApplication application(argc, argv);
+        const std::unique_ptr<MCanvas> made = MTestCanvas::createDocument(kPage);
+        if (!made || !made->makeCurrent())
+            return false;
+        std::vector<uchar> pixels(size_t(512 * 512 * 4));
+        quint64 seed = 7;
+        QSet<MTextureTile *> tiles;
+        made->layers()->at(0)->tilesInRect(made->paper()->paintedRect(), tiles);
+        for (MTextureTile *tile : qAsConst(tiles)) {
+            const QImage piece = MTestMemory::noise(QSize(512, 512), ++seed);
+            std::copy(piece.constBits(), piece.constBits() + pixels.size(), pixels.begin());
+            if (!tile->ensureTexture() || !tile->setData(pixels.data()))
+                return false;
+        }
+        const bool saved = made->saveToFile(path);
+        made->shutDown();
+        return saved && tiles.size() == 100 && QFileInfo(path).size() > 90 * kMegabyte;
+    }
+
+    // The other program's part: the start under the limit, with the
+    // document to open.
+    void startUnderLimit(const QString &folder)
+    {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(kDocument));
+        const QString savedAs = QDir(folder).filePath(QStringLiteral("saved.kxd"));
+        QVERIFY(MTestMemory::limitAddressSpace(qEnvironmentVariableIntValue(kRoomVariable) * kMegabyte));
+
+        MTestDialogScript script;
+        QString outcome;
+        int runs = 0;
+        const int result = runApplication({path}, [&](int, MMainWindow *window) {
+            MWidget *view = window->view();
+            MCanvas *canvas = view->canvas();
+            const auto refused = [&] {
+                for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+                    if (request.text.contains(QLatin1String("not enough memory")))
+                        return true;
+                }
+                return false;
+            };
+            const bool settled = QTest::qWaitFor(
+                [&] { return refused() || (canvas->fileName() == path && !canvas->storage()->isLoading()); },
+                MTestRunningWindow::Bound);
+            outcome = !settled ? QStringLiteral("unsettled") : refused() ? QStringLiteral("refused") : QStringLiteral("opened");
+            const int steps = canvas->undoStack()->count();
+            const bool stroked = MTestRunningWindow::stroke(view)
+                                 && QTest::qWaitFor([&] { return canvas->undoStack()->count() > steps; }, 60000);
+            outcome += stroked ? QStringLiteral(", stroke") : QStringLiteral(", no stroke");
+            // A new document is saved as another file; the one opened, in place.
+            const int boxes = script.requests().size();
+            if (canvas->fileName() != path)
+                script.answerFile(savedAs);
+            // Ctrl+S's command: the window of a program under test need not be the active one.
+            window->findChild<QAction *>(QStringLiteral("actionFileSave"))->trigger();
+            const bool saved = QTest::qWaitFor([&] { return !canvas->isModified() || script.requests().size() > boxes + 1; },
+                                               30000);
+            outcome += saved && !canvas->isModified() ? QStringLiteral(", saved") : QStringLiteral(", not saved");
+            canvas->undoStack()->setClean();
+            window->close();
+        }, &runs);
+        if (runs == 0) {
+            outcome = QStringLiteral("ended");
+            QVERIFY2(result != 0, qPrintable(QString::number(result)));
+            QVERIFY2(!MTestLogWatch::fileMessages().filter(kEndedInWords).isEmpty(),
+                     qPrintable(MTestLogWatch::fileMessages().join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(result, 0);
+        }
+        writeOutcome(folder, outcome);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestStartUnderLimitEndToEnd)
+#include "tst_startunderlimitendtoend.moc"
