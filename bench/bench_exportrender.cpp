@@ -4,9 +4,7 @@
 // pixel of each, the longest the window's thread went without its events
 // (the largest gap between the ticks of a 10 ms timer) and how soon the
 // progress dialog showed, the window's own progress handing the events over
-// between the render's bands. Beside them, the same renders with each band
-// drawing every tile cut to the band, as before. Medians with their ranges,
-// and the load.
+// between the render's bands. Medians with their ranges, and the load.
 
 #include "benchpainted.h"
 #include "mcanvas.h"
@@ -104,38 +102,31 @@ int main(int argc, char **argv)
         if (!renderOnce(small.get(), effect, &effects, &warm))
             return 1;
     }
-    // [effect][large][culled]: each band drawing the tiles it covers, or
-    // every tile as before.
-    Figures figures[2][2][2];
+    // [effect][large]
+    Figures figures[2][2];
     for (int round = 0; round < rounds; ++round) {
         const bool smallFirst = round % 2 == 0;
         for (int withEffect = 0; withEffect < 2; ++withEffect) {
-            for (int i = 0; i < 4; ++i) {
-                const bool isLarge = (i / 2 == 0) != smallFirst;
-                const bool culled = (i % 2 == 0) != (round % 2 == 1);
-                MDocumentRenderer::setBandsCullTiles(culled);
+            for (int i = 0; i < 2; ++i) {
+                const bool isLarge = (i == 0) != smallFirst;
                 if (!renderOnce(isLarge ? large.get() : small.get(), withEffect ? invert->id() : QString(), &effects,
-                                &figures[withEffect][isLarge][culled]))
+                                &figures[withEffect][isLarge]))
                     return 1;
             }
         }
     }
-    MDocumentRenderer::setBandsCullTiles(true);
     for (int withEffect = 0; withEffect < 2; ++withEffect) {
         const char *kind = withEffect ? "invert live" : "plain";
-        for (int culled = 1; culled >= 0; --culled) {
-            const char *bands = culled ? "bands draw their tiles" : "bands draw every tile (before)";
-            for (int isLarge = 0; isLarge < 2; ++isLarge) {
-                const Figures &f = figures[withEffect][isLarge][culled];
-                std::printf("%s, %s, %s: %s per pixel, longest gap %s, progress shown after %s (-1: never)\n",
-                            isLarge ? "8000 x 8000" : "2000 x 2000", kind, bands,
-                            qPrintable(BenchPainted::range(f.nsPerPixel, "ns")), qPrintable(BenchPainted::range(f.longestGap, "ms")),
-                            qPrintable(BenchPainted::range(f.progressShown, "ms")));
-            }
-            std::printf("%s, %s: per pixel 8000 / 2000: %.2fx\n", kind, bands,
-                        BenchFigures::median(figures[withEffect][1][culled].nsPerPixel)
-                            / BenchFigures::median(figures[withEffect][0][culled].nsPerPixel));
+        for (int isLarge = 0; isLarge < 2; ++isLarge) {
+            const Figures &f = figures[withEffect][isLarge];
+            std::printf("%s, %s: %s per pixel, longest gap %s, progress shown after %s (-1: never)\n",
+                        isLarge ? "8000 x 8000" : "2000 x 2000", kind, qPrintable(BenchPainted::range(f.nsPerPixel, "ns")),
+                        qPrintable(BenchPainted::range(f.longestGap, "ms")),
+                        qPrintable(BenchPainted::range(f.progressShown, "ms")));
         }
+        std::printf("%s, per pixel 8000 / 2000: %.2fx\n", kind,
+                    BenchFigures::median(figures[withEffect][1].nsPerPixel)
+                        / BenchFigures::median(figures[withEffect][0].nsPerPixel));
     }
     std::printf("load after: %s\n", qPrintable(BenchFigures::loadAverages()));
     large->shutDown();

@@ -28,8 +28,6 @@
 #include <memory>
 #include <vector>
 
-bool MDocumentRenderer::s_bandsCullTiles = true;
-
 MDocumentRenderer::MDocumentRenderer(const MDocumentParts &parts)
     : m_parts(parts)
 {
@@ -126,7 +124,13 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     format.setInternalTextureFormat(GL_RGBA8);
     format.setTextureTarget(GL_TEXTURE_2D);
     format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
-    QOpenGLFramebufferObject target(width, height, format);
+    // The picture is drawn in bands of rows, each whole and read back
+    // before the next: a large one, or one with slow effects, leaves the
+    // window answering between them, and may be cancelled there. The frame
+    // buffer holds one band, which draws the tiles it covers and no others.
+    const int rows = qBound(1, bandPixels / width, height);
+    const int bands = (height + rows - 1) / rows;
+    QOpenGLFramebufferObject target(width, rows, format);
     if (!target.isValid() || MMemoryShortage::failsNow(MMemoryShortage::FrameBuffer) || !target.bind()) {
         // Of a size and format the driver takes: it found no room for it.
         MMemoryShortage::note();
@@ -148,17 +152,13 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     MGeometry::fitRect(source, params.viewport, scale);
     transform.setScale(scale, outputCentre);
     params.transform = &transform;
+    const QPointF translation = transform.translation();
 
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         MMemoryShortage::note();
         return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     }
-    // The picture is drawn in bands of rows, each whole and read back
-    // before the next: a large one, or one with slow effects, leaves the
-    // window answering between them, and may be cancelled there.
-    const int rows = qBound(1, bandPixels / width, height);
-    const int bands = (height + rows - 1) / rows;
     QByteArray band(int(qint64(width) * rows * 4), Qt::Uninitialized);
     for (int i = 0; i < bands; ++i) {
         if (i > 0 && !run.advance(i, bands)) {
@@ -172,17 +172,16 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         // The window's frames drew in contexts of their own meanwhile.
         if (!m_parts.device->makeCurrent() || !target.bind())
             return refuse(QStringLiteral("Unable to make current context"));
-        // The frame buffer's rows go from the bottom up.
+        // The band's rows of the picture, moved up by whole pixels to the
+        // frame buffer's: each pixel drawn as in one pass over the picture.
         const int top = i * rows;
         const int count = qMin(rows, height - top);
-        const int bottom = height - top - count;
+        params.viewport = QRectF(0, 0, width, count);
+        transform.setTranslation(translation - QPointF(0, top));
         QOpenGLFunctions *f = m_parts.device->context()->functions();
-        f->glViewport(0, 0, width, height);
-        // The band's rows of the viewport, top down: the tiles past them are
-        // cut away whole, and are not drawn.
-        params.drawnPart = s_bandsCullTiles ? QRectF(0, top, width, count) : QRectF();
+        f->glViewport(0, 0, width, count);
         f->glEnable(GL_SCISSOR_TEST);
-        f->glScissor(0, bottom, width, count);
+        f->glScissor(0, 0, width, count);
         f->glClearColor(0, 0, 0, 0);
         f->glClear(GL_COLOR_BUFFER_BIT);
         if (drawBackground)
@@ -197,7 +196,8 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         target.bind();
         f->glDisable(GL_SCISSOR_TEST);
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        f->glReadPixels(0, bottom, width, count, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        // The frame buffer's rows go from the bottom up.
+        f->glReadPixels(0, 0, width, count, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
         const QImage read(reinterpret_cast<const uchar *>(band.constData()), width, count, width * 4,
                           QImage::Format_RGBA8888_Premultiplied);
         const QImage rowsRead = read.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);

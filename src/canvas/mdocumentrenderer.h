@@ -42,10 +42,6 @@ public:
     // Whether the path is one rectangle along the axes, which a render
     // limited to it needs no clipping for.
     static bool isRectangle(const QPainterPath &path);
-    // Whether each band of an offscreen render draws only the tiles it
-    // covers (the default) or every tile, cut to the band: a benchmark
-    // compares the two.
-    static void setBandsCullTiles(bool cull) { s_bandsCullTiles = cull; }
     // The largest side the driver renders, 0 without a context.
     int maximumRenderSize();
     QImage grabLayer(MTextureLayer *layer, const QString &programName);
@@ -100,5 +96,4 @@ private:
     static constexpr int bandPixels = 512 * 512;
 
     MDocumentParts m_parts;
-    static bool s_bandsCullTiles;
 };

@@ -368,11 +368,10 @@ void MPaintEngine::applyProgram(MPaintParams *params)
     const bool clipToSelection = params->clipToSelection;
     MTextureLayer *stroke = parts.strokeLayer;
     const unsigned int paperId = paper && m_paperUpToDate ? m_paperTexture->textureId() : 0;
-    // The canvas area the viewport shows (a bounding box when rotated), or
-    // the part of it drawn: a cell outside it gives no fragment, so it is
-    // not drawn at all.
+    // The canvas area the viewport shows (a bounding box when rotated): a
+    // cell outside it gives no fragment, so it is not drawn at all.
     const double ratio = params->useDevicePixelRatio ? desktopPixelRatio() : 1.0;
-    const QRectF v = params->drawnPart.isEmpty() ? params->viewport : params->drawnPart;
+    const QRectF &v = params->viewport;
     const QRectF shown = (params->transform ? params->transform->mapRectFromView(v)
                                             : QRectF(v.x() * ratio, v.y() * ratio, v.width() * ratio,
                                                      v.height() * ratio))

@@ -22,7 +22,6 @@ void MPaintParams::reset()
     opacity = 1.0;
     smoothPixels = true;
     viewport = QRectF(0, 0, 1, 1);
-    drawnPart = QRectF();
     transform = nullptr;
     clipToSelection = false;
     timeLineMode = false;

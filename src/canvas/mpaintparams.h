@@ -43,9 +43,6 @@ public:
     bool smoothPixels = true;
     // The target area in logical pixels.
     QRectF viewport = QRectF(0, 0, 1, 1);
-    // The part of the viewport a pass draws into, the rest cut away (a band
-    // of a render in parts): tiles outside it are not drawn. Empty: all of it.
-    QRectF drawnPart;
     // Canvas to view; null for offscreen renders.
     MTransform *transform = nullptr;
     bool clipToSelection = false;
