@@ -7,8 +7,7 @@
 // as it ran before it went in parts. Medians with their ranges, the load,
 // and the peak resident memory.
 
-#include "benchcanvas.h"
-#include "benchfigures.h"
+#include "benchpainted.h"
 #include "mcanvas.h"
 #include "mdocumentevents.h"
 #include "mlayeredits.h"
@@ -44,75 +43,22 @@ struct Figures
     std::vector<double> longestGap;
 };
 
-QString range(const std::vector<double> &v, const char *unit)
-{
-    return QStringLiteral("%1 %4 [%2-%3]")
-        .arg(BenchFigures::median(v), 0, 'f', 1)
-        .arg(BenchFigures::percentile(v, 0.0), 0, 'f', 1)
-        .arg(BenchFigures::percentile(v, 1.0), 0, 'f', 1)
-        .arg(QLatin1String(unit));
-}
-
-// A view of its own document of that size, its only layer painted whole.
-std::unique_ptr<MTestDocumentView> document(int size, MShaderList *effects)
-{
-    MSettings::instance()->set_defaultWidth(size);
-    MSettings::instance()->set_defaultHeight(size);
-    auto view = std::make_unique<MTestDocumentView>();
-    if (!BenchCanvas::show(view.get(), QSize(800, 600)))
-        return nullptr;
-    MCanvas *canvas = view->canvas();
-    canvas->setEffects(effects);
-    canvas->makeCurrent();
-    MTestCanvas::paintRect(canvas->layers()->at(0), canvas->paper()->paintedRect().toRect(), qRgba(60, 120, 200, 255));
-    return view;
-}
-
-// What the window does before the painter asks for the Apply: the view has
-// drawn the layer with its effect live, and the backups of the step before
-// are made. Neither is the Apply's to do.
-// On a loaded machine the view's frame of the whole large layer may take
-// long enough to switch the effect off in it, which would refuse the Apply:
-// the view's judgement is forgotten, the Apply is what is measured.
-void settle(MTestDocumentView *view)
-{
-    view->update();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    view->canvas()->parts().paintEngine->slowEffects()->keepOnly({});
-}
-
 // One Apply of the effect, undone after; false when it did not apply.
 bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effects, bool inParts, Figures *figures)
 {
     MCanvas *canvas = view->canvas();
     MTextureLayer *layer = canvas->layers()->at(0);
     layer->set_shaderId(effect, effects);
-    settle(view);
+    BenchPainted::settle(view);
     MWorkProgress progress(view);
     canvas->parts().events->setProgress(inParts ? MDocumentEvents::Progress(
                                                       [&progress](const QString &step, qint64 done, qint64 total) {
                                                           return progress.step(step, done, total);
                                                       })
                                                 : MDocumentEvents::Progress());
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout, [&]() {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - last);
-        last = now;
-    });
-    ticks.start();
-    clock.start();
-    const bool applied = canvas->layerEdits()->applyEffect();
-    const qint64 took = clock.nsecsElapsed();
-    longest = qMax(longest, took - last);
-    ticks.stop();
+    bool applied = false;
+    BenchPainted::GapWatch gaps;
+    gaps.watch([&]() { applied = canvas->layerEdits()->applyEffect(); });
     canvas->parts().events->setProgress(MDocumentEvents::Progress());
     if (!applied || layer->hasShader()) {
         const QRectF painted = canvas->paper()->paintedRect();
@@ -121,8 +67,8 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
         return false;
     }
     const QRectF painted = canvas->paper()->paintedRect();
-    figures->nsPerPixel.push_back(double(took) / (painted.width() * painted.height()));
-    figures->longestGap.push_back(double(longest) / 1e6);
+    figures->nsPerPixel.push_back(double(gaps.took) / (painted.width() * painted.height()));
+    figures->longestGap.push_back(double(gaps.longest) / 1e6);
     canvas->undo();
     return layer->hasShader();
 }
@@ -137,8 +83,8 @@ int main(int argc, char **argv)
     MShaderList effects;
     auto *invert = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000201}"), kInvert);
     effects.append(invert);
-    auto small = document(1000, &effects);
-    auto large = document(8000, &effects);
+    auto small = BenchPainted::document(1000, &effects);
+    auto large = BenchPainted::document(8000, &effects);
     if (!small || !large)
         return 1;
     std::printf("Apply of invert, painted layers of 1000 x 1000 and 8000 x 8000, %d rounds alternated; load %s\n",
@@ -165,11 +111,11 @@ int main(int argc, char **argv)
             return 1;
     }
     std::printf("1000 x 1000, in parts: %s per pixel, longest gap %s\n",
-                qPrintable(range(smallFigures.nsPerPixel, "ns")), qPrintable(range(smallFigures.longestGap, "ms")));
+                qPrintable(BenchPainted::range(smallFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(smallFigures.longestGap, "ms")));
     std::printf("8000 x 8000, in parts: %s per pixel, longest gap %s\n",
-                qPrintable(range(largeFigures.nsPerPixel, "ns")), qPrintable(range(largeFigures.longestGap, "ms")));
+                qPrintable(BenchPainted::range(largeFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeFigures.longestGap, "ms")));
     std::printf("8000 x 8000, one go (before): %s per pixel, longest gap %s\n",
-                qPrintable(range(largeWhole.nsPerPixel, "ns")), qPrintable(range(largeWhole.longestGap, "ms")));
+                qPrintable(BenchPainted::range(largeWhole.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeWhole.longestGap, "ms")));
     std::printf("per pixel, 8000 / 1000 in parts: %.2fx; in parts / one go at 8000: %.2fx\n",
                 BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(smallFigures.nsPerPixel),
                 BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(largeWhole.nsPerPixel));

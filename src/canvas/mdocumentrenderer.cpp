@@ -10,7 +10,7 @@
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "mpaper.h"
-#include "mplatform.h"
+#include "msavefile.h"
 #include "mselection.h"
 #include "mtexturelayer.h"
 #include "mtransform.h"
@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
@@ -25,6 +26,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 MDocumentRenderer::MDocumentRenderer(const MDocumentParts &parts)
     : m_parts(parts)
@@ -44,12 +47,18 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
                                         const QList<MTextureLayer *> &layers, QString *why, bool *told)
 {
     QList<MTextureLayer *> drawn = layers;
-    if (!drawAllLayers && drawn.isEmpty() && m_parts.layers->current())
+    // The current layer alone is drawn as the view shows it, its live
+    // effect with it.
+    const bool current = !drawAllLayers && drawn.isEmpty() && m_parts.layers->current();
+    if (current)
         drawn.append(m_parts.layers->current());
+    const auto program = [&](const MTextureLayer *layer) {
+        return current && layer->hasShader() && layer->isShaderActive() ? layer->shaderId() : programName;
+    };
     // The rows drawn with their effects.
     QList<int> rows = drawAllLayers ? MEffectRun::shownRows(m_parts) : QList<int>();
     for (MTextureLayer *layer : qAsConst(drawn)) {
-        if (!drawAllLayers && layer && layer->hasShader() && programName == layer->shaderId())
+        if (!drawAllLayers && layer && layer->hasShader() && program(layer) == layer->shaderId())
             rows << m_parts.layers->indexOf(layer);
     }
     return renderToImage(width, height, clipPath, drawBackground, rows, [&](MPaintParams *params) {
@@ -60,9 +69,12 @@ QImage MDocumentRenderer::renderToImage(const QString &programName, int width, i
         }
         for (MTextureLayer *layer : qAsConst(drawn)) {
             params->layer = layer;
-            params->underLayer = nullptr;
             params->opacity = 1.0;
-            params->setProgramName(programName);
+            params->setProgramName(program(layer));
+            // An effect may read the layer under it, as in the view.
+            params->underLayer = params->programName() != programName
+                ? m_parts.layers->at(m_parts.layers->indexOf(layer) - 1)
+                : nullptr;
             m_parts.paintEngine->applyProgram(params);
         }
     }, why, told);
@@ -81,7 +93,7 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     };
     if (!m_parts.finishLoading())
         return QImage();
-    MEffectRun run(m_parts, QCoreApplication::translate("MCanvas", "Render the picture"));
+    MEffectRun run(m_parts, renderStep());
     if (!run.admit(effectRows)) {
         if (told)
             *told = true;
@@ -113,7 +125,13 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     format.setInternalTextureFormat(GL_RGBA8);
     format.setTextureTarget(GL_TEXTURE_2D);
     format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
-    QOpenGLFramebufferObject target(width, height, format);
+    // The picture is drawn in bands of rows, each whole and read back
+    // before the next: a large one, or one with slow effects, leaves the
+    // window answering between them, and may be cancelled there. The frame
+    // buffer holds one band, which draws the tiles it covers and no others.
+    const int rows = qBound(1, bandPixels / width, height);
+    const int bands = (height + rows - 1) / rows;
+    QOpenGLFramebufferObject target(width, rows, format);
     if (!target.isValid() || MMemoryShortage::failsNow(MMemoryShortage::FrameBuffer) || !target.bind()) {
         // Of a size and format the driver takes: it found no room for it.
         MMemoryShortage::note();
@@ -135,17 +153,13 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     MGeometry::fitRect(source, params.viewport, scale);
     transform.setScale(scale, outputCentre);
     params.transform = &transform;
+    const QPointF translation = transform.translation();
 
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         MMemoryShortage::note();
         return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     }
-    // The picture is drawn in bands of rows, each whole and read back
-    // before the next: a large one, or one with slow effects, leaves the
-    // window answering between them, and may be cancelled there.
-    const int rows = qBound(1, bandPixels / width, height);
-    const int bands = (height + rows - 1) / rows;
     QByteArray band(int(qint64(width) * rows * 4), Qt::Uninitialized);
     for (int i = 0; i < bands; ++i) {
         if (i > 0 && !run.advance(i, bands)) {
@@ -159,14 +173,16 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         // The window's frames drew in contexts of their own meanwhile.
         if (!m_parts.device->makeCurrent() || !target.bind())
             return refuse(QStringLiteral("Unable to make current context"));
-        // The frame buffer's rows go from the bottom up.
+        // The band's rows of the picture, moved up by whole pixels to the
+        // frame buffer's: each pixel drawn as in one pass over the picture.
         const int top = i * rows;
         const int count = qMin(rows, height - top);
-        const int bottom = height - top - count;
+        params.viewport = QRectF(0, 0, width, count);
+        transform.setTranslation(translation - QPointF(0, top));
         QOpenGLFunctions *f = m_parts.device->context()->functions();
-        f->glViewport(0, 0, width, height);
+        f->glViewport(0, 0, width, count);
         f->glEnable(GL_SCISSOR_TEST);
-        f->glScissor(0, bottom, width, count);
+        f->glScissor(0, 0, width, count);
         f->glClearColor(0, 0, 0, 0);
         f->glClear(GL_COLOR_BUFFER_BIT);
         if (drawBackground)
@@ -181,7 +197,8 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         target.bind();
         f->glDisable(GL_SCISSOR_TEST);
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        f->glReadPixels(0, bottom, width, count, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        // The frame buffer's rows go from the bottom up.
+        f->glReadPixels(0, 0, width, count, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
         const QImage read(reinterpret_cast<const uchar *>(band.constData()), width, count, width * 4,
                           QImage::Format_RGBA8888_Premultiplied);
         const QImage rowsRead = read.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -229,6 +246,11 @@ bool MDocumentRenderer::isRectangle(const QPainterPath &path)
             return false;
     }
     return true;
+}
+
+QString MDocumentRenderer::renderStep()
+{
+    return QCoreApplication::translate("MCanvas", "Render the picture");
 }
 
 QImage MDocumentRenderer::flattenedImage(const QString &programName)
@@ -365,7 +387,7 @@ QString MDocumentRenderer::frameFolder(const QString &folder, const QString &bas
 }
 
 MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse,
-                                                  bool background)
+                                                  bool background, bool *told)
 {
     const auto refuse = [&folder](const QString &why) {
         return MFileResult(WriteNotOpened, MLogger::systemError(
@@ -387,25 +409,70 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     // The background is under every frame, not a frame of its own: the time
     // line plays the rows above it.
     const int first = background ? 1 : 0;
-    MFileResult result;
+    // Every frame is checked before anything is written: the effects its
+    // render runs, its size, and what stands at its name.
+    QList<int> rows;
+    for (int row = first; row < count; ++row)
+        rows << row;
+    if (background)
+        rows << 0;
+    {
+        MEffectRun check(m_parts, renderStep());
+        if (!check.admit(rows)) {
+            if (told)
+                *told = true;
+            return MFileResult(WriteNotOpened, check.refusal());
+        }
+    }
+    const QRectF painted = m_parts.paper->paintedRect();
+    const int limit = maximumRenderSize();
+    if (painted.width() < 1 || painted.height() < 1 || painted.width() > limit || painted.height() > limit) {
+        return refuse(QStringLiteral("frames of %1 x %2 pixels are past the largest the driver renders, %3")
+                          .arg(painted.width())
+                          .arg(painted.height())
+                          .arg(limit));
+    }
+    // Each frame is written beside its name, which it takes only once all
+    // are written: a refusal, a failure or a Cancel on the way leaves the
+    // folder as it was.
+    std::vector<std::unique_ptr<MSaveFile>> files;
+    QStringList paths;
     for (int row = count - 1; row >= first; --row) {
-        QString why;
-        bool told = false;
-        const QImage image = frameImage(row, background, &why, &told);
-        // An effect its door refused is told once: no frame is written.
-        if (told)
-            return MFileResult(WriteNotOpened, why);
         const int number = reverse ? row - first + 1 : count - row;
         const QString path = landing + QLatin1Char('/') + frameFileName(namePrefix, number);
-        // A frame missing from the sequence must not pass for an export; the
-        // first one missing says why.
-        const bool made = !QFileInfo::exists(path);
-        if (!image.save(path)) {
-            const QString line = MLogger::systemError(QStringLiteral("Unable to save %1").arg(path));
-            if (result.isDone())
-                result = MFileResult(WriteIncomplete, line);
-        } else if (made) {
-            MPlatform::giveToPainter(path);
+        auto file = std::make_unique<MSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly))
+            return refuse(QStringLiteral("unable to save %1: %2").arg(path, file->errorString()));
+        files.push_back(std::move(file));
+        paths << path;
+    }
+    for (int row = count - 1, i = 0; row >= first; --row, ++i) {
+        QString why;
+        bool frameTold = false;
+        const QImage image = frameImage(row, background, &why, &frameTold);
+        // An effect its door refused, or the painter's Cancel: told already.
+        if (frameTold) {
+            if (told)
+                *told = true;
+            return MFileResult(WriteNotOpened, why);
+        }
+        if (image.isNull())
+            return refuse(QStringLiteral("unable to render the frame of %1").arg(paths.at(i)));
+        QImageWriter writer(files.at(size_t(i)).get(), "png");
+        if (!writer.write(image) || files.at(size_t(i))->hasError()) {
+            const QString reason =
+                files.at(size_t(i))->hasError() ? files.at(size_t(i))->errorString() : writer.errorString();
+            return MFileResult(WriteIncomplete, MLogger::systemError(QStringLiteral("Unable to save %1: %2")
+                                                                         .arg(paths.at(i), reason)));
+        }
+    }
+    MFileResult result;
+    for (size_t i = 0; i < files.size(); ++i) {
+        // The first one missing says why.
+        if (!files.at(i)->commit() && result.isDone()) {
+            result = MFileResult(WriteIncomplete, MLogger::systemError(QStringLiteral("Unable to save %1: %2")
+                                                                           .arg(paths.at(int(i)),
+                                                                                files.at(i)->errorString())));
         }
     }
     return result;

@@ -64,10 +64,17 @@ public:
     // Without reverse the last row is 1 and row 0 the layer count; with it
     // row 0 is 1. With background row 0 is under every frame and no frame of
     // its own.
-    // Refused (WriteNotOpened) when there is nothing to export or the folder
-    // or the prefix's folder is missing or out of the folder; WriteIncomplete
-    // when an image could not be saved.
-    MFileResult exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse, bool background);
+    // Every frame is checked before the first file is written, and the
+    // frames take their names only once all are written: a refusal, a
+    // failure or a Cancel leaves the folder as it was (save a failure to
+    // rename past the first frame).
+    // Refused (WriteNotOpened) when there is nothing to export, the folder
+    // or the prefix's folder is missing or out of the folder, a frame's
+    // size cannot be rendered or its name not written, an effect is refused
+    // at its door or the painter cancelled (told set: nothing more to tell);
+    // WriteIncomplete when a frame could not be saved.
+    MFileResult exportLayersAsPng(const QString &folder, const QString &baseName, bool reverse, bool background,
+                                  bool *told = nullptr);
     // How many images exportLayersAsPng writes: numbers 1 to that count.
     int exportedFrameCount(bool background) const;
     static QString frameFileName(const QString &baseName, int number);
@@ -79,6 +86,8 @@ public:
     static QString frameNamePrefix(const QString &baseName);
 
 private:
+    // What the offscreen renders are called in their progress and refusals.
+    static QString renderStep();
     // The offscreen render, its layers drawn by drawLayers into the params
     // set up for the image.
     // effectRows: the rows whose effects the render runs, which pass their door.

@@ -70,7 +70,9 @@ bool MEffectRun::advance(qint64 done, qint64 total)
     const qint64 now = m_sinceEvents.elapsed();
     m_partEstimate = qMax(now - m_partStart, m_partEstimate * 3 / 4);
     m_partStart = now;
-    if (done < total && now + m_partEstimate + m_eventsTook < slice)
+    // The first part hands the events over at once: the progress counts
+    // from the start of the run.
+    if (done < total && m_advanced && now + m_partEstimate + m_eventsTook < slice)
         return true;
     m_advanced = true;
     QElapsedTimer events;

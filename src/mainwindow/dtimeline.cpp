@@ -333,13 +333,16 @@ void DTimeLine::saveBtnClicked()
     if (!mayWriteFrames(landing, MDocumentRenderer::frameNamePrefix(prefix), renderer.exportedFrameCount(background)))
         return;
     MUtility::setBusyCursor();
-    const MFileResult result = renderer.exportLayersAsPng(folder, prefix, ui->reverseOrderCb->isChecked(), background);
+    bool told = false;
+    const MFileResult result =
+        renderer.exportLayersAsPng(folder, prefix, ui->reverseOrderCb->isChecked(), background, &told);
     MUtility::restoreCursor();
     if (result.isDone()) {
         // What the frames were written with is what the next export starts from.
         storeSettings();
         MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Export done."));
-    } else {
+    } else if (!told) {
+        // A refused effect was told at its door, and a Cancel was the painter's own.
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Unable to export the frames to %1.").arg(folder),
                               QMessageBox::Ok, QMessageBox::NoButton, result.reason);
     }

@@ -19,8 +19,9 @@ public:
     explicit MWorkProgress(QWidget *window);
     ~MWorkProgress() override;
 
-    // Milliseconds of work before the dialog shows.
-    static constexpr int showAfter = 500;
+    // Milliseconds of work before the dialog shows: it is up within half a
+    // second, the pass of events that shows it included.
+    static constexpr int showAfter = 300;
     // A pass of the window's events goes on while more come, up to that
     // many milliseconds: a timer due just after the first look waits
     // otherwise for the next pass.

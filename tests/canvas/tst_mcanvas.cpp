@@ -274,6 +274,46 @@ private slots:
         QCOMPARE_IMAGES(image, expected, 1);
     }
 
+    // A picture too large for one band is drawn in several, each drawing
+    // the tiles it covers: every pixel as painted, across tile and band
+    // edges that fall anywhere, the layer plain or with an effect.
+    void bandedRenderDrawsEveryTile_data()
+    {
+        QTest::addColumn<bool>("inverted");
+        QTest::newRow("plain") << false;
+        QTest::newRow("inverted") << true;
+    }
+    void bandedRenderDrawsEveryTile()
+    {
+        QFETCH(bool, inverted);
+        // About five bands, their edges and the tiles' apart.
+        const QRect page(-757, -343, 1500, 700);
+        canvas->paper()->setPaintedRect(page);
+        const auto pattern = [](const QPoint &p) {
+            const quint32 h = quint32(p.x() + 5000) * 2654435761u ^ quint32(p.y() + 5000) * 40503u;
+            return qRgba(int(h & 0xff), int((h >> 8) & 0xff), int((h >> 16) & 0xff), 255);
+        };
+        canvas->makeCurrent();
+        paintPixels(canvas->layers()->at(0), page, pattern);
+        if (inverted) {
+            auto *effect = new MTestEffect(QStringLiteral("{5A1C0D1E-0000-4000-8000-000000000004}"),
+                                           QStringLiteral("vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
+                                                          "f_color = vec4(c.a - c.rgb, c.a) * f_opacity;\n"));
+            effects->append(effect);
+            canvas->layers()->at(0)->set_shaderId(effect->id(), effects.get());
+        }
+        const QImage image = canvas->renderer()->flattenedImage(QStringLiteral("basic"));
+        QCOMPARE(image.size(), page.size());
+        QImage expected(page.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb p = pattern(QPoint(x, y) + page.topLeft());
+                expected.setPixel(x, y, inverted ? qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), 255) : p);
+            }
+        }
+        QCOMPARE_IMAGES(image, expected, inverted ? 1 : 0);
+    }
+
     void renderRefusesImpossibleSizes_data()
     {
         QTest::addColumn<QSize>("size");

@@ -953,16 +953,17 @@ private slots:
             QCOMPARE(refusal.result.reason, refusal.reason);
             QCOMPARE(log.count(refusal.reason), 1);
         }
-        // A frame that cannot be written is reported, the others are still written.
+        // A frame that cannot be written is refused before any is written.
         canvas->layerEdits()->appendLayer();
         QVERIFY(QDir().mkpath(folder->filePath(QStringLiteral("f0001.png"))));
         const MFileResult frameMissing =
             canvas->renderer()->exportLayersAsPng(folder->path(), QStringLiteral("f"), false, false);
-        QCOMPARE(frameMissing.code, int(WriteIncomplete));
-        QCOMPARE(frameMissing.reason,
-                 QStringLiteral("System error: Unable to save %1.").arg(folder->filePath(QStringLiteral("f0001.png"))));
-        QCOMPARE(log.count(QStringLiteral("System error: Unable to save")), 1);
-        QVERIFY(QFileInfo(folder->filePath(QStringLiteral("f0002.png"))).isFile());
+        QCOMPARE(frameMissing.code, int(WriteNotOpened));
+        const QString unsaved = QStringLiteral("System error: Unable to export layers to %1: unable to save %2: ")
+                                    .arg(folder->path(), folder->filePath(QStringLiteral("f0001.png")));
+        QVERIFY2(frameMissing.reason.startsWith(unsaved), qPrintable(frameMissing.reason));
+        QCOMPARE(log.count(unsaved), 1);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         canvas->clear();
         QCOMPARE(canvas->renderer()->exportLayersAsPng(folder->path(), QStringLiteral("g"), false, false).code,
                  int(WriteNotOpened));

@@ -1,7 +1,8 @@
 // The shipped effects on layers a painter made in the real window: what is
 // transparent stays transparent under every effect, shown or baked in, on a
 // layer of text and a shape as on a dab, in the document as in its saved
-// file; merging a layer whose effect is shown keeps the picture.
+// file; merging a layer whose effect is shown keeps the picture, and so
+// does exporting that layer alone.
 
 #include "mlibraries.h"
 #include "mcanvas.h"
@@ -186,14 +187,14 @@ private:
     }
 
     // The layers exported through File > Export as an image, without the
-    // paper, into a PNG of the document's size.
-    QImage exported(const QString &path)
+    // paper, into a PNG of the document's size: all of them, or the current one.
+    QImage exported(const QString &path, bool allLayers = true)
     {
         bool ok = false;
         MTestDialogScript script;
         script.answerFile(path);
-        MTestModalDriver::onNextDialog("DExport", [](QDialog *dialog) {
-            dialog->findChild<QCheckBox *>(QStringLiteral("cbAllLayers"))->setChecked(true);
+        MTestModalDriver::onNextDialog("DExport", [allLayers](QDialog *dialog) {
+            dialog->findChild<QCheckBox *>(QStringLiteral("cbAllLayers"))->setChecked(allLayers);
             dialog->findChild<QCheckBox *>(QStringLiteral("cbExportPaper"))->setChecked(false);
             MTestModalDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("okButton")));
         }, &ok);
@@ -322,6 +323,43 @@ private slots:
         QVERIFY((onUpper ? canvas()->layers()->at(layers + 1) : canvas()->layers()->at(layers))->hasShader());
         for (int i = 0; i < points.size(); ++i)
             QTRY_VERIFY(near(shown(points.at(i)), before.at(i)));
+        removeLayers(layers);
+    }
+
+    void exportOfOneLayerKeepsTheShownEffect_data() { mergeKeepsTheShownEffect_data(); }
+
+    // Two dabs side by side, the current layer showing an effect: exported
+    // alone, its dab is what the view shows of it.
+    void exportOfOneLayerKeepsTheShownEffect()
+    {
+        QFETCH(QString, effect);
+        QFETCH(bool, onUpper);
+        MShader *shader = effectNamed(m_painting.window()->libraries()->shaders(), effect);
+        QVERIFY(shader);
+        const int layers = canvas()->layers()->count();
+        const QPointF lowerDab(-60, 40);
+        const QPointF upperDab(-20, 40);
+        MTextureLayer *lower = layerWithDab(lowerDab, QColor(220, 40, 30));
+        QVERIFY(lower);
+        MTextureLayer *upper = layerWithDab(upperDab, QColor(30, 200, 60));
+        QVERIFY(upper);
+        MTextureLayer *layer = onUpper ? upper : lower;
+        canvas()->layers()->setCurrentRow(canvas()->layers()->indexOf(layer));
+        const QColor raw = onUpper ? QColor(30, 200, 60) : QColor(220, 40, 30);
+        const QPointF dab = onUpper ? upperDab : lowerDab;
+        showEffect(layer, shader);
+        QTRY_VERIFY2(!near(shown(dab), raw, 30), qPrintable(describe(shown(dab))));
+        const QColor inView = shown(dab);
+
+        const MTestFolder folder;
+        const QImage image = exported(folder.filePath(QStringLiteral("one-layer.png")), false);
+        QVERIFY(!image.isNull());
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
+        const QColor inFile = image.pixelColor(dab.toPoint() - corner);
+        QVERIFY2(near(inFile, inView), qPrintable(describe(inFile) + QStringLiteral(" shown ") + describe(inView)));
+        // The other layer's dab stays out.
+        const QPointF other = onUpper ? lowerDab : upperDab;
+        QCOMPARE(image.pixelColor(other.toPoint() - corner).alpha(), 0);
         removeLayers(layers);
     }
 

@@ -6,8 +6,9 @@
 // effect it left out; the document keeps the effect. Apply on an effect the
 // view left out is refused at once in the view's words, the layer as it
 // was; a quick effect applies. So are Merge with lower and Export as image,
-// and Apply of a hidden effect, whatever it is: the layers, the history and
-// the folder as they were; with invert shown, each of them works.
+// of all layers or of the current one, and Apply of a hidden effect,
+// whatever it is: the layers, the history and the folder as they were; with
+// invert shown, each of them works.
 
 #include "mcanvas.h"
 #include "mlayerstack.h"
@@ -31,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -65,7 +67,7 @@ const QString kLooping = QStringLiteral("@main\n"
                                         "for (int i = 0; i < 200000; ++i) {\n"
                                         "    k += sin(float(i) + c.a);\n}\n"
                                         "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n");
-enum Run { MergeWithLower, ExportAsImage, ApplyHidden };
+enum Run { MergeWithLower, ExportAsImage, ApplyHidden, ExportCurrentLayer };
 // A dab, and a point of the page the dab does not reach.
 const QPointF kDab(0, 0);
 const QPointF kClear(300, 300);
@@ -351,11 +353,13 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("looping, merge with lower") << true << int(MergeWithLower) << true;
         QTest::newRow("looping, export as image") << true << int(ExportAsImage) << true;
+        QTest::newRow("looping, export of the current layer") << true << int(ExportCurrentLayer) << true;
         QTest::newRow("looping hidden, apply") << true << int(ApplyHidden) << true;
         // Hidden, the view shows the layer raw: Apply would change it unseen.
         QTest::newRow("invert hidden, apply") << false << int(ApplyHidden) << true;
         QTest::newRow("invert, merge with lower") << false << int(MergeWithLower) << false;
         QTest::newRow("invert, export as image") << false << int(ExportAsImage) << false;
+        QTest::newRow("invert, export of the current layer") << false << int(ExportCurrentLayer) << false;
     }
     void everyRunOfAnEffectTheViewLeavesOutIsRefused()
     {
@@ -403,13 +407,14 @@ private slots:
                                   .arg(run));
         if (run == MergeWithLower) {
             action("actionMergeLayerWithLower")->trigger();
-        } else if (run == ExportAsImage) {
+        } else if (run == ExportAsImage || run == ExportCurrentLayer) {
             // The file dialog answered; what comes after it is a real box.
             auto script = refused ? std::make_unique<MTestDialogScript>() : nullptr;
             if (script)
                 script->answerFile(exported);
             bool played = false;
             MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
+                dialog->findChild<QCheckBox *>(QStringLiteral("cbAllLayers"))->setChecked(run == ExportAsImage);
                 dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
                 script.reset();
             }, &played);

@@ -1,7 +1,11 @@
 // The time line's export in the real window, each layer with a gain effect
 // live: every frame holds what the time line plays, the layer drawn with its
 // effect (over the first layer when that is the background), the same pixels
-// as File > Export as image gives of the same layers shown alone.
+// as File > Export as image gives of the same layers shown alone. An export
+// refused for an effect the view switched off, or cancelled at its second
+// frame, leaves the folder byte for byte as it was, the painter's earlier
+// frames it was to replace included; the refusal is told once, the Cancel
+// not at all.
 
 #include "dtimeline.h"
 #include "mcanvas.h"
@@ -19,9 +23,15 @@
 #include "mwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QMap>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -31,6 +41,35 @@ constexpr int H = 120;
 const QRgb kColours[] = {qRgb(40, 60, 80), qRgb(100, 60, 20), qRgb(20, 90, 120)};
 const QRect kParts[] = {QRect(-W / 2, -H / 2, W, H), QRect(-60, -40, 50, 40), QRect(10, 0, 50, 40)};
 constexpr double kGain = 1.5;
+// Loops long enough per pixel that the view switches it off.
+const QString kLooping = QStringLiteral("@main\n"
+                                        "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
+                                        "float k = 0.0;\n"
+                                        "for (int i = 0; i < 200000; ++i) {\n"
+                                        "    k += sin(float(i) + c.a);\n}\n"
+                                        "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n");
+
+// Every file of the folder, hidden ones included, with its bytes.
+QMap<QString, QByteArray> folderBytes(const QString &path)
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(path);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(folder.filePath(name));
+        files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    return files;
+}
+
+QStringList messages(const MTestDialogScript &script)
+{
+    QStringList texts;
+    for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+        if (request.kind == MWidgetUtility::MessageDialog)
+            texts << request.text;
+    }
+    return texts;
+}
 } // namespace
 
 class TestTimeLineFramesEndToEnd : public MTestPaintingRig
@@ -46,12 +85,63 @@ private:
         return m_painting.window()->findChild<DTimeLine *>()->findChild<T *>(QLatin1String(name));
     }
 
+    // Three layers, each painted over its part of the page.
+    bool paintThreeLayers()
+    {
+        MCanvas *c = canvas();
+        while (c->layers()->count() < 3) {
+            if (!MTestMainWindow::trigger(m_painting.window(), "actionNewLayer"))
+                return false;
+        }
+        const QRectF page = c->paper()->paintedRect();
+        const double sx = page.width() / W;
+        const double sy = page.height() / H;
+        for (int row = 0; row < 3; ++row) {
+            if (!c->makeCurrent())
+                return false;
+            const QRect &part = kParts[row];
+            MTestCanvas::paintRect(c->layers()->at(row),
+                                   QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy).toRect(),
+                                   kColours[row]);
+        }
+        return true;
+    }
+
+    // The time line opened, set to export into out under the prefix.
+    DTimeLine *openTimeLine(const QString &out, const QString &prefix)
+    {
+        if (!MTestMainWindow::trigger(m_painting.window(), "actionTimeLine"))
+            return nullptr;
+        DTimeLine *line = m_painting.window()->findChild<DTimeLine *>();
+        if (!line || !line->isVisible())
+            return nullptr;
+        timeLineChild<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(false);
+        timeLineChild<QLineEdit>("directoryEdit")->setText(out);
+        timeLineChild<QLineEdit>("prefixEdit")->setText(prefix);
+        timeLineChild<QCheckBox>("cbDateTime")->setChecked(false);
+        timeLineChild<QCheckBox>("reverseOrderCb")->setChecked(false);
+        return line;
+    }
+
+    // The painter's frames of an earlier export, in a folder of their own.
+    QString folderWithFrames(const QString &name, const QStringList &frames)
+    {
+        const QString out = m_folder.filePath(name);
+        QDir().mkpath(out);
+        for (const QString &frame : frames) {
+            QImage image(3, 2, QImage::Format_ARGB32);
+            image.fill(qRgb(9, 8, 7));
+            image.save(out + QLatin1Char('/') + frame);
+        }
+        return out;
+    }
+
 private slots:
     void init()
     {
         QVERIFY(m_painting.open(QSize(W, H)));
         // A name of its own for each run: the effect library outlives the window.
-        m_gain = importEffect(QStringLiteral("gain %1").arg(QTest::currentDataTag()),
+        m_gain = importEffect(QStringLiteral("gain %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()),
                               QStringLiteral("@params\n"
                                              "float gain = %1 'Gain' min = 0 max = 4;\n"
                                              "@main\n"
@@ -130,6 +220,88 @@ private slots:
         }
         for (int other = 0; other < 3; ++other)
             c->layers()->at(other)->setVisible(true);
+    }
+
+    // The second layer's effect loops: the view switches it off, and the
+    // export with it, after Replace was answered for the painter's frames.
+    void refusedExportWritesNothing()
+    {
+        QVERIFY(paintThreeLayers());
+        MCanvas *c = canvas();
+        c->layers()->setCurrentRow(1);
+        MShader *looping = importEffect(QStringLiteral("looping frames"), kLooping);
+        QVERIFY(looping);
+        QVERIFY(previewEffect(looping->description()));
+        const QString name = looping->group() + QLatin1Char('/') + looping->description();
+        QTRY_VERIFY_WITH_TIMEOUT(m_painting.view()->text().contains(name), 60000);
+        const QString viewSaid = m_painting.view()->text();
+        const QString out = folderWithFrames(QStringLiteral("loops"), {QStringLiteral("loop-0001.png"),
+                                                                       QStringLiteral("loop-0002.png")});
+        const QMap<QString, QByteArray> before = folderBytes(out);
+        QCOMPARE(before.size(), 2);
+
+        DTimeLine *line = openTimeLine(out, QStringLiteral("loop-"));
+        QVERIFY(line);
+        {
+            MTestDialogScript script;
+            script.answer(0); // Replace the painter's frames
+            timeLineChild<QToolButton>("saveBtn")->click();
+            QTRY_VERIFY(!messages(script).isEmpty());
+            QCOMPARE(folderBytes(out), before);
+            // A second box would come at once.
+            QTest::qWait(500);
+            QCOMPARE(messages(script), QStringList{viewSaid});
+        }
+        line->close();
+    }
+
+    // Cancelled in the progress of its second frame, a large export.
+    void cancelledExportWritesNothing()
+    {
+        m_painting.close();
+        QVERIFY(m_painting.open(QSize(4000, 3000)));
+        QVERIFY(paintThreeLayers());
+        // Each frame runs an effect, long enough that its progress shows.
+        MCanvas *c = canvas();
+        for (int row = 1; row < 3; ++row) {
+            c->layers()->setCurrentRow(row);
+            QVERIFY(previewEffect(m_gain->description()));
+        }
+        const QString out = folderWithFrames(QStringLiteral("cancelled"), {QStringLiteral("c-0001.png")});
+        const QMap<QString, QByteArray> before = folderBytes(out);
+        DTimeLine *line = openTimeLine(out, QStringLiteral("c-"));
+        QVERIFY(line);
+        timeLineChild<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(true);
+
+        // Each frame's progress has a dialog of its own: the second one is cancelled.
+        QList<QPointer<QProgressDialog>> seen;
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&]() {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || cancelled || seen.contains(dialog))
+                return;
+            seen << dialog;
+            if (seen.size() < 2)
+                return;
+            cancelled = true;
+            MTestScreenshot::keep(dialog->window()->grab(), QStringLiteral("timeline-cancel.png"));
+            dialog->findChild<QPushButton *>()->click();
+        });
+        poll.start();
+        {
+            MTestDialogScript script;
+            script.answer(0); // Replace the painter's frame
+            timeLineChild<QToolButton>("saveBtn")->click();
+            poll.stop();
+            QVERIFY2(cancelled, qPrintable(QString::number(seen.size())));
+            QCOMPARE(folderBytes(out), before);
+            QTest::qWait(200);
+            // The painter asked for it: nothing told, least of all an error.
+            QCOMPARE(messages(script), QStringList());
+        }
+        line->close();
     }
 };
 
