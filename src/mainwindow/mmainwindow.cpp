@@ -63,6 +63,8 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -532,9 +534,13 @@ void MMainWindow::setupConnections()
     connect(canvas, &MCanvas::strokeStarted, colors(), &MColorList::updateColorList);
     // A notice stays in the status bar as long as over the document, ten
     // seconds at least.
+    // On the bar's one line its paths are shortened in the middle; the view
+    // and the log show them whole.
     connect(m_view, &MWidget::told, this, [this](const QString &text) {
         const int shown = MViewCaption::showMilliseconds(text, MSettings::instance()->textDuration());
-        statusBar()->showMessage(text, qMax(10000, shown));
+        QStatusBar *bar = statusBar();
+        const int room = bar->contentsRect().width() - bar->style()->pixelMetric(QStyle::PM_SizeGripSize) - 16;
+        bar->showMessage(MWidgetUtility::shortenPathsToFit(text, bar->fontMetrics(), room), qMax(10000, shown));
     });
 }
 

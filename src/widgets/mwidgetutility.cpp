@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImageWriter>
 #include <QInputDialog>
 #include <QListWidget>
@@ -209,6 +210,38 @@ void MWidgetUtility::setBoxTexts(QMessageBox *box, const QString &text, const QS
         if (box->isVisible())
             keepOnScreen(box);
     });
+}
+
+QString MWidgetUtility::shortenPathsToFit(const QString &text, const QFontMetrics &metrics, int width)
+{
+    static const QRegularExpression pathPattern(QStringLiteral("/[^\\s:()\"]+"));
+    QString fitted = text;
+    // Each path is shortened once at most, so that the loop ends.
+    QVector<bool> shortened;
+    for (;;) {
+        const int over = metrics.horizontalAdvance(fitted) - width;
+        if (over <= 0)
+            return fitted;
+        QVector<QRegularExpressionMatch> paths;
+        QRegularExpressionMatchIterator it = pathPattern.globalMatch(fitted);
+        while (it.hasNext())
+            paths << it.next();
+        shortened.resize(paths.size());
+        int longest = -1;
+        for (int i = 0; i < paths.size(); ++i) {
+            if (!shortened.at(i)
+                && (longest < 0 || paths.at(i).capturedLength() > paths.at(longest).capturedLength()))
+                longest = i;
+        }
+        if (longest < 0)
+            return fitted;
+        shortened[longest] = true;
+        const QString path = paths.at(longest).captured();
+        // Its two ends stay readable: the first folders and the file's name.
+        const int room = qMax(metrics.horizontalAdvance(path) - over, 12 * metrics.averageCharWidth());
+        fitted.replace(paths.at(longest).capturedStart(), paths.at(longest).capturedLength(),
+                       metrics.elidedText(path, Qt::ElideMiddle, room));
+    }
 }
 
 void MWidgetUtility::fitToScreen(QWidget *window)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QComboBox;
+class QFontMetrics;
 class QFileDialog;
 class QListWidget;
 class QWidget;
@@ -93,6 +94,10 @@ public:
     // Makes a window about to show, or shown, no larger than the screen it
     // opens on leaves free, frame and all, and moves it onto that room.
     static void fitToScreen(QWidget *window);
+    // The text for one line of the given width: the paths in it shortened
+    // in their middle, the longest first, while it is wider, so that what
+    // is said about a path is not pushed off the line by the path.
+    static QString shortenPathsToFit(const QString &text, const QFontMetrics &metrics, int width);
 
     // From now on a failed save of the settings is shown as a warning (the
     // first of a row of failures).

@@ -784,7 +784,8 @@ private slots:
         QTest::addColumn<QString>("reason"); // the system's, as the painter is shown it
         QTest::newRow("file size limit") << QStringLiteral("limit") << 2 << qt_error_string(EFBIG);
         QTest::newRow("folder in place of the file") << QStringLiteral("folder") << 1 << qt_error_string(EISDIR);
-        QTest::newRow("missing folder") << QStringLiteral("missing") << 1 << qt_error_string(ENOENT);
+        // Gone like a refused one: another folder can take the file.
+        QTest::newRow("missing folder") << QStringLiteral("missing") << 6 << qt_error_string(ENOENT);
     }
 
     // A save that cannot complete reports its code and leaves what was on
@@ -802,6 +803,8 @@ private slots:
             folder->writeFile(QStringLiteral("kept.kxd/inside.txt"), "still here");
         } else if (obstacle == QLatin1String("missing")) {
             path = folder->filePath(QStringLiteral("no such folder/kept.kxd"));
+            reason = QStringLiteral("The folder %1 is gone (%2): the file can only be saved in another folder")
+                         .arg(QFileInfo(path).absolutePath(), reason);
         } else {
             QVERIFY(canvas->saveToFile(path));
             old = folder->readFile(QStringLiteral("kept.kxd"));

@@ -132,6 +132,45 @@ private slots:
                                 .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
                                 .arg(with.width()).arg(with.height())));
     }
+
+    // A notice naming a long path: on the status bar's one line the path is
+    // shortened in its middle, so that what is said after it stays on the
+    // bar where it is wide enough. The view and the log keep the path whole.
+    void longPathFitsTheStatusBar_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("window 1600 x 900") << QSize(1600, 900) << true;
+        QTest::newRow("window 800 x 600") << QSize(800, 600) << false;
+    }
+
+    void longPathFitsTheStatusBar()
+    {
+        QFETCH(QSize, windowSize);
+        QFETCH(bool, fits);
+        QVERIFY(m_painting.open(QSize(800, 600), windowSize));
+        MTestLogWatch log;
+        const QString path = QStringLiteral("/home/painter/.cache/Vantorel/KalmiDraw/undo/session-20261215-034512/"
+                                            "layer-0003-tile-0012-0007-redo-backup-of-the-second-stroke.kxu");
+        const QString text = QStringLiteral("The undo history cannot be written to the cache folder (Unable to write %1: "
+                                            "No space left on device): it is kept in memory, and writing is tried again.")
+                                 .arg(path);
+        emit canvas()->noticeForPainter(text);
+        QCOMPARE(view()->text(), text);
+        QCOMPARE(log.count(text), 1);
+        QStatusBar *bar = m_painting.window()->statusBar();
+        const QString shown = bar->currentMessage();
+        MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); },
+                                     QStringLiteral("notice-long-path-%1.png").arg(windowSize.width()));
+        if (fits)
+            QVERIFY2(bar->fontMetrics().horizontalAdvance(shown) <= bar->contentsRect().width(), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("The undo history cannot be written to the cache folder (Unable to write /")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)) && !shown.contains(path), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".kxu: No space left on device): it is kept in memory, and writing is "
+                                               "tried again.")),
+                 qPrintable(shown));
+    }
 };
 
 QTEST_MAIN(TestReadableNotices)
