@@ -239,10 +239,11 @@ private slots:
         tool()->print();
         QVERIFY(nestedWhilePrinting);
         QVERIFY(cancelledAt >= 0 && cancelledAt < 12);
-        // Cancelled before its first cell, it drew nothing: no step.
-        QCOMPARE(undo()->count(), cancelledAt > 0 ? 1 : 0);
-        if (cancelledAt > 0)
-            QCOMPARE(undo()->text(0), QStringLiteral("Draw comic strip"));
+        // Cancelled before its first cell, it drew nothing: no step, and
+        // the step undone before stays to be redone.
+        QCOMPARE(undo()->count(), 1);
+        QCOMPARE(undo()->index(), cancelledAt > 0 ? 1 : 0);
+        QCOMPARE(undo()->text(0), QStringLiteral("Draw comic strip"));
         pixels = layer();
         const QRectF last = tool()->cells().last().rect;
         QCOMPARE(alphaAt(pixels, QPointF(last.left(), last.center().y())), 0);

@@ -227,8 +227,9 @@ private slots:
                                                            << true << true;
         QTest::newRow("save: named document is written at once") << true << true << 0 << "" << question << true << true;
         QTest::newRow("save: name dialog cancelled") << true << false << 0 << "" << questionAndFile << false << false;
-        QTest::newRow("save: the write fails") << true << false << 0 << "no/such/folder/picture.kxd"
-                                               << QList<int>{Choice, File, Message} << false << false;
+        // A folder gone offers another: that question cancelled, nothing is written.
+        QTest::newRow("save: the folder is gone") << true << false << 0 << "no/such/folder/picture.kxd"
+                                                  << QList<int>{Choice, File, Choice} << false << false;
         QTest::newRow("don't save") << true << false << 1 << "" << question << true << false;
         QTest::newRow("cancel") << true << false << 2 << "" << question << false << false;
         QTest::newRow("closed without an answer") << true << false << -1 << "" << question << false << false;

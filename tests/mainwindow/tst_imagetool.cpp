@@ -541,8 +541,12 @@ private slots:
         QVERIFY(tool()->isPlaced());
         QVERIFY(tool()->clipToSelection());
         const QImage preview = view()->grabFramebuffer();
+        // Steps undone before stay to be redone when nothing lands.
+        const int stepsBefore = undo()->count();
+        const int doneBefore = undo()->index();
         key(Qt::Key_Return);
-        QCOMPARE(undo()->count(), steps);
+        QCOMPARE(undo()->index(), doneBefore + steps);
+        QCOMPARE(undo()->count(), steps ? doneBefore + steps : stepsBefore);
         const QImage landed = view()->grabFramebuffer();
         MTestScreenshot::keep(preview, QStringLiteral("kalmidraw-paste-preview-%1.png")
                                            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));

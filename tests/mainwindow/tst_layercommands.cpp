@@ -257,7 +257,12 @@ private slots:
         QVERIFY(c->makeCurrent());
         c->reset();
         const QRectF before = c->paper()->paintedRect();
-        action("actionAdjustPaperToSelection")->trigger();
+        {
+            // Without a selection it says so, and changes nothing.
+            MTestDialogScript script;
+            action("actionAdjustPaperToSelection")->trigger();
+            QCOMPARE(script.requests().size(), 1);
+        }
         QCOMPARE(c->paper()->paintedRect(), before);
         QCOMPARE(c->undoStack()->count(), 0);
 

@@ -188,7 +188,9 @@ private slots:
         QString className;
         QStringList shownButtons;
         bool closed = false;
-        const bool ran = whileOpen([&]() { action(qPrintable(command))->trigger(); },
+        bool ran = false;
+        // The dialog of the class: a progress shown while it prepares is none.
+        MTestModalDriver::onNextDialog(qPrintable(dialogClass),
                                    [&](QDialog *dialog) {
                                        className = QString::fromLatin1(dialog->metaObject()->className());
                                        QAbstractButton *close = nullptr;
@@ -204,7 +206,8 @@ private slots:
                                            return;
                                        QTest::mouseClick(close, Qt::LeftButton);
                                        closed = !dialog->isVisible() && dialog->result() == QDialog::Rejected;
-                                   });
+                                   }, &ran);
+        action(qPrintable(command))->trigger();
         QVERIFY(ran);
         QCOMPARE(className, dialogClass);
         QVERIFY2(closed, qPrintable(QStringLiteral("buttons shown: ") + shownButtons.join(QStringLiteral(", "))));
