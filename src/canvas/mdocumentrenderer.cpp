@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QOpenGLContext>
@@ -130,13 +129,9 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     // before the next: a large one, or one with slow effects, leaves the
     // window answering between them, and may be cancelled there. The frame
     // buffer holds one band, which draws the tiles it covers and no others.
-    // A band grows while it takes less than its share of a slice: each band
-    // draws every tile it touches, so thin bands of a wide picture would
-    // draw its tiles many times over.
-    const int fewestRows = qBound(1, bandPixels / width, height);
-    const int mostRows = qBound(fewestRows, mostBandPixels / width, height);
-    int rows = fewestRows;
-    QOpenGLFramebufferObject target(width, mostRows, format);
+    const int rows = qBound(1, bandPixels / width, height);
+    const int bands = (height + rows - 1) / rows;
+    QOpenGLFramebufferObject target(width, rows, format);
     if (!target.isValid() || MMemoryShortage::failsNow(MMemoryShortage::FrameBuffer) || !target.bind()) {
         // Of a size and format the driver takes: it found no room for it.
         MMemoryShortage::note();
@@ -165,9 +160,9 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         MMemoryShortage::note();
         return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
     }
-    QByteArray band(int(qint64(width) * mostRows * 4), Qt::Uninitialized);
-    for (int top = 0; top < height;) {
-        if (top > 0 && !run.advance(top, height)) {
+    QByteArray band(int(qint64(width) * rows * 4), Qt::Uninitialized);
+    for (int i = 0; i < bands; ++i) {
+        if (i > 0 && !run.advance(i, bands)) {
             // The painter cancelled it: nothing more to tell.
             if (told)
                 *told = true;
@@ -178,10 +173,9 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         // The window's frames drew in contexts of their own meanwhile.
         if (!m_parts.device->makeCurrent() || !target.bind())
             return refuse(QStringLiteral("Unable to make current context"));
-        QElapsedTimer drawing;
-        drawing.start();
         // The band's rows of the picture, moved up by whole pixels to the
         // frame buffer's: each pixel drawn as in one pass over the picture.
+        const int top = i * rows;
         const int count = qMin(rows, height - top);
         params.viewport = QRectF(0, 0, width, count);
         transform.setTranslation(translation - QPointF(0, top));
@@ -214,13 +208,9 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         }
         for (int y = 0; y < count; ++y)
             std::memcpy(image.scanLine(top + y), rowsRead.constScanLine(y), size_t(width) * 4);
-        top += count;
-        const qint64 spent = qMax<qint64>(1, drawing.elapsed());
-        rows = qBound(fewestRows, int(qMin<qint64>(qint64(count) * bandMilliseconds / spent, qint64(count) * 2)),
-                      mostRows);
     }
     target.release();
-    run.advance(height, height);
+    run.advance(bands, bands);
     return image;
 }
 

@@ -98,11 +98,6 @@ private:
     // About the pixels of a tile: a band of the render is a part as large
     // as a tile an Apply bakes.
     static constexpr int bandPixels = 512 * 512;
-    // The most a band grows to, and the time it grows towards: a band is
-    // drawn and read back in one go, about a third of the run's slice
-    // (MEffectRun::slice) between the window's events.
-    static constexpr int mostBandPixels = 4096 * 1024;
-    static constexpr int bandMilliseconds = 33;
 
     MDocumentParts m_parts;
 };
