@@ -111,14 +111,21 @@ qint64 kernelBytes(const char *path, const char *key)
 qint64 MPlatform::availableMemory()
 {
     const qint64 system = kernelBytes("/proc/meminfo", "MemAvailable:");
-    // Under a limit on the address space ("ulimit -v"), what is mapped
-    // already counts against it, whether it holds pages or not.
+    const qint64 left = addressSpaceLeft();
+    if (left < 0)
+        return system;
+    return system < 0 ? left : qMin(system, left);
+}
+
+qint64 MPlatform::addressSpaceLeft()
+{
+    // What is mapped already counts against the limit, whether it holds
+    // pages or not.
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return system;
+        return -1;
     const qint64 mapped = kernelBytes("/proc/self/status", "VmSize:");
     if (mapped < 0)
-        return system;
-    const qint64 left = qMax(qint64(0), qint64(limit.rlim_cur) - mapped);
-    return system < 0 ? left : qMin(system, left);
+        return -1;
+    return qMax(qint64(0), qint64(limit.rlim_cur) - mapped);
 }

@@ -30,4 +30,7 @@ public:
     // Bytes of memory the process can still take without swapping, within
     // its limit on the address space; -1 when unknown. Allocates nothing.
     static qint64 availableMemory();
+    // Bytes of address space the process can still map under its limit on
+    // it ("ulimit -v"); -1 when there is no such limit or it is unknown.
+    static qint64 addressSpaceLeft();
 };

@@ -272,7 +272,10 @@ void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
 
 bool MApplication::hasRoomToStart(qint64 bytes)
 {
-    const qint64 left = MMemoryShortage::room();
+    // The address space the window system's and the driver's threads
+    // reserve, not memory: free memory is the system's to page, and a
+    // machine short of it still starts the program.
+    const qint64 left = MPlatform::addressSpaceLeft();
     if (left < 0 || left >= bytes)
         return true;
     refuseStart(QStringLiteral("%1 MB of memory are left, and the window needs about %2 MB")
