@@ -25,7 +25,6 @@
 #include "mshadercachecheck.h"
 #include "msingleinstance.h"
 #include "mtablet.h"
-#include "mwidget.h"
 #include "mutility.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
