@@ -4,6 +4,7 @@
 #include "meffectrun.h"
 #include "mgeometry.h"
 #include "mgpudevice.h"
+#include "mlargeimage.h"
 #include "mlayerstack.h"
 #include "mlogger.h"
 #include "mmemoryshortage.h"
@@ -155,7 +156,7 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     params.transform = &transform;
     const QPointF translation = transform.translation();
 
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = MLargeImage::make(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         MMemoryShortage::note();
         return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
@@ -197,17 +198,13 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
         target.bind();
         f->glDisable(GL_SCISSOR_TEST);
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        // The frame buffer's rows go from the bottom up.
-        f->glReadPixels(0, 0, width, count, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
-        const QImage read(reinterpret_cast<const uchar *>(band.constData()), width, count, width * 4,
-                          QImage::Format_RGBA8888_Premultiplied);
-        const QImage rowsRead = read.mirrored().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (rowsRead.isNull()) {
-            MMemoryShortage::note();
-            return refuse(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height));
-        }
+        // Read as the image holds its pixels, one 32-bit ARGB word each:
+        // the rows need only their order turned, the frame buffer's going
+        // from the bottom up.
+        f->glReadPixels(0, 0, width, count, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, band.data());
+        const size_t rowBytes = size_t(width) * 4;
         for (int y = 0; y < count; ++y)
-            std::memcpy(image.scanLine(top + y), rowsRead.constScanLine(y), size_t(width) * 4);
+            std::memcpy(image.scanLine(top + y), band.constData() + size_t(count - 1 - y) * rowBytes, rowBytes);
     }
     target.release();
     run.advance(bands, bands);
