@@ -9,6 +9,7 @@
 
 #include "dtimeline.h"
 #include "mcanvas.h"
+#include "mdocumentevents.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "mshader.h"
@@ -21,6 +22,7 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mwidget.h"
+#include "mworkprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -261,7 +264,7 @@ private slots:
         m_painting.close();
         QVERIFY(m_painting.open(QSize(4000, 3000)));
         QVERIFY(paintThreeLayers());
-        // Each frame runs an effect, long enough that its progress shows.
+        // Each frame runs an effect.
         MCanvas *c = canvas();
         for (int row = 1; row < 3; ++row) {
             c->layers()->setCurrentRow(row);
@@ -273,6 +276,15 @@ private slots:
         QVERIFY(line);
         timeLineChild<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(true);
 
+        // Each frame's render lasts past the wait before its progress shows,
+        // however fast the machine draws it.
+        auto *progress = new MWorkProgress(m_painting.window());
+        c->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
+            const bool going = progress->step(step, done, total);
+            if (going && done < total && !qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+                QThread::msleep(MWorkProgress::showAfter / 6);
+            return going;
+        });
         // Each frame's progress has a dialog of its own: the second one is cancelled.
         QList<QPointer<QProgressDialog>> seen;
         bool cancelled = false;
