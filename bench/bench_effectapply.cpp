@@ -2,7 +2,9 @@
 // pixels beside one of 1000 x 1000, in one run, rounds alternating the two:
 // the time per pixel of each, and the longest the window's thread went
 // without its events meanwhile (the largest gap between the ticks of a
-// 10 ms timer), the window's own progress handing them over between parts.
+// 10 ms timer), the window's own progress handing them over between parts,
+// and how long the view's first frame after it takes, which draws the layer
+// changed.
 // Beside them, the 8000 x 8000 Apply without a progress handler, in one go
 // as it ran before it went in parts. Medians with their ranges, the load,
 // and the peak resident memory.
@@ -41,6 +43,8 @@ struct Figures
 {
     std::vector<double> nsPerPixel;
     std::vector<double> longestGap;
+    // The view's first frame after the Apply, which draws the changed layer.
+    std::vector<double> frameAfter;
 };
 
 // One Apply of the effect, undone after; false when it did not apply.
@@ -66,6 +70,10 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
                      int(painted.height()));
         return false;
     }
+    QElapsedTimer frame;
+    frame.start();
+    view->repaint();
+    figures->frameAfter.push_back(double(frame.nsecsElapsed()) / 1e6);
     const QRectF painted = canvas->paper()->paintedRect();
     figures->nsPerPixel.push_back(double(gaps.took) / (painted.width() * painted.height()));
     figures->longestGap.push_back(double(gaps.longest) / 1e6);
@@ -110,12 +118,15 @@ int main(int argc, char **argv)
         if (round % 2 == 1 && !applyOnce(large.get(), invert->id(), &effects, false, &largeWhole))
             return 1;
     }
-    std::printf("1000 x 1000, in parts: %s per pixel, longest gap %s\n",
-                qPrintable(BenchPainted::range(smallFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(smallFigures.longestGap, "ms")));
-    std::printf("8000 x 8000, in parts: %s per pixel, longest gap %s\n",
-                qPrintable(BenchPainted::range(largeFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeFigures.longestGap, "ms")));
-    std::printf("8000 x 8000, one go (before): %s per pixel, longest gap %s\n",
-                qPrintable(BenchPainted::range(largeWhole.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeWhole.longestGap, "ms")));
+    std::printf("1000 x 1000, in parts: %s per pixel, longest gap %s, the view's next frame %s\n",
+                qPrintable(BenchPainted::range(smallFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(smallFigures.longestGap, "ms")),
+                qPrintable(BenchPainted::range(smallFigures.frameAfter, "ms")));
+    std::printf("8000 x 8000, in parts: %s per pixel, longest gap %s, the view's next frame %s\n",
+                qPrintable(BenchPainted::range(largeFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeFigures.longestGap, "ms")),
+                qPrintable(BenchPainted::range(largeFigures.frameAfter, "ms")));
+    std::printf("8000 x 8000, one go (before): %s per pixel, longest gap %s, the view's next frame %s\n",
+                qPrintable(BenchPainted::range(largeWhole.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeWhole.longestGap, "ms")),
+                qPrintable(BenchPainted::range(largeWhole.frameAfter, "ms")));
     std::printf("per pixel, 8000 / 1000 in parts: %.2fx; in parts / one go at 8000: %.2fx\n",
                 BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(smallFigures.nsPerPixel),
                 BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(largeWhole.nsPerPixel));

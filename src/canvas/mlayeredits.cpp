@@ -400,6 +400,8 @@ void MLayerEdits::mergeLayers(int lower, int upper)
             // them at its opacity, in one pass. The whole tile is backed up.
             from->resetUndoLayer();
             m_parts.history->push(new MCommandUpdateTile(m_parts, lower, to, from, upperOpacity, false, false));
+            // Its smaller levels in its part, as Apply does them.
+            to->updateMipmaps();
             continue;
         }
         auto *merged = strokeLayer()->addTile(cell);
@@ -416,6 +418,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
         // The whole tile changes, so the whole tile is backed up.
         merged->resetUndoLayer();
         m_parts.history->push(new MCommandUpdateTile(m_parts, lower, to, merged, 1.0, false, true));
+        to->updateMipmaps();
     }
     clearStrokeLayer();
     const QHash<QByteArray, QVariant> before{{"opacity", below->opacity()}, {"visible", below->visible()}};
@@ -479,6 +482,9 @@ bool MLayerEdits::bakeEffect(int row, bool withinSelection, MEffectRun &run)
         if (m_parts.history->push(new MCommandUpdateTile(m_parts, row, tile, strokeTile, 1.0, false, true)))
             ++recorded;
         strokeTile->resetUndoLayer();
+        // The view's next frame would rebuild every tile's smaller levels in
+        // one go, holding the window as long again: each is rebuilt in its part.
+        tile->updateMipmaps();
     }
     if (!tiles.isEmpty() && !run.advance(tiles.size(), tiles.size()))
         return false;
