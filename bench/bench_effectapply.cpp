@@ -4,7 +4,7 @@
 // without its events meanwhile (the largest gap between the ticks of a
 // 10 ms timer), the window's own progress handing them over between parts,
 // and how long the view's first frame after it takes, which draws the layer
-// changed.
+// changed; the same from the Cancel of an 8000 x 8000 Apply at half.
 // Beside them, the 8000 x 8000 Apply without a progress handler, in one go
 // as it ran before it went in parts. Medians with their ranges, the load,
 // and the peak resident memory.
@@ -80,6 +80,40 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
     canvas->undo();
     return layer->hasShader();
 }
+
+// An Apply cancelled at half its parts: longestGap holds the time from the
+// Cancel until the window has its events again, frameAfter the view's next
+// frame; false when the Cancel did not leave the layer as it was.
+bool cancelOnce(MTestDocumentView *view, const QString &effect, MShaderList *effects, Figures *figures)
+{
+    MCanvas *canvas = view->canvas();
+    MTextureLayer *layer = canvas->layers()->at(0);
+    layer->set_shaderId(effect, effects);
+    BenchPainted::settle(view);
+    QElapsedTimer clock;
+    qint64 cancelled = -1;
+    canvas->parts().events->setProgress([&](const QString &, qint64 done, qint64 total) {
+        if (cancelled < 0 && done * 2 >= total && done < total) {
+            cancelled = clock.nsecsElapsed();
+            return false;
+        }
+        return true;
+    });
+    clock.start();
+    const bool applied = canvas->layerEdits()->applyEffect();
+    const qint64 ended = clock.nsecsElapsed();
+    canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    if (applied || cancelled < 0 || !layer->hasShader()) {
+        std::fprintf(stderr, "The Apply was not cancelled as asked\n");
+        return false;
+    }
+    figures->longestGap.push_back(double(ended - cancelled) / 1e6);
+    QElapsedTimer frame;
+    frame.start();
+    view->repaint();
+    figures->frameAfter.push_back(double(frame.nsecsElapsed()) / 1e6);
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +140,7 @@ int main(int argc, char **argv)
     Figures smallFigures;
     Figures largeFigures;
     Figures largeWhole;
+    Figures largeCancelled;
     for (int round = 0; round < rounds; ++round) {
         const bool smallFirst = round % 2 == 0;
         for (int i = 0; i < 2; ++i) {
@@ -117,6 +152,8 @@ int main(int argc, char **argv)
         // The path before, one go, in every other round: it holds the window throughout.
         if (round % 2 == 1 && !applyOnce(large.get(), invert->id(), &effects, false, &largeWhole))
             return 1;
+        if (!cancelOnce(large.get(), invert->id(), &effects, &largeCancelled))
+            return 1;
     }
     std::printf("1000 x 1000, in parts: %s per pixel, longest gap %s, the view's next frame %s\n",
                 qPrintable(BenchPainted::range(smallFigures.nsPerPixel, "ns")), qPrintable(BenchPainted::range(smallFigures.longestGap, "ms")),
@@ -127,6 +164,9 @@ int main(int argc, char **argv)
     std::printf("8000 x 8000, one go (before): %s per pixel, longest gap %s, the view's next frame %s\n",
                 qPrintable(BenchPainted::range(largeWhole.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeWhole.longestGap, "ms")),
                 qPrintable(BenchPainted::range(largeWhole.frameAfter, "ms")));
+    std::printf("8000 x 8000, cancelled at half: the Cancel to the window's next events %s, the view's next frame %s\n",
+                qPrintable(BenchPainted::range(largeCancelled.longestGap, "ms")),
+                qPrintable(BenchPainted::range(largeCancelled.frameAfter, "ms")));
     std::printf("per pixel, 8000 / 1000 in parts: %.2fx; in parts / one go at 8000: %.2fx\n",
                 BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(smallFigures.nsPerPixel),
                 BenchFigures::median(largeFigures.nsPerPixel) / BenchFigures::median(largeWhole.nsPerPixel));
