@@ -25,6 +25,9 @@ public:
     {
         return m_progress ? m_progress(step, done, total) : true;
     }
+    // The handler in place: work made of several runs, which the painter
+    // waits for as one, reports through it for them.
+    Progress progressHandler() const { return m_progress; }
     // Whether a step that turns the event loop between its parts holds the
     // document (MDocumentHold): whatever would change or replace it from the
     // loop (a file handed over, a close, a timer) waits for holdEnded.

@@ -1,5 +1,6 @@
 #include "mdocumentrenderer.h"
 
+#include "mdocumentevents.h"
 #include "mdocumenthold.h"
 #include "meffectrun.h"
 #include "mgeometry.h"
@@ -24,6 +25,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QPolygonF>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <cstring>
@@ -443,7 +445,36 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         files.push_back(std::move(file));
         paths << path;
     }
+    // The frames are one step to the painter: one progress runs across
+    // them, each frame's parts a share of it, and ends with the last frame,
+    // a Cancel or a failure on the way.
+    MDocumentEvents *events = m_parts.events;
+    const MDocumentEvents::Progress window = events ? events->progressHandler() : MDocumentEvents::Progress();
+    const qint64 frames = count - first;
+    constexpr qint64 share = 1000;
+    qint64 frame = 0;
+    QString shownStep;
+    bool ended = true;
+    if (events && window) {
+        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            if (total < 0)
+                return window(step, done, total);
+            const qint64 overall = frame * share + qBound<qint64>(0, done, total) * share / qMax<qint64>(1, total);
+            shownStep = step;
+            const bool going = window(step, overall, frames * share);
+            ended = !going || overall >= frames * share;
+            return going;
+        });
+    }
+    const auto restore = qScopeGuard([&]() {
+        if (events && window) {
+            events->setProgress(window);
+            if (!ended)
+                window(shownStep, 1, 1);
+        }
+    });
     for (int row = count - 1, i = 0; row >= first; --row, ++i) {
+        frame = i;
         QString why;
         bool frameTold = false;
         const QImage image = frameImage(row, background, &why, &frameTold);

@@ -258,9 +258,19 @@ private slots:
         line->close();
     }
 
-    // Cancelled in the progress of its second frame, a large export.
-    void cancelledExportWritesNothing()
+    // A large export of two frames, run to its end or cancelled in its
+    // second frame: one progress runs across both frames; the Cancel leaves
+    // the folder as it was and is told as nothing.
+    void largeExportHasOneProgress_data()
     {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("cancelled in the second frame") << true;
+    }
+
+    void largeExportHasOneProgress()
+    {
+        QFETCH(bool, cancel);
         m_painting.close();
         QVERIFY(m_painting.open(QSize(4000, 3000)));
         QVERIFY(paintThreeLayers());
@@ -270,49 +280,52 @@ private slots:
             c->layers()->setCurrentRow(row);
             QVERIFY(previewEffect(m_gain->description()));
         }
-        const QString out = folderWithFrames(QStringLiteral("cancelled"), {QStringLiteral("c-0001.png")});
+        const QString out = folderWithFrames(cancel ? QStringLiteral("cancelled") : QStringLiteral("whole"),
+                                             {QStringLiteral("c-0001.png")});
         const QMap<QString, QByteArray> before = folderBytes(out);
         DTimeLine *line = openTimeLine(out, QStringLiteral("c-"));
         QVERIFY(line);
         timeLineChild<QCheckBox>("firstLayerAsBackgroundCb")->setChecked(true);
 
-        // Each frame's render lasts past the wait before its progress shows,
-        // however fast the machine draws it.
+        // Each frame's render lasts past the wait before a progress shows,
+        // however fast the machine draws it; every dialog shown is counted,
+        // and the Cancel is clicked once the parts are into the second frame.
+        QList<QPointer<QProgressDialog>> seen;
+        bool cancelled = false;
         auto *progress = new MWorkProgress(m_painting.window());
-        c->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
+        c->parts().events->setProgress([&, progress](const QString &step, qint64 done, qint64 total) {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (dialog && !seen.contains(dialog))
+                seen << dialog;
+            if (cancel && dialog && !cancelled && total > 0 && done * 10 >= total * 6 && done < total) {
+                cancelled = true;
+                MTestScreenshot::keep(dialog->window()->grab(), QStringLiteral("timeline-cancel.png"));
+                dialog->findChild<QPushButton *>()->click();
+            }
             const bool going = progress->step(step, done, total);
             if (going && done < total && !qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
                 QThread::msleep(MWorkProgress::showAfter / 6);
             return going;
         });
-        // Each frame's progress has a dialog of its own: the second one is cancelled.
-        QList<QPointer<QProgressDialog>> seen;
-        bool cancelled = false;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&]() {
-            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || cancelled || seen.contains(dialog))
-                return;
-            seen << dialog;
-            if (seen.size() < 2)
-                return;
-            cancelled = true;
-            MTestScreenshot::keep(dialog->window()->grab(), QStringLiteral("timeline-cancel.png"));
-            dialog->findChild<QPushButton *>()->click();
-        });
-        poll.start();
         {
             MTestDialogScript script;
             script.answer(0); // Replace the painter's frame
             timeLineChild<QToolButton>("saveBtn")->click();
-            poll.stop();
-            QVERIFY2(cancelled, qPrintable(QString::number(seen.size())));
-            QCOMPARE(folderBytes(out), before);
-            QTest::qWait(200);
-            // The painter asked for it: nothing told, least of all an error.
-            QCOMPARE(messages(script), QStringList());
+            QCOMPARE(seen.size(), 1);
+            QTRY_VERIFY(!seen.first());
+            if (cancel) {
+                QVERIFY(cancelled);
+                QCOMPARE(folderBytes(out), before);
+                QTest::qWait(200);
+                // The painter asked for it: nothing told, least of all an error.
+                QCOMPARE(messages(script), QStringList());
+            } else {
+                QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{QStringLiteral("c-0001.png"),
+                                                                        QStringLiteral("c-0002.png")}));
+                QVERIFY(folderBytes(out) != before);
+            }
         }
+        c->parts().events->setProgress(MDocumentEvents::Progress());
         line->close();
     }
 };
