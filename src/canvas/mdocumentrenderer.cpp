@@ -1,5 +1,6 @@
 #include "mdocumentrenderer.h"
 
+#include "masidejob.h"
 #include "mdocumentevents.h"
 #include "mdocumenthold.h"
 #include "meffectrun.h"
@@ -446,30 +447,38 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         paths << path;
     }
     // The frames are one step to the painter: one progress runs across
-    // them, each frame's parts a share of it, and ends with the last frame,
-    // a Cancel or a failure on the way.
+    // them, each frame's render and write a share of it, and ends once the
+    // last frame is written, or with a Cancel or a failure on the way.
     MDocumentEvents *events = m_parts.events;
     const MDocumentEvents::Progress window = events ? events->progressHandler() : MDocumentEvents::Progress();
     const qint64 frames = count - first;
     constexpr qint64 share = 1000;
     qint64 frame = 0;
     QString shownStep;
-    bool ended = true;
+    bool ended = false;
+    // A Cancel ends the whole export, even one clicked as a frame's render
+    // ended, whose run no longer asks.
+    bool cancelled = false;
     if (events && window) {
         events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            if (cancelled)
+                return false;
             if (total < 0)
                 return window(step, done, total);
-            const qint64 overall = frame * share + qBound<qint64>(0, done, total) * share / qMax<qint64>(1, total);
+            // A frame's render ending is not the end of the export.
+            const qint64 overall =
+                frame * share + qBound<qint64>(0, done, total) * (share - 1) / qMax<qint64>(1, total);
             shownStep = step;
             const bool going = window(step, overall, frames * share);
-            ended = !going || overall >= frames * share;
+            cancelled = !going;
+            ended = !going;
             return going;
         });
     }
     const auto restore = qScopeGuard([&]() {
         if (events && window) {
             events->setProgress(window);
-            if (!ended)
+            if (!ended && !shownStep.isEmpty())
                 window(shownStep, 1, 1);
         }
     });
@@ -486,12 +495,33 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
         }
         if (image.isNull())
             return refuse(QStringLiteral("unable to render the frame of %1").arg(paths.at(i)));
-        QImageWriter writer(files.at(size_t(i)).get(), "png");
-        if (!writer.write(image) || files.at(size_t(i))->hasError()) {
-            const QString reason =
-                files.at(size_t(i))->hasError() ? files.at(size_t(i))->errorString() : writer.errorString();
+        // Encoding a large frame takes seconds: it goes on a thread of its
+        // own, the window answering meanwhile and the progress going on. A
+        // Cancel then ends the export once the frame is written.
+        MSaveFile *file = files.at(size_t(i)).get();
+        bool written = false;
+        bool stopped = false;
+        QString reason;
+        MAsideJob::run(
+            [&]() {
+                QImageWriter writer(file, "png");
+                written = writer.write(image) && !file->hasError();
+                if (!written)
+                    reason = file->hasError() ? file->errorString() : writer.errorString();
+            },
+            [&]() {
+                if (!stopped && events && !events->progress(renderStep(), share - 1, share))
+                    stopped = true;
+            });
+        if (!written) {
             return MFileResult(WriteIncomplete, MLogger::systemError(QStringLiteral("Unable to save %1: %2")
                                                                          .arg(paths.at(i), reason)));
+        }
+        if (stopped || cancelled) {
+            MLogger::log(QStringLiteral("Export of the frames cancelled after %1 of %2").arg(i + 1).arg(frames));
+            if (told)
+                *told = true;
+            return MFileResult(WriteNotOpened, QCoreApplication::translate("MCanvas", "Cancelled"));
         }
     }
     MFileResult result;

@@ -263,14 +263,18 @@ private slots:
     // the folder as it was and is told as nothing.
     void largeExportHasOneProgress_data()
     {
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("to the end") << false;
-        QTest::newRow("cancelled in the second frame") << true;
+        // Where the Cancel is clicked, in tenths of the progress; 0: none.
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("to the end") << 0;
+        // The first frame's render has ended: its file is being written.
+        QTest::newRow("cancelled as the first frame is written") << 5;
+        QTest::newRow("cancelled in the second frame") << 6;
     }
 
     void largeExportHasOneProgress()
     {
-        QFETCH(bool, cancel);
+        QFETCH(int, cancelAt);
+        const bool cancel = cancelAt > 0;
         m_painting.close();
         QVERIFY(m_painting.open(QSize(4000, 3000)));
         QVERIFY(paintThreeLayers());
@@ -280,8 +284,7 @@ private slots:
             c->layers()->setCurrentRow(row);
             QVERIFY(previewEffect(m_gain->description()));
         }
-        const QString out = folderWithFrames(cancel ? QStringLiteral("cancelled") : QStringLiteral("whole"),
-                                             {QStringLiteral("c-0001.png")});
+        const QString out = folderWithFrames(QStringLiteral("frames-%1").arg(cancelAt), {QStringLiteral("c-0001.png")});
         const QMap<QString, QByteArray> before = folderBytes(out);
         DTimeLine *line = openTimeLine(out, QStringLiteral("c-"));
         QVERIFY(line);
@@ -289,7 +292,7 @@ private slots:
 
         // Each frame's render lasts past the wait before a progress shows,
         // however fast the machine draws it; every dialog shown is counted,
-        // and the Cancel is clicked once the parts are into the second frame.
+        // and the Cancel is clicked once the parts are that far.
         QList<QPointer<QProgressDialog>> seen;
         bool cancelled = false;
         auto *progress = new MWorkProgress(m_painting.window());
@@ -297,7 +300,7 @@ private slots:
             auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
             if (dialog && !seen.contains(dialog))
                 seen << dialog;
-            if (cancel && dialog && !cancelled && total > 0 && done * 10 >= total * 6 && done < total) {
+            if (cancel && dialog && !cancelled && total > 0 && done * 10 >= total * cancelAt && done < total) {
                 cancelled = true;
                 MTestScreenshot::keep(dialog->window()->grab(), QStringLiteral("timeline-cancel.png"));
                 dialog->findChild<QPushButton *>()->click();
