@@ -4,7 +4,9 @@
 // pixel of each, the longest the window's thread went without its events
 // (the largest gap between the ticks of a 10 ms timer) and how soon the
 // progress dialog showed, the window's own progress handing the events over
-// between the render's bands. Medians with their ranges, and the load.
+// between the render's bands; and the longest gap of the time line's export of
+// the large picture as one frame, its file written. Medians with their ranges,
+// and the load.
 
 #include "benchpainted.h"
 #include "mcanvas.h"
@@ -26,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QPainterPath>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -75,6 +78,30 @@ bool renderOnce(MTestDocumentView *view, const QString &effect, MShaderList *eff
     figures->nsPerPixel.push_back(double(gaps.took) / (painted.width() * painted.height()));
     figures->longestGap.push_back(double(gaps.longest) / 1e6);
     figures->progressShown.push_back(shown < 0 ? -1.0 : double(shown) / 1e6);
+    return true;
+}
+
+// The time line's export of the picture as one frame, its file written: the
+// longest gap between the window's events; false when nothing was written.
+bool exportFrameOnce(MTestDocumentView *view, const QString &folder, std::vector<double> *longestGap)
+{
+    MCanvas *canvas = view->canvas();
+    canvas->layers()->at(0)->set_shaderId(QString(), nullptr);
+    BenchPainted::settle(view);
+    MWorkProgress progress(view);
+    canvas->parts().events->setProgress([&progress](const QString &step, qint64 done, qint64 total) {
+        return progress.step(step, done, total);
+    });
+    bool told = false;
+    MFileResult result;
+    BenchPainted::GapWatch gaps;
+    gaps.watch([&]() { result = canvas->renderer()->exportLayersAsPng(folder, QStringLiteral("f-"), false, false, &told); });
+    canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    if (!result.isDone()) {
+        std::fprintf(stderr, "No frame written: %s\n", qPrintable(result.reason));
+        return false;
+    }
+    longestGap->push_back(double(gaps.longest) / 1e6);
     return true;
 }
 } // namespace
@@ -128,6 +155,15 @@ int main(int argc, char **argv)
                     BenchFigures::median(figures[withEffect][1].nsPerPixel)
                         / BenchFigures::median(figures[withEffect][0].nsPerPixel));
     }
+    // The time line's export of the large picture, its file written too.
+    QTemporaryDir frames;
+    std::vector<double> frameGaps;
+    for (int round = 0; round < rounds; ++round) {
+        if (!frames.isValid() || !exportFrameOnce(large.get(), frames.path(), &frameGaps))
+            return 1;
+    }
+    std::printf("8000 x 8000, the time line's export of one frame, written: longest gap %s\n",
+                qPrintable(BenchPainted::range(frameGaps, "ms")));
     std::printf("load after: %s\n", qPrintable(BenchFigures::loadAverages()));
     large->shutDown();
     small->shutDown();
