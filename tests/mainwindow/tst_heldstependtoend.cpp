@@ -238,6 +238,69 @@ private slots:
             QCOMPARE(script->pending(), 0);
         }
     }
+
+    // The window closed at the first pass of events inside a step: the step
+    // runs to its end whole, and only then does the window close, its
+    // question about the step's changes after the step.
+    void closeWaitsForTheStep_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("apply") << int(Apply);
+        QTest::newRow("export as image") << int(ExportAsImage);
+    }
+
+    void closeWaitsForTheStep()
+    {
+        QFETCH(int, step);
+        MMainWindow *window = m_painting.window();
+        const QString exported = m_folder.filePath(QStringLiteral("closing.png"));
+        QImage expected;
+        if (step == Apply) {
+            action("actionRasterizeShader")->trigger();
+            expected = MTestMainWindow::layerPixels(canvas());
+            action("actionUndo")->trigger();
+            QVERIFY(!canvas()->isModified());
+        } else {
+            expected = canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+        }
+        QVERIFY(!expected.isNull());
+
+        bool closeAsked = false;
+        auto *progress = new MWorkProgress(window);
+        canvas()->parts().events->setProgress([window, progress, &closeAsked](const QString &what, qint64 done,
+                                                                              qint64 total) {
+            if (!closeAsked && done < total) {
+                closeAsked = true;
+                window->close();
+            }
+            return progress->step(what, done, total);
+        });
+        std::unique_ptr<MTestDialogScript> script;
+        QImage result;
+        if (step == Apply) {
+            script = std::make_unique<MTestDialogScript>();
+            script->answer(1); // the close's question: Don't save
+            action("actionRasterizeShader")->trigger();
+            result = MTestMainWindow::layerPixels(canvas());
+        } else {
+            QVERIFY(MTestExportDialog::exportTo(window, exported,
+                                                {{QStringLiteral("cbLimitToSelection"), false},
+                                                 {QStringLiteral("cbExportPaper"), true},
+                                                 {QStringLiteral("cbAllLayers"), true}}));
+            result = QImage(exported);
+        }
+        QVERIFY2(closeAsked, "the step ended before the window's events were passed between its parts");
+        QVERIFY(!script || !script->askedToSave());
+        QVERIFY(!result.isNull());
+        QCOMPARE(result.size(), expected.size());
+        QVERIFY(argb(result) == argb(expected));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
+        if (script) {
+            QVERIFY(script->askedToSave());
+            QCOMPARE(script->pending(), 0);
+        }
+    }
 };
 
 QTEST_MAIN(TestHeldStepEndToEnd)
