@@ -301,6 +301,52 @@ private slots:
             QCOMPARE(script->pending(), 0);
         }
     }
+
+    // The time line playing its frames (the current layer) while Apply runs
+    // in parts: the layer shown stays the one the Apply bakes until it ends,
+    // the Apply's result whole; the playing goes on after.
+    void playingTimeLineWaitsForTheStep()
+    {
+        MMainWindow *window = m_painting.window();
+        action("actionRasterizeShader")->trigger();
+        const QImage expected = MTestMainWindow::layerPixels(canvas());
+        action("actionUndo")->trigger();
+        // A second layer, so that each tick shows the other one.
+        QVERIFY(MTestMainWindow::trigger(window, "actionNewLayer"));
+        canvas()->layers()->setCurrentRow(0);
+        QVERIFY(canvas()->layers()->current()->hasShader());
+        QVERIFY(MTestMainWindow::trigger(window, "actionTimeLine"));
+        DTimeLine *line = window->findChild<DTimeLine *>();
+        QVERIFY(line);
+        line->setFrameRate(100);
+        line->setIntervalDuration(10);
+        line->findChild<QCheckBox *>(QStringLiteral("firstLayerAsBackgroundCb"))->setChecked(false);
+        canvas()->layers()->setCurrentRow(0);
+
+        int passes = 0;
+        QList<int> rowsMeanwhile;
+        auto *progress = new MWorkProgress(window);
+        canvas()->parts().events->setProgress([this, progress, &passes, &rowsMeanwhile](const QString &what,
+                                                                                        qint64 done, qint64 total) {
+            const bool going = progress->step(what, done, total);
+            ++passes;
+            // The events of the pass, timers included, have run.
+            QTest::qWait(30);
+            rowsMeanwhile << canvas()->layers()->currentRow();
+            return going;
+        });
+        line->findChild<QToolButton *>(QStringLiteral("runBtn"))->setChecked(true);
+        action("actionRasterizeShader")->trigger();
+        QVERIFY(passes > 1);
+        QCOMPARE(rowsMeanwhile.count(0), rowsMeanwhile.size());
+        canvas()->layers()->setCurrentRow(0);
+        QVERIFY(!canvas()->layers()->at(0)->hasShader());
+        QVERIFY(argb(MTestMainWindow::layerPixels(canvas())) == argb(expected));
+        // Playing again once the step ended.
+        QTRY_COMPARE(canvas()->layers()->currentRow(), 1);
+        line->findChild<QToolButton *>(QStringLiteral("runBtn"))->setChecked(false);
+        line->close();
+    }
 };
 
 QTEST_MAIN(TestHeldStepEndToEnd)
