@@ -206,6 +206,8 @@ void MCanvas::endRehearsal()
         return;
     m_strokeInProgress = false;
     clearTile(m_rehearsalTile);
+    // The rehearsal's stamp is no part of the next stroke's blocks.
+    m_rehearsalTile->resetUndoLayer();
     m_rehearsalTile = nullptr;
 }
 

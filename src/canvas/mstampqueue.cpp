@@ -474,12 +474,20 @@ void MStampQueue::drawTile(MTextureTile *tile, MTextureTile *target, const QVect
         // A stamp that misses the tile draws nothing into it: only the others go.
         const QPointF offset = run.state.offset;
         for (int i = run.first; i < run.first + run.count; ++i) {
-            if (!ownDraw && !m_rects.at(i).translated(offset).intersects(tileArea))
+            const QRectF stamp = m_rects.at(i).translated(offset);
+            const bool meets = stamp.intersects(tileArea);
+            if (!ownDraw && !meets)
                 continue;
             // As many stamps per draw as the buffer held when they took six vertices.
             if ((m_upload.size() / cornersPerStamp + 1) * verticesPerStamp > stampBuffer->capacity())
                 drawGathered(targetArea);
-            drawn |= m_rects.at(i).translated(offset);
+            // The blocks the stamp lands in are the ones the merge copies
+            // and backs up: noted here, where it is drawn, in a texture's
+            // border too (a stamp of the neighbouring cell), a pixel wider
+            // than its quad as the stamp's own rectangle is.
+            if (meets)
+                tile->markSubTiles(stamp.adjusted(-1, -1, 1, 1));
+            drawn |= stamp;
             const MQuadTransform *source = m_vertices.constData() + i * cornersPerStamp;
             for (int k = 0; k < cornersPerStamp; ++k)
                 m_upload.append(source[k]);

@@ -384,16 +384,14 @@ void MStrokeSession::collectTiles(const QRectF &rect, MTextureLayer *layer, Tile
 {
     if (!rect.isValid() || !layer)
         return;
-    // Most stamps lie in the cell of the one before: its tile, without the search.
+    // Most stamps lie in the cell of the one before: its tile, without the
+    // search. The blocks a tile's stamps touch are noted as they are drawn.
     if (m_lastTile && m_lastTileLayer == layer && QRectF(m_lastTile->rect()).contains(rect)) {
-        m_lastTile->markSubTiles(rect);
         pending.insert(m_lastTile);
         return;
     }
     Tiles tiles;
     layer->tilesInRect(rect, tiles);
-    for (MTextureTile *tile : qAsConst(tiles))
-        tile->markSubTiles(rect);
     pending.unite(tiles);
     m_lastTileLayer = layer;
     m_lastTile = tiles.size() == 1 ? *tiles.constBegin() : nullptr;

@@ -3,15 +3,20 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
 #include "mevent.h"
+#include "mlayerfile.h"
+#include "mrandom.h"
 #include "mtestcanvas.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
+#include "mtexturetile.h"
 #include "mundocommand.h"
 #include "mundostack.h"
 
 #include <QDir>
+#include <QMap>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +81,50 @@ private:
         brush()->setRadius(radius);
         brush()->setHardness(1.0);
         brush()->setBaseValue(MEnum::bsAntialiasing, MEnum::NoAntialiasing);
+    }
+
+    // The whole texture of every tile of the layer, borders included, by
+    // cell; a tile without a texture holds nothing.
+    QMap<QPair<int, int>, QImage> textures() const
+    {
+        QMap<QPair<int, int>, QImage> all;
+        for (int i = 0; i < layer()->tileCount(); ++i) {
+            MTextureTile *tile = layer()->tile(i);
+            QImage image(tile->tileSize(), tile->tileSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            if (!tile->isBlank())
+                image = tileImage(tile);
+            all.insert(qMakePair(tile->rect().x(), tile->rect().y()), image);
+        }
+        return all;
+    }
+
+    // Every texel of the layer as before, a tile made since holding nothing;
+    // an empty string when so, else where it is not.
+    static QString sameTextures(const QMap<QPair<int, int>, QImage> &before,
+                                const QMap<QPair<int, int>, QImage> &after)
+    {
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            QImage expected = before.value(it.key());
+            if (expected.isNull()) {
+                expected = QImage(it.value().size(), QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::transparent);
+            }
+            int changed = 0;
+            QPoint first;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    if (expected.pixel(x, y) != it.value().pixel(x, y) && changed++ == 0)
+                        first = QPoint(x, y);
+            if (changed > 0)
+                return QStringLiteral("tile at %1, %2: %3 texels changed, the first at %4, %5")
+                    .arg(it.key().first)
+                    .arg(it.key().second)
+                    .arg(changed)
+                    .arg(first.x())
+                    .arg(first.y());
+        }
+        return QString();
     }
 
     static QStringList childTexts(const MUndoCommand *command)
@@ -226,6 +275,91 @@ private slots:
         const QImage inside = layerImage(layer(), probe.translated(shift));
         QVERIFY(qAlpha(across.pixel(probe.width() / 2, probe.height() / 2)) > 200);
         QCOMPARE_IMAGES(across, inside, 2);
+    }
+
+    void undoneStrokesLeaveEveryTexel_data()
+    {
+        QTest::addColumn<QPolygonF>("path");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("antialiased");
+        QTest::addColumn<int>("pointerType");
+        // Each point after the press is one move: a move's stamps go to the
+        // tiles as one run. Cells meet at x = -500, 0, 500 and y = 0; a
+        // texture reaches 6 pixels into its neighbours' cells.
+        QTest::newRow("swerving over a vertical edge")
+            << QPolygonF({{503, 10}, {496, 150}, {503, 290}}) << 2.0 << 1.0 << 0.0 << false << 1;
+        QTest::newRow("swerving over a horizontal edge")
+            << QPolygonF({{-290, 3}, {-150, -4}, {-10, 3}}) << 2.0 << 1.0 << 0.0 << false << 1;
+        QTest::newRow("antialiased, swerving over a corner")
+            << QPolygonF({{3, -280}, {-4, -10}, {-280, -4}, {-10, 3}}) << 2.5 << 1.0 << 0.0 << true << 1;
+        QTest::newRow("eraser swerving over a painted edge")
+            << QPolygonF({{503, 10}, {496, 150}, {503, 290}}) << 2.0 << 1.0 << 0.0 << false << 3;
+        QTest::newRow("wide turned ellipse swerving over an edge")
+            << QPolygonF({{-470, -280}, {-560, -150}, {-470, -10}}) << 40.0 << 0.4 << 30.0 << true << 1;
+        // Seeded strokes about the edges, of every size and shape.
+        MRandom::seed(7);
+        auto pick = [](double low, double high) { return low + (high - low) * MRandom::unit(); };
+        for (int row = 0; row < 24; ++row) {
+            const double radius = QVector<double>{1.0, 2.0, 3.5, 8.0, 25.0, 60.0}.at(row % 6);
+            const bool vertical = (row / 6) % 2 == 0;
+            const double edge = vertical ? 500.0 * (row % 3 - 1) : 0.0;
+            QPolygonF path;
+            for (int i = 0; i < 4; ++i) {
+                const double across = edge + (i % 2 == 0 ? 1 : -1) * (radius + pick(-3, 8));
+                const double along = -280 + i * 170 + pick(-20, 20);
+                path << (vertical ? QPointF(across, along) : QPointF(along * 1.5, across));
+            }
+            QTest::addRow("seeded %d, radius %g", row, radius)
+                << path << radius << pick(0.3, 1.0) << pick(0, 180) << (row % 2 == 0) << (row % 5 == 4 ? 3 : 1);
+        }
+    }
+
+    // Strokes undone leave the layer as it was to the last texel, borders
+    // included, and nothing for a save to write beyond what it wrote before.
+    void undoneStrokesLeaveEveryTexel()
+    {
+        QFETCH(QPolygonF, path);
+        QFETCH(double, radius);
+        QFETCH(double, ratio);
+        QFETCH(double, angle);
+        QFETCH(bool, antialiased);
+        QFETCH(int, pointerType);
+        brush()->setRadius(radius);
+        brush()->setHardness(1.0);
+        brush()->setSpacingType(MEnum::ConstantSpacing);
+        brush()->setSpacing(1.0);
+        brush()->setBaseValue(MEnum::bsRatio, ratio);
+        brush()->setBaseValue(MEnum::bsAngle, angle);
+        brush()->setBaseValue(MEnum::bsAntialiasing, antialiased ? MEnum::Antialiasing : MEnum::NoAntialiasing);
+        // Paint beside the edges for the eraser to take.
+        paintRect(layer(), QRect(-560, -30, 1120, 60), red);
+        paintRect(layer(), QRect(-30, -290, 60, 580), red);
+        const QMap<QPair<int, int>, QImage> before = textures();
+        const int written = MLayerFile::tilesToWrite(layer()).size();
+
+        // Twice: the second stroke's backups hold the first one's pixels.
+        for (int round = 0; round < 2; ++round) {
+            send(MEvent::Press, path.first(), pointerType);
+            for (int i = 1; i < path.size(); ++i)
+                send(MEvent::Move, path.at(i), pointerType);
+            send(MEvent::Release, path.last(), pointerType);
+        }
+        QVERIFY(undo()->count() <= 2);
+        while (undo()->canUndo())
+            canvas->undo();
+        const QString changed = sameTextures(before, textures());
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QCOMPARE(MLayerFile::tilesToWrite(layer()).size(), written);
+
+        // Redone and undone again, the same.
+        while (undo()->canRedo())
+            canvas->redo();
+        while (undo()->canUndo())
+            canvas->undo();
+        const QString again = sameTextures(before, textures());
+        QVERIFY2(again.isEmpty(), qPrintable(again));
     }
 
     // A press with no stamp changes no pixel: it is no step, and the

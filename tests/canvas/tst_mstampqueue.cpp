@@ -15,6 +15,7 @@
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtexturelayer.h"
+#include "mtexturetile.h"
 #include "mundostack.h"
 
 #include <QOpenGLContext>
@@ -22,6 +23,7 @@
 #include <QPainterPath>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -231,6 +233,87 @@ private slots:
 
     // The programs a brush needs are there before its first press, for the
     // document as it is (here clipped to a selection, over a masking layer).
+    void everyDrawnTexelIsInARecordedBlock_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        // Half the stamp's extent across the edges.
+        QTest::addColumn<double>("half");
+        QTest::newRow("small hard round") << Setup([](MCanvas *, MBrush *b) {
+            b->setRadius(2.0);
+            b->setHardness(1.0);
+            b->setBaseValue(MEnum::bsAntialiasing, MEnum::NoAntialiasing);
+        }) << 2.0;
+        QTest::newRow("antialiased turned ellipse") << Setup([](MCanvas *, MBrush *b) {
+            b->setRadius(5.0);
+            b->setHardness(1.0);
+            b->setAngle(45.0);
+            b->setRatio(0.5);
+        }) << 5.3;
+        QTest::newRow("thinned by density") << Setup([](MCanvas *, MBrush *b) {
+            b->setRadius(3.0);
+            b->setDensity(0.6);
+        }) << 3.0;
+        QTest::newRow("wide and soft") << Setup([](MCanvas *, MBrush *b) {
+            b->setRadius(30.0);
+            b->setHardness(0.3);
+        }) << 30.0;
+    }
+
+    // Only the 64-pixel blocks a stroke tile recorded are merged into the
+    // layer and kept for undo: every texel its stamps reach must lie in one,
+    // in the texture's border too, where a neighbour's cell lies. Moves
+    // swerving over the edges between cells draw each run into the tiles on
+    // both sides.
+    void everyDrawnTexelIsInARecordedBlock()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(double, half);
+        canvas->reset();
+        canvas->paper()->setPaintedRect(document);
+        MBrush brush;
+        setup(canvas.get(), &brush);
+        // Down the edge at x = 0 and along the edge at y = 0, the stamps'
+        // rim swerving from 2 pixels past the edge to 4 short of it, long
+        // moves at a time: the one side's texture takes the stamps of a whole
+        // move, over the border it reaches into the other side's cell.
+        QPointF p(-half + 2, -280);
+        send(MEvent::Press, p, 1.0, &brush);
+        for (int i = 1; i <= 3; ++i) {
+            p = QPointF(-half + (i % 2 ? -4 : 2), -280 + i * 180);
+            send(MEvent::Move, p, 1.0, &brush);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            p = QPointF(260 - i * 180, half + (i % 2 ? 4 : -2));
+            send(MEvent::Move, p, 1.0, &brush);
+        }
+        canvas->flushStrokes();
+
+        MTextureLayer *stroke = canvas->strokeLayer();
+        QStringList outside;
+        for (int i = 0; i < stroke->tileCount(); ++i) {
+            MTextureTile *tile = stroke->tile(i);
+            if (tile->isBlank())
+                continue;
+            const QImage texels = tileImage(tile);
+            int count = 0;
+            for (int y = 0; y < texels.height(); ++y)
+                for (int x = 0; x < texels.width(); ++x) {
+                    if (qAlpha(texels.pixel(x, y)) == 0)
+                        continue;
+                    const auto &blocks = tile->touchedBlocks();
+                    count += std::none_of(blocks.begin(), blocks.end(),
+                                          [&](MTile *block) { return block->rect().contains(x, y); });
+                }
+            if (count > 0)
+                outside << QStringLiteral("tile at %1, %2: %3 texels")
+                               .arg(tile->rect().x())
+                               .arg(tile->rect().y())
+                               .arg(count);
+        }
+        send(MEvent::Release, p, 0.0, &brush);
+        QCOMPARE(outside, QStringList());
+    }
+
     void programsReadyBeforeThePress()
     {
         canvas->reset();
