@@ -212,6 +212,8 @@ private slots:
             }
         }
         QVERIFY(!paintedTiles().isEmpty());
+        MTestScreenshot::keep(view()->grabFramebuffer(),
+                              QStringLiteral("edge-strokes-%1.png").arg(QLatin1String(QTest::currentDataTag())));
 
         QVERIFY(MTestMainWindow::focusView(view()));
         for (int i = 0; i < strokes; ++i)
