@@ -61,12 +61,6 @@ constexpr qint64 kAnswer = 3000;
 // How long a refused run may take to say so, and a key to be taken after it.
 constexpr qint64 kRefused = 2000;
 constexpr qint64 kKeyAfterRefusal = 1000;
-const QString kLooping = QStringLiteral("@main\n"
-                                        "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
-                                        "float k = 0.0;\n"
-                                        "for (int i = 0; i < 200000; ++i) {\n"
-                                        "    k += sin(float(i) + c.a);\n}\n"
-                                        "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n");
 enum Run { MergeWithLower, ExportAsImage, ApplyHidden, ExportCurrentLayer };
 // A dab, and a point of the page the dab does not reach.
 const QPointF kDab(0, 0);
@@ -287,7 +281,7 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("looping effect") << kLooping << true;
+        QTest::newRow("looping effect") << loopingSource() << true;
         QTest::newRow("invert") << QString() << false;
     }
     void applyRefusesAnEffectTheViewLeftOut()
@@ -367,7 +361,7 @@ private slots:
         QFETCH(int, run);
         QFETCH(bool, refused);
         // The library outlives the window: each row imports a copy of its own.
-        MShader *effect = looping ? importEffect(QStringLiteral("looping %1").arg(run), kLooping)
+        MShader *effect = looping ? importEffect(QStringLiteral("looping %1").arg(run), loopingSource())
                                   : effects()->findNamed(MShader::EffectShader, QStringLiteral("color"),
                                                          QStringLiteral("invert"));
         QVERIFY(effect);

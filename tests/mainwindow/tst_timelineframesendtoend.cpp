@@ -44,13 +44,6 @@ constexpr int H = 120;
 const QRgb kColours[] = {qRgb(40, 60, 80), qRgb(100, 60, 20), qRgb(20, 90, 120)};
 const QRect kParts[] = {QRect(-W / 2, -H / 2, W, H), QRect(-60, -40, 50, 40), QRect(10, 0, 50, 40)};
 constexpr double kGain = 1.5;
-// Loops long enough per pixel that the view switches it off.
-const QString kLooping = QStringLiteral("@main\n"
-                                        "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
-                                        "float k = 0.0;\n"
-                                        "for (int i = 0; i < 200000; ++i) {\n"
-                                        "    k += sin(float(i) + c.a);\n}\n"
-                                        "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n");
 
 // Every file of the folder, hidden ones included, with its bytes.
 QMap<QString, QByteArray> folderBytes(const QString &path)
@@ -232,7 +225,7 @@ private slots:
         QVERIFY(paintThreeLayers());
         MCanvas *c = canvas();
         c->layers()->setCurrentRow(1);
-        MShader *looping = importEffect(QStringLiteral("looping frames"), kLooping);
+        MShader *looping = importEffect(QStringLiteral("looping frames"), loopingSource());
         QVERIFY(looping);
         QVERIFY(previewEffect(looping->description()));
         const QString name = looping->group() + QLatin1Char('/') + looping->description();
@@ -263,12 +256,13 @@ private slots:
     // the folder as it was and is told as nothing.
     void largeExportHasOneProgress_data()
     {
-        // Where the Cancel is clicked, in tenths of the progress; 0: none.
+        // Where the Cancel is clicked, in thousandths of the progress; 0: none.
         QTest::addColumn<int>("cancelAt");
         QTest::newRow("to the end") << 0;
-        // The first frame's render has ended: its file is being written.
-        QTest::newRow("cancelled as the first frame is written") << 5;
-        QTest::newRow("cancelled in the second frame") << 6;
+        // The first frame's render has ended (its run asks no more) and its
+        // file is being written.
+        QTest::newRow("cancelled as the first frame ends") << 499;
+        QTest::newRow("cancelled in the second frame") << 600;
     }
 
     void largeExportHasOneProgress()
@@ -300,14 +294,14 @@ private slots:
             auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
             if (dialog && !seen.contains(dialog))
                 seen << dialog;
-            if (cancel && dialog && !cancelled && total > 0 && done * 10 >= total * cancelAt && done < total) {
+            if (cancel && dialog && !cancelled && total > 0 && done * 1000 >= total * cancelAt && done < total) {
                 cancelled = true;
                 MTestScreenshot::keep(dialog->window()->grab(), QStringLiteral("timeline-cancel.png"));
                 dialog->findChild<QPushButton *>()->click();
             }
             const bool going = progress->step(step, done, total);
             if (going && done < total && !qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
-                QThread::msleep(MWorkProgress::showAfter / 6);
+                QThread::msleep(MWorkProgress::showAfter / 2);
             return going;
         });
         {

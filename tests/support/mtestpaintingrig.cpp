@@ -33,6 +33,16 @@ MShaderList *MTestPaintingRig::effects() const
     return m_painting.window()->libraries()->shaders();
 }
 
+QString MTestPaintingRig::loopingSource()
+{
+    return QStringLiteral("@main\n"
+                          "vec4 c = texture(f_currentLayerTexture, v_texCoords0);\n"
+                          "float k = 0.0;\n"
+                          "for (int i = 0; i < 200000; ++i) {\n"
+                          "    k += sin(float(i) + c.a);\n}\n"
+                          "f_color = vec4(0.0, min(k, 1.0), 0.0, 1.0) * f_opacity;\n");
+}
+
 MShader *MTestPaintingRig::importEffect(const QString &description, const QString &source)
 {
     MTestFolder outside;

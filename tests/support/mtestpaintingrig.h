@@ -28,6 +28,9 @@ protected:
     // An effect of the group "tests" imported from a file as a painter gets
     // one (Effects > Import, not edited); null when it did not come in.
     MShader *importEffect(const QString &description, const QString &source);
+    // The source of an effect whose every pixel loops long enough that the
+    // view switches it off as too slow.
+    static QString loopingSource();
     // The effect's row clicked in the effect list, then Effects > Preview, and
     // the settings dialog closed with its Preview button, which keeps the
     // effect live on the current layer; false when the dialog never came.
