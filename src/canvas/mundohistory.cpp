@@ -167,22 +167,22 @@ void MUndoHistory::beginMacro(const QString &text)
     m_macroTexts.append(text);
 }
 
-void MUndoHistory::endMacro()
+void MUndoHistory::endMacro(const Between &between)
 {
     if (!m_macroShort) {
-        m_stack->endMacro([this](MUndoCommand *step) { return madeNothing(step); });
+        m_stack->endMacro([this](MUndoCommand *step) { return madeNothing(step); }, between);
         if (!m_macroTexts.isEmpty())
             m_macroTexts.removeLast();
         return;
     }
     // Each macro the shortage was met in goes whole, the outermost last.
-    abandonMacro();
+    abandonMacro(between);
 }
 
-void MUndoHistory::abandonMacro()
+void MUndoHistory::abandonMacro(const Between &between)
 {
     prepareRun();
-    m_stack->abandonMacro();
+    m_stack->abandonMacro(between);
     const QString step = m_macroTexts.value(0);
     if (!m_macroTexts.isEmpty())
         m_macroTexts.removeLast();

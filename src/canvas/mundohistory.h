@@ -58,9 +58,12 @@ public:
     // in the memory left (MMemoryShortage::hasRoomFor). Nothing is changed.
     bool roomFor(const QString &step, qint64 bytes);
     void beginMacro(const QString &text);
-    void endMacro();
+    // between: called between the parts of a long end, with the part just
+    // undone or null (MUndoStack::endMacro, abandonMacro).
+    using Between = std::function<void(const MUndoCommand *undone)>;
+    void endMacro(const Between &between = {});
     // The open macro undone and dropped: no step is left of it.
-    void abandonMacro();
+    void abandonMacro(const Between &between = {});
     // Whether a part of the open macro met a memory shortage: the macro is
     // abandoned as it ends.
     bool isMacroShort() const { return m_macroShort; }

@@ -59,7 +59,7 @@ void MUndoStack::beginMacro(const QString &text)
     tell(false);
 }
 
-void MUndoStack::endMacro(const std::function<bool(MUndoCommand *)> &madeNothing)
+void MUndoStack::endMacro(const std::function<bool(MUndoCommand *)> &madeNothing, const Between &between)
 {
     if (m_macros.isEmpty()) {
         qWarning("MUndoStack::endMacro(): no matching beginMacro()");
@@ -78,11 +78,12 @@ void MUndoStack::endMacro(const std::function<bool(MUndoCommand *)> &madeNothing
         tell(true);
         return;
     }
-    dropRedoSteps();
+    const QList<MUndoCommand *> dropped = takeRedoSteps();
     m_commands.append(macro);
     ++m_index;
     trimToLimit();
     tell(true);
+    letGo(dropped, between);
 }
 
 void MUndoStack::dropParts(MUndoCommand *macro, const std::function<bool(MUndoCommand *)> &drop)
@@ -96,7 +97,7 @@ void MUndoStack::dropParts(MUndoCommand *macro, const std::function<bool(MUndoCo
     }
 }
 
-void MUndoStack::abandonMacro()
+void MUndoStack::abandonMacro(const Between &between)
 {
     if (m_macros.isEmpty()) {
         qWarning("MUndoStack::abandonMacro(): no matching beginMacro()");
@@ -104,7 +105,14 @@ void MUndoStack::abandonMacro()
     }
     MUndoCommand *macro = m_macros.last();
     // Its parts look for their step on the stack as they are undone.
-    macro->undo();
+    if (between) {
+        for (int i = macro->m_children.count() - 1; i >= 0; --i) {
+            macro->m_children.at(i)->undo();
+            between(macro->m_children.at(i));
+        }
+    } else {
+        macro->undo();
+    }
     m_macros.removeLast();
     if (m_macros.isEmpty()) {
         m_commands.removeOne(macro);
@@ -239,10 +247,32 @@ void MUndoStack::setUndoLimit(int limit)
 
 void MUndoStack::dropRedoSteps()
 {
+    letGo(takeRedoSteps(), {});
+}
+
+QList<MUndoCommand *> MUndoStack::takeRedoSteps()
+{
+    QList<MUndoCommand *> steps;
     while (m_commands.count() > m_index)
-        delete m_commands.takeLast();
+        steps.append(m_commands.takeLast());
     if (m_cleanIndex > m_index)
         m_cleanIndex = -1;
+    return steps;
+}
+
+void MUndoStack::letGo(const QList<MUndoCommand *> &steps, const Between &between)
+{
+    for (MUndoCommand *step : steps) {
+        // A step of a whole layer's tiles holds as many backups: each part
+        // goes on its own, the window answering between them.
+        while (between && !step->m_children.isEmpty()) {
+            delete step->m_children.takeLast();
+            between(nullptr);
+        }
+        delete step;
+        if (between)
+            between(nullptr);
+    }
 }
 
 void MUndoStack::unparkRedoSteps()

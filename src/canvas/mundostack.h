@@ -39,13 +39,17 @@ public:
     // madeNothing (when given) is asked of it: true makes no step of it, the
     // stack left as though it had never begun, its redo steps included;
     // otherwise they go now.
-    void endMacro(const std::function<bool(MUndoCommand *)> &madeNothing = {});
+    // A long end goes in parts, between called after each with the part
+    // just undone (a take-back) or null (a part of a dropped step let go);
+    // the stack is whole and the step told before the dropped ones go.
+    using Between = std::function<void(const MUndoCommand *undone)>;
+    void endMacro(const std::function<bool(MUndoCommand *)> &madeNothing = {}, const Between &between = {});
     // Deletes the parts of a macro the test finds.
     static void dropParts(MUndoCommand *macro, const std::function<bool(MUndoCommand *)> &drop);
     // Undoes the parts of the innermost open macro, last first, and drops it:
     // the stack is left as though it had never begun, its redo steps
     // included.
-    void abandonMacro();
+    void abandonMacro(const Between &between = {});
 
     void undo();
     void redo();
@@ -94,6 +98,9 @@ signals:
 private:
     // Deletes the steps from the index up; the clean state goes with them.
     void dropRedoSteps();
+    // The steps after the index, taken off the stack for the caller to let go.
+    QList<MUndoCommand *> takeRedoSteps();
+    static void letGo(const QList<MUndoCommand *> &steps, const Between &between);
     // Puts back the redo steps the outermost macro set aside as it began.
     void unparkRedoSteps();
     // Undoes (or redoes) the step next to the index; an obsolete one is

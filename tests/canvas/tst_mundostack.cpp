@@ -69,6 +69,7 @@ bool madeNothing(MUndoCommand *step)
 //   a..z, U, R  push that letter     (xy)  push a group of children x, y
 //   <  undo      >  redo              =N    set the index to N
 //   [  begin a macro "M"   ]  end it  ~     abandon it  !  set clean
+//   }  end it in parts     ^  abandon it in parts
 //   L<n>  set the undo limit          clear
 struct Player
 {
@@ -76,6 +77,9 @@ struct Player
     // The letters undone, in the order they were.
     QString undone;
     QStringList gone;
+    // Between the parts of an end in parts: the part undone, or for a part
+    // let go "-", the count gone by then and the stack's index.
+    QStringList parts;
     // Last: its steps note themselves gone as it goes.
     MUndoStack stack;
 
@@ -94,6 +98,10 @@ struct Player
                 stack.endMacro(madeNothing);
             else if (token == QLatin1String("~"))
                 stack.abandonMacro();
+            else if (token == QLatin1String("}"))
+                stack.endMacro(madeNothing, between());
+            else if (token == QLatin1String("^"))
+                stack.abandonMacro(between());
             else if (token == QLatin1String("!"))
                 stack.setClean();
             else if (token == QLatin1String("clear"))
@@ -108,6 +116,13 @@ struct Player
             } else
                 stack.push(new Letter(token.at(0), &document, &undone, &gone));
         }
+    }
+
+    MUndoStack::Between between()
+    {
+        return [this](const MUndoCommand *undone) {
+            parts << (undone ? undone->text() : QStringLiteral("-%1@%2").arg(gone.size()).arg(stack.index()));
+        };
     }
 
     QString steps() const
@@ -208,6 +223,50 @@ private slots:
         QCOMPARE(player.stack.canRedo(), index < player.stack.count());
         QCOMPARE(player.stack.undoText(), index > 0 ? player.stack.text(index - 1) : QString());
         QCOMPARE(player.stack.redoText(), player.stack.text(index));
+    }
+
+    // A long end in parts leaves what the end in one go does, calling
+    // between after each part: a part undone, last first, or a part of a
+    // dropped step let go once the stack holds the new one.
+    void endsInParts_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QString>("parts");
+
+        QTest::newRow("abandoned, each part undone last first") << "a [ b c ^" << "a" << "a" << "b,c" << "c,b";
+        QTest::newRow("abandoned, the redo steps kept") << "a b < [ c ^ >" << "ab" << "a,b" << "c" << "c";
+        QTest::newRow("abandoned inside a macro kept") << "a [ b [ c d ^ ]" << "ab" << "a,M" << "c,d" << "d,c";
+        QTest::newRow("ended, each part of the dropped steps on its own")
+            << "a (bc) < < [ d }" << "d" << "M" << "c,b,a" << "-1@1,-2@1,-2@1,-3@1";
+        QTest::newRow("ended with nothing to drop") << "a [ b }" << "ab" << "a,M" << "" << "";
+        QTest::newRow("ended having changed nothing, the redo steps kept")
+            << "a b < [ _ } >" << "ab" << "a,b" << "_" << "";
+    }
+
+    void endsInParts()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, document);
+        QFETCH(QString, steps);
+        QFETCH(QString, gone);
+        QFETCH(QString, parts);
+        Player player;
+        player.play(script);
+        QCOMPARE(player.document, document);
+        QCOMPARE(player.steps(), steps);
+        QCOMPARE(player.gone.join(QLatin1Char(',')), gone);
+        QCOMPARE(player.parts.join(QLatin1Char(',')), parts);
+        // The same script ended in one go leaves the same stack.
+        Player whole;
+        whole.play(QString(script).replace(QLatin1Char('}'), QLatin1Char(']')).replace(QLatin1Char('^'),
+                                                                                       QLatin1Char('~')));
+        QCOMPARE(whole.document, player.document);
+        QCOMPARE(whole.steps(), player.steps());
+        QCOMPARE(whole.stack.index(), player.stack.index());
+        QVERIFY(whole.parts.isEmpty());
     }
 
     void tellsWhatChanged_data()
