@@ -4,7 +4,8 @@
 // without its events meanwhile (the largest gap between the ticks of a
 // 10 ms timer), the window's own progress handing them over between parts,
 // and how long the view's first frame after it takes, which draws the layer
-// changed; the same from the Cancel of an 8000 x 8000 Apply at half.
+// changed; the same from the Cancel of an 8000 x 8000 Apply at half to its
+// end, the take-back included.
 // Beside them, the 8000 x 8000 Apply without a progress handler, in one go
 // as it ran before it went in parts. Medians with their ranges, the load,
 // and the peak resident memory.
@@ -60,10 +61,12 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
                                                           return progress.step(step, done, total);
                                                       })
                                                 : MDocumentEvents::Progress());
+    canvas->parts().events->setPass(inParts ? MDocumentEvents::Pass(&MWorkProgress::pass) : MDocumentEvents::Pass());
     bool applied = false;
     BenchPainted::GapWatch gaps;
     gaps.watch([&]() { applied = canvas->layerEdits()->applyEffect(); });
     canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    canvas->parts().events->setPass(MDocumentEvents::Pass());
     if (!applied || layer->hasShader()) {
         const QRectF painted = canvas->paper()->paintedRect();
         std::fprintf(stderr, "The Apply on %d x %d pixels was not done (the log says why)\n", int(painted.width()),
@@ -81,9 +84,10 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
     return layer->hasShader();
 }
 
-// An Apply cancelled at half its parts: longestGap holds the time from the
-// Cancel until the window has its events again, frameAfter the view's next
-// frame; false when the Cancel did not leave the layer as it was.
+// An Apply cancelled at half its parts: longestGap holds the longest the
+// window went without its events from the Cancel to the end of the Apply,
+// frameAfter the view's next frame; false when the Cancel did not leave
+// the layer as it was.
 bool cancelOnce(MTestDocumentView *view, const QString &effect, MShaderList *effects, Figures *figures)
 {
     MCanvas *canvas = view->canvas();
@@ -92,22 +96,38 @@ bool cancelOnce(MTestDocumentView *view, const QString &effect, MShaderList *eff
     BenchPainted::settle(view);
     QElapsedTimer clock;
     qint64 cancelled = -1;
+    qint64 lastEvents = -1;
+    qint64 longest = 0;
     canvas->parts().events->setProgress([&](const QString &, qint64 done, qint64 total) {
         if (cancelled < 0 && done * 2 >= total && done < total) {
             cancelled = clock.nsecsElapsed();
+            lastEvents = cancelled;
             return false;
         }
+        MWorkProgress::pass();
         return true;
     });
+    canvas->parts().events->setPass(&MWorkProgress::pass);
+    bool applied = false;
+    BenchPainted::GapWatch gaps;
     clock.start();
-    const bool applied = canvas->layerEdits()->applyEffect();
-    const qint64 ended = clock.nsecsElapsed();
+    gaps.watch([&]() { applied = canvas->layerEdits()->applyEffect(); },
+               [&](qint64) {
+                   if (lastEvents < 0)
+                       return;
+                   const qint64 now = clock.nsecsElapsed();
+                   longest = qMax(longest, now - lastEvents);
+                   lastEvents = now;
+               });
+    if (lastEvents >= 0)
+        longest = qMax(longest, clock.nsecsElapsed() - lastEvents);
     canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    canvas->parts().events->setPass(MDocumentEvents::Pass());
     if (applied || cancelled < 0 || !layer->hasShader()) {
         std::fprintf(stderr, "The Apply was not cancelled as asked\n");
         return false;
     }
-    figures->longestGap.push_back(double(ended - cancelled) / 1e6);
+    figures->longestGap.push_back(double(longest) / 1e6);
     QElapsedTimer frame;
     frame.start();
     view->repaint();
@@ -164,7 +184,7 @@ int main(int argc, char **argv)
     std::printf("8000 x 8000, one go (before): %s per pixel, longest gap %s, the view's next frame %s\n",
                 qPrintable(BenchPainted::range(largeWhole.nsPerPixel, "ns")), qPrintable(BenchPainted::range(largeWhole.longestGap, "ms")),
                 qPrintable(BenchPainted::range(largeWhole.frameAfter, "ms")));
-    std::printf("8000 x 8000, cancelled at half: the Cancel to the window's next events %s, the view's next frame %s\n",
+    std::printf("8000 x 8000, cancelled at half: longest gap from the Cancel %s, the view's next frame %s\n",
                 qPrintable(BenchPainted::range(largeCancelled.longestGap, "ms")),
                 qPrintable(BenchPainted::range(largeCancelled.frameAfter, "ms")));
     std::printf("per pixel, 8000 / 1000 in parts: %.2fx; in parts / one go at 8000: %.2fx\n",

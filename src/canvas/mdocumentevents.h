@@ -28,6 +28,17 @@ public:
     // The handler in place: work made of several runs, which the painter
     // waits for as one, reports through it for them.
     Progress progressHandler() const { return m_progress; }
+    // Between two parts of a piece of work's own end once its progress
+    // ended (the take-back of a cancelled one, the steps a finished one
+    // drops): the window gets its events, without the painter's input.
+    using Pass = std::function<void()>;
+    void setPass(const Pass &pass) { m_pass = pass; }
+    void pass() const
+    {
+        if (m_pass)
+            m_pass();
+    }
+    Pass passHandler() const { return m_pass; }
     // Whether a step that turns the event loop between its parts holds the
     // document (MDocumentHold): whatever would change or replace it from the
     // loop (a file handed over, a close, a timer) waits for holdEnded.
@@ -57,5 +68,6 @@ private:
     friend class MDocumentHold;
 
     Progress m_progress;
+    Pass m_pass;
     int m_holds = 0;
 };

@@ -64,28 +64,50 @@ bool MEffectRun::advance(qint64 done, qint64 total)
     // The backups' read-backs of the parts are made with them, in the slice.
     if (m_parts.history)
         m_parts.history->stream()->completeReads();
+    // The first part hands the events over at once: the progress counts
+    // from the start of the run.
+    if (!sliceFull() && done < total && m_advanced)
+        return true;
+    m_advanced = true;
+    const bool going = handOver([&]() { return !m_parts.events || m_parts.events->progress(m_step, done, total); });
+    if (!going) {
+        m_cancelled = true;
+        MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
+    }
+    return !m_cancelled;
+}
+
+void MEffectRun::pass()
+{
+    keepFreedPages();
+    if (!sliceFull() || !m_parts.events)
+        return;
+    handOver([this]() {
+        m_parts.events->pass();
+        return true;
+    });
+}
+
+bool MEffectRun::sliceFull()
+{
     // A slice ends before the part that would take the window past its
     // time without events, the pass of them it then gets counted: the last
     // part's time, or a slow one's a while longer.
     const qint64 now = m_sinceEvents.elapsed();
     m_partEstimate = qMax(now - m_partStart, m_partEstimate * 3 / 4);
     m_partStart = now;
-    // The first part hands the events over at once: the progress counts
-    // from the start of the run.
-    if (done < total && m_advanced && now + m_partEstimate + m_eventsTook < slice)
-        return true;
-    m_advanced = true;
-    QElapsedTimer events;
-    events.start();
-    const bool going = !m_parts.events || m_parts.events->progress(m_step, done, total);
-    m_eventsTook = events.elapsed();
+    return now + m_partEstimate + m_eventsTook >= slice;
+}
+
+bool MEffectRun::handOver(const std::function<bool()> &events)
+{
+    QElapsedTimer took;
+    took.start();
+    const bool going = events();
+    m_eventsTook = took.elapsed();
     m_sinceEvents.start();
     m_partStart = 0;
-    if (!going) {
-        m_cancelled = true;
-        MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
-    }
-    return !m_cancelled;
+    return going;
 }
 
 void MEffectRun::keepFreedPages()

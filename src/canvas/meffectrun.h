@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The one door every run of layers' effects the painter asked for passes
 // (Apply, a merge, an export, a print, the time line's frames), the
 // views' frames aside, which time each effect themselves (MSlowEffects). An
@@ -39,6 +41,11 @@ public:
     // them would cost more than the parts themselves, while a slice of many
     // would hold it.
     bool advance(qint64 done, qint64 total);
+    // Between two parts of the run's own end, after its progress ended:
+    // the take-back of a Cancel, the backups of the steps a new one drops.
+    // The window gets its events once a slice is full, without the
+    // painter's input, and the document stays held.
+    void pass();
     // Milliseconds the window is meant to go without its events at most.
     static constexpr int slice = 100;
     bool cancelled() const { return m_cancelled; }
@@ -47,6 +54,11 @@ public:
 
 private:
     static void keepFreedPages();
+    // Whether the next part would take the window past its slice without
+    // events; the part just ended is counted.
+    bool sliceFull();
+    // Hands the window its events, timing the pass; events' answer.
+    bool handOver(const std::function<bool()> &events);
 
     MDocumentParts m_parts;
     // Released after the progress ended, as the run goes.

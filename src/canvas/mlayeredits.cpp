@@ -359,7 +359,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     }
     // Cancelled: what was done goes back as it was, and no step is left.
     const auto cancel = [&]() {
-        m_parts.history->abandonMacro();
+        m_parts.history->abandonMacro(endInParts(run));
         clearStrokeLayer();
         m_parts.selection->setClipStrokeSilently(clipStroke);
         refresh();
@@ -427,7 +427,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
         updateLayerProperties(lower, before, after);
     if (at(upper))
         m_parts.history->push(new MCommandRemoveLayer(m_parts, upper));
-    m_parts.history->endMacro();
+    m_parts.history->endMacro(endInParts(run));
     m_parts.selection->setClipStrokeSilently(clipStroke);
     updateThumbnail(m_parts.layers->indexOf(below));
     refresh();
@@ -496,6 +496,20 @@ bool MLayerEdits::bakeEffect(int row, bool withinSelection, MEffectRun &run)
     updateLayerShader(row, before, {QString(), {}, before.active});
     clearStrokeLayer();
     return recorded > 0;
+}
+
+std::function<void(const MUndoCommand *)> MLayerEdits::endInParts(MEffectRun &run)
+{
+    return [this, &run](const MUndoCommand *undone) {
+        if (const auto *tileStep = dynamic_cast<const MCommandTile *>(undone)) {
+            MTextureLayer *layer = at(tileStep->row());
+            if (MTextureTile *tile = layer ? layer->tileAt(tileStep->tileRect().center()) : nullptr)
+                tile->updateMipmaps();
+        }
+        run.pass();
+        // The window's frames drew in contexts of their own meanwhile.
+        m_parts.device->makeCurrent();
+    };
 }
 
 bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, const QString &text, int row,
@@ -709,10 +723,10 @@ bool MLayerEdits::applyEffect()
     const bool recorded = bakeEffect(row, true, run);
     // Cancelled: the tiles done go back as they were, and no step is left.
     if (run.cancelled()) {
-        m_parts.history->abandonMacro();
+        m_parts.history->abandonMacro(endInParts(run));
         clearStrokeLayer();
     } else {
-        m_parts.history->endMacro();
+        m_parts.history->endMacro(endInParts(run));
     }
     refresh();
     return recorded && !run.cancelled();

@@ -13,6 +13,7 @@ class MBufferLayer;
 class MEffectRun;
 class MShader;
 class MTextureLayer;
+class MUndoCommand;
 class QColor;
 class QImage;
 class QPainterPath;
@@ -130,6 +131,10 @@ private:
     // tile changed. Within the selection, the pixels outside it stay as they
     // were. Cancelled, it stops at once and takes nothing off.
     bool bakeEffect(int row, bool withinSelection, MEffectRun &run);
+    // The parts of a run's end, its take-back or the steps it drops, with
+    // the window answering between them; a tile taken back gets its
+    // smaller levels in its part, as the run's own parts did.
+    std::function<void(const MUndoCommand *undone)> endInParts(MEffectRun &run);
     // The effect of that id in the library the document draws with.
     MShader *findEffect(const QString &id) const;
     // Sets a flag property on the layers that pass, as one undo step.

@@ -282,6 +282,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_document->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
         return progress->step(step, done, total);
     });
+    m_document->parts().events->setPass(&MWorkProgress::pass);
     connect(m_document->parts().events, &MDocumentEvents::holdEnded, this, [this]() {
         if (!m_closeAfterStep)
             return;

@@ -40,8 +40,7 @@ bool MWorkProgress::step(const QString &text, qint64 done, qint64 total)
         m_dialog->show();
     }
     if (!m_dialog) {
-        // The painter's input waits for the work, as it would without the parts.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, passMsecs);
+        pass();
         return true;
     }
     if (total < 0)
@@ -53,6 +52,12 @@ bool MWorkProgress::step(const QString &text, qint64 done, qint64 total)
         return true;
     end();
     return false;
+}
+
+void MWorkProgress::pass()
+{
+    // The painter's input waits for the work, as it would without the parts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, passMsecs);
 }
 
 void MWorkProgress::end()

@@ -31,6 +31,9 @@ public:
     // the painter cancelled it. done equal to total ends the work; a total
     // below 0 is a work of unknown length, which the dialog shows busy.
     bool step(const QString &text, qint64 done, qint64 total);
+    // A pass of the window's events without the painter's input, as before
+    // the dialog shows.
+    static void pass();
 
 private:
     void end();

@@ -4,9 +4,14 @@
 // they go in parts, and its Cancel takes the run back: the layer's pixels,
 // its effect and the history as they were, the step that could be redone
 // included, no step left, and no file written. The export's file is encoded
-// beside the window too, with a progress dialog of its own.
+// beside the window too, with a progress dialog of its own. The run's own
+// end goes in parts as well, the document held: the take-back of a Cancel,
+// which leaves each tile with its smaller levels, and the backups of the
+// step a new one drops.
 
 #include "mcanvas.h"
+#include "mdocumentevents.h"
+#include "meffectrun.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
@@ -19,7 +24,9 @@
 #include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mtexturetile.h"
 #include "mundostack.h"
+#include "mworkprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +36,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -147,6 +155,104 @@ private slots:
         action("actionRedo")->trigger();
         QCOMPARE(canvas()->undoStack()->index(), undoneAt + 1);
         QVERIFY(MTestMainWindow::layerPixels(canvas(), 0) == done);
+    }
+
+    void endGoesInParts_data()
+    {
+        QTest::addColumn<int>("run");
+        // Cancelled as the progress shows, or done to the end after the same
+        // run undone, whose step it then drops.
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("apply cancelled") << int(Apply) << true;
+        QTest::newRow("merge cancelled") << int(Merge) << true;
+        QTest::newRow("apply dropping the one undone") << int(Apply) << false;
+    }
+    void endGoesInParts()
+    {
+        QFETCH(int, run);
+        QFETCH(bool, cancelled);
+        const MShader *invert =
+            effects()->findNamed(MShader::EffectShader, QStringLiteral("color"), QStringLiteral("invert"));
+        QVERIFY(invert);
+        if (run == Merge) {
+            action("actionNewLayer")->trigger();
+            canvas()->makeCurrent();
+            MTestCanvas::paintRect(canvas()->layers()->current(), QRect(0, 0, kSide, kSide / 2),
+                                   qRgba(200, 40, 90, 255));
+        }
+        QVERIFY(previewEffect(invert->description()));
+        const auto start = [&]() {
+            action(run == Apply ? "actionRasterizeShader" : "actionMergeLayerWithLower")->trigger();
+        };
+        if (!cancelled) {
+            start();
+            action("actionUndo")->trigger();
+            QVERIFY(canvas()->undoStack()->canRedo());
+        }
+        const int index = canvas()->undoStack()->index();
+        const QStringList history = historyTexts(canvas()->undoStack());
+        const QImage before = MTestMainWindow::layerPixels(canvas(), 0);
+        // Every tile with its smaller levels, as the view leaves those it shows.
+        const QList<MTextureLayer *> layers = canvas()->layers()->layers();
+        canvas()->makeCurrent();
+        for (MTextureLayer *layer : layers)
+            for (int i = 0; i < layer->tileCount(); ++i)
+                layer->tile(i)->updateMipmaps();
+
+        // The window's passes of events once the progress ended. One as long
+        // as a slice fills the next: a part then follows each of them.
+        MDocumentEvents *events = canvas()->parts().events;
+        const MDocumentEvents::Progress progress = events->progressHandler();
+        const MDocumentEvents::Pass pass = events->passHandler();
+        QVERIFY2(progress && pass, "the window hands no events over between parts");
+        int passes = 0;
+        QStringList wrong;
+        events->setPass([&]() {
+            if (!events->isHeld())
+                wrong << QStringLiteral("the document was not held at pass %1").arg(passes);
+            // Between the drops the history is whole, the new step on it.
+            if (!cancelled && (canvas()->undoStack()->index() != index + 1 || canvas()->undoStack()->canRedo()))
+                wrong << QStringLiteral("the history was not whole at pass %1").arg(passes);
+            if (++passes < 3)
+                QThread::msleep(MEffectRun::slice);
+            pass();
+            if (passes == 2)
+                MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); },
+                                             QStringLiteral("longeffectrun-end-%1-%2.png").arg(run).arg(cancelled));
+        });
+        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            const bool going = progress(step, done, total);
+            if (!going || done >= total)
+                QThread::msleep(MEffectRun::slice);
+            return going;
+        });
+        bool progressShown = false;
+        if (cancelled)
+            MTestModalDriver::onNextDialog("QProgressDialog", [](QDialog *dialog) {
+                dialog->findChild<QPushButton *>()->click();
+            }, &progressShown);
+        start();
+        events->setProgress(progress);
+        events->setPass(pass);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY2(passes >= 3, qPrintable(QStringLiteral("%1 passes of events in the end").arg(passes)));
+        if (!cancelled) {
+            QCOMPARE(canvas()->undoStack()->index(), index + 1);
+            QVERIFY(!canvas()->undoStack()->canRedo());
+            QVERIFY(!canvas()->layers()->current()->hasShader());
+            action("actionUndo")->trigger();
+            QVERIFY(MTestMainWindow::layerPixels(canvas(), 0) == before);
+            return;
+        }
+        QVERIFY2(progressShown, "no progress dialog while the run went");
+        QCOMPARE(historyTexts(canvas()->undoStack()), history);
+        QVERIFY(MTestMainWindow::layerPixels(canvas(), 0) == before);
+        // The view's next frame has no level to rebuild.
+        QCOMPARE(canvas()->layers()->layers(), layers);
+        for (int row = 0; row < layers.size(); ++row)
+            for (int i = 0; i < layers.at(row)->tileCount(); ++i)
+                QVERIFY2(!layers.at(row)->tile(i)->mipmapsDirty(),
+                         qPrintable(QStringLiteral("tile %1 of the layer at %2 has stale levels").arg(i).arg(row)));
     }
 
     // Encoding a large picture takes seconds after its render: the window
