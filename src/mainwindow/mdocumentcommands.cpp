@@ -429,29 +429,32 @@ void MDocumentCommands::exportAsImage()
 
 void MDocumentCommands::print()
 {
-    m_printedImage = m_view->canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+    // Drawn as an image, the preview's painter copies the whole picture at
+    // each request for pages, holding the window: the pixmap made of it in
+    // place is shared instead.
+    m_printedPicture = QPixmap::fromImage(m_view->canvas()->renderer()->flattenedImage(QStringLiteral("basic")));
     // Refused, the painter was told why: no blank page to print.
-    if (m_printedImage.isNull())
+    if (m_printedPicture.isNull())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, m_window, Qt::Window);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, &MDocumentCommands::printPreview);
     preview.exec();
-    m_printedImage = QImage();
+    m_printedPicture = QPixmap();
 }
 
 void MDocumentCommands::printPreview(QPrinter *printer)
 {
-    const QImage &image = m_printedImage;
-    if (!printer || image.isNull())
+    const QPixmap &picture = m_printedPicture;
+    if (!printer || picture.isNull())
         return;
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const QRectF target(0, 0, page.width(), page.height());
     double scale = 1.0;
-    const QRectF fitted = MGeometry::fitRect(QRectF(image.rect()), target, scale);
+    const QRectF fitted = MGeometry::fitRect(QRectF(picture.rect()), target, scale);
     QPainter painter(printer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(fitted, image);
+    painter.drawPixmap(fitted, picture, QRectF(picture.rect()));
 }
 
 void MDocumentCommands::openDefaultThumbnail()

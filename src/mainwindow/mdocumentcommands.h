@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 
 class MDocumentTemplateList;
@@ -108,6 +109,6 @@ private:
     // document file name of its own until it is saved.
     QString m_imageName;
     // The document's picture while the print preview asks for pages.
-    QImage m_printedImage;
+    QPixmap m_printedPicture;
     int m_asking = 0;
 };

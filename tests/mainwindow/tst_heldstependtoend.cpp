@@ -20,6 +20,7 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
+#include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mundostack.h"
 #include "mworkprogress.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPaintEngine>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTest>
 #include <QToolButton>
@@ -55,13 +57,24 @@ public:
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override { image = pixmap.toImage(); }
-    void drawImage(const QRectF &, const QImage &drawn, const QRectF &, Qt::ImageConversionFlags) override
+    void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override
     {
+        cacheKey = pixmap.cacheKey();
+        image = pixmap.toImage();
+    }
+    void drawImage(const QRectF &rect, const QImage &drawn, const QRectF &from, Qt::ImageConversionFlags flags) override
+    {
+        // The print preview's engine takes an image through the engine's own
+        // conversion, as a pixmap.
+        if (asPreview)
+            return QPaintEngine::drawImage(rect, drawn, from, flags);
         image = drawn;
     }
     Type type() const override { return QPaintEngine::User; }
 
+    bool asPreview = false;
+    // The pixmap drawn last.
+    qint64 cacheKey = 0;
     QImage image;
 };
 
@@ -300,6 +313,38 @@ private slots:
             QVERIFY(script->askedToSave());
             QCOMPARE(script->pending(), 0);
         }
+    }
+
+    // Each request of the print preview for its pages, as it opens and as
+    // the page's setup changes, draws the one picture rendered for the
+    // print. The preview's engine takes pixmaps: an image drawn became a
+    // copy of the whole picture at each request, which held the window 0.7 s
+    // at 8000 x 8000.
+    void printPreviewSharesThePicture()
+    {
+        bool previewed = false;
+        QList<qint64> drawn;
+        QImage shown;
+        MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
+            for (int request = 0; request < 2; ++request) {
+                CatchingPrinter printer;
+                printer.catcher.asPreview = true;
+                m_painting.window()->printPreview(&printer);
+                drawn << printer.catcher.cacheKey;
+                shown = printer.catcher.image;
+            }
+            auto *pages = preview->findChild<QPrintPreviewWidget *>();
+            QVERIFY(pages);
+            pages->fitInView();
+            MTestScreenshot::keep(preview->grab(), QStringLiteral("heldstep-print-preview.png"));
+            preview->reject();
+        }, &previewed);
+        action("actionPrint")->trigger();
+        QVERIFY(previewed);
+        QCOMPARE(drawn.size(), 2);
+        QVERIFY(drawn.first() != 0);
+        QCOMPARE(drawn.last(), drawn.first());
+        QCOMPARE(shown.size(), paintedSize().toSize());
     }
 
     // The time line playing its frames (the current layer) while Apply runs
