@@ -69,7 +69,10 @@ bool MEffectRun::advance(qint64 done, qint64 total)
     if (!sliceFull() && done < total && m_advanced)
         return true;
     m_advanced = true;
-    const bool going = handOver([&]() { return !m_parts.events || m_parts.events->progress(m_step, done, total); });
+    const auto ask = [&]() { return !m_parts.events || m_parts.events->progress(m_step, done, total); };
+    // The last call ends the progress without a pass of events: the slice
+    // goes on into the run's own end.
+    const bool going = done < total ? handOver(ask) : ask();
     if (!going) {
         m_cancelled = true;
         MLogger::log(QStringLiteral("%1 cancelled after %2 of %3 parts").arg(m_step).arg(done).arg(total));
