@@ -420,8 +420,11 @@ void MApplication::cleanup()
 
 void MApplication::loadTranslation(const QString &prefix)
 {
-    auto *translator = new QTranslator(this);
     const QString lang = MUtility::safeLanguageId(MSettings::instance()->userLangId());
+    // The program's texts are English: there is nothing to look for.
+    if (lang == QLatin1String("en"))
+        return;
+    auto *translator = new QTranslator(this);
     const QString name = QStringLiteral("%1_%2").arg(prefix.toLower(), lang);
     const QString path = MUtility::translationsDirectory() + name + QStringLiteral(".qm");
     if (!QFile::exists(path))

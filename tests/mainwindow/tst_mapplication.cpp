@@ -209,6 +209,37 @@ private slots:
         QCOMPARE(script.requests().first().text, QString("Cannot open file /no/such/file.kxd."));
     }
 
+    // English is what the program is written in: a start in it looks for no
+    // translation and logs no error; another language missing is logged, for
+    // the program and for the framework.
+    void translationsLookedForOnlyWhereNeeded_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("English") << "en" << 0;
+        QTest::newRow("English in capitals") << " EN" << 0;
+        QTest::newRow("French, not shipped") << "fr" << 2;
+    }
+    void translationsLookedForOnlyWhereNeeded()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, errors);
+        {
+            QSettings stored(MTestProgram::settingsPath(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("userLangId"), language);
+        }
+        int runs = 0;
+        const int result = runApplication({}, [&](int, MMainWindow *window) { window->close(); }, &runs);
+        QSettings(MTestProgram::settingsPath(), QSettings::IniFormat).remove(QStringLiteral("userLangId"));
+        QCOMPARE(result, 0);
+        QCOMPARE(runs, 1);
+        // Each start begins a log of its own.
+        const QStringList log = MTestLogWatch::fileMessages();
+        const QStringList failed = log.filter(QStringLiteral("Error loading"));
+        QVERIFY2(failed.size() == errors, qPrintable(failed.join(QLatin1Char('\n'))));
+        QCOMPARE(failed.filter(QStringLiteral("langId = %1,").arg(language.trimmed().toLower())).size(), errors);
+    }
+
     // A start-up file kept from an earlier start is taken off the settings
     // on disk before it is tried: a start that hangs or dies on it leaves
     // the next start free of it.
