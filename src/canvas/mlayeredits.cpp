@@ -513,7 +513,7 @@ std::function<void(const MUndoCommand *)> MLayerEdits::endInParts(MEffectRun &ru
 }
 
 bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, const QString &text, int row,
-                             const QRectF &sourceRect, int mode)
+                             const QRectF &sourceRect, int mode, QString *untold)
 {
     if (!m_parts.finishLoading())
         return false;
@@ -535,6 +535,9 @@ bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, con
     if (failure.isEmpty()) {
         updateThumbnail(row);
         m_parts.history->endMacro();
+    } else if (untold) {
+        m_parts.history->abandonMacro({}, false);
+        *untold = failure;
     } else {
         refusePaste(step, failure);
     }
