@@ -31,8 +31,10 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 MEffectCommands::MEffectCommands(QMainWindow *window, const Form &form, MWidget *view, MBrushWidget *brushWidget,
                                  MLayerCommands &layers, MBrushCommands &brushes, MShaderList *effects,
@@ -136,18 +138,29 @@ void MEffectCommands::validateShaderActions()
 
 void MEffectCommands::tellEffectSwitchedOff(const QString &id)
 {
-    const MShader *effect = m_effects->find(id);
-    const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : id;
-    // The layer the view shows without it, as a run of it refused names it.
-    MCanvas *canvas = m_view->canvas();
-    QString layerName;
-    for (int row = 0; row < canvas->layers()->count() && layerName.isEmpty(); ++row) {
-        const MTextureLayer *layer = canvas->layers()->at(row);
-        if (layer && layer->hasShader() && layer->shaderId() == id
-            && canvas->paintEngine()->slowEffects()->isSwitchedOff(layer->shaderState()))
-            layerName = layer->name();
-    }
-    m_view->tell(MSlowEffects::switchedOffText(layerName, name));
+    // One frame may switch several effects off, one signal each: the
+    // painter is told once, of every layer the view shows without its effect.
+    if (m_switchedOff.contains(id))
+        return;
+    m_switchedOff.append(id);
+    if (m_switchedOff.size() > 1)
+        return;
+    QTimer::singleShot(0, this, [this]() {
+        const QStringList ids = std::exchange(m_switchedOff, {});
+        MCanvas *canvas = m_view->canvas();
+        QList<QPair<QString, QString>> off;
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            const MTextureLayer *layer = canvas->layers()->at(row);
+            if (!layer || !layer->hasShader() || !ids.contains(layer->shaderId())
+                || !canvas->paintEngine()->slowEffects()->isSwitchedOff(layer->shaderState()))
+                continue;
+            const MShader *effect = m_effects->find(layer->shaderId());
+            off.append({effect ? effect->group() + QLatin1Char('/') + effect->description() : layer->shaderId(),
+                        layer->name()});
+        }
+        if (!off.isEmpty())
+            m_view->tell(MSlowEffects::switchedOffText(off));
+    });
 }
 
 void MEffectCommands::setShaderPreviewText()

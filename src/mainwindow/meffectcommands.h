@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class DShader;
 class MBrushCommands;
@@ -112,4 +113,6 @@ private:
     DShader *m_shaderEditor = nullptr;
     // A new effect or engine in the editor, joining the library once saved.
     MShader *m_pendingShader = nullptr;
+    // Effects switched off in the view since the painter was last told.
+    QStringList m_switchedOff;
 };
