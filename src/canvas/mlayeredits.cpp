@@ -703,7 +703,7 @@ MShader *MLayerEdits::findEffect(const QString &id) const
     return m_parts.device && m_parts.device->programs() ? m_parts.device->programs()->effect(id) : nullptr;
 }
 
-bool MLayerEdits::applyEffect()
+bool MLayerEdits::applyEffect(const MShaderObject::ShaderState *since)
 {
     if (!m_parts.finishLoading())
         return false;
@@ -723,6 +723,8 @@ bool MLayerEdits::applyEffect()
         return false;
     flushStrokesAndMakeCurrent();
     m_parts.history->beginMacro(step);
+    if (since)
+        updateLayerShader(row, *since, layer->shaderState());
     const bool recorded = bakeEffect(row, true, run);
     // Cancelled: the tiles done go back as they were, and no step is left.
     if (run.cancelled()) {

@@ -90,7 +90,9 @@ public:
     // Bakes the current layer's effect into its pixels and takes the effect
     // off; true when the change was recorded. Refused, told, for an effect
     // hidden or too slow for the view; cancelled, nothing changes.
-    bool applyEffect();
+    // since: the layer's effect before a preview of it that goes into the
+    // pixels with it, so that one undo takes back both.
+    bool applyEffect(const MShaderObject::ShaderState *since = nullptr);
 
     // The current layer filled with the colour (transparent erases), where
     // painting is allowed.

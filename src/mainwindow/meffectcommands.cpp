@@ -183,23 +183,27 @@ void MEffectCommands::openShaderParams(MShader *shader)
     DShaderParams dialog(m_effects, shader, layer, m_window);
     canvas->refresh();
     bool recorded = false;
-    // Attaching or changing the effect is one step, taken before the effect
-    // goes into the pixels, so that undo steps back through both.
-    const auto record = [&]() {
+    const auto record = [&](const MShaderObject::ShaderState &shown) {
         if (!recorded && canvas->layers()->at(row) == layer)
-            canvas->layerEdits()->updateLayerShader(row, dialog.entryState(), layer->shaderState());
+            canvas->layerEdits()->updateLayerShader(row, dialog.entryState(), shown);
         recorded = true;
     };
     connect(&dialog, &DShaderParams::shaderValuesChanged, canvas, qOverload<>(&MCanvas::refresh));
     connect(&dialog, &DShaderParams::applyShader, this, [&]() {
-        // Refused, the effect stays on the layer as "Ok" leaves it.
-        if (!m_view->canDraw(true))
-            return;
-        record();
-        rasterizeShader();
+        const MShaderObject::ShaderState previewed = layer->shaderState();
+        // The preview goes into the pixels in the Apply's own step: a step
+        // of its own would be undone first and change nothing that shows.
+        if (m_view->canDraw(true) && canApplyEffect(layer)) {
+            const MShaderObject::ShaderState entry = dialog.entryState();
+            canvas->layerEdits()->applyEffect(&entry);
+            validateShaderActions();
+            recorded = canvas->layers()->at(row) != layer || !layer->hasShader();
+        }
+        // Refused or cancelled, the effect stays on the layer as "Ok" leaves it.
+        record(previewed);
     });
     if (dialog.exec() == QDialog::Accepted)
-        record();
+        record(layer->shaderState());
     validateShaderActions();
 }
 
@@ -246,12 +250,14 @@ void MEffectCommands::removeShaderPreview()
     validateShaderActions();
 }
 
+bool MEffectCommands::canApplyEffect(const MTextureLayer *layer) const
+{
+    return !layer || m_view->canUseEffect(layer->shaderId());
+}
+
 void MEffectCommands::rasterizeShader()
 {
-    if (!m_view->canDraw(true))
-        return;
-    const MTextureLayer *layer = m_view->layers()->current();
-    if (layer && !m_view->canUseEffect(layer->shaderId()))
+    if (!m_view->canDraw(true) || !canApplyEffect(m_view->layers()->current()))
         return;
     m_view->canvas()->layerEdits()->applyEffect();
     validateShaderActions();

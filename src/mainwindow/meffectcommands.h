@@ -10,6 +10,7 @@ class MLayerCommands;
 class MShader;
 class MShaderList;
 class MSnippetList;
+class MTextureLayer;
 class MWidget;
 class QAction;
 class QDockWidget;
@@ -62,6 +63,8 @@ private:
     // Effects and brush engines. False when the painter kept the effect on
     // the layers that use it.
     bool checkEffectNotInUse(MShader *shader);
+    // Whether the layer's effect may go into its pixels; told when not.
+    bool canApplyEffect(const MTextureLayer *layer) const;
     // Opens the effect source editor; false when the painter cancelled.
     bool editShader(MShader *shader, bool readOnly);
     void newShader(int type);
