@@ -12,6 +12,9 @@ KALMI_PACKAGES=(
   # a second common font family beside DejaVu, which the text tests name
   fonts-urw-base35
   glslang-tools ccache
+  # Help > Help index hands the PDF guide to the desktop's opener, which finds
+  # a viewer for its type through the desktop files and the file's type
+  xdg-utils desktop-file-utils file xpdf
   # the peak memory of each test program (tests/isolate.sh)
   time
   # the floor checks of the test build

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -128,4 +130,26 @@ qint64 MPlatform::addressSpaceLeft()
     if (mapped < 0)
         return -1;
     return qMax(qint64(0), qint64(limit.rlim_cur) - mapped);
+}
+
+int MPlatform::usableCores()
+{
+    // A set too small for the kernel's count of cores is refused (EINVAL):
+    // a larger one is tried.
+    for (int cores = CPU_SETSIZE; cores <= (1 << 16); cores *= 2) {
+        cpu_set_t *set = CPU_ALLOC(cores);
+        if (!set)
+            break;
+        const size_t bytes = CPU_ALLOC_SIZE(cores);
+        CPU_ZERO_S(bytes, set);
+        const int got = ::sched_getaffinity(0, bytes, set);
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const bool tooSmall = got != 0 && errno == EINVAL;
+        CPU_FREE(set);
+        if (count > 0)
+            return count;
+        if (!tooSmall)
+            break;
+    }
+    return qMax(1, QThread::idealThreadCount());
 }

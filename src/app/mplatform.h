@@ -33,4 +33,7 @@ public:
     // Bytes of address space the process can still map under its limit on
     // it ("ulimit -v"); -1 when there is no such limit or it is unknown.
     static qint64 addressSpaceLeft();
+    // The cores the process may run on ("taskset", a container's share),
+    // at least 1: the graphics driver starts a thread for each of them.
+    static int usableCores();
 };

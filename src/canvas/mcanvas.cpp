@@ -17,6 +17,7 @@
 #include "mlayerlistmodel.h"
 #include "mpathevents.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mpaintengine.h"
 #include "mshaderprogramlist.h"
 #include "mstrokes.h"
@@ -552,26 +553,39 @@ void MCanvas::tellLayerEffects(bool withUnusable)
     refresh();
 }
 
-bool MCanvas::loadImage(const QString &path)
+bool MCanvas::loadImage(const QString &path, bool *replaced)
 {
+    if (replaced)
+        *replaced = false;
     QImage image = m_storage->readImage(path);
     if (image.isNull())
         return false;
     flushStrokesAndMakeCurrent();
     disconnectSignals();
     clear();
+    if (replaced)
+        *replaced = true;
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));
     setPaperSize(image.size(), false);
-    // Handed over: its rows go as they land.
-    m_layerEdits->pasteImage(QPointF(0, 0), std::move(image), false, QString(), -1, QRectF(), 0);
+    const int shortages = MMemoryShortage::count();
+    // Handed over: its rows go as they land. A refusal is the open's, told
+    // by whoever asked for it, never as a paste.
+    QString failure;
+    const bool placed = m_layerEdits->pasteImage(QPointF(0, 0), std::move(image), false, QString(), -1, QRectF(), 0,
+                                                 &failure);
+    if (!placed) {
+        const bool shortOfMemory = MMemoryShortage::count() != shortages;
+        m_storage->refuseRead(MFileResult(shortOfMemory ? ReadNoMemory : ReadBadData,
+                                          MLogger::systemError(QStringLiteral("Unable to open %1: %2").arg(path, failure))));
+    }
     connectSignals();
     setFileName(QString());
     setIsNew(true);
     m_history->clear();
     m_layers->setCurrentRow(m_layers->count() - 1);
     emit m_events->layerListReset();
-    return true;
+    return placed;
 }
 
 // ---------------------------------------------------------------- list hooks

@@ -193,8 +193,10 @@ public:
     bool startLoading(const QString &path);
     // A new document of one layer holding the image; false (the storage's
     // lastReadResult ReadNotOpened) with the document unchanged when the
-    // file cannot be read.
-    bool loadImage(const QString &path);
+    // file cannot be read. An image that does not land whole (no memory or
+    // texture for a tile) fails too, untold, with a new blank page in the
+    // document's place (replaced true) and the reason in lastReadResult.
+    bool loadImage(const QString &path, bool *replaced = nullptr);
 
 public slots:
     void clear();

@@ -25,6 +25,7 @@ public:
 
 private:
     void apply(MShaderObject::ShaderState &state);
+    QString stepName() const;
 
     MLayerStack *m_layers;
     MShaderProgramList *m_programs;

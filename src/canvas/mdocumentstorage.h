@@ -35,6 +35,8 @@ public:
     // the reason the reader or writer logged for a failure.
     const MFileResult &lastReadResult() const { return m_lastReadResult; }
     const MFileResult &lastWriteResult() const { return m_lastWriteResult; }
+    // A read that its document could not take in ends as a failed read.
+    void refuseRead(const MFileResult &result) { m_lastReadResult = result; }
 
     // Writes the document to path once a load in progress is whole; a
     // failure (the code in lastWriteResult) leaves the file as it was.

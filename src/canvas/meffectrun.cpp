@@ -31,29 +31,40 @@ bool MEffectRun::admit(const QList<int> &rows, int asked)
 {
     if (!m_parts.isValid())
         return true;
+    // Every layer the run would miss is named at once, not one per attempt.
+    QList<QPair<QString, QString>> slow;
+    QString hidden;
     for (const int row : rows) {
         const MTextureLayer *layer = m_parts.layers->at(row);
         if (!layer || !layer->hasShader())
             continue;
-        const bool hidden = !layer->isShaderActive();
+        const bool off = !layer->isShaderActive();
         // A hidden effect does not run in a render: only asking for it refuses.
-        if (hidden && row != asked)
+        if (off && row != asked)
             continue;
-        const bool slow = !hidden && m_parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState());
-        if (!hidden && !slow)
+        if (!off && !m_parts.paintEngine->slowEffects()->isSwitchedOff(layer->shaderState()))
             continue;
         const MShader *effect = m_parts.programs ? m_parts.programs->effect(layer->shaderId()) : nullptr;
         const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : layer->shaderId();
-        m_refusal = hidden ? MSlowEffects::hiddenText(layer->name(), name)
-                           : MSlowEffects::switchedOffText(layer->name(), name);
+        if (off)
+            hidden = MSlowEffects::hiddenText(layer->name(), name);
+        else
+            slow.append({name, layer->name()});
         MLogger::log(QStringLiteral("%1 refused: the effect %2 of the layer %3 is %4")
                          .arg(m_step, name, layer->name(),
-                              hidden ? QStringLiteral("hidden") : QStringLiteral("switched off in the view as too slow")));
-        if (m_parts.events)
-            emit m_parts.events->messageForPainter(m_step, m_refusal);
-        return false;
+                              off ? QStringLiteral("hidden") : QStringLiteral("switched off in the view as too slow")));
     }
-    return true;
+    if (slow.isEmpty() && hidden.isEmpty())
+        return true;
+    QStringList told;
+    if (!slow.isEmpty())
+        told.append(MSlowEffects::switchedOffText(slow));
+    if (!hidden.isEmpty())
+        told.append(hidden);
+    m_refusal = told.join(QLatin1Char(' '));
+    if (m_parts.events)
+        emit m_parts.events->messageForPainter(m_step, m_refusal);
+    return false;
 }
 
 bool MEffectRun::advance(qint64 done, qint64 total)

@@ -513,7 +513,7 @@ std::function<void(const MUndoCommand *)> MLayerEdits::endInParts(MEffectRun &ru
 }
 
 bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, const QString &text, int row,
-                             const QRectF &sourceRect, int mode)
+                             const QRectF &sourceRect, int mode, QString *untold)
 {
     if (!m_parts.finishLoading())
         return false;
@@ -535,6 +535,9 @@ bool MLayerEdits::pasteImage(const QPointF &centre, QImage image, bool clip, con
     if (failure.isEmpty()) {
         updateThumbnail(row);
         m_parts.history->endMacro();
+    } else if (untold) {
+        m_parts.history->abandonMacro({}, false);
+        *untold = failure;
     } else {
         refusePaste(step, failure);
     }
@@ -700,7 +703,7 @@ MShader *MLayerEdits::findEffect(const QString &id) const
     return m_parts.device && m_parts.device->programs() ? m_parts.device->programs()->effect(id) : nullptr;
 }
 
-bool MLayerEdits::applyEffect()
+bool MLayerEdits::applyEffect(const MShaderObject::ShaderState *since)
 {
     if (!m_parts.finishLoading())
         return false;
@@ -720,6 +723,8 @@ bool MLayerEdits::applyEffect()
         return false;
     flushStrokesAndMakeCurrent();
     m_parts.history->beginMacro(step);
+    if (since)
+        updateLayerShader(row, *since, layer->shaderState());
     const bool recorded = bakeEffect(row, true, run);
     // Cancelled: the tiles done go back as they were, and no step is left.
     if (run.cancelled()) {

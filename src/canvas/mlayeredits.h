@@ -72,9 +72,11 @@ public:
     // with false.
     // An image handed over whole (held by no one else) lets go of its rows
     // as their tiles land, so that a large picture and its tiles are never
-    // both held whole.
+    // both held whole. A paste that fails is told, and leaves no step;
+    // given untold, it is not told but said there, for a caller whose own
+    // step it is part of to tell in that step's words.
     bool pasteImage(const QPointF &centre, QImage image, bool clip, const QString &text, int row,
-                    const QRectF &sourceRect, int mode);
+                    const QRectF &sourceRect, int mode, QString *untold = nullptr);
     // An image of the given size centred there, drawn over the current layer
     // as one undo step, made a piece at a time: render() gives the image's
     // pixels in the rectangle asked (image coordinates), or a null image
@@ -88,7 +90,9 @@ public:
     // Bakes the current layer's effect into its pixels and takes the effect
     // off; true when the change was recorded. Refused, told, for an effect
     // hidden or too slow for the view; cancelled, nothing changes.
-    bool applyEffect();
+    // since: the layer's effect before a preview of it that goes into the
+    // pixels with it, so that one undo takes back both.
+    bool applyEffect(const MShaderObject::ShaderState *since = nullptr);
 
     // The current layer filled with the colour (transparent erases), where
     // painting is allowed.

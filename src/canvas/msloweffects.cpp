@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <limits>
 
@@ -39,12 +40,41 @@ void MSlowEffects::keepOnly(const QList<MShaderObject::ShaderState> &carried)
     }
 }
 
-QString MSlowEffects::switchedOffText(const QString &layer, const QString &name)
+QString MSlowEffects::switchedOffText(const QList<QPair<QString, QString>> &effectsAndLayers)
 {
-    return QCoreApplication::translate("MSlowEffects",
-                                       "The effect %1 takes too long to draw: the view shows the layer %2 without it. "
-                                       "Remove the effect or change its settings.")
-        .arg(name, layer);
+    QStringList effects;
+    QList<QStringList> layers;
+    for (const auto &pair : effectsAndLayers) {
+        int at = effects.indexOf(pair.first);
+        if (at < 0) {
+            at = effects.size();
+            effects.append(pair.first);
+            layers.append(QStringList());
+        }
+        if (!layers[at].contains(pair.second))
+            layers[at].append(pair.second);
+    }
+    QStringList told;
+    for (int i = 0; i < effects.size(); ++i) {
+        const QStringList &names = layers.at(i);
+        QString listed = names.value(0);
+        if (names.size() > 1) {
+            listed = QCoreApplication::translate("MSlowEffects", "%1 and %2")
+                         .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
+        }
+        told.append(names.size() > 1
+                        ? QCoreApplication::translate("MSlowEffects", "The effect %1 takes too long to draw: the view "
+                                                                      "shows the layers %2 without it.")
+                              .arg(effects.at(i), listed)
+                        : QCoreApplication::translate("MSlowEffects", "The effect %1 takes too long to draw: the view "
+                                                                      "shows the layer %2 without it.")
+                              .arg(effects.at(i), listed));
+    }
+    if (told.isEmpty())
+        return QString();
+    told.append(effects.size() > 1 ? QCoreApplication::translate("MSlowEffects", "Remove the effects or change their settings.")
+                                   : QCoreApplication::translate("MSlowEffects", "Remove the effect or change its settings."));
+    return told.join(QLatin1Char(' '));
 }
 
 QString MSlowEffects::hiddenText(const QString &layer, const QString &name)

@@ -47,9 +47,11 @@ public:
     // least one); rest gets what is left.
     static QRect cut(const QRect &rect, qint64 pixels, bool fromHigh, QRect *rest);
 
-    // What the painter is told of a layer's effect (named group/description)
-    // that is switched off, in the view as when a run of it is refused.
-    static QString switchedOffText(const QString &layer, const QString &name);
+    // What the painter is told of effects (named group/description) that
+    // are switched off, in the view as when a run of them is refused: pairs
+    // of an effect and a layer the view shows without it, each effect told
+    // once with all its layers.
+    static QString switchedOffText(const QList<QPair<QString, QString>> &effectsAndLayers);
     // What the painter is told when a run of a hidden effect is refused.
     static QString hiddenText(const QString &layer, const QString &name);
 

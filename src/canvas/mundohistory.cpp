@@ -179,7 +179,7 @@ void MUndoHistory::endMacro(const Between &between)
     abandonMacro(between);
 }
 
-void MUndoHistory::abandonMacro(const Between &between)
+void MUndoHistory::abandonMacro(const Between &between, bool tell)
 {
     prepareRun();
     m_stack->abandonMacro(between);
@@ -188,7 +188,8 @@ void MUndoHistory::abandonMacro(const Between &between)
         m_macroTexts.removeLast();
     if (m_macroTexts.isEmpty() && m_macroShort) {
         m_macroShort = false;
-        tellShortage(step);
+        if (tell)
+            tellShortage(step);
     }
 }
 

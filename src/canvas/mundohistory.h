@@ -62,8 +62,9 @@ public:
     // undone or null (MUndoStack::endMacro, abandonMacro).
     using Between = std::function<void(const MUndoCommand *undone)>;
     void endMacro(const Between &between = {});
-    // The open macro undone and dropped: no step is left of it.
-    void abandonMacro(const Between &between = {});
+    // The open macro undone and dropped: no step is left of it. A memory
+    // shortage met in it is told unless the caller tells it (tell false).
+    void abandonMacro(const Between &between = {}, bool tell = true);
     // Whether a part of the open macro met a memory shortage: the macro is
     // abandoned as it ends.
     bool isMacroShort() const { return m_macroShort; }

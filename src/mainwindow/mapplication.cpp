@@ -39,7 +39,6 @@
 #include <QSplashScreen>
 #include <QSurfaceFormat>
 #include <QTabletEvent>
-#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <QTranslator>
@@ -192,7 +191,7 @@ int MApplication::runMain(int &argc, char **argv)
         }
         // The window system and the graphics driver take much of their room
         // as the application is made, a thread of their own for each core.
-        if (!sessionStarted && !hasRoomToStart(kApplicationRoom + kCoreRoom * QThread::idealThreadCount()))
+        if (!sessionStarted && !hasRoomToStart(kApplicationRoom + kCoreRoom * MPlatform::usableCores()))
             return 1;
         auto *app = new MApplication(argc, argv);
         auto *guard = new MSingleInstance();
@@ -277,7 +276,9 @@ bool MApplication::hasRoomToStart(qint64 bytes)
     const qint64 left = MPlatform::addressSpaceLeft();
     if (left < 0 || left >= bytes)
         return true;
-    refuseStart(QStringLiteral("%1 MB of memory are left, and the window needs about %2 MB")
+    refuseStart(QStringLiteral("its limit on address space (ulimit -v) leaves %1 MB free, and starting needs about "
+                               "%2 MB more. Raise that limit, or lift it (ulimit -v unlimited), where KalmiDraw is "
+                               "started")
                     .arg(left >> 20)
                     .arg(bytes >> 20));
     return false;
@@ -286,10 +287,7 @@ bool MApplication::hasRoomToStart(qint64 bytes)
 void MApplication::refuseStart(const QString &why)
 {
     // Nothing more is drawn: a box would need the room there is not.
-    const QString told = MLogger::systemError(
-        QStringLiteral("Not enough memory to start KalmiDraw: %1. Closing other programs, or a higher limit "
-                       "on the memory it may take, may help")
-            .arg(why));
+    const QString told = MLogger::systemError(QStringLiteral("KalmiDraw cannot start: %1.").arg(why));
     std::fprintf(stderr, "%s\n", qPrintable(told));
     std::fflush(stderr);
 }
@@ -343,7 +341,8 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_mainWindow = new MMainWindow(m_libraries.get(), kept ? kept->colors.get() : nullptr);
     m_mainWindow->useTablet(m_tablet.get());
     if (!m_mainWindow->view()->prepareFirstFrames()) {
-        refuseStart(QStringLiteral("the window's first frames could not be made"));
+        refuseStart(QStringLiteral("there was not enough memory for the window's first frames. Closing other "
+                                   "programs, or a higher limit on the memory it may take, may help"));
         m_startRefused = true;
         return false;
     }
@@ -420,8 +419,11 @@ void MApplication::cleanup()
 
 void MApplication::loadTranslation(const QString &prefix)
 {
-    auto *translator = new QTranslator(this);
     const QString lang = MUtility::safeLanguageId(MSettings::instance()->userLangId());
+    // The program's texts are English: there is nothing to look for.
+    if (lang == QLatin1String("en"))
+        return;
+    auto *translator = new QTranslator(this);
     const QString name = QStringLiteral("%1_%2").arg(prefix.toLower(), lang);
     const QString path = MUtility::translationsDirectory() + name + QStringLiteral(".qm");
     if (!QFile::exists(path))

@@ -321,11 +321,18 @@ bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
     // The document file is checked whole first: a file that fails leaves the
     // document, its name and the recent files as they were. Its tiles follow
     // from the event loop, the ones the view shows first.
-    const bool loaded = document ? canvas->startLoading(path) : canvas->loadImage(path);
+    bool replaced = false;
+    const bool loaded = document ? canvas->startLoading(path) : canvas->loadImage(path, &replaced);
     MUtility::restoreCursor();
     if (loaded && document)
         MSaveFile::removeLeftovers(path);
     if (!loaded) {
+        // A picture that did not land left a blank page, which is not it.
+        if (replaced) {
+            m_imageName.clear();
+            updateWindowTitle();
+            m_view->resetView(true);
+        }
         tellOpenFailure(path, canvas->storage()->lastReadResult());
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "mdocumentdescription.h"
 #include "mcanvas.h"
+#include "mdocumentrenderer.h"
 #include "mimagetool.h"
 #include "mlogger.h"
 #include "mmemoryshortage.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -78,8 +81,10 @@ void MEditCommands::copy()
 {
     MCanvas *canvas = m_view->canvas();
     QString why;
-    const QImage image = canvas->renderer()->copyImage(!canvas->selection()->path().isEmpty(), &why);
-    copyToClipboard(image, tr("Copy"), why);
+    const QPainterPath selection = canvas->selection()->path();
+    const QImage image = canvas->renderer()->copyImage(!selection.isEmpty(), &why);
+    if (copyToClipboard(image, tr("Copy"), why))
+        remember(image, selection);
 }
 
 void MEditCommands::cut()
@@ -92,6 +97,7 @@ void MEditCommands::cut()
     const QImage image = canvas->renderer()->copyImage(true, &why);
     if (!copyToClipboard(image, tr("Cut"), why))
         return;
+    remember(image, canvas->selection()->path());
     canvas->beginMacro(tr("Cut"));
     canvas->layerEdits()->erase();
     canvas->endMacro();
@@ -132,7 +138,22 @@ QImage clipboardImage()
     }
     return image;
 }
+
+// Tells a picture from another without keeping it: the clipboard's copy
+// comes back decoded, not shared.
+uint pictureKey(const QImage &image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return qHashBits(pixels.constBits(), size_t(pixels.sizeInBytes()));
+}
 } // namespace
+
+void MEditCommands::remember(const QImage &image, const QPainterPath &selection)
+{
+    m_takenSize = image.size();
+    m_takenKey = pictureKey(image);
+    m_takenFrom = selection;
+}
 
 void MEditCommands::paste()
 {
@@ -142,7 +163,15 @@ void MEditCommands::paste()
     auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
     if (!tool)
         return;
-    tool->loadFromImage(std::move(image));
+    // The part of the page cut or copied, pasted while its selection still
+    // holds, goes back where it came from: anywhere else the selection's
+    // clip would keep little or nothing of it.
+    QPointF at(0, 0);
+    const QPainterPath selection = m_view->canvas()->selection()->path();
+    if (!m_takenFrom.isEmpty() && selection == m_takenFrom && QGuiApplication::clipboard()->ownsClipboard()
+        && image.size() == m_takenSize && pictureKey(image) == m_takenKey)
+        at = QRectF(MDocumentRenderer::clipPixels(selection)).center();
+    tool->loadFromImage(std::move(image), at);
     m_view->tools()->activate(MTool::ImageTool, true);
 }
 

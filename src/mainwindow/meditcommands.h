@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPainterPath>
+#include <QSize>
 
 class MSelectionTool;
 class MWidget;
 class QAction;
+class QImage;
 class QMainWindow;
 class QMenu;
 
@@ -54,6 +57,13 @@ private:
     void strokeSelection();
     void selectLayerBoundingRect();
 
+    // Keeps what the last Copy or Cut of a selection put on the clipboard,
+    // and where it was taken from.
+    void remember(const QImage &image, const QPainterPath &selection);
+
     const Form ui;
     MWidget *m_view;
+    QSize m_takenSize;
+    uint m_takenKey = 0;
+    QPainterPath m_takenFrom;
 };

@@ -31,8 +31,10 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 MEffectCommands::MEffectCommands(QMainWindow *window, const Form &form, MWidget *view, MBrushWidget *brushWidget,
                                  MLayerCommands &layers, MBrushCommands &brushes, MShaderList *effects,
@@ -136,18 +138,29 @@ void MEffectCommands::validateShaderActions()
 
 void MEffectCommands::tellEffectSwitchedOff(const QString &id)
 {
-    const MShader *effect = m_effects->find(id);
-    const QString name = effect ? effect->group() + QLatin1Char('/') + effect->description() : id;
-    // The layer the view shows without it, as a run of it refused names it.
-    MCanvas *canvas = m_view->canvas();
-    QString layerName;
-    for (int row = 0; row < canvas->layers()->count() && layerName.isEmpty(); ++row) {
-        const MTextureLayer *layer = canvas->layers()->at(row);
-        if (layer && layer->hasShader() && layer->shaderId() == id
-            && canvas->paintEngine()->slowEffects()->isSwitchedOff(layer->shaderState()))
-            layerName = layer->name();
-    }
-    m_view->tell(MSlowEffects::switchedOffText(layerName, name));
+    // One frame may switch several effects off, one signal each: the
+    // painter is told once, of every layer the view shows without its effect.
+    if (m_switchedOff.contains(id))
+        return;
+    m_switchedOff.append(id);
+    if (m_switchedOff.size() > 1)
+        return;
+    QTimer::singleShot(0, this, [this]() {
+        const QStringList ids = std::exchange(m_switchedOff, {});
+        MCanvas *canvas = m_view->canvas();
+        QList<QPair<QString, QString>> off;
+        for (int row = 0; row < canvas->layers()->count(); ++row) {
+            const MTextureLayer *layer = canvas->layers()->at(row);
+            if (!layer || !layer->hasShader() || !ids.contains(layer->shaderId())
+                || !canvas->paintEngine()->slowEffects()->isSwitchedOff(layer->shaderState()))
+                continue;
+            const MShader *effect = m_effects->find(layer->shaderId());
+            off.append({effect ? effect->group() + QLatin1Char('/') + effect->description() : layer->shaderId(),
+                        layer->name()});
+        }
+        if (!off.isEmpty())
+            m_view->tell(MSlowEffects::switchedOffText(off));
+    });
 }
 
 void MEffectCommands::setShaderPreviewText()
@@ -170,23 +183,27 @@ void MEffectCommands::openShaderParams(MShader *shader)
     DShaderParams dialog(m_effects, shader, layer, m_window);
     canvas->refresh();
     bool recorded = false;
-    // Attaching or changing the effect is one step, taken before the effect
-    // goes into the pixels, so that undo steps back through both.
-    const auto record = [&]() {
+    const auto record = [&](const MShaderObject::ShaderState &shown) {
         if (!recorded && canvas->layers()->at(row) == layer)
-            canvas->layerEdits()->updateLayerShader(row, dialog.entryState(), layer->shaderState());
+            canvas->layerEdits()->updateLayerShader(row, dialog.entryState(), shown);
         recorded = true;
     };
     connect(&dialog, &DShaderParams::shaderValuesChanged, canvas, qOverload<>(&MCanvas::refresh));
     connect(&dialog, &DShaderParams::applyShader, this, [&]() {
-        // Refused, the effect stays on the layer as "Ok" leaves it.
-        if (!m_view->canDraw(true))
-            return;
-        record();
-        rasterizeShader();
+        const MShaderObject::ShaderState previewed = layer->shaderState();
+        // The preview goes into the pixels in the Apply's own step: a step
+        // of its own would be undone first and change nothing that shows.
+        if (m_view->canDraw(true) && canApplyEffect(layer)) {
+            const MShaderObject::ShaderState entry = dialog.entryState();
+            canvas->layerEdits()->applyEffect(&entry);
+            validateShaderActions();
+            recorded = canvas->layers()->at(row) != layer || !layer->hasShader();
+        }
+        // Refused or cancelled, the effect stays on the layer as "Ok" leaves it.
+        record(previewed);
     });
     if (dialog.exec() == QDialog::Accepted)
-        record();
+        record(layer->shaderState());
     validateShaderActions();
 }
 
@@ -233,12 +250,14 @@ void MEffectCommands::removeShaderPreview()
     validateShaderActions();
 }
 
+bool MEffectCommands::canApplyEffect(const MTextureLayer *layer) const
+{
+    return !layer || m_view->canUseEffect(layer->shaderId());
+}
+
 void MEffectCommands::rasterizeShader()
 {
-    if (!m_view->canDraw(true))
-        return;
-    const MTextureLayer *layer = m_view->layers()->current();
-    if (layer && !m_view->canUseEffect(layer->shaderId()))
+    if (!m_view->canDraw(true) || !canApplyEffect(m_view->layers()->current()))
         return;
     m_view->canvas()->layerEdits()->applyEffect();
     validateShaderActions();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class DShader;
 class MBrushCommands;
@@ -9,6 +10,7 @@ class MLayerCommands;
 class MShader;
 class MShaderList;
 class MSnippetList;
+class MTextureLayer;
 class MWidget;
 class QAction;
 class QDockWidget;
@@ -61,6 +63,8 @@ private:
     // Effects and brush engines. False when the painter kept the effect on
     // the layers that use it.
     bool checkEffectNotInUse(MShader *shader);
+    // Whether the layer's effect may go into its pixels; told when not.
+    bool canApplyEffect(const MTextureLayer *layer) const;
     // Opens the effect source editor; false when the painter cancelled.
     bool editShader(MShader *shader, bool readOnly);
     void newShader(int type);
@@ -112,4 +116,6 @@ private:
     DShader *m_shaderEditor = nullptr;
     // A new effect or engine in the editor, joining the library once saved.
     MShader *m_pendingShader = nullptr;
+    // Effects switched off in the view since the painter was last told.
+    QStringList m_switchedOff;
 };

@@ -560,6 +560,16 @@ void MImageTool::apply(Qt::KeyboardModifiers modifiers)
         return;
     m_animation->stop();
     const bool clip = m_clipToSelection || modifiers.testFlag(Qt::ShiftModifier);
+    // Wholly outside the selection it clips to, the picture would land
+    // nothing: said, instead of a step that silently does nothing.
+    QPainterPath kept;
+    if (!newLayer && keptInside(kept) && !kept.intersects(m_outline.translated(m_imagePoint))) {
+        m_outline = QPainterPath();
+        emit toolChanged(this);
+        tell(tr("Nothing was pasted: the picture lay outside the selection, and \"Clip to selection\" keeps only "
+                "what falls inside it. Paste it over the selection, or untick \"Clip to selection\"."));
+        return;
+    }
     MUtility::setBusyCursor();
     if (newLayer) {
         history()->beginMacro(tr("Paste an image"));

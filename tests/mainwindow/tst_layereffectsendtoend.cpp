@@ -273,6 +273,46 @@ private slots:
         removeLayers(layers);
     }
 
+    // Every step that changes a layer's effect is named for what it does,
+    // and an effect previewed from the list and then applied is one step:
+    // the first undo after it gives the dab its colour back and leaves no
+    // effect on the layer.
+    void effectStepsSayWhatTheyDo()
+    {
+        MShader *invert = effectNamed(m_painting.window()->libraries()->shaders(), QStringLiteral("invert"));
+        MShader *tint = effectNamed(m_painting.window()->libraries()->shaders(), QStringLiteral("tint"));
+        QVERIFY(invert && tint);
+        const int layers = canvas()->layers()->count();
+        // The rows before filled the history up to its limit.
+        canvas()->undoStack()->clear();
+        MTextureLayer *layer = layerWithDab(kDab, QColor(40, 160, 220));
+        QVERIFY(layer);
+        MUndoStack *stack = canvas()->undoStack();
+        const auto lastStep = [stack] { return stack->index() > 0 ? stack->text(stack->index() - 1) : QString(); };
+        const QColor painted = shown(kDab);
+
+        showEffect(layer, invert);
+        QCOMPARE(lastStep(), QStringLiteral("Add effect invert"));
+        showEffect(layer, tint);
+        QCOMPARE(lastStep(), QStringLiteral("Replace effect invert with tint"));
+        action("actionRemoveShaderPreview")->trigger();
+        QCOMPARE(lastStep(), QStringLiteral("Remove effect tint"));
+        QVERIFY(!layer->hasShader());
+
+        const int steps = stack->index();
+        QVERIFY(applyFromTheList(QStringLiteral("invert")));
+        QCOMPARE(stack->index(), steps + 1);
+        QCOMPARE(lastStep(), QStringLiteral("Apply effect invert"));
+        QVERIFY(!layer->hasShader());
+        QTRY_VERIFY2(!near(shown(kDab), painted, 30), qPrintable(describe(shown(kDab))));
+        action("actionUndo")->trigger();
+        QCOMPARE(stack->index(), steps);
+        QVERIFY(!layer->hasShader());
+        QTRY_VERIFY2(near(shown(kDab), painted), qPrintable(describe(shown(kDab))));
+        MTestScreenshot::keep(m_painting.view()->grabFramebuffer(), QStringLiteral("applied-effect-undone.png"));
+        removeLayers(layers);
+    }
+
     void mergeKeepsTheShownEffect_data()
     {
         QTest::addColumn<QString>("effect");

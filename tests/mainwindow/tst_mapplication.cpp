@@ -6,6 +6,7 @@
 #include "menum.h"
 #include "mlibraries.h"
 #include "mlogger.h"
+#include "mmemoryshortage.h"
 #include "mcolorlist.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
@@ -207,6 +208,74 @@ private slots:
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().first().icon, QMessageBox::Critical);
         QCOMPARE(script.requests().first().text, QString("Cannot open file /no/such/file.kxd."));
+    }
+
+    // A picture named on the command line whose tiles find no room on the
+    // graphics card: the open is refused in one box that names the open of
+    // that file, not a paste, and the window does not show the picture's
+    // name over the blank page left in its place.
+    void startupPictureWithoutRoomIsRefusedAsAnOpen()
+    {
+        MTestFolder folder;
+        const QString picture = folder.filePath("harbour.png");
+        QImage image(700, 500, QImage::Format_ARGB32);
+        image.fill(QColor(30, 90, 160));
+        QVERIFY(image.save(picture));
+        MTestDialogScript script;
+        QString title;
+        QString fileName = QStringLiteral("unset");
+        int runs = 0;
+        // The picture's tiles are the first pixels the start sends to the card.
+        MMemoryShortage::failAt(MMemoryShortage::TextureUpload, 1);
+        const int result = runApplication({picture}, [&](int, MMainWindow *window) {
+            // A second box would follow the first through the event loop.
+            QTest::qWait(500);
+            title = window->windowTitle();
+            fileName = window->view()->canvas()->fileName();
+            MTestScreenshot::keep(window->grab(), QStringLiteral("startup-picture-refused.png"));
+            window->close();
+        }, &runs);
+        MMemoryShortage::failAt(MMemoryShortage::TextureUpload, 0);
+        QCOMPARE(result, 0);
+        QCOMPARE(runs, 1);
+        QStringList told;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            told << request.text;
+        QVERIFY2(told.size() == 1, qPrintable(told.join(QLatin1String(" | "))));
+        QCOMPARE(told.first(), QStringLiteral("There is not enough memory to open %1.").arg(picture));
+        QVERIFY2(!title.contains(QLatin1String("harbour")), qPrintable(title));
+        QCOMPARE(fileName, QString());
+    }
+
+    // English is what the program is written in: a start in it looks for no
+    // translation and logs no error; another language missing is logged, for
+    // the program and for the framework.
+    void translationsLookedForOnlyWhereNeeded_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("English") << "en" << 0;
+        QTest::newRow("English in capitals") << " EN" << 0;
+        QTest::newRow("French, not shipped") << "fr" << 2;
+    }
+    void translationsLookedForOnlyWhereNeeded()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, errors);
+        {
+            QSettings stored(MTestProgram::settingsPath(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("userLangId"), language);
+        }
+        int runs = 0;
+        const int result = runApplication({}, [&](int, MMainWindow *window) { window->close(); }, &runs);
+        QSettings(MTestProgram::settingsPath(), QSettings::IniFormat).remove(QStringLiteral("userLangId"));
+        QCOMPARE(result, 0);
+        QCOMPARE(runs, 1);
+        // Each start begins a log of its own.
+        const QStringList log = MTestLogWatch::fileMessages();
+        const QStringList failed = log.filter(QStringLiteral("Error loading"));
+        QVERIFY2(failed.size() == errors, qPrintable(failed.join(QLatin1Char('\n'))));
+        QCOMPARE(failed.filter(QStringLiteral("langId = %1,").arg(language.trimmed().toLower())).size(), errors);
     }
 
     // A start-up file kept from an earlier start is taken off the settings

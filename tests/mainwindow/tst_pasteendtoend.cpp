@@ -1,16 +1,20 @@
 #include "mcanvas.h"
 #include "mcolorlist.h"
+#include "mimagetool.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
+#include "mselection.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
+#include "mtestpixels.h"
 #include "mtestsaveddocument.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
+#include "mtools.h"
 #include "mundostack.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
@@ -19,6 +23,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineF>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -212,6 +217,57 @@ private slots:
             const int tiles = canvas()->layers()->at(0)->tileCount();
             QVERIFY2(tiles == 0, qPrintable(QStringLiteral("%1 tiles in \"%2\"").arg(tiles).arg(QFileInfo(path).fileName())));
         }
+    }
+
+    // Part of a stroke selected, Ctrl+X, Ctrl+V and Return, "Clip to
+    // selection" on as it starts: what was cut lands back where it was cut
+    // from, and the paste is a step. Pasted again and dragged off the
+    // selection, Return lands nothing, leaves no step, and says why.
+    void cutThenPasteLandsWhatWasCut()
+    {
+        strokeInACorner();
+        MWidget *view = m_window->view();
+        const QPointF corner = canvas()->paper()->paintedRect().topLeft();
+        const QImage painted = MTestMainWindow::layerPixels(canvas(), 0);
+        QVERIFY(trigger("actionSelectionTool"));
+        QVERIFY(MTestMainWindow::drag(view, corner + QPointF(200, 30), corner + QPointF(420, 130), 10));
+        QVERIFY(canvas()->selection()->hasSelection());
+        QVERIFY(MTestMainWindow::focusView(view));
+        QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+        const int cutPixels = MTestMainWindow::paintedPixels(MTestMainWindow::layerPixels(canvas(), 0));
+        QVERIFY2(cutPixels < MTestMainWindow::paintedPixels(painted) - 1000, qPrintable(QString::number(cutPixels)));
+        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
+
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_window->tools()->currentToolId(), int(MTool::ImageTool));
+        auto *image = m_window->tools()->tool<MImageTool>(MTool::ImageTool);
+        QVERIFY(image->clipToSelection());
+        MTestScreenshot::keep(view->grabFramebuffer(), QStringLiteral("cut-paste-placed.png"));
+        QTest::keyClick(view, Qt::Key_Return);
+        const QImage pasted = MTestMainWindow::layerPixels(canvas(), 0);
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                differing += !MTestPixels::near(pasted.pixel(x, y), painted.pixel(x, y), 2);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+        MUndoStack *history = canvas()->undoStack();
+        QCOMPARE(history->count(), 3);
+        QCOMPARE(history->text(1), QStringLiteral("Cut"));
+        QCOMPARE(history->text(2), QStringLiteral("Paste an image"));
+
+        // Off the selection, the clip keeps nothing of it.
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(image->isPlaced());
+        const QPointF from = image->imagePoint();
+        QVERIFY(MTestMainWindow::drag(view, from, from + QPointF(500, 400), 10));
+        QVERIFY(QLineF(image->imagePoint(), from).length() > 300);
+        QVERIFY(MTestMainWindow::focusView(view));
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(history->count(), 3);
+        QVERIFY(MTestMainWindow::layerPixels(canvas(), 0) == pasted);
+        QVERIFY2(view->text().contains(QLatin1String("Nothing was pasted")), qPrintable(view->text()));
+        MTestScreenshot::keep(m_window->grab(), QStringLiteral("cut-paste-outside-told.png"));
+        QVERIFY(trigger("actionResetSelection"));
     }
 
     // Paste and Paste in new layer, in the Edit menu as the painter opens

@@ -454,6 +454,54 @@ private slots:
             QVERIFY2(MTestMainWindow::layerPixels(canvas(), row) == before.at(row), qPrintable(QString::number(row)));
         QVERIFY(!QFile::exists(exported));
     }
+
+    // One slow frame leaves the effect out on four layers at once: the
+    // view's notice names the effect once with all four layers, and so
+    // does the first export's refusal, which need not be tried again to
+    // learn the rest.
+    void everyLayerLeftOutIsNamedAtOnce()
+    {
+        MShader *effect = importEffect(QStringLiteral("looping on four"), loopingSource());
+        QVERIFY(effect);
+        const QString name = effect->group() + QLatin1Char('/') + effect->description();
+        MWidget *view = m_painting.view();
+        for (int copy = 0; copy < 3; ++copy)
+            action("actionDuplicateLayer")->trigger();
+        QCOMPARE(canvas()->layers()->count(), 4);
+        QStringList names;
+        for (int row = 0; row < 4; ++row) {
+            MTextureLayer *layer = canvas()->layers()->at(row);
+            layer->setName(QStringLiteral("Sky %1").arg(row + 1));
+            names << layer->name();
+            const MShaderObject::ShaderState before = layer->shaderState();
+            layer->set_shaderId(effect->id(), canvas()->effects());
+            canvas()->layerEdits()->updateLayerShader(row, before, layer->shaderState());
+        }
+        canvas()->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(view->text().contains(name), 60000);
+        // Told once, not a notice per layer after it.
+        QTest::qWait(500);
+        const QString viewSaid = view->text();
+        QCOMPARE(viewSaid.count(name), 1);
+        for (const QString &layerName : qAsConst(names))
+            QVERIFY2(viewSaid.contains(layerName), qPrintable(viewSaid));
+
+        const QString exported = m_folder.filePath(QStringLiteral("four.png"));
+        auto script = std::make_unique<MTestDialogScript>();
+        script->answerFile(exported);
+        const std::shared_ptr<Box> box = watchForBox(view, QStringLiteral("sloweffect-four-layers-refused.png"));
+        bool played = false;
+        MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
+            dialog->findChild<QCheckBox *>(QStringLiteral("cbAllLayers"))->setChecked(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            script.reset();
+        }, &played);
+        action("actionExportAsImage")->trigger();
+        QVERIFY(played);
+        QTRY_VERIFY_WITH_TIMEOUT(box->shown, 10000);
+        QCOMPARE(box->text, viewSaid);
+        QVERIFY(!QFile::exists(exported));
+    }
 };
 
 QTEST_MAIN(TestSlowEffectEndToEnd)

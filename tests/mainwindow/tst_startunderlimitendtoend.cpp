@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <sched.h>
 #include <memory>
 #include <vector>
 
@@ -43,7 +44,7 @@ const char kDocument[] = "large.kxd";
 const char kOutcome[] = "outcome";
 const QSize kPage(5000, 5000);
 constexpr qint64 kMegabyte = qint64(1) << 20;
-const QString kEndedInWords = QStringLiteral("Not enough memory to start KalmiDraw: ");
+const QString kEndedInWords = QStringLiteral("KalmiDraw cannot start: ");
 } // namespace
 
 class TestStartUnderLimitEndToEnd : public QObject
@@ -91,7 +92,81 @@ private slots:
                  qPrintable(outcomes.join(QLatin1String(" | "))));
     }
 
+    // A start under a limit too small for it ends in words that name that
+    // limit and how to lift it, not other programs, which change nothing
+    // there. The room it asks for counts the cores it may run on: given one
+    // core, it starts under a limit that a thread for every core of the
+    // machine would not fit in.
+    void startNamesTheLimitAndCountsItsCores_data()
+    {
+        QTest::addColumn<int>("cores"); // 0: all it was given
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("lives");
+        QTest::newRow("every core, too little room") << 0 << 900 << false;
+        QTest::newRow("one core") << 1 << kOneCoreRoom << true;
+    }
+    void startNamesTheLimitAndCountsItsCores()
+    {
+        QFETCH(int, cores);
+        QFETCH(int, room);
+        QFETCH(bool, lives);
+        if (MTestOtherProgram::isOther()) {
+            startOnCores(MTestOtherProgram::sharedFolder(), cores, room);
+            return;
+        }
+        MTestFolder folder;
+        MTestOtherProgram other;
+        other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
+        QVERIFY(other.start(QStringLiteral("startNamesTheLimitAndCountsItsCores"), QString::fromLatin1(QTest::currentDataTag()),
+                            folder.path()));
+        QString output;
+        const bool passed = other.passes(90000, output);
+        const QString outcome = QString::fromUtf8(fileBytes(folder.filePath(QString::fromLatin1(kOutcome))));
+        QVERIFY2(passed, qPrintable(outcome + QLatin1Char('\n') + output));
+        QCOMPARE(outcome, lives ? QStringLiteral("started") : QStringLiteral("ended"));
+        if (lives)
+            return;
+        const QString said = output.mid(output.indexOf(kEndedInWords)).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(said.contains(QLatin1String("limit on address space (ulimit -v)"))
+                     && said.contains(QLatin1String("ulimit -v unlimited"))
+                     && !said.contains(QLatin1String("other programs")),
+                 qPrintable(output));
+    }
+
 private:
+    // Above what is mapped as the start begins: enough for a start on one
+    // core, too little for one with a thread for each of eight.
+    static constexpr int kOneCoreRoom = 2000;
+
+    // The other program's part: the start on that many cores (0: as given)
+    // under the limit, its window closed as soon as it shows.
+    void startOnCores(const QString &folder, int cores, int room)
+    {
+        if (cores > 0) {
+            cpu_set_t given;
+            CPU_ZERO(&given);
+            QVERIFY(::sched_getaffinity(0, sizeof(given), &given) == 0);
+            cpu_set_t kept;
+            CPU_ZERO(&kept);
+            for (int cpu = 0, left = cores; cpu < CPU_SETSIZE && left > 0; ++cpu) {
+                if (CPU_ISSET(cpu, &given)) {
+                    CPU_SET(cpu, &kept);
+                    --left;
+                }
+            }
+            QVERIFY(::sched_setaffinity(0, sizeof(kept), &kept) == 0);
+        }
+        QVERIFY(MTestMemory::limitAddressSpace(room * kMegabyte));
+        MTestDialogScript script;
+        int runs = 0;
+        const int result = runApplication({}, [&](int, MMainWindow *window) { window->close(); }, &runs);
+        writeOutcome(folder, runs > 0 ? QStringLiteral("started") : QStringLiteral("ended"));
+        if (runs > 0)
+            QCOMPARE(result, 0);
+        else
+            QVERIFY(result != 0);
+    }
+
     static QByteArray fileBytes(const QString &path)
     {
         QFile file(path);
