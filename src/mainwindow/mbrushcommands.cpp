@@ -341,14 +341,8 @@ void MBrushCommands::editBrushQuickSettings()
     dialog.setSettings(brush->quickSettings());
     if (dialog.exec() != QDialog::Accepted || dialog.settings() == brush->quickSettings())
         return;
-    const bool firstCopy = brush->systemFileExists() && !QFileInfo::exists(brush->userFilePath());
     brush->setQuickSettings(dialog.settings());
-    if (reportBrushSave(brush) && firstCopy)
-        MWidgetUtility::showMessage(
-            QMessageBox::Information, tr("Brush"),
-            tr("The quick settings are saved in your own copy of the system brush %1/%2.").arg(brush->group(), brush->description()),
-            QMessageBox::Ok, QMessageBox::NoButton,
-            tr("Your copy takes the place of the system brush. Restore brush to system default brings the system brush back."));
+    reportBrushSave(brush, tr("The quick settings are saved in your own copy of the system brush %1/%2."));
     showBrushSettings();
 }
 
@@ -420,10 +414,10 @@ void MBrushCommands::saveSelectionAsTexturedBrush()
 void MBrushCommands::copyBrushToSystemDirectory() {}
 void MBrushCommands::removeBrushFromSystemDirectory() {}
 
-bool MBrushCommands::reportBrushSave(MBrush *brush)
+bool MBrushCommands::reportBrushSave(MBrush *brush, const QString &copied, const QString &done)
 {
     QString why;
-    if (brush->save(&why))
+    if (DBrushSettings::saveBrushTold(brush, copied, done, &why))
         return true;
     reportBrushNotSaved(brush->group(), brush->description(), why);
     return false;
@@ -544,9 +538,18 @@ void MBrushCommands::resetBrushSettings()
 void MBrushCommands::loadBrushTexture()
 {
     auto *brush = qobject_cast<MBrush *>(m_library->current());
-    if (!brush || !DBrushSettings::loadBrushTextureFile(brush))
+    if (!brush)
+        return;
+    MBrush before;
+    before.copyFrom(brush);
+    if (!DBrushSettings::loadBrushTextureFile(brush))
         return;
     MBrushPreviewRenderer::update(brush);
+    // A texture its file does not hold would be gone at the next start.
+    if (!reportBrushSave(brush, tr("The brush texture is saved in your own copy of the system brush %1/%2."))) {
+        brush->copyFrom(&before);
+        MBrushPreviewRenderer::update(brush);
+    }
     m_brushSettingsWidget->setBrush(brush);
     m_brushWidget->update();
 }

@@ -578,13 +578,10 @@ void MEffectCommands::setBrushEngine(MShader *engine)
         return;
     brush->set_shaderId(engine ? engine->id() : QString(), m_effects);
     MBrushPreviewRenderer::update(brush);
-    const bool saved = m_brushes.reportBrushSave(brush);
+    m_brushes.reportBrushSave(brush, tr("The brush engine is saved in your own copy of the system brush %1/%2."),
+                              engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
+                                     : tr("Brush engine reset."));
     m_brushes.showBrushSettings();
-    if (!saved)
-        return;
-    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"),
-                          engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
-                                 : tr("Brush engine reset."));
 }
 
 void MEffectCommands::deleteBrushEngine()
