@@ -206,6 +206,7 @@ void MBrushCommands::colorConverter()
     connect(&dialog, &DColorUtility::setBrushColor, m_colorWidget->colors(),
             qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
     connect(&dialog, &DColorUtility::addColorToPalette, m_colorPaletteWidget, &MColorPaletteWidget::prependColor);
+    dialog.setPaletteRefusal(m_colorPaletteWidget->changeRefusal());
     dialog.exec();
 }
 
