@@ -234,6 +234,7 @@ void MBrushCommands::validateBrushActions()
 void MBrushCommands::newBrush()
 {
     DBrushName dialog(m_library, tr("new group"), tr("new brush"), m_window);
+    dialog.setWindowTitle(tr("New brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString why;
@@ -249,6 +250,7 @@ void MBrushCommands::duplicateBrush()
     if (!brush)
         return;
     DBrushName dialog(m_library, brush->group(), tr("%1 - copy").arg(brush->description()), m_window);
+    dialog.setWindowTitle(tr("Duplicate brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString why;
@@ -276,6 +278,7 @@ void MBrushCommands::renameBrush()
         return;
     }
     DBrushName dialog(m_library, brush->group(), brush->description(), m_window);
+    dialog.setWindowTitle(tr("Rename brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString oldGroup = brush->group();

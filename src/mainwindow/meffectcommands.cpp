@@ -320,6 +320,7 @@ void MEffectCommands::newShader(int type)
 {
     const bool engine = type == MShader::BrushShader;
     DShaderName dialog(m_effects, type, tr("new group"), engine ? tr("new brush engine") : tr("new effect"), m_window);
+    dialog.setWindowTitle(engine ? tr("New brush engine") : tr("New effect"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *shader = new MShader();
@@ -341,6 +342,7 @@ void MEffectCommands::duplicateShader(MShader *shader)
     if (!shader)
         return;
     DShaderName dialog(m_effects, shader->type(), shader->group(), tr("%1 - copy").arg(shader->description()), m_window);
+    dialog.setWindowTitle(shader->type() == MShader::BrushShader ? tr("Duplicate brush engine") : tr("Duplicate effect"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *copy = new MShader();
@@ -369,6 +371,7 @@ void MEffectCommands::renameShader(MShader *shader)
         return;
     }
     DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window, shader);
+    dialog.setWindowTitle(shader->type() == MShader::BrushShader ? tr("Rename brush engine") : tr("Rename effect"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     shader->set_group(dialog.group());
