@@ -170,9 +170,17 @@ void MBrushCommands::selectBrushByShortcut()
 
 void MBrushCommands::sortBrushes()
 {
-    // The library loads only the brushes its order names, at the next start.
+    // The library loads only the brushes its order names, at the next start:
+    // rows moved and moved back leave nothing to restart for.
+    const auto ids = [this] {
+        QStringList order;
+        for (const QString &id : m_library->order())
+            order << id.trimmed().toUpper();
+        return order;
+    };
+    const QStringList before = ids();
     DSortList dialog(m_library, m_window);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted && ids() != before)
         emit restartWanted(tr("You must restart the application to apply these changes."));
 }
 

@@ -181,14 +181,6 @@ void DSortList::on_btnOk_clicked()
         return;
     }
     const QStringList previous = m_library ? m_library->order() : QStringList();
-    // Rows moved and moved back: the order is the same, and nothing is written.
-    QStringList same;
-    for (const QString &id : previous)
-        same.append(id.trimmed().toUpper());
-    if (m_library && same == ids) {
-        reject();
-        return;
-    }
     if (m_library && !m_library->setOrder(ids)) {
         // The library keeps the order its file still holds.
         m_library->setOrder(previous);
