@@ -342,7 +342,8 @@ bool DBrushSettings::saveBrushTold(MBrush *brush, const QString &copied, const Q
     QString copy;
     QString more;
     if (hasCopy && !hadCopy) {
-        copy = copied.arg(brush->group(), brush->description());
+        copy = (copied.isEmpty() ? tr("The change is saved in your own copy of the system brush %1/%2.") : copied)
+                   .arg(brush->group(), brush->description());
         more = tr("Your copy takes the place of the system brush. Restore brush to system default brings the "
                   "system brush back.");
     } else if (hadCopy && !hasCopy) {
