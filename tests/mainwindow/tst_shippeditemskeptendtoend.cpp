@@ -245,6 +245,8 @@ private slots:
                          check(brush->shaderId().isEmpty(), "the brush has no engine again");
                      }
                      after = dataFiles();
+                     // The panels' new fields are shown by queued calls.
+                     QCoreApplication::processEvents();
                      MTestScreenshot::keep(window->grab(), QStringLiteral("shipped-brush-%1.png").arg(sequence));
                  }),
                  0);
