@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMetaProperty>
 #include <QUuid>
 
@@ -335,9 +337,45 @@ bool MBrush::load()
     return loadFromFile(userFilePath());
 }
 
+namespace {
+// What the brush's file would hold, but for the preview, which is drawn
+// again at will, and the engine's values in the order of their names.
+QJsonObject comparable(MBrush *brush)
+{
+    QJsonObject json = MBrushStream(brush).toJson();
+    json.remove(QStringLiteral("preview"));
+    QJsonObject values;
+    for (const QJsonValue &value : json.value(QStringLiteral("shaderValues")).toArray())
+        values.insert(value[QStringLiteral("paramName")].toString(), value[QStringLiteral("paramValue")]);
+    json.insert(QStringLiteral("shaderValues"), values);
+    return json;
+}
+} // namespace
+
+bool MBrush::isAsShipped()
+{
+    const QString path = systemFilePath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    MBrush shipped;
+    shipped.setEffects(effects());
+    return MBrushStream(&shipped).loadFromJsonFile(path) && comparable(&shipped) == comparable(this);
+}
+
 bool MBrush::save(QString *why)
 {
-    return saveToFile(userFilePath(), why);
+    const QString user = userFilePath();
+    // A copy that holds what the shipped file holds would only hide it.
+    if (isAsShipped()) {
+        if (!QFileInfo::exists(user) || QFile::remove(user))
+            return true;
+        const QString line = MLogger::systemError(
+            QStringLiteral("Unable to remove the user copy \"%1\" of brush %2").arg(user, m_id));
+        if (why)
+            *why = line;
+        return false;
+    }
+    return saveToFile(user, why);
 }
 
 bool MBrush::saveToFile(const QString &path, QString *why)

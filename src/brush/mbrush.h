@@ -109,8 +109,11 @@ public:
     bool loadFromFile(const QString &path);
     bool load();
     // Writes the user file; false, with the logged line in why when given,
-    // when it cannot.
+    // when it cannot. A system brush that is as shipped keeps no user file:
+    // its copy, if any, is removed instead.
     bool save(QString *why = nullptr);
+    // Whether the brush holds what its system file holds, the preview aside.
+    bool isAsShipped();
     // The same, to the file at the path.
     bool saveToFile(const QString &path, QString *why = nullptr);
     // The user file, else the system file; the caller draws a new preview.

@@ -166,6 +166,12 @@ void DColorUtility::on_setBrushColorBtn_clicked()
     emit setBrushColor(color(), Qt::NoModifier);
 }
 
+void DColorUtility::setPaletteRefusal(const QString &why)
+{
+    ui->addColorToPaletteBtn->setEnabled(why.isEmpty());
+    ui->addColorToPaletteBtn->setToolTip(why);
+}
+
 void DColorUtility::on_addColorToPaletteBtn_clicked()
 {
     emit addColorToPalette(color());

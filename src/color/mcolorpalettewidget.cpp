@@ -105,11 +105,13 @@ void MColorPaletteWidget::setCurrentPalette(int index)
         list->setCurrentRow(index);
         ui->comboBox->setCurrentIndex(index);
         rememberShown();
+        // A built-in palette is never written: nothing may change it.
         const bool system = list->at(index)->isSystem();
-        for (QAction *action : {ui->actionDelete, ui->actionSave, ui->actionRename})
+        for (QAction *action :
+             {ui->actionDelete, ui->actionSave, ui->actionRename, ui->actionAdd_color, ui->actionRemove_color})
             action->setVisible(!system);
         // A tool button does not follow its action's visibility.
-        for (QToolButton *button : {ui->tbDelete, ui->tbSave, ui->tbRename})
+        for (QToolButton *button : {ui->tbDelete, ui->tbSave, ui->tbRename, ui->tbPrependColor, ui->tbRemoveColor})
             button->setVisible(!system);
         ui->widget->setPaletteIndex(index);
         if (connected)
@@ -162,10 +164,10 @@ bool MColorPaletteWidget::changeAndSave(const std::function<void(MPalette *)> &c
     MPalette *palette = current();
     if (!palette)
         return false;
-    if (palette->isSystem()) {
-        change(palette);
-        ui->widget->update();
-        return true;
+    const QString refusal = changeRefusal();
+    if (!refusal.isEmpty()) {
+        critical(tr("Palette"), refusal);
+        return false;
     }
     // A change its file does not hold would be lost at the next start: the
     // palette shows what its file holds.
@@ -199,11 +201,20 @@ void MColorPaletteWidget::deleteColor()
     changeAndSave([index](MPalette *palette) { palette->removeColor(index); });
 }
 
+QString MColorPaletteWidget::changeRefusal() const
+{
+    const MPalette *palette = current();
+    if (!palette || !palette->isSystem())
+        return QString();
+    return tr("The palette %1 is built in and cannot be changed: duplicate it to have a palette of your own.")
+        .arg(palette->name());
+}
+
 bool MColorPaletteWidget::listedOtherThan(const QString &name, const MPalette *palette) const
 {
     for (int row = 0; row < m_palettes->count(); ++row) {
         const MPalette *listed = m_palettes->at(row);
-        if (listed != palette && !listed->isSystem() && listed->name().compare(name, Qt::CaseInsensitive) == 0)
+        if (listed != palette && listed->name().compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -305,8 +316,8 @@ void MColorPaletteWidget::deletePalette()
         critical(tr("Delete palette"), tr("You can't delete system palettes."));
         return;
     }
-    if (!MWidgetUtility::askConfirmation(tr("Delete palette"), tr("You want to delete a palette."),
-                                   tr("Do you confirm the suppression?")))
+    if (!MWidgetUtility::askConfirmation(tr("Delete palette"), tr("Delete the palette %1?").arg(palette->name()),
+                                   tr("Its file %1 is removed.").arg(QDir::toNativeSeparators(palette->filePath()))))
         return;
     // Only this palette's own file goes, whatever other palette bears its name;
     // one left on disk would come back at the next start.

@@ -27,6 +27,8 @@ public:
 
     QSize sizeHint() const override { return QSize(150, 300); }
     MSwatchListWidget *swatches() const;
+    // Why the shown palette cannot take a change, in words; empty when it can.
+    QString changeRefusal() const;
 
 public slots:
     void setColor(const QColor &color);
@@ -73,8 +75,8 @@ private:
     void rememberShown();
     // Writes the palette to its file; what kept it from it is told.
     bool saveTold(MPalette *palette);
-    // Whether a listed palette of the painter's, other than that one, bears
-    // the name.
+    // Whether a listed palette, built in or the painter's, other than that
+    // one, bears the name.
     bool listedOtherThan(const QString &name, const MPalette *palette) const;
 
     Ui::MColorPaletteWidget *ui;

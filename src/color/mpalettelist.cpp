@@ -15,7 +15,8 @@ MPaletteList::MPaletteList(QObject *parent)
     makeNamedColors();
     makeBigPalette();
     loadFolder(MFolders::swatchesDirectory(MFolders::UserPath));
-    MLogger::log(tr("Palettes loaded: %1 palette").arg(count()));
+    MLogger::log(count() == 1 ? QStringLiteral("Palettes loaded: 1 palette")
+                              : QStringLiteral("Palettes loaded: %1 palettes").arg(count()));
 }
 
 MPalette *MPaletteList::appendSystemPalette(const QString &name)

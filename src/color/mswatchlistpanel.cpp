@@ -160,9 +160,9 @@ void MSwatchListPanel::mouseReleaseEvent(QMouseEvent *event)
     if (!shown)
         return;
     // A press beside the swatches grabs nothing: the colour selected
-    // earlier stays where it is.
-    if (m_dragging && m_pressedOnSwatch && shown->moveColor(m_selectedIndex, indexAt(event->pos()))
-        && !shown->isSystem())
+    // earlier stays where it is. A built-in palette, never written, keeps
+    // its order.
+    if (m_dragging && m_pressedOnSwatch && !shown->isSystem() && shown->moveColor(m_selectedIndex, indexAt(event->pos())))
         shown->save();
     m_dragging = false;
     m_pressedOnSwatch = false;

@@ -175,17 +175,35 @@ void DNewDocument::saveClicked()
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"), tr("Please, select a template before saving."));
         return;
     }
-    // As with brushes and effects, a system template is changed by a copy in
-    // the user folder: the installation's file is never written.
-    t->set_fileName(list->userFilePath(t));
     t->set_description(ui->cbTemplate->currentText());
     t->set_width(ui->sbWidth->value());
     t->set_height(ui->sbHeight->value());
     t->set_autoExtent(ui->cbAutoExtent->isChecked());
     t->set_margin(ui->sbMargin->value());
-    if (!t->save())
+    // As with brushes, a system template is changed by the painter's own copy:
+    // what the save made or took back is said.
+    switch (list->saveTemplate(t)) {
+    case MDocumentTemplateList::NotSaved:
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
-                              tr("Unable to save the template to %1.").arg(t->fileName()));
+                              tr("Unable to save the template to %1.").arg(list->userFilePath(t)));
+        break;
+    case MDocumentTemplateList::CopyMade:
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Templates"),
+                                    tr("The template is saved in your own copy of the system template %1.")
+                                        .arg(t->description()),
+                                    QMessageBox::Ok, QMessageBox::NoButton,
+                                    tr("Your copy takes the place of the system template. Delete template removes "
+                                       "your copy and brings the system template back."));
+        break;
+    case MDocumentTemplateList::CopyRemoved:
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Templates"),
+                                    tr("The template %1 is as shipped again: your own copy of it is removed.")
+                                        .arg(t->description()));
+        break;
+    case MDocumentTemplateList::Written:
+    case MDocumentTemplateList::AsShipped:
+        break;
+    }
 }
 
 void DNewDocument::deleteClicked()
@@ -195,12 +213,29 @@ void DNewDocument::deleteClicked()
     MDocumentTemplate *t = list->templateAt(index);
     if (index < 0 || !t)
         return;
+    // What Save template made of a system template, Delete takes back.
+    if (list->hasCopy(t)) {
+        if (!MWidgetUtility::askConfirmation(tr("Delete template"),
+                                             tr("Delete your own copy of the system template %1?").arg(t->description()),
+                                             tr("The system template comes back as it was shipped.")))
+            return;
+        if (!list->removeCopy(t)) {
+            MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
+                                        tr("Your copy %1 could not be removed.").arg(list->userFilePath(t)));
+            return;
+        }
+        connectTemplates(false);
+        ui->cbTemplate->setItemText(index, t->description());
+        loadTemplate(index);
+        connectTemplates(true);
+        return;
+    }
     if (list->isSystemId(t->id())) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"), tr("You can't delete a system template."));
         return;
     }
-    if (!MWidgetUtility::askConfirmation(tr("Delete template"), tr("You want to delete a template."),
-                                   tr("Do you confirm the suppression?")))
+    if (!MWidgetUtility::askConfirmation(tr("Delete template"), tr("Delete the template %1?").arg(t->description()),
+                                   tr("Its file is removed.")))
         return;
     connectTemplates(false);
     // The library deletes the template's file, which only ever lies in the

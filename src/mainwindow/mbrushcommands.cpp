@@ -170,9 +170,17 @@ void MBrushCommands::selectBrushByShortcut()
 
 void MBrushCommands::sortBrushes()
 {
-    // The library loads only the brushes its order names, at the next start.
+    // The library loads only the brushes its order names, at the next start:
+    // rows moved and moved back leave nothing to restart for.
+    const auto ids = [this] {
+        QStringList order;
+        for (const QString &id : m_library->order())
+            order << id.trimmed().toUpper();
+        return order;
+    };
+    const QStringList before = ids();
     DSortList dialog(m_library, m_window);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted && ids() != before)
         emit restartWanted(tr("You must restart the application to apply these changes."));
 }
 
@@ -206,6 +214,7 @@ void MBrushCommands::colorConverter()
     connect(&dialog, &DColorUtility::setBrushColor, m_colorWidget->colors(),
             qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
     connect(&dialog, &DColorUtility::addColorToPalette, m_colorPaletteWidget, &MColorPaletteWidget::prependColor);
+    dialog.setPaletteRefusal(m_colorPaletteWidget->changeRefusal());
     dialog.exec();
 }
 
@@ -233,6 +242,7 @@ void MBrushCommands::validateBrushActions()
 void MBrushCommands::newBrush()
 {
     DBrushName dialog(m_library, tr("new group"), tr("new brush"), m_window);
+    dialog.setWindowTitle(tr("New brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString why;
@@ -248,6 +258,7 @@ void MBrushCommands::duplicateBrush()
     if (!brush)
         return;
     DBrushName dialog(m_library, brush->group(), tr("%1 - copy").arg(brush->description()), m_window);
+    dialog.setWindowTitle(tr("Duplicate brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString why;
@@ -275,6 +286,7 @@ void MBrushCommands::renameBrush()
         return;
     }
     DBrushName dialog(m_library, brush->group(), brush->description(), m_window);
+    dialog.setWindowTitle(tr("Rename brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString oldGroup = brush->group();
@@ -341,14 +353,8 @@ void MBrushCommands::editBrushQuickSettings()
     dialog.setSettings(brush->quickSettings());
     if (dialog.exec() != QDialog::Accepted || dialog.settings() == brush->quickSettings())
         return;
-    const bool firstCopy = brush->systemFileExists() && !QFileInfo::exists(brush->userFilePath());
     brush->setQuickSettings(dialog.settings());
-    if (reportBrushSave(brush) && firstCopy)
-        MWidgetUtility::showMessage(
-            QMessageBox::Information, tr("Brush"),
-            tr("The quick settings are saved in your own copy of the system brush %1/%2.").arg(brush->group(), brush->description()),
-            QMessageBox::Ok, QMessageBox::NoButton,
-            tr("Your copy takes the place of the system brush. Restore brush to system default brings the system brush back."));
+    reportBrushSave(brush, tr("The quick settings are saved in your own copy of the system brush %1/%2."));
     showBrushSettings();
 }
 
@@ -420,10 +426,10 @@ void MBrushCommands::saveSelectionAsTexturedBrush()
 void MBrushCommands::copyBrushToSystemDirectory() {}
 void MBrushCommands::removeBrushFromSystemDirectory() {}
 
-bool MBrushCommands::reportBrushSave(MBrush *brush)
+bool MBrushCommands::reportBrushSave(MBrush *brush, const QString &copied, const QString &done)
 {
     QString why;
-    if (brush->save(&why))
+    if (DBrushSettings::saveBrushTold(brush, copied, done, &why))
         return true;
     reportBrushNotSaved(brush->group(), brush->description(), why);
     return false;
@@ -544,9 +550,18 @@ void MBrushCommands::resetBrushSettings()
 void MBrushCommands::loadBrushTexture()
 {
     auto *brush = qobject_cast<MBrush *>(m_library->current());
-    if (!brush || !DBrushSettings::loadBrushTextureFile(brush))
+    if (!brush)
+        return;
+    MBrush before;
+    before.copyFrom(brush);
+    if (!DBrushSettings::loadBrushTextureFile(brush))
         return;
     MBrushPreviewRenderer::update(brush);
+    // A texture its file does not hold would be gone at the next start.
+    if (!reportBrushSave(brush, tr("The brush texture is saved in your own copy of the system brush %1/%2."))) {
+        brush->copyFrom(&before);
+        MBrushPreviewRenderer::update(brush);
+    }
     m_brushSettingsWidget->setBrush(brush);
     m_brushWidget->update();
 }

@@ -76,8 +76,10 @@ public:
     // The screen picker, made when first armed; null before.
     MColorPickerTool *colorPicker() const { return m_picker.get(); }
 
-    // Saves the brush; a failure is shown to the painter.
-    bool reportBrushSave(MBrush *brush);
+    // Saves the brush; a failure is shown to the painter, and so are done and
+    // the painter's copy of a system brush made or taken back by the save
+    // (DBrushSettings::saveBrushTold).
+    bool reportBrushSave(MBrush *brush, const QString &copied = QString(), const QString &done = QString());
     // The brush settings panel shows the current brush again; the actions
     // that follow the brush come into step with it.
     void showBrushSettings();

@@ -115,6 +115,12 @@ bool MDocumentTemplate::save()
         set_fileName(MFolders::templatesDirectory(MFolders::UserPath) + m_id.trimmed().toLower()
                      + QStringLiteral(".kxt"));
     }
+    // Whole or not at all, and never through a link to a file elsewhere.
+    return MUtility::writeFile(data(), m_fileName);
+}
+
+QByteArray MDocumentTemplate::data() const
+{
     QJsonObject json;
     json.insert(QStringLiteral("id"), m_id);
     json.insert(QStringLiteral("width"), m_width);
@@ -125,6 +131,5 @@ bool MDocumentTemplate::save()
     json.insert(QStringLiteral("paperType"), m_paperType);
     json.insert(QStringLiteral("paperName"), m_paperName);
     json.insert(QStringLiteral("paperColor"), m_paperColor.name());
-    // Whole or not at all, and never through a link to a file elsewhere.
-    return MUtility::writeFile(QJsonDocument(json).toJson(QJsonDocument::Indented), m_fileName);
+    return QJsonDocument(json).toJson(QJsonDocument::Indented);
 }

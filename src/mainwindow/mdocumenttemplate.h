@@ -46,6 +46,8 @@ public:
     bool loadData(const QByteArray &bytes);
     // A template without a file goes to the user templates folder under its id.
     bool save();
+    // What save() writes.
+    QByteArray data() const;
 
 public slots:
     void set_id(const QString &value);

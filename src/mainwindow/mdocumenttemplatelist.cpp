@@ -4,6 +4,9 @@
 #include "mfolders.h"
 #include "mlogger.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -55,4 +58,45 @@ void MDocumentTemplateList::reorder()
         return ta->height() < tb->height();
     });
     arrangeItems(items);
+}
+
+bool MDocumentTemplateList::hasCopy(const MDocumentTemplate *documentTemplate) const
+{
+    return isSystemId(documentTemplate->id()) && QFileInfo::exists(userFilePath(documentTemplate));
+}
+
+MDocumentTemplateList::Saved MDocumentTemplateList::saveTemplate(MDocumentTemplate *documentTemplate)
+{
+    if (!isSystemId(documentTemplate->id()))
+        return documentTemplate->save() ? Written : NotSaved;
+    // The installation's file is never written; a copy that holds what it
+    // holds would only hide it.
+    MDocumentTemplate shipped;
+    const QString shippedPath = systemFilePath(documentTemplate->id());
+    const bool hadCopy = hasCopy(documentTemplate);
+    if (shipped.load(shippedPath) && shipped.data() == documentTemplate->data()) {
+        if (hadCopy && !QFile::remove(userFilePath(documentTemplate))) {
+            MLogger::systemError(QStringLiteral("Unable to remove the user copy %1").arg(userFilePath(documentTemplate)));
+            return NotSaved;
+        }
+        documentTemplate->set_fileName(shippedPath);
+        return hadCopy ? CopyRemoved : AsShipped;
+    }
+    documentTemplate->set_fileName(userFilePath(documentTemplate));
+    if (!documentTemplate->save())
+        return NotSaved;
+    return hadCopy ? Written : CopyMade;
+}
+
+bool MDocumentTemplateList::removeCopy(MDocumentTemplate *documentTemplate)
+{
+    if (!hasCopy(documentTemplate))
+        return true;
+    const QString copy = userFilePath(documentTemplate);
+    if (!QFile::remove(copy)) {
+        MLogger::systemError(QStringLiteral("Unable to remove the user copy %1").arg(copy));
+        return false;
+    }
+    documentTemplate->load(systemFilePath(documentTemplate->id()));
+    return true;
 }

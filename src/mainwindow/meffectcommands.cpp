@@ -339,6 +339,7 @@ void MEffectCommands::newShader(int type)
 {
     const bool engine = type == MShader::BrushShader;
     DShaderName dialog(m_effects, type, tr("new group"), engine ? tr("new brush engine") : tr("new effect"), m_window);
+    dialog.setWindowTitle(engine ? tr("New brush engine") : tr("New effect"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *shader = new MShader();
@@ -360,6 +361,7 @@ void MEffectCommands::duplicateShader(MShader *shader)
     if (!shader)
         return;
     DShaderName dialog(m_effects, shader->type(), shader->group(), tr("%1 - copy").arg(shader->description()), m_window);
+    dialog.setWindowTitle(shader->type() == MShader::BrushShader ? tr("Duplicate brush engine") : tr("Duplicate effect"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     auto *copy = new MShader();
@@ -388,6 +390,7 @@ void MEffectCommands::renameShader(MShader *shader)
         return;
     }
     DShaderName dialog(m_effects, shader->type(), shader->group(), shader->description(), m_window, shader);
+    dialog.setWindowTitle(shader->type() == MShader::BrushShader ? tr("Rename brush engine") : tr("Rename effect"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     shader->set_group(dialog.group());
@@ -597,13 +600,10 @@ void MEffectCommands::setBrushEngine(MShader *engine)
         return;
     brush->set_shaderId(engine ? engine->id() : QString(), m_effects);
     MBrushPreviewRenderer::update(brush);
-    const bool saved = m_brushes.reportBrushSave(brush);
+    m_brushes.reportBrushSave(brush, tr("The brush engine is saved in your own copy of the system brush %1/%2."),
+                              engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
+                                     : tr("Brush engine reset."));
     m_brushes.showBrushSettings();
-    if (!saved)
-        return;
-    MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"),
-                          engine ? tr("Brush engine %1 assigned to brush.").arg(engine->description())
-                                 : tr("Brush engine reset."));
 }
 
 void MEffectCommands::deleteBrushEngine()

@@ -324,12 +324,40 @@ void DBrushSettings::on_saveButton_clicked()
 
 bool DBrushSettings::saveBrush(MBrush *brush, bool tellSuccess)
 {
-    if (!brush->save()) {
+    if (!saveBrushTold(brush, tr("The brush settings are saved in your own copy of the system brush %1/%2."),
+                       tellSuccess ? tr("File saved.") : QString())) {
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Brush"), tr("An error occurred while saving the file."));
         return false;
     }
-    if (tellSuccess)
-        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), tr("File saved."));
+    return true;
+}
+
+bool DBrushSettings::saveBrushTold(MBrush *brush, const QString &copied, const QString &done, QString *why)
+{
+    const bool system = brush->systemFileExists();
+    const bool hadCopy = system && QFileInfo::exists(brush->userFilePath());
+    if (!brush->save(why))
+        return false;
+    const bool hasCopy = system && QFileInfo::exists(brush->userFilePath());
+    QString copy;
+    QString more;
+    if (hasCopy && !hadCopy) {
+        copy = (copied.isEmpty() ? tr("The change is saved in your own copy of the system brush %1/%2.") : copied)
+                   .arg(brush->group(), brush->description());
+        more = tr("Your copy takes the place of the system brush. Restore brush to system default brings the "
+                  "system brush back.");
+    } else if (hadCopy && !hasCopy) {
+        copy = tr("The brush %1/%2 is as shipped again: your own copy of it is removed.")
+                   .arg(brush->group(), brush->description());
+    }
+    if (done.isEmpty() && copy.isEmpty())
+        return true;
+    if (done.isEmpty())
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), copy, QMessageBox::Ok,
+                                    QMessageBox::NoButton, more);
+    else
+        MWidgetUtility::showMessage(QMessageBox::Information, tr("Brush"), done, QMessageBox::Ok,
+                                    QMessageBox::NoButton, QStringList{copy, more}.join(QLatin1Char(' ')).trimmed());
     return true;
 }
 

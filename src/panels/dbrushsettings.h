@@ -45,6 +45,13 @@ public:
     // Writes the brush's file and tells the painter when that failed (and,
     // with tellSuccess, when it worked); false when it was not written.
     static bool saveBrush(MBrush *brush, bool tellSuccess);
+    // Writes a library brush's file and tells, in one message, done (when
+    // given) and what the write did to the painter's own copy of a system
+    // brush: that it made the copy (copied, holding %1 for the group and %2
+    // for the name, says which change went there) or took the copy back, the
+    // brush being as shipped again. False, telling nothing, when the file
+    // could not be written; why then holds the reason.
+    static bool saveBrushTold(MBrush *brush, const QString &copied, const QString &done, QString *why = nullptr);
 
 public slots:
     void onEditCurve(QToolButton *button, int setting);

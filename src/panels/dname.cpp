@@ -51,21 +51,21 @@ void DName::on_btnOk_clicked()
     m_group = normalized(ui->editGroup->currentText());
     m_description = normalized(ui->editDescription->text());
     if (m_group.isEmpty()) {
-        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a group."));
+        MWidgetUtility::showMessage(QMessageBox::Information, windowTitle(), tr("Please, enter a group."));
         return;
     }
     if (m_description.isEmpty()) {
-        MWidgetUtility::showMessage(QMessageBox::Information, QString(), tr("Please, enter a description."));
+        MWidgetUtility::showMessage(QMessageBox::Information, windowTitle(), tr("Please, enter a description."));
         return;
     }
     if (m_maximumLength > 0 && (m_group.size() > m_maximumLength || m_description.size() > m_maximumLength)) {
-        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Information, windowTitle(),
                                     tr("The group and the description cannot be longer than %1 characters.")
                                         .arg(m_maximumLength));
         return;
     }
     if (nameTaken(m_group, m_description)) {
-        MWidgetUtility::showMessage(QMessageBox::Information, QString(),
+        MWidgetUtility::showMessage(QMessageBox::Information, windowTitle(),
                                     tr("The name %1/%2 is already taken.").arg(m_group, m_description));
         return;
     }

@@ -144,7 +144,7 @@ void DShader::updateActions()
 {
     const bool editable = m_mode != ReadOnly;
     for (QAction *action :
-         {ui->actionCut, ui->actionReplace, ui->actionReplace_all, ui->actionSave, ui->actionPaste,
+         {ui->actionCut, ui->actionReplace, ui->actionReplace_all, ui->actionPaste,
           ui->actionInsert_params_section, ui->actionInsert_functions_section, ui->actionInsert_float_param,
           ui->actionInsert_bolean_param, ui->actionInsert_enum_param, ui->actionInsert_color_param,
           ui->actionInsert_2D_texture_param, ui->actionInsert_code_fragment, ui->actionIncrease_font_size,
@@ -253,7 +253,23 @@ void DShader::storeAndSave(bool compiled)
 
 void DShader::save()
 {
-    if (!m_shader || !ui->sourceEdit->isModified() || m_mode == ReadOnly)
+    if (!m_shader)
+        return;
+    // Saving is asked for where nothing can be saved: said, rather than a
+    // key that silently does nothing.
+    if (m_mode == ReadOnly) {
+        const bool engine = m_shader->type() == MShader::BrushShader;
+        MWidgetUtility::showMessage(
+            QMessageBox::Information, tr("Effect source editor"),
+            (engine ? tr("The brush engine %1 is open read only: nothing is saved.")
+                    : tr("The effect %1 is open read only: nothing is saved."))
+                .arg(m_shader->description()),
+            QMessageBox::Ok, QMessageBox::NoButton,
+            engine ? tr("Duplicate the brush engine and edit the duplicated version to keep changes.")
+                   : tr("Duplicate the effect and edit the duplicated version to keep changes."));
+        return;
+    }
+    if (!ui->sourceEdit->isModified())
         return;
     const bool compiled = compile();
     if (!compiled

@@ -5,6 +5,7 @@
 #include "mcoloredit.h"
 #include "mcompositionmodelist.h"
 #include "mconnector.h"
+#include "mdoublespinbox.h"
 #include "menum.h"
 #include "menumedit.h"
 #include "mfield.h"
@@ -146,6 +147,8 @@ QWidget *MFieldPanel::createEditor(const MField *field)
         edit->set_isPercentage(field->isPercentage());
         edit->set_suffix(suffix);
         edit->set_sliderTracking(m_slidersTracking);
+        // Its widest value shown whole, the unit with it ("1000.00 pix").
+        edit->set_spinBoxWidth(qMax(edit->spinBoxWidth(), edit->spinBox()->sizeHint().width()));
         return edit;
     }
     case QMetaType::Bool: {

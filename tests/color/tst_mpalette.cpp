@@ -382,7 +382,7 @@ private slots:
             QVERIFY(list.at(i)->isSystem());
             QCOMPARE(list.at(i)->columns(), 8);
         }
-        QCOMPARE(log.count(QStringLiteral("Palettes loaded: 3 palette")), 1);
+        QCOMPARE(log.count(QStringLiteral("Palettes loaded: 3 palettes")), 1);
     }
 
     void libraryLoadsTheUserFolder()

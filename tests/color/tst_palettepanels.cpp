@@ -261,13 +261,16 @@ private slots:
         QCOMPARE(combo->count(), 3);
         QVERIFY(!panel.findChild<QToolButton *>(QStringLiteral("tbDelete"))->isVisibleTo(&panel));
 
-        // Blank, a path, then a built-in name, which is free on disk.
+        // Blank, a path, then a built-in name, which the list shows already.
         script.answerText(QStringLiteral("   ")).answer(QMessageBox::Ok).answerText(QStringLiteral("../x")).answer(
-            QMessageBox::Ok).answerText(QStringLiteral(" Default palette "));
+            QMessageBox::Ok).answerText(QStringLiteral(" Default palette ")).answer(QMessageBox::Ok).answerText(
+            QStringLiteral("Mine"));
         panel.newPalette();
         QCOMPARE(script.requests().at(1).text, QStringLiteral("The name cannot be empty. Please enter a name."));
         QCOMPARE(script.requests().at(3).kind, MWidgetUtility::MessageDialog);
-        QCOMPARE(filesOnDisk(), QStringList{"Default palette.kxp"});
+        QCOMPARE(script.requests().at(5).text,
+                 QStringLiteral("A palette with this name already exists. Please choose another name."));
+        QCOMPARE(filesOnDisk(), QStringList{"Mine.kxp"});
         QCOMPARE(combo->count(), 4);
         QCOMPARE(combo->currentIndex(), 3);
         QCOMPARE(MSettings::instance()->paletteIndex(), 3);
@@ -286,8 +289,8 @@ private slots:
         QCOMPARE(back.count(), 2);
 
         // A duplicate under a taken name is refused, then made once.
-        const QString copyName = QStringLiteral("Default palette - Copy");
-        script.answerText(QStringLiteral("Default palette")).answer(QMessageBox::Ok).answerText(copyName);
+        const QString copyName = QStringLiteral("Mine - Copy");
+        script.answerText(QStringLiteral("Mine")).answer(QMessageBox::Ok).answerText(copyName);
         const int asked = script.requests().size();
         panel.duplicatePalette();
         QCOMPARE(script.requests().at(asked).input, copyName);
@@ -295,14 +298,14 @@ private slots:
                  QStringLiteral("A palette with this name already exists. Please choose another name."));
         QCOMPARE(combo->count(), 5);
         QCOMPARE(combo->currentText(), copyName);
-        QCOMPARE(filesOnDisk(), (QStringList{"Default palette - Copy.kxp", "Default palette.kxp"}));
+        QCOMPARE(filesOnDisk(), (QStringList{"Mine - Copy.kxp", "Mine.kxp"}));
         QVERIFY(back.readPaletteFile(palettes->current()->filePath()));
         QCOMPARE(back.count(), 2);
 
         // Rename onto a taken file is refused; a free name moves the file.
-        script.answerText(QStringLiteral("Default palette")).answer(QMessageBox::Ok).answerText(QStringLiteral("Sea"));
+        script.answerText(QStringLiteral("Mine")).answer(QMessageBox::Ok).answerText(QStringLiteral("Sea"));
         panel.renamePalette();
-        QCOMPARE(filesOnDisk(), (QStringList{"Default palette.kxp", "Sea.kxp"}));
+        QCOMPARE(filesOnDisk(), (QStringList{"Mine.kxp", "Sea.kxp"}));
         QCOMPARE(combo->currentText(), QStringLiteral("Sea"));
 
         // Delete removes only the shown palette's own file.

@@ -7,6 +7,7 @@
 #include "mcolorlist.h"
 #include "mcolorpickerbutton.h"
 #include "mcolorlistwidget.h"
+#include "mcolorpalettewidget.h"
 #include "mcolorpickertool.h"
 #include "mcolorslider.h"
 #include "mcolorwidget.h"
@@ -14,6 +15,7 @@
 #include "mlibraries.h"
 #include "mmainwindow.h"
 #include "menum.h"
+#include "mpalette.h"
 #include "mpalettelist.h"
 #include "mpaper.h"
 #include "msettings.h"
@@ -246,12 +248,17 @@ private slots:
         QVERIFY(!window->findChild<DColorUtility *>());
     }
 
-    // "Add color to palette" puts the colour first in the palette shown by
-    // the palette dock.
+    // "Add color to palette" puts the colour first in the painter's palette
+    // shown by the palette dock, and in its file.
     void converterAddsToThePalette()
     {
+        MColorPaletteWidget *panel = window->colorPaletteWidget();
+        const int shown = window->libraries()->palettes()->currentRow();
+        MTestDialogScript script;
+        script.answerText(QStringLiteral("Converted"));
+        panel->findChild<QToolButton *>(QStringLiteral("tbNew"))->click();
         MPalette *palette = window->libraries()->palettes()->current();
-        QVERIFY(palette);
+        QVERIFY(palette && !palette->isSystem());
         const int count = palette->count();
         MTestModalDriver::onNextDialog("DColorUtility", [](QDialog *dialog) {
             dialog->findChild<QSpinBox *>("sbRGB_R")->setValue(3);
@@ -264,6 +271,12 @@ private slots:
         QCOMPARE(palette->colorAt(0), QColor(3, 141, 59));
         QCOMPARE(palette->count(), count + 1);
         QCOMPARE(window->libraries()->palettes()->current(), palette);
+        MPalette kept;
+        QVERIFY(kept.readPaletteFile(palette->filePath()));
+        QCOMPARE(kept.colorAt(0), QColor(3, 141, 59));
+        QCOMPARE(script.requests().size(), 1);
+        // The next tests find the palette shown before.
+        panel->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(shown);
     }
 
     // The converter's hue boxes reach 360, a full turn: hue 0, typed or

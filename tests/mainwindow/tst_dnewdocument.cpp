@@ -278,11 +278,12 @@ private slots:
         auto *combo = child<QComboBox>(dialog, "cbTemplate");
         combo->setCurrentIndex(1);
         const QString file = m_list->templateAt(1)->fileName();
+        const QString name = m_list->templateAt(1)->description();
         MTestDialogScript script;
         script.answer(confirmed ? 1 : 0);
         child<QPushButton>(dialog, "btnDelete")->click();
         QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().text, QStringLiteral("You want to delete a template."));
+        QCOMPARE(script.requests().first().text, QStringLiteral("Delete the template %1?").arg(name));
         QCOMPARE(QFile::exists(file), !confirmed);
         QCOMPARE(comboTexts(dialog), libraryTexts());
         QCOMPARE(comboTexts(dialog).size(), confirmed ? 2 : 3);
@@ -293,7 +294,8 @@ private slots:
         }
     }
     // System templates are the installation's: Save writes the painter's
-    // copy into the user folder, Delete is refused; a user template that is
+    // copy into the user folder, and says so; Delete takes the copy back,
+    // then is refused; a user template that is
     // a link to a file elsewhere is replaced by a file of its own, the file
     // it pointed to left as it was.
     void installedAndLinkedFilesStayUntouched()
@@ -320,15 +322,25 @@ private slots:
         child<QSpinBox>(dialog, "sbWidth")->setValue(4000);
         MTestDialogScript script;
         child<QPushButton>(dialog, "btnSave")->click();
-        QCOMPARE(script.requests().size(), 0);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text,
+                 QStringLiteral("The template is saved in your own copy of the system template Poster."));
         QCOMPARE(folder->readFile(QStringLiteral("system/") + systemId.toLower() + QStringLiteral(".kxt")), installed);
         MDocumentTemplate copy;
-        QVERIFY(copy.load(userDir + systemId.toLower() + QStringLiteral(".kxt")));
+        const QString copyFile = userDir + systemId.toLower() + QStringLiteral(".kxt");
+        QVERIFY(copy.load(copyFile));
         QCOMPARE(copy.width(), 4000);
 
+        // Delete takes the copy back; the shipped template itself stays.
+        script.answer(1);
         child<QPushButton>(dialog, "btnDelete")->click();
-        QCOMPARE(script.requests().size(), 1);
-        QCOMPARE(script.requests().first().text, QStringLiteral("You can't delete a system template."));
+        QCOMPARE(script.requests().size(), 2);
+        QCOMPARE(script.requests().at(1).text, QStringLiteral("Delete your own copy of the system template Poster?"));
+        QVERIFY(!QFile::exists(copyFile));
+        QCOMPARE(child<QSpinBox>(dialog, "sbWidth")->value(), 5000);
+        child<QPushButton>(dialog, "btnDelete")->click();
+        QCOMPARE(script.requests().size(), 3);
+        QCOMPARE(script.requests().at(2).text, QStringLiteral("You can't delete a system template."));
         QVERIFY(QFile::exists(systemFile));
         QCOMPARE(comboTexts(dialog), libraryTexts());
         QVERIFY(list->rowOfId(systemId) >= 0);

@@ -15,6 +15,7 @@
 #include "mswatchlistpanel.h"
 #include "mswatchlistwidget.h"
 #include "msettings.h"
+#include "mtestchecks.h"
 #include "mtestdialogscript.h"
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
@@ -36,16 +37,7 @@
 // What a painter arranges in the libraries is what the window shows, what is
 // kept, and what the next start finds; a change that cannot be kept is told.
 namespace {
-// Collects the first failure of a run: the run goes on, the test reports it.
-struct Checks
-{
-    QString failure;
-    void operator()(bool ok, const QString &what)
-    {
-        if (!ok && failure.isEmpty())
-            failure = what;
-    }
-};
+using Checks = MTestChecks;
 
 QComboBox *paletteChooser(MMainWindow *window)
 {

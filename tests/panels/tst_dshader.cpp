@@ -292,7 +292,7 @@ private slots:
                                  "actionInsert_functions_section", "actionInsert_options_section",
                                  "actionInsert_float_param", "actionInsert_bolean_param", "actionInsert_enum_param",
                                  "actionInsert_color_param", "actionInsert_2D_texture_param",
-                                 "actionInsert_code_fragment", "actionReplace", "actionReplace_all", "actionSave"}) {
+                                 "actionInsert_code_fragment", "actionReplace", "actionReplace_all"}) {
             QVERIFY2(!action(name)->isEnabled(), name);
             action(name)->trigger(); // a disabled action does nothing even when asked
         }
@@ -303,12 +303,18 @@ private slots:
             QTest::mouseClick(window->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
         for (const char *slot : {"insertFloat", "insertBool", "insertEnum", "insertColor", "insertTexture",
                                  "insertParamsSection", "insertFunctionsSection", "insertCodeFragment",
-                                 "on_actionInsert_options_section_triggered", "save"})
+                                 "on_actionInsert_options_section_triggered"})
             QVERIFY(QMetaObject::invokeMethod(window.get(), slot));
         QCOMPARE(editor()->toPlainText(), before);
         QVERIFY(!editor()->isModified());
-        QVERIFY(window->close());
         QCOMPARE(script.requests().size(), 0);
+        // Save is offered, and says why nothing is saved.
+        QVERIFY(action("actionSave")->isEnabled());
+        action("actionSave")->trigger();
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text, QStringLiteral("The effect test effect is open read only: nothing is saved."));
+        QVERIFY(window->close());
+        QCOMPARE(script.requests().size(), 1);
         QVERIFY(!QFile::exists(shader->fileName()));
     }
 

@@ -1,0 +1,7 @@
+#include "mtestchecks.h"
+
+void MTestChecks::operator()(bool ok, const QString &what)
+{
+    if (!ok && failure.isEmpty())
+        failure = what;
+}
