@@ -2,6 +2,8 @@
 
 #include "mdocumentdescription.h"
 #include "mcanvas.h"
+#include "mclipboardreader.h"
+#include "meffectrun.h"
 #include "mimagetool.h"
 #include "mlogger.h"
 #include "mmemoryshortage.h"
@@ -16,9 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+
+#include <memory>
 
 MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *view)
     : QObject(window)
@@ -101,18 +106,54 @@ namespace {
 // Another program's image comes in bytes of a size nobody tells before they
 // are read: room is asked for the most a painter's image takes in them.
 constexpr qint64 kClipboardBytes = qint64(64) << 20;
+// How long another program is given to hand its image over, in all: the
+// painter hears why within five seconds when it does not answer.
+constexpr int kClipboardWaitMsecs = 4500;
+
+// Another program's offer, read while the window answers and the document
+// is held, its progress with Cancel shown once the wait is long. Null when
+// the painter cancelled, or with reason telling why nothing came.
+std::unique_ptr<QMimeData> readOffer(MClipboardReader &reader, const MDocumentParts &parts, QString *reason)
+{
+    MEffectRun run(parts, MEditCommands::tr("Paste"));
+    QElapsedTimer clock;
+    clock.start();
+    while (reader.poll(20) == MClipboardReader::Reading) {
+        const qint64 waited = clock.elapsed();
+        if (waited >= kClipboardWaitMsecs) {
+            *reason = MEditCommands::tr("The program offering the image on the clipboard does not answer.");
+            return nullptr;
+        }
+        if (!run.advance(waited, kClipboardWaitMsecs))
+            return nullptr;
+    }
+    if (reader.state() == MClipboardReader::Gone) {
+        *reason = MEditCommands::tr("The program offering the image on the clipboard left it before handing the "
+                                    "image over.");
+        return nullptr;
+    }
+    return std::unique_ptr<QMimeData>(reader.mimeData());
+}
 
 // Another program's image is checked from its header before it is decoded;
 // a refusal is told.
-QImage clipboardImage()
+QImage clipboardImage(const MDocumentParts &parts)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     QString reason;
     QImage image;
-    bool refused = !clipboard->ownsClipboard() && !MMemoryShortage::hasRoomFor(kClipboardBytes);
+    const bool own = clipboard->ownsClipboard();
+    bool refused = !own && !MMemoryShortage::hasRoomFor(kClipboardBytes);
     if (!refused) {
         try {
-            image = MImageFile::fromMimeData(clipboard->mimeData(), &reason, MDocumentDescription::imageCheck());
+            // The program's own copy is at hand; another's is read without
+            // the framework's wait where the display allows.
+            std::unique_ptr<MClipboardReader> reader(own ? nullptr : new MClipboardReader);
+            if (!reader || !reader->usable()) {
+                image = MImageFile::fromMimeData(clipboard->mimeData(), &reason, MDocumentDescription::imageCheck());
+            } else if (const std::unique_ptr<QMimeData> offer = readOffer(*reader, parts, &reason)) {
+                image = MImageFile::fromMimeData(offer.get(), &reason, MDocumentDescription::imageCheck());
+            }
         } catch (const std::bad_alloc &) {
             MMemoryShortage::note();
             refused = true;
@@ -136,7 +177,7 @@ QImage clipboardImage()
 
 void MEditCommands::paste()
 {
-    QImage image = clipboardImage();
+    QImage image = clipboardImage(m_view->canvas()->parts());
     if (image.isNull())
         return;
     auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
@@ -148,7 +189,7 @@ void MEditCommands::paste()
 
 void MEditCommands::pasteInNewLayer()
 {
-    const QImage image = clipboardImage();
+    const QImage image = clipboardImage(m_view->canvas()->parts());
     if (image.isNull())
         return;
     MCanvas *canvas = m_view->canvas();
