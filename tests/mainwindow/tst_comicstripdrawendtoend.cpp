@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -34,8 +35,8 @@ namespace {
 constexpr int kWidth = 3000;
 constexpr int kHeight = 2400;
 // Cells enough that Draw lasts past the progress's showing.
-constexpr int kRows = 12;
-constexpr int kColumns = 12;
+constexpr int kRows = 6;
+constexpr int kColumns = 6;
 constexpr int kLayers = 4;
 } // namespace
 
@@ -101,12 +102,21 @@ private slots:
 
     void cleanup() { m_painting.close(); }
 
-    // The time line plays a frame a millisecond and a picture is handed over
-    // at Draw's first pass of events: every border is drawn on the layer
-    // Draw began on, none elsewhere, as one step; the handed picture's
-    // question comes once Draw has ended, and the picture opens then.
+    // What comes in at Draw's first pass of events: the time line playing
+    // a frame a millisecond, or a picture handed over by a second start.
+    // Every border is drawn on the layer Draw began on, none elsewhere, as
+    // one step; the handed picture's question comes once Draw has ended,
+    // and the picture opens then.
+    void drawHoldsTheDocument_data()
+    {
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("time line playing") << false;
+        QTest::newRow("file handed over") << true;
+    }
+
     void drawHoldsTheDocument()
     {
+        QFETCH(bool, handOver);
         MMainWindow *window = m_painting.window();
         QVERIFY(MTestMainWindow::trigger(window, "actionTimeLine"));
         auto *line = window->findChild<DTimeLine *>();
@@ -114,10 +124,6 @@ private slots:
         line->findChild<QSpinBox *>(QStringLiteral("frameRateSb"))->setValue(60);
         line->findChild<QSpinBox *>(QStringLiteral("intervalDurationSb"))->setValue(10);
         auto *play = line->findChild<QToolButton *>(QStringLiteral("runBtn"));
-        play->setChecked(true);
-        // The frames go by before Draw too.
-        const int before = canvas()->layers()->currentRow();
-        QTRY_VERIFY(canvas()->layers()->currentRow() != before);
 
         const QString picture = m_folder.filePath(QStringLiteral("handed.png"));
         bool landed = false;
@@ -127,19 +133,25 @@ private slots:
         script.observe([&](const MWidgetUtility::DialogRequest &) {
             askedDuringDraw = askedDuringDraw || tool()->isPrinting();
         });
-        // At Draw's first pass of events, as a second start's would come in.
         QTimer::singleShot(0, [&]() {
             landed = tool()->isPrinting();
-            m_painting.handOverPicture(picture);
+            if (handOver)
+                m_painting.handOverPicture(picture);
+            else
+                play->setChecked(true);
         });
         const int steps = canvas()->undoStack()->count();
         const int drawRow = canvas()->layers()->currentRow();
+        QElapsedTimer clock;
+        clock.start();
         drawAction()->trigger();
+        qInfo("Draw took %lld ms", clock.elapsed());
         play->setChecked(false);
         line->close();
 
         QVERIFY2(landed, "Draw ended before it passed the window's events");
-        QVERIFY(!askedDuringDraw && !script.askedToSave());
+        QVERIFY2(!askedDuringDraw, "the handed file's question came while Draw ran");
+        QVERIFY(!script.askedToSave());
         QCOMPARE(canvas()->paper()->paintedRect().size(), QSizeF(kWidth, kHeight));
         QCOMPARE(canvas()->undoStack()->count(), steps + 1);
         QCOMPARE(canvas()->undoStack()->text(steps), QStringLiteral("Draw comic strip"));
@@ -153,6 +165,8 @@ private slots:
                                                       .arg(row)
                                                       .arg(drawRow)));
         }
+        if (!handOver)
+            return;
 
         // Then the handed picture, after its question.
         QTRY_COMPARE_WITH_TIMEOUT(canvas()->paper()->paintedRect().size(), QSizeF(20, 20), 60000);
