@@ -21,7 +21,8 @@ Display *display(void *display)
 #endif
 } // namespace
 
-MClipboardReader::MClipboardReader()
+MClipboardReader::MClipboardReader(Extent extent)
+    : m_extent(extent)
 {
 #ifdef KALMI_HAVE_X11
     // Only where the window itself lives on an X display, the same one.
@@ -197,6 +198,9 @@ void MClipboardReader::formatRead(const QByteArray &bytes)
             }
             m_waiting += others;
         }
+        m_offersImage = !m_waiting.isEmpty();
+        if (m_extent == OfferOnly)
+            m_waiting.clear();
         askNextFormat();
         return;
     }

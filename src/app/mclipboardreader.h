@@ -24,7 +24,9 @@ public:
         Gone,
     };
 
-    MClipboardReader();
+    // What is read: the image itself, or only whether one is offered.
+    enum Extent { WholeImage, OfferOnly };
+    explicit MClipboardReader(Extent extent = WholeImage);
     ~MClipboardReader();
     MClipboardReader(const MClipboardReader &) = delete;
     MClipboardReader &operator=(const MClipboardReader &) = delete;
@@ -35,6 +37,8 @@ public:
     // Takes in the answers that came, waiting up to waitMsecs for one.
     State poll(int waitMsecs);
     State state() const { return m_state; }
+    // Once read, whether an image format is offered.
+    bool offersImage() const { return m_offersImage; }
     // The image formats read, in the order offered, with their bytes (empty
     // where the program gave none); the caller owns it.
     QMimeData *mimeData() const;
@@ -56,7 +60,9 @@ private:
     unsigned long m_targets = 0;
     unsigned long m_incremental = 0;
     unsigned long m_property = 0;
+    Extent m_extent = WholeImage;
     State m_state = Read;
+    bool m_offersImage = false;
     // The target asked for; 0 once the offer is read.
     unsigned long m_asked = 0;
     bool m_inParts = false;

@@ -46,10 +46,15 @@ MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *vie
     connect(ui.actionSelect_layer_bounding_rect, &QAction::triggered, this, &MEditCommands::selectLayerBoundingRect);
 
     connect(qApp, &QApplication::focusChanged, this, &MEditCommands::validateClipboardActions);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MEditCommands::validateClipboardActions);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MEditCommands::clipboardChanged);
     connect(ui.menuEdit, &QMenu::aboutToShow, this, &MEditCommands::validateClipboardActions);
     connect(m_view->canvas(), &MCanvas::selectionChanged, this, &MEditCommands::validateClipboardActions);
+    m_offerTimer.setInterval(50);
+    connect(&m_offerTimer, &QTimer::timeout, this, &MEditCommands::checkOffer);
+    clipboardChanged();
 }
+
+MEditCommands::~MEditCommands() = default;
 
 void MEditCommands::undo()
 {
@@ -196,13 +201,50 @@ void MEditCommands::pasteInNewLayer()
     canvas->layerEdits()->appendImage(canvas->paper()->paintedRect().center(), image);
 }
 
+void MEditCommands::clipboardChanged()
+{
+    m_offer.reset();
+    m_offerTimer.stop();
+    m_offersImage = false;
+    m_offerReadHere = false;
+    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        auto offer = std::make_unique<MClipboardReader>(MClipboardReader::OfferOnly);
+        m_offerReadHere = offer->usable();
+        if (m_offerReadHere) {
+            m_offer = std::move(offer);
+            m_offerClock.start();
+            m_offerTimer.start();
+        }
+    }
+    validateClipboardActions();
+}
+
+void MEditCommands::checkOffer()
+{
+    if (!m_offer)
+        return;
+    const MClipboardReader::State state = m_offer->poll(0);
+    if (state == MClipboardReader::Reading && m_offerClock.elapsed() < kClipboardWaitMsecs)
+        return;
+    // A program that does not answer may still offer one: a paste tells
+    // the painter why nothing comes.
+    m_offersImage = state == MClipboardReader::Reading || m_offer->offersImage();
+    m_offer.reset();
+    m_offerTimer.stop();
+    validateClipboardActions();
+}
+
 void MEditCommands::validateClipboardActions()
 {
     const bool selected = !m_view->canvas()->selection()->path().isEmpty();
     ui.actionCopy->setEnabled(selected);
     ui.actionCut->setEnabled(selected);
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    const bool image = data && data->hasImage();
+    // The framework's own look at another program's offer waits on it.
+    bool image = m_offersImage;
+    if (!m_offerReadHere) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        image = data && data->hasImage();
+    }
     ui.actionPaste->setEnabled(image);
     ui.actionPasteInNewLayer->setEnabled(image);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
+#include <memory>
+
+class MClipboardReader;
 class MSelectionTool;
 class MWidget;
 class QAction;
@@ -35,10 +40,15 @@ public:
     };
 
     MEditCommands(QMainWindow *window, const Form &form, MWidget *view);
+    ~MEditCommands() override;
 
 private:
     MSelectionTool *selectionTool() const;
     void validateClipboardActions();
+    // Another program's offer is asked for without waiting on it; its
+    // answer, or none in time, sets whether an image is there to paste.
+    void clipboardChanged();
+    void checkOffer();
     void undo();
     void redo();
     void copy();
@@ -56,4 +66,10 @@ private:
 
     const Form ui;
     MWidget *m_view;
+    std::unique_ptr<MClipboardReader> m_offer;
+    QTimer m_offerTimer;
+    QElapsedTimer m_offerClock;
+    bool m_offersImage = false;
+    // Whether the clipboard's offer is another program's, read here.
+    bool m_offerReadHere = false;
 };

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -34,10 +35,12 @@
 
 namespace {
 // What a painter is told at the latest, and the longest the window may go
-// without its events meanwhile (a frame of the software driver on a loaded
-// machine included).
+// without its events meanwhile: a wait on the program holds it five seconds
+// a request, a loaded machine's stall of the process up to a second.
 constexpr qint64 kToldWithinMsecs = 5000;
-constexpr qint64 kLongestGapMsecs = 1000;
+constexpr qint64 kLongestGapMsecs = 2000;
+// When the other program stops answering.
+enum Stop { BeforeTheWindowLooked, BeforeThePaste, KilledInThePaste };
 
 // Acts on the other program from a thread of its own, whatever the window
 // does meanwhile: a signal after a delay. Resumes the program when it goes,
@@ -106,63 +109,73 @@ private slots:
 
     void pasteFromAProgramThatDoesNotAnswer_data()
     {
-        QTest::addColumn<bool>("killed");
+        QTest::addColumn<int>("stop");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("stopped") << false << "The program offering the image on the clipboard does not answer.";
+        const QString silent = QStringLiteral("The program offering the image on the clipboard does not answer.");
+        QTest::newRow("stopped before the window looked") << int(BeforeTheWindowLooked) << silent;
+        QTest::newRow("stopped") << int(BeforeThePaste) << silent;
         QTest::newRow("killed while asked")
-            << true << "The program offering the image on the clipboard left it before handing the image over.";
+            << int(KilledInThePaste)
+            << "The program offering the image on the clipboard left it before handing the image over.";
     }
 
     void pasteFromAProgramThatDoesNotAnswer()
     {
-        QFETCH(bool, killed);
+        QFETCH(int, stop);
         QFETCH(QString, reason);
         if (MTestOtherProgram::isOther()) {
-            offerAndServe();
+            offerAndServe(stop == BeforeTheWindowLooked);
             return;
         }
-        MTestOtherProgram other;
-        const qint64 pid = startOffering(other, QStringLiteral("pasteFromAProgramThatDoesNotAnswer"));
-        QVERIFY(pid > 0);
-        QAction *paste = action("actionPaste");
-
         const int undoSteps = canvas()->undoStack()->count();
         const int layers = canvas()->layers()->count();
         const QImage pixels = MTestMainWindow::layerPixels(canvas());
-
-        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
-        // Killed a second into the read; stopped, it is resumed at the latest
-        // after a while, so that a window waiting on it ends too.
-        SignalLater later(pid, killed ? SIGKILL : SIGCONT, killed ? 1000 : 15000);
-
-        MTestDialogScript script;
+        // The window's events, timed as they come from the offer to the
+        // paste's end.
         QElapsedTimer clock;
-        qint64 toldAfter = -1;
-        script.observe([&](const MWidgetUtility::DialogRequest &) { toldAfter = clock.elapsed(); });
-        // The window's events, timed as they come while the paste waits.
-        qint64 lastTick = 0, longestGap = 0;
+        qint64 lastTick = -1, longestGap = 0;
         QTimer ticks;
         ticks.setInterval(10);
         connect(&ticks, &QTimer::timeout, [&]() {
-            longestGap = qMax(longestGap, clock.elapsed() - lastTick);
+            if (lastTick >= 0)
+                longestGap = qMax(longestGap, clock.elapsed() - lastTick);
             lastTick = clock.elapsed();
         });
+        MTestOtherProgram other;
+        const qint64 pid = startOffering(other, QStringLiteral("pasteFromAProgramThatDoesNotAnswer"), [&]() {
+            clock.start();
+            ticks.start();
+        });
+        QVERIFY(pid > 0);
+        QAction *paste = action("actionPaste");
+
+        const bool pasteOffered = paste->isEnabled();
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        // Killed a second into the read; stopped, it is resumed at the latest
+        // after a while, so that a window waiting on it ends too.
+        const bool killed = stop == KilledInThePaste;
+        SignalLater later(pid, killed ? SIGKILL : SIGCONT, killed ? 1000 : 15000);
+
+        MTestDialogScript script;
+        QElapsedTimer pasting;
+        qint64 toldAfter = -1;
+        script.observe([&](const MWidgetUtility::DialogRequest &) { toldAfter = pasting.elapsed(); });
         const QString shot = QStringLiteral("paste-waiting-%1.png").arg(killed ? "killed" : "stopped");
         QTimer::singleShot(killed ? 500 : 1500, [this, shot]() {
             MTestScreenshot::keep(m_painting.window()->screen()->grabWindow(0), shot);
         });
-        clock.start();
-        ticks.start();
+        pasting.start();
         paste->trigger();
         ticks.stop();
-        const qint64 took = clock.elapsed();
-        longestGap = qMax(longestGap, took - lastTick);
+        const qint64 took = pasting.elapsed();
+        longestGap = qMax(longestGap, clock.elapsed() - lastTick);
         qInfo("told after %lld ms, the window's longest wait for its events %lld ms", toldAfter, longestGap);
 
         QVERIFY2(longestGap <= kLongestGapMsecs,
-                 qPrintable(QStringLiteral("the window went %1 ms without its events in a paste of %2 ms")
+                 qPrintable(QStringLiteral("the window went %1 ms without its events (the paste took %2 ms)")
                                 .arg(longestGap)
                                 .arg(took)));
+        QVERIFY2(pasteOffered, "Paste was not offered for the other program's picture");
         QCOMPARE(script.requests().size(), 1);
         const MWidgetUtility::DialogRequest &told = script.requests().first();
         QCOMPARE(told.icon, QMessageBox::Critical);
@@ -179,11 +192,12 @@ private slots:
     void pasteFromAProgramThatAnswers()
     {
         if (MTestOtherProgram::isOther()) {
-            offerAndServe();
+            offerAndServe(false);
             return;
         }
         MTestOtherProgram other;
         QVERIFY(startOffering(other, QStringLiteral("pasteFromAProgramThatAnswers")) > 0);
+        QVERIFY(action("actionPaste")->isEnabled());
         MTestDialogScript script;
         action("actionPaste")->trigger();
         QCOMPARE(script.requests().size(), 0);
@@ -196,35 +210,40 @@ private slots:
 
 private:
     // The other program's part: the picture offered, then served until the
-    // program is stopped or killed.
-    static void offerAndServe()
+    // program is stopped or killed, or not served at all when it stops itself.
+    static void offerAndServe(bool stopAtOnce)
     {
         QGuiApplication::clipboard()->setImage(offeredPicture());
         QFile pid(QDir(MTestOtherProgram::sharedFolder()).filePath(QStringLiteral("ready")));
         QVERIFY(pid.open(QIODevice::WriteOnly) && pid.write(QByteArray::number(QApplication::applicationPid())) > 0);
         pid.close();
+        if (stopAtOnce)
+            ::raise(SIGSTOP);
         QTest::qWait(120000);
     }
 
     // Starts the other program's part of the test function and waits until
-    // the window has seen its offer; its process id, 0 when it never came.
-    qint64 startOffering(MTestOtherProgram &other, const QString &function)
+    // the window has seen its offer, for a while at most; its process id, 0
+    // when it never offered.
+    // started is called once the program runs.
+    qint64 startOffering(MTestOtherProgram &other, const QString &function,
+                         const std::function<void()> &started = std::function<void()>())
     {
         const QString ready = m_folder.filePath(QStringLiteral("ready"));
         QFile::remove(ready);
         if (!other.start(function, QTest::currentDataTag(), m_folder.path()))
             return 0;
+        if (started)
+            started();
         if (!QTest::qWaitFor([&]() { return QFile(ready).size() > 0; }, 60000))
             return 0;
         QFile readyFile(ready);
         if (!readyFile.open(QIODevice::ReadOnly))
             return 0;
         const qint64 pid = readyFile.readAll().toLongLong();
-        // The window saw the offer while its program answered.
+        // The window saw the offer; the caller checks that it did.
         QAction *paste = action("actionPaste");
-        if (!QTest::qWaitFor([&]() { return !QGuiApplication::clipboard()->ownsClipboard() && paste->isEnabled(); },
-                             30000))
-            return 0;
+        QTest::qWaitFor([&]() { return !QGuiApplication::clipboard()->ownsClipboard() && paste->isEnabled(); }, 30000);
         return pid;
     }
 };
