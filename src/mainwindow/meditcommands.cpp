@@ -3,6 +3,8 @@
 #include "mdocumentdescription.h"
 #include "mcanvas.h"
 #include "mdocumentrenderer.h"
+#include "mclipboardreader.h"
+#include "meffectrun.h"
 #include "mimagetool.h"
 #include "mlogger.h"
 #include "mmemoryshortage.h"
@@ -19,9 +21,12 @@
 #include <QClipboard>
 #include <QHash>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+
+#include <memory>
 
 MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *view)
     : QObject(window)
@@ -44,10 +49,15 @@ MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *vie
     connect(ui.actionSelect_layer_bounding_rect, &QAction::triggered, this, &MEditCommands::selectLayerBoundingRect);
 
     connect(qApp, &QApplication::focusChanged, this, &MEditCommands::validateClipboardActions);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MEditCommands::validateClipboardActions);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MEditCommands::clipboardChanged);
     connect(ui.menuEdit, &QMenu::aboutToShow, this, &MEditCommands::validateClipboardActions);
     connect(m_view->canvas(), &MCanvas::selectionChanged, this, &MEditCommands::validateClipboardActions);
+    m_offerTimer.setInterval(50);
+    connect(&m_offerTimer, &QTimer::timeout, this, &MEditCommands::checkOffer);
+    clipboardChanged();
 }
+
+MEditCommands::~MEditCommands() = default;
 
 void MEditCommands::undo()
 {
@@ -107,18 +117,54 @@ namespace {
 // Another program's image comes in bytes of a size nobody tells before they
 // are read: room is asked for the most a painter's image takes in them.
 constexpr qint64 kClipboardBytes = qint64(64) << 20;
+// How long another program is given to hand its image over, in all: the
+// painter hears why within five seconds when it does not answer.
+constexpr int kClipboardWaitMsecs = 4500;
+
+// Another program's offer, read while the window answers and the document
+// is held, its progress with Cancel shown once the wait is long. Null when
+// the painter cancelled, or with reason telling why nothing came.
+std::unique_ptr<QMimeData> readOffer(MClipboardReader &reader, const MDocumentParts &parts, QString *reason)
+{
+    MEffectRun run(parts, MEditCommands::tr("Paste"));
+    QElapsedTimer clock;
+    clock.start();
+    while (reader.poll(20) == MClipboardReader::Reading) {
+        const qint64 waited = clock.elapsed();
+        if (waited >= kClipboardWaitMsecs) {
+            *reason = MEditCommands::tr("The program offering the image on the clipboard does not answer.");
+            return nullptr;
+        }
+        if (!run.advance(waited, kClipboardWaitMsecs))
+            return nullptr;
+    }
+    if (reader.state() == MClipboardReader::Gone) {
+        *reason = MEditCommands::tr("The program offering the image on the clipboard left it before handing the "
+                                    "image over.");
+        return nullptr;
+    }
+    return std::unique_ptr<QMimeData>(reader.mimeData());
+}
 
 // Another program's image is checked from its header before it is decoded;
 // a refusal is told.
-QImage clipboardImage()
+QImage clipboardImage(const MDocumentParts &parts)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     QString reason;
     QImage image;
-    bool refused = !clipboard->ownsClipboard() && !MMemoryShortage::hasRoomFor(kClipboardBytes);
+    const bool own = clipboard->ownsClipboard();
+    bool refused = !own && !MMemoryShortage::hasRoomFor(kClipboardBytes);
     if (!refused) {
         try {
-            image = MImageFile::fromMimeData(clipboard->mimeData(), &reason, MDocumentDescription::imageCheck());
+            // The program's own copy is at hand; another's is read without
+            // the framework's wait where the display allows.
+            std::unique_ptr<MClipboardReader> reader(own ? nullptr : new MClipboardReader);
+            if (!reader || !reader->usable()) {
+                image = MImageFile::fromMimeData(clipboard->mimeData(), &reason, MDocumentDescription::imageCheck());
+            } else if (const std::unique_ptr<QMimeData> offer = readOffer(*reader, parts, &reason)) {
+                image = MImageFile::fromMimeData(offer.get(), &reason, MDocumentDescription::imageCheck());
+            }
         } catch (const std::bad_alloc &) {
             MMemoryShortage::note();
             refused = true;
@@ -157,7 +203,7 @@ void MEditCommands::remember(const QImage &image, const QPainterPath &selection)
 
 void MEditCommands::paste()
 {
-    QImage image = clipboardImage();
+    QImage image = clipboardImage(m_view->canvas()->parts());
     if (image.isNull())
         return;
     auto *tool = m_view->tools()->tool<MImageTool>(MTool::ImageTool);
@@ -177,11 +223,44 @@ void MEditCommands::paste()
 
 void MEditCommands::pasteInNewLayer()
 {
-    const QImage image = clipboardImage();
+    const QImage image = clipboardImage(m_view->canvas()->parts());
     if (image.isNull())
         return;
     MCanvas *canvas = m_view->canvas();
     canvas->layerEdits()->appendImage(canvas->paper()->paintedRect().center(), image);
+}
+
+void MEditCommands::clipboardChanged()
+{
+    m_offer.reset();
+    m_offerTimer.stop();
+    m_offersImage = false;
+    m_offerReadHere = false;
+    if (!QGuiApplication::clipboard()->ownsClipboard()) {
+        auto offer = std::make_unique<MClipboardReader>(MClipboardReader::OfferOnly);
+        m_offerReadHere = offer->usable();
+        if (m_offerReadHere) {
+            m_offer = std::move(offer);
+            m_offerClock.start();
+            m_offerTimer.start();
+        }
+    }
+    validateClipboardActions();
+}
+
+void MEditCommands::checkOffer()
+{
+    if (!m_offer)
+        return;
+    const MClipboardReader::State state = m_offer->poll(0);
+    if (state == MClipboardReader::Reading && m_offerClock.elapsed() < kClipboardWaitMsecs)
+        return;
+    // A program that does not answer may still offer one: a paste tells
+    // the painter why nothing comes.
+    m_offersImage = state == MClipboardReader::Reading || m_offer->offersImage();
+    m_offer.reset();
+    m_offerTimer.stop();
+    validateClipboardActions();
 }
 
 void MEditCommands::validateClipboardActions()
@@ -189,8 +268,12 @@ void MEditCommands::validateClipboardActions()
     const bool selected = !m_view->canvas()->selection()->path().isEmpty();
     ui.actionCopy->setEnabled(selected);
     ui.actionCut->setEnabled(selected);
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    const bool image = data && data->hasImage();
+    // The framework's own look at another program's offer waits on it.
+    bool image = m_offersImage;
+    if (!m_offerReadHere) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        image = data && data->hasImage();
+    }
     ui.actionPaste->setEnabled(image);
     ui.actionPasteInNewLayer->setEnabled(image);
 }

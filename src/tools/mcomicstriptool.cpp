@@ -3,6 +3,7 @@
 #include "dcomicstrip.h"
 #include "mcanvas.h"
 #include "mdocumentdescription.h"
+#include "meffectrun.h"
 #include "mlogger.h"
 #include "mevent.h"
 #include "mpaper.h"
@@ -14,7 +15,6 @@
 #include "mwidgetutility.h"
 #include "mviewport.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,9 +24,6 @@
 #include <QLineF>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
-#include <QProgressDialog>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -549,11 +546,6 @@ void MComicStripTool::print()
     if (!canvas || m_printing || !canDraw(true) || !canUseBrushEngine())
         return;
     m_printing = true;
-    QProgressDialog progress(tr("Drawing in progress..."), tr("Cancel"), 0, m_cells.size(), MWidgetUtility::dialogParent());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.show();
-    MUtility::setBusyCursor();
     QVector<int> selected;
     for (int i = 0; i < m_cells.size(); ++i) {
         if (m_cells.at(i).selected)
@@ -564,34 +556,35 @@ void MComicStripTool::print()
     emit toolChanged(this);
     // The cells may change while events run; draw from a copy.
     const QVector<MComicStripCell> cells = m_cells;
-    QPointer<MCanvas> guard(canvas);
-    canvas->beginMacro(tr("Draw comic strip"));
-    for (int i = 0; i < cells.size(); ++i) {
-        progress.setValue(i);
-        progress.setLabelText(tr("Drawing cell %1").arg(i));
-        QThread::msleep(1);
-        QApplication::processEvents();
-        if (progress.wasCanceled() || !guard)
-            break;
-        if (!selected.isEmpty() && !selected.contains(i))
-            continue;
-        const QRectF &r = cells.at(i).rect;
-        if (cells.at(i).drawTop)
-            canvas->drawLine(r.topLeft(), r.topRight(), currentPaint());
-        if (cells.at(i).drawBottom)
-            canvas->drawLine(r.bottomLeft(), r.bottomRight(), currentPaint());
-        if (cells.at(i).drawLeft)
-            canvas->drawLine(r.topLeft(), r.bottomLeft(), currentPaint());
-        if (cells.at(i).drawRight)
-            canvas->drawLine(r.topRight(), r.bottomRight(), currentPaint());
+    const QString step = tr("Draw comic strip");
+    {
+        // The window gets its events between cells through the document's
+        // progress, whose Cancel takes the mouse; the run holds the document
+        // meanwhile, so that no handed file, close or time line frame changes
+        // the layer the borders go to before the last one is drawn.
+        MEffectRun run(canvas->parts(), step);
+        canvas->beginMacro(step);
+        for (int i = 0; i < cells.size(); ++i) {
+            if (!run.advance(i, cells.size()))
+                break;
+            if (!selected.isEmpty() && !selected.contains(i))
+                continue;
+            const QRectF &r = cells.at(i).rect;
+            if (cells.at(i).drawTop)
+                canvas->drawLine(r.topLeft(), r.topRight(), currentPaint());
+            if (cells.at(i).drawBottom)
+                canvas->drawLine(r.bottomLeft(), r.bottomRight(), currentPaint());
+            if (cells.at(i).drawLeft)
+                canvas->drawLine(r.topLeft(), r.bottomLeft(), currentPaint());
+            if (cells.at(i).drawRight)
+                canvas->drawLine(r.topRight(), r.bottomRight(), currentPaint());
+        }
+        canvas->endMacro();
     }
     for (int i : qAsConst(selected)) {
         if (i < m_cells.size())
             m_cells[i].selected = true;
     }
-    if (guard)
-        canvas->endMacro();
-    MUtility::restoreCursor();
     m_printing = false;
 }
 

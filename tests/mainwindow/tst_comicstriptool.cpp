@@ -2,6 +2,7 @@
 #include "mbrushlist.h"
 #include "mcanvas.h"
 #include "mcomicstriptool.h"
+#include "mdocumentevents.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "mselection.h"
@@ -18,8 +19,6 @@
 #include "mwidget.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -226,17 +225,19 @@ private slots:
 
         bool nestedWhilePrinting = false;
         int cancelledAt = -1;
-        QTimer::singleShot(0, [&]() {
+        // Cancelled at its first pass of events, as the progress's Cancel answers.
+        MDocumentEvents *events = canvas()->parts().events;
+        const MDocumentEvents::Progress shown = events->progressHandler();
+        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            if (cancelledAt >= 0 || done >= total)
+                return shown(step, done, total);
             nestedWhilePrinting = tool()->isPrinting();
             tool()->print(); // refused while the first runs
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *progress = qobject_cast<QProgressDialog *>(w)) {
-                    cancelledAt = progress->value();
-                    progress->cancel();
-                }
-            }
+            cancelledAt = int(done);
+            return false;
         });
         tool()->print();
+        events->setProgress(shown);
         QVERIFY(nestedWhilePrinting);
         QVERIFY(cancelledAt >= 0 && cancelledAt < 12);
         // Cancelled before its first cell, it drew nothing: no step, and
