@@ -3,6 +3,7 @@
 #include "mcoloredit.h"
 #include "mfolders.h"
 #include "mmainwindow.h"
+#include "mpaper.h"
 #include "msettings.h"
 #include "msettingsformat.h"
 #include "mshapetool.h"
@@ -21,6 +22,7 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -173,6 +175,50 @@ private slots:
         QColor restarted;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { restarted = colorOf(window, place); }), 0);
         QCOMPARE(restarted, before);
+        QCOMPARE(changedEntries(kept, keptState()), QStringList());
+    }
+
+    // The default size set in Settings is what New document opens on and
+    // makes; an untouched Create writes none of a template's values over it,
+    // and the next start finds it.
+    void newDocumentOpensOnTheDefaultSize()
+    {
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     inSettings(window, [](QDialog *dialog) {
+                         MTestModalDriver::typeOver(dialog->findChild<QSpinBox *>(QStringLiteral("editdefaultWidth")),
+                                                    QStringLiteral("640"));
+                         MTestModalDriver::typeOver(dialog->findChild<QSpinBox *>(QStringLiteral("editdefaultHeight")),
+                                                    QStringLiteral("480"));
+                     });
+                 }),
+                 0);
+        QCOMPARE(MTestProgram::storedSetting(QStringLiteral("defaultWidth")).toInt(), 640);
+        const QMap<QString, QByteArray> kept = keptState();
+
+        MTestDialogScript script;
+        QSize offered;
+        QSizeF page;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MTestModalDriver::onNextDialog("DNewDocument", [&](QDialog *dialog) {
+                         offered = QSize(dialog->findChild<QSpinBox *>(QStringLiteral("sbWidth"))->value(),
+                                         dialog->findChild<QSpinBox *>(QStringLiteral("sbHeight"))->value());
+                         MTestScreenshot::keep(dialog->grab(), QStringLiteral("new-document-default-size.png"));
+                         dialog->findChild<QPushButton *>(QStringLiteral("btnCreate"))->click();
+                     });
+                     window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+                     page = window->view()->canvas()->paper()->paintedRect().size();
+                 }),
+                 0);
+        QCOMPARE(script.requests().size(), 0);
+        QCOMPARE(offered, QSize(640, 480));
+        QCOMPARE(page, QSizeF(640, 480));
+
+        QSizeF restarted;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     restarted = window->view()->canvas()->paper()->paintedRect().size();
+                 }),
+                 0);
+        QCOMPARE(restarted, QSizeF(640, 480));
         QCOMPARE(changedEntries(kept, keptState()), QStringList());
     }
 };
