@@ -74,7 +74,8 @@ void MParamList::load()
     if (m_order.isEmpty())
         m_order = fileOrder;
     // The painter's own items, which only the damaged order named, follow
-    // the shipped ones.
+    // the shipped ones, in a fresh order file that names them for the next
+    // start too.
     if (userIndexSetAside) {
         for (const QString &id : m_userFiles.keys()) {
             if (!m_order.contains(id, Qt::CaseInsensitive))
@@ -82,6 +83,8 @@ void MParamList::load()
         }
     }
     loadItems(m_order, merged);
+    if (userIndexSetAside)
+        writeIndex(m_order);
 }
 
 void MParamList::loadItems(const QStringList &, const Files &)

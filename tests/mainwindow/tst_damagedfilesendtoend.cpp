@@ -154,10 +154,11 @@ private slots:
         QCOMPARE(hashOf(aside), bytes);
         if (!untouched.isEmpty())
             QCOMPARE(hashOf(QFileInfo(path).path() + QStringLiteral("/index.kxl")), untouched);
-        // A fresh settings file takes the damaged one's place; a library's
-        // damaged file has none until the painter changes the library.
-        QCOMPARE(QFileInfo::exists(path), kind < 0);
-        if (kind < 0)
+        // A fresh settings or order file takes the damaged one's place; a
+        // damaged item has none.
+        const bool replaced = kind < 0 || name == QLatin1String("index.kxl");
+        QCOMPARE(QFileInfo::exists(path), replaced);
+        if (replaced)
             QVERIFY(hashOf(path) != bytes);
 
         // The next start finds nothing more to tell.
