@@ -3,8 +3,10 @@
 #include "mfolders.h"
 #include "mlogger.h"
 #include "mregularfile.h"
+#include "msetasidefiles.h"
 #include "mutility.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,9 @@
 
 namespace {
 const char kItemFileProperty[] = "mParamFile";
+// Far beyond any library's order or item, and what a start reads at most.
+constexpr qint64 kMaximumIndexBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaximumItemBytes = 128 * 1024 * 1024;
 
 int locationIndex(int location)
 {
@@ -62,12 +67,24 @@ void MParamList::load()
             fileOrder.append(it.key());
         }
     }
-    m_order = readIndex(MFolders::UserPath);
+    bool userIndexSetAside = false;
+    m_order = readIndex(MFolders::UserPath, &userIndexSetAside);
     if (m_order.isEmpty())
         m_order = readIndex(MFolders::SystemPath);
     if (m_order.isEmpty())
         m_order = fileOrder;
+    // The painter's own items, which only the damaged order named, follow
+    // the shipped ones, in a fresh order file that names them for the next
+    // start too.
+    if (userIndexSetAside) {
+        for (const QString &id : m_userFiles.keys()) {
+            if (!m_order.contains(id, Qt::CaseInsensitive))
+                m_order.append(id);
+        }
+    }
     loadItems(m_order, merged);
+    if (userIndexSetAside)
+        writeIndex(m_order);
 }
 
 void MParamList::loadItems(const QStringList &, const Files &)
@@ -113,12 +130,38 @@ QList<QObject *> MParamList::readItems(const QStringList &order, const Files &fi
         if (found == files.constEnd() || taken.contains(key))
             continue;
         taken.insert(key);
-        if (QObject *object = readItemFile(found.value()))
+        if (QObject *object = readOrSetAside(found.value(), failure))
             items.append(object);
-        else
-            MLogger::systemError(failure + found.value().path);
     }
     return items;
+}
+
+QObject *MParamList::readOrSetAside(const MParamFile &file, const QString &failure)
+{
+    const bool painters = file.location == MFolders::UserPath;
+    // Never read whole: its size alone refuses it.
+    QString damage = painters && QFileInfo(file.path).size() > kMaximumItemBytes
+                         ? MSetAsideFiles::damage(file.path, kMaximumItemBytes)
+                         : QString();
+    if (damage.isEmpty()) {
+        if (QObject *object = readItemFile(file))
+            return object;
+    }
+    MLogger::systemError(failure + file.path);
+    if (!painters)
+        return nullptr;
+    if (damage.isEmpty())
+        damage = MSetAsideFiles::damage(file.path, kMaximumItemBytes);
+    // A file that cannot be opened has no bytes to blame: it stays.
+    if (damage.isEmpty() && MRegularFile::refusal(file.path).isEmpty())
+        damage = QCoreApplication::translate("MParamList", "its content could not be read");
+    if (damage.isEmpty())
+        return nullptr;
+    MLogger::systemError(MSetAsideFiles::setAside(file.path, damage));
+    m_userFiles.remove(file.id);
+    // The shipped item the painter's copy stood for is there again.
+    const auto shipped = m_systemFiles.constFind(file.id);
+    return shipped != m_systemFiles.constEnd() ? readItemFile(shipped.value()) : nullptr;
 }
 
 void MParamList::setRows(const QList<QObject *> &items)
@@ -295,18 +338,27 @@ bool MParamList::isSystemId(const QString &id) const
     return m_systemFiles.contains(id.toUpper());
 }
 
-QStringList MParamList::readIndex(int location) const
+QStringList MParamList::readIndex(int location, bool *setAside) const
 {
     MRegularFile file(indexFileName(location));
     if (!file.exists())
         return {};
+    // The painter's order, damaged, would name no item and hide them all.
+    const QString damage =
+        location == MFolders::UserPath ? MSetAsideFiles::damage(file.fileName(), kMaximumIndexBytes) : QString();
+    if (!damage.isEmpty()) {
+        MLogger::systemError(MSetAsideFiles::setAside(file.fileName(), damage));
+        if (setAside)
+            *setAside = true;
+        return {};
+    }
     if (!file.openForReading()) {
         // Another order is taken instead.
         MLogger::systemError(
             QStringLiteral("Unable to read %1: %2").arg(file.fileName(), file.errorString()));
         return {};
     }
-    return indexIds(file.readAll());
+    return indexIds(file.readAtMost(kMaximumIndexBytes));
 }
 
 QStringList MParamList::indexIds(const QByteArray &bytes)

@@ -69,7 +69,9 @@ public:
     // Where the item's user file is, or is to be written.
     QString userFilePath(const QObject *item) const;
     QString indexFileName(int location) const;
-    QStringList readIndex(int location) const;
+    // The ids of an order file. The painter's, damaged, is set aside, told
+    // (setAside true) and names none.
+    QStringList readIndex(int location, bool *setAside = nullptr) const;
     // The ids an order file's bytes name, in their order: one a line, a "#"
     // starts a comment.
     static QStringList indexIds(const QByteArray &bytes);
@@ -107,6 +109,9 @@ protected:
 
 private:
     QObject *readItemFile(const MParamFile &file);
+    // The item; a damaged file of the painter's is set aside and told, and
+    // the shipped item of its id read instead.
+    QObject *readOrSetAside(const MParamFile &file, const QString &failure);
     // findById without the default item: null when no row has the id.
     QObject *rowById(const QString &id) const;
     QString fileName(int location, const QString &id) const;

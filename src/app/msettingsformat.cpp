@@ -3,6 +3,7 @@
 #include "mlogger.h"
 #include "mregularfile.h"
 #include "msavefile.h"
+#include "msetasidefiles.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -708,18 +709,10 @@ QString MSettingsFormat::setAside(const QString &settingsPath)
 
 QString MSettingsFormat::moveAside(const QString &settingsPath, const QString &refusal)
 {
-    // Nothing already there is replaced: a name of its own is found.
-    for (int number = 1; number <= 100; ++number) {
-        const QString aside = settingsPath + QStringLiteral(".not-a-file")
-                              + (number > 1 ? QStringLiteral(".%1").arg(number) : QString());
-        const QFileInfo taken(aside);
-        if (taken.exists() || taken.isSymLink())
-            continue;
-        if (::rename(QFile::encodeName(settingsPath).constData(), QFile::encodeName(aside).constData()) != 0)
-            break;
-        return QStringLiteral("is set aside as %1: %2").arg(aside, refusal);
-    }
-    return QStringLiteral("cannot be set aside: %1").arg(refusal);
+    const QString aside = MSetAsideFiles::moveAside(settingsPath, QStringLiteral(".not-a-file"));
+    if (aside.isEmpty())
+        return QStringLiteral("cannot be set aside: %1").arg(refusal);
+    return QStringLiteral("is set aside as %1: %2").arg(aside, refusal);
 }
 
 QString MSettingsFormat::takeSetAsideNotice()
@@ -738,9 +731,17 @@ QSettings::Format MSettingsFormat::install()
     }();
     // Where the framework puts a user's settings file of this format, looked
     // at by every start in the process, before the framework reads it.
-    const QString notice = setAside(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                                    + QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/')
-                                    + QCoreApplication::applicationName() + QStringLiteral(".conf"));
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+                         + QCoreApplication::organizationName() + QLatin1Char('/')
+                         + QCoreApplication::applicationName() + QStringLiteral(".conf");
+    QString notice = setAside(path);
+    // Read as settings, damaged bytes would give none, and the fresh file
+    // written next would take the painter's place for good.
+    const QString damage = notice.isEmpty() ? MSetAsideFiles::damage(path, maxSettingsBytes) : QString();
+    if (!damage.isEmpty())
+        notice = MSetAsideFiles::setAside(
+            path, damage,
+            QCoreApplication::translate("MSettingsFormat", "The settings start from their defaults."));
     if (!notice.isEmpty())
         setAsideNotice() = notice;
     static bool cleared = false;

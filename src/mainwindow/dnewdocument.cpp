@@ -58,13 +58,23 @@ void DNewDocument::fillTemplates()
     MDocumentTemplateList *list = m_templates;
     for (int row = 0; row < list->count(); ++row)
         ui->cbTemplate->addItem(list->templateAt(row)->description());
-    int index = MSettings::instance()->value(m_lastTemplateKey, 0).toInt();
-    if (index < 0 || index >= list->count())
-        index = 0;
-    if (list->count() == 0)
-        return;
-    loadTemplate(index);
+    // The fields show the default size the settings hold: a template is
+    // selected only when it is that size, the last one chosen first, so that
+    // an untouched Create keeps the settings as they are.
+    const int last = MSettings::instance()->value(m_lastTemplateKey, 0).toInt();
+    int index = -1;
+    for (int row = 0; row < list->count(); ++row) {
+        if (showsTemplate(list->templateAt(row)) && (index < 0 || row == last))
+            index = row;
+    }
     ui->cbTemplate->setCurrentIndex(index);
+    m_openedTemplate = index;
+}
+
+bool DNewDocument::showsTemplate(const MDocumentTemplate *t) const
+{
+    return t && t->width() == ui->sbWidth->value() && t->height() == ui->sbHeight->value()
+           && t->autoExtent() == ui->cbAutoExtent->isChecked() && t->margin() == ui->sbMargin->value();
 }
 
 void DNewDocument::connectTemplates(bool on)
@@ -106,14 +116,21 @@ void DNewDocument::createClicked()
     if (!m_paper->check(tr("New document")))
         return;
     MSettings *settings = MSettings::instance();
-    settings->set_paperType(m_paper->type());
-    settings->set_paperName(m_paper->name());
-    settings->set_paperColor(m_paper->color());
-    settings->set_defaultWidth(ui->sbWidth->value());
-    settings->set_defaultHeight(ui->sbHeight->value());
-    settings->set_autoExtent(ui->cbAutoExtent->isChecked());
-    settings->set_paintMargin(ui->sbMargin->value());
-    settings->setValue(m_lastTemplateKey, qMax(0, ui->cbTemplate->currentIndex()));
+    // Only what the painter changed is written: an untouched dialog leaves
+    // the settings file as it was.
+    const auto store = [settings](const char *key, const QVariant &value) {
+        if (settings->property(key) != value)
+            settings->setProperty(key, value);
+    };
+    store("paperType", m_paper->type());
+    store("paperName", m_paper->name());
+    store("paperColor", m_paper->color());
+    store("defaultWidth", ui->sbWidth->value());
+    store("defaultHeight", ui->sbHeight->value());
+    store("autoExtent", ui->cbAutoExtent->isChecked());
+    store("paintMargin", ui->sbMargin->value());
+    if (ui->cbTemplate->currentIndex() >= 0 && ui->cbTemplate->currentIndex() != m_openedTemplate)
+        settings->setValue(m_lastTemplateKey, ui->cbTemplate->currentIndex());
     accept();
 }
 

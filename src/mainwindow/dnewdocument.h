@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class MDocumentTemplate;
 class MDocumentTemplateList;
 class MPaperFields;
 
@@ -36,6 +37,8 @@ private slots:
 private:
     void fillTemplates();
     void connectTemplates(bool on);
+    // Whether the size fields hold the template's values.
+    bool showsTemplate(const MDocumentTemplate *t) const;
     // The trimmed name the painter gave, empty when cancelled.
     QString askTemplateName(const QString &proposal);
 
@@ -44,4 +47,6 @@ private:
     MPaperFields *m_paper;
     const QString m_lastTemplateKey;
     bool m_templatesConnected = false;
+    // The template selected as the dialog opened, -1 for none.
+    int m_openedTemplate = -1;
 };

@@ -19,6 +19,7 @@
 #include "mpathvarlist.h"
 #include "mplatform.h"
 #include "mrandom.h"
+#include "msetasidefiles.h"
 #include "mshapelist.h"
 #include "msettings.h"
 #include "msettingsformat.h"
@@ -370,11 +371,16 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
-    // Shader caches turned off at the start are told once, over the window.
+    // Shader caches turned off and files of the painter's set aside at the
+    // start are told once, over the window, in one notice.
+    QStringList notices = MSetAsideFiles::takeNotices();
     const QString shaderCache = MShaderCacheCheck::takeNotice();
-    if (!shaderCache.isEmpty()) {
+    if (!shaderCache.isEmpty())
+        notices.append(shaderCache);
+    if (!notices.isEmpty()) {
         MWidget *view = m_mainWindow->view();
-        QTimer::singleShot(0, view, [view, shaderCache] { view->tell(shaderCache); });
+        const QString notice = notices.join(QLatin1Char('\n'));
+        QTimer::singleShot(0, view, [view, notice] { view->tell(notice); });
     }
     // A window destroyed by another program leaves no program behind
     // without one, holding the lock later starts hand their files to: it

@@ -50,6 +50,16 @@ MColorEdit::MColorEdit(QWidget *parent)
 
 void MColorEdit::setColor(const QColor &color)
 {
+    // The same colour handed back by whoever shows it is no new colour: the
+    // typing goes on.
+    if (color == m_color)
+        return;
+    m_typing = false;
+    hold(color);
+}
+
+void MColorEdit::hold(const QColor &color)
+{
     if (color == m_color)
         return;
     m_color = color;
@@ -96,13 +106,19 @@ bool MColorEdit::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     // Leaving the field shows what it holds, never a text it did not take.
-    if (watched == m_lineEdit && event->type() == QEvent::FocusOut)
+    if (watched == m_lineEdit && event->type() == QEvent::FocusOut) {
+        endTyping(m_lineEdit->text().trimmed());
         showHeldColor();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void MColorEdit::onTextChanged(const QString &text)
 {
+    if (!m_typing) {
+        m_beforeTyping = m_color;
+        m_typing = true;
+    }
     if (!m_applyOnReturnOnly)
         applyText(text);
 }
@@ -117,7 +133,8 @@ bool MColorEdit::takeText()
     const QString text = m_lineEdit->text().trimmed();
     const QColor color = named(text);
     if (color.isValid() && (m_alphaAllowed || color.alpha() == 255)) {
-        setColor(color);
+        m_typing = false;
+        hold(color);
         showHeldColor();
         return true;
     }
@@ -129,10 +146,21 @@ bool MColorEdit::takeText()
                                  "#ffrrggbb.")
                                   .arg(text);
     MLogger::log(QStringLiteral("Colour text refused: %1").arg(why));
+    endTyping(text);
     showHeldColor();
     MWidgetUtility::showMessage(QMessageBox::Warning, tr("Color"), why, QMessageBox::Ok, QMessageBox::NoButton,
                                 tr("The field keeps %1.").arg(textOf(m_color)));
     return false;
+}
+
+void MColorEdit::endTyping(const QString &text)
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    const QColor typed = named(text);
+    if (!typed.isValid() || typed != m_color)
+        hold(m_beforeTyping);
 }
 
 void MColorEdit::applyText(const QString &text)
@@ -141,7 +169,7 @@ void MColorEdit::applyText(const QString &text)
     static const QRegularExpression withAlpha(QRegularExpression::anchoredPattern(kAlphaColorPattern));
     const QString name = text.trimmed();
     if ((m_alphaAllowed ? withAlpha : complete).match(name).hasMatch())
-        setColor(QColor(name));
+        hold(QColor(name));
 }
 
 void MColorEdit::onButtonClick()

@@ -13,7 +13,9 @@ class QToolButton;
 // a complete "#rrggbb" counts: "#123" on the way to "#123456" must not turn
 // into "#112233" under the user's fingers. Return takes "#rgb", "#rrggbb"
 // and "#aarrggbb" (alpha first), or refuses the text in words; either way
-// the field then shows the colour it holds.
+// the field then shows the colour it holds. A refused text, or one left that
+// names no colour, gives back the colour held before the typing began: the
+// "#rrggbb" taken on the way to a longer text was never the painter's.
 class MColorEdit : public QWidget
 {
     Q_OBJECT
@@ -44,12 +46,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Holds the colour without ending the typing.
+    void hold(const QColor &color);
+    // Ends the typing: its colour stays when the text names it, else the
+    // colour from before the typing comes back.
+    void endTyping(const QString &text);
     void applyText(const QString &text);
     bool takeText();
     void showHeldColor();
     QString textOf(const QColor &color) const;
 
     QColor m_color;
+    QColor m_beforeTyping;
+    bool m_typing = false;
     MConnector *m_textConnection;
     bool m_applyOnReturnOnly = false;
     bool m_alphaAllowed = false;

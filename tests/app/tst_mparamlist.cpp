@@ -1,5 +1,6 @@
 #include "mparamlist.h"
 #include "mfolders.h"
+#include "msetasidefiles.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
 
@@ -177,6 +178,54 @@ private slots:
         // Every row can be found by its id, and only rows can.
         for (int row = 0; row < library.count(); ++row)
             QCOMPARE(library.rowOf(library.item(row)->property("id").toString()), row);
+    }
+
+    // A damaged file of the painter's is renamed beside itself, its bytes
+    // kept, and told once: the shipped order and items load in its place,
+    // the painter's own items after them.
+    void damagedFilesOfThePainterAreSetAside_data()
+    {
+        QTest::addColumn<QStringList>("user");
+        QTest::addColumn<QByteArray>("userIndex"); // null: no order file
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("order with a NUL byte") << QStringList{"d=user d"} << QByteArray("b\n\0\nd\n", 6)
+                                               << "index.kxl" << "sys c,sys b,user d";
+        QTest::newRow("copy of a shipped item that does not read")
+            << QStringList{"b=!"} << QByteArray() << "b.kxb" << "sys c,sys b";
+    }
+
+    void damagedFilesOfThePainterAreSetAside()
+    {
+        QFETCH(QStringList, user);
+        QFETCH(QByteArray, userIndex);
+        QFETCH(QString, damaged);
+        QFETCH(QString, rows);
+        MTestFolder root;
+        writeItems(root, QStringLiteral("system"), {"a=sys a", "b=sys b", "c=sys c"});
+        root.writeFile(QStringLiteral("system/index.kxl"), "c\nb\n");
+        writeItems(root, QStringLiteral("user"), user);
+        if (!userIndex.isNull())
+            root.writeFile(QStringLiteral("user/index.kxl"), userIndex);
+        const QString path = root.filePath(QStringLiteral("user/") + damaged);
+        const QByteArray bytes = root.readFile(QStringLiteral("user/") + damaged);
+        MSetAsideFiles::takeNotices();
+
+        TestLibrary library(root);
+        QCOMPARE(library.descriptions(), rows);
+        // A fresh order file names the rows; a damaged item has no file.
+        const bool order = damaged == QLatin1String("index.kxl");
+        QCOMPARE(QFile::exists(path), order);
+        if (order)
+            QVERIFY(root.readFile(QStringLiteral("user/") + damaged) != bytes);
+        QCOMPARE(root.readFile(QStringLiteral("user/") + damaged + QStringLiteral(".damaged")), bytes);
+        const QStringList notices = MSetAsideFiles::takeNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().startsWith(path + QStringLiteral(" was not loaded: ")), qPrintable(notices.first()));
+        // Loaded again, the same rows, and nothing more is set aside or told.
+        TestLibrary again(root);
+        QCOMPARE(again.descriptions(), rows);
+        QCOMPARE(MSetAsideFiles::takeNotices(), QStringList());
     }
 
     void itemsRememberTheirFiles()

@@ -183,7 +183,11 @@ private slots:
         QVERIFY(!library.find(fallback->id()));
         QCOMPARE(library.findById(uuid(1)), fallback);
         QCOMPARE(library.rowOfId(fallback->id()), -1);
-        QVERIFY(QFile::exists(broken));
+        // The painter's damaged file is set aside whole, never deleted.
+        QVERIFY(!QFile::exists(broken));
+        QFile aside(broken + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{ broken"));
     }
 
     void lookups_data()

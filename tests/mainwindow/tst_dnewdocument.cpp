@@ -105,31 +105,59 @@ private slots:
 
     void cleanupTestCase() { m_list.reset(); }
 
-    void startsOnTheLastTemplate_data()
+    // The dialog opens on the default size the settings hold; the template
+    // selected is one of that size, the last one chosen first, or none.
+    void startsOnTheDefaultSize_data()
     {
         QTest::addColumn<int>("last");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("selected");
-        QTest::newRow("second") << 1 << 1;
-        QTest::newRow("out of range") << 7 << 0;
-        QTest::newRow("negative") << -2 << 0;
+        QTest::newRow("the last template's size") << 1 << QSize(1024, 768) << 1;
+        QTest::newRow("another template's size") << 0 << QSize(1920, 1080) << 2;
+        QTest::newRow("last out of range") << 7 << QSize(800, 600) << 0;
+        QTest::newRow("no template's size") << 1 << QSize(640, 480) << -1;
     }
 
-    void startsOnTheLastTemplate()
+    void startsOnTheDefaultSize()
     {
         QFETCH(int, last);
+        QFETCH(QSize, size);
         QFETCH(int, selected);
-        MSettings::instance()->setValue(QStringLiteral("lastDocumentTemplate"), last);
+        MSettings *settings = MSettings::instance();
+        settings->setValue(QStringLiteral("lastDocumentTemplate"), last);
+        settings->set_defaultWidth(size.width());
+        settings->set_defaultHeight(size.height());
+        settings->set_paintMargin(size.width() / 100);
+        settings->set_autoExtent(size.width() == 1024);
+        const QStringList keys = settings->allKeys();
+        QVariantList values;
+        for (const QString &key : keys)
+            values << settings->value(key);
+
         DNewDocument dialog(m_list.get());
         QCOMPARE(comboTexts(dialog), QStringList({"T 800", "T 1024", "T 1920"}));
         QCOMPARE(child<QComboBox>(dialog, "cbTemplate")->currentIndex(), selected);
-        const MDocumentTemplate *t = m_list->templateAt(selected);
-        QCOMPARE(child<QSpinBox>(dialog, "sbWidth")->value(), t->width());
-        QCOMPARE(child<QSpinBox>(dialog, "sbHeight")->value(), t->height());
-        QCOMPARE(child<QSpinBox>(dialog, "sbMargin")->value(), t->margin());
-        QCOMPARE(child<QCheckBox>(dialog, "cbAutoExtent")->isChecked(), t->autoExtent());
+        QCOMPARE(child<QSpinBox>(dialog, "sbWidth")->value(), size.width());
+        QCOMPARE(child<QSpinBox>(dialog, "sbHeight")->value(), size.height());
+        QCOMPARE(child<QSpinBox>(dialog, "sbMargin")->value(), size.width() / 100);
+        QCOMPARE(child<QCheckBox>(dialog, "cbAutoExtent")->isChecked(), size.width() == 1024);
 
+        // Created untouched, it writes over no setting.
+        child<QPushButton>(dialog, "btnCreate")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(settings->allKeys(), keys);
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY2(settings->value(keys.at(i)) == values.at(i), qPrintable(keys.at(i)));
+    }
+
+    // A template chosen fills the size fields.
+    void chosenTemplateFillsTheFields()
+    {
+        DNewDocument dialog(m_list.get());
         child<QComboBox>(dialog, "cbTemplate")->setCurrentIndex(2);
         QCOMPARE(child<QSpinBox>(dialog, "sbWidth")->value(), 1920);
+        QCOMPARE(child<QSpinBox>(dialog, "sbHeight")->value(), 1080);
+        QCOMPARE(child<QSpinBox>(dialog, "sbMargin")->value(), 19);
     }
 
     // Create stores the values in the settings, and no other key.
@@ -255,6 +283,7 @@ private slots:
         t->set_paperName(QStringLiteral("x.jpg"));
         QVERIFY(t->save());
         DNewDocument dialog(m_list.get());
+        child<QComboBox>(dialog, "cbTemplate")->setCurrentIndex(0);
         child<QSpinBox>(dialog, "sbHeight")->setValue(333);
         child<QPushButton>(dialog, "btnSave")->click();
         MDocumentTemplate back;

@@ -1,0 +1,227 @@
+#include "mbrushstyle.h"
+#include "mcanvas.h"
+#include "mcoloredit.h"
+#include "mfolders.h"
+#include "mmainwindow.h"
+#include "mpaper.h"
+#include "msettings.h"
+#include "msettingsformat.h"
+#include "mshapetool.h"
+#include "mtestdialogscript.h"
+#include "mtestmodaldriver.h"
+#include "mtestprogram.h"
+#include "mtestscreenshot.h"
+#include "mtestwindowrun.h"
+#include "mtools.h"
+#include "mwidget.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDialog>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+
+// What the painter sets, or refuses to set, in the real window is what the
+// next start finds, and nothing else the painter keeps changes.
+namespace {
+// The settings a start and a close write whatever the painter did.
+const QStringList kRewrittenEachRun{QStringLiteral("generateMipmaps"), QStringLiteral("undoMemorySize"),
+                                    QStringLiteral("clean")};
+
+// Every file of the painter's data folder, hashed, and every stored setting.
+QMap<QString, QByteArray> keptState()
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator files(MFolders::userDataPath() + QStringLiteral("datas"), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            state.insert(file.fileName(), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+    }
+    QFile stored(MTestProgram::settingsPath());
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QSettings::SettingsMap settings = MSettingsFormat::fromText(stored.readAll());
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (kRewrittenEachRun.contains(it.key()) || it.key().startsWith(QLatin1String("Layout")))
+                continue;
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << it.value();
+            state.insert(QStringLiteral("setting ") + it.key(), bytes.toHex());
+        }
+    }
+    return state;
+}
+
+// The entries that differ between the two states, by name.
+QStringList changedEntries(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
+{
+    QStringList changed;
+    QSet<QString> names;
+    for (const QString &name : before.keys() + after.keys())
+        names.insert(name);
+    for (const QString &name : names) {
+        if (before.value(name) != after.value(name))
+            changed.append(name);
+    }
+    changed.sort();
+    return changed;
+}
+
+// Opens the preferences, plays the script on them and presses Ok.
+bool inSettings(MMainWindow *window, const std::function<void(QDialog *)> &script)
+{
+    bool done = false;
+    MTestModalDriver::onNextDialog("DSettings", [&](QDialog *dialog) {
+        script(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    }, &done);
+    window->findChild<QAction *>(QStringLiteral("actionEditSettings"))->trigger();
+    return done;
+}
+
+MShapeTool *chooseShapeTool(MMainWindow *window)
+{
+    auto *action = window->findChild<QAction *>(QStringLiteral("actionShapeTool"));
+    QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return window->tools()->tool<MShapeTool>(MTool::ShapeTool);
+}
+
+// The colour the place holds, as the painter left it.
+QColor colorOf(MMainWindow *window, const QString &place)
+{
+    if (place == QLatin1String("grid"))
+        return MSettings::instance()->gridColor();
+    MShapeTool *tool = chooseShapeTool(window);
+    return tool ? tool->brushStyle()->brushColor() : QColor();
+}
+} // namespace
+
+class TestKeptSettingsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each case starts from the settings of a fresh home.
+    void init() { QFile::remove(MTestProgram::settingsPath()); }
+
+    // A colour typed that the field refuses: the box says so, the field and
+    // what Ok stores keep the colour from before the typing, which the next
+    // start finds. The "#801234" its first digits named on the way is none
+    // the painter chose.
+    void refusedColorKeepsTheOldOne_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456";
+        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567";
+        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456";
+    }
+
+    void refusedColorKeepsTheOldOne()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, typed);
+        QColor before;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { before = colorOf(window, place); }), 0);
+        QVERIFY(before.isValid());
+        const QMap<QString, QByteArray> kept = keptState();
+
+        MTestDialogScript script;
+        QColor held;
+        QColor after;
+        QString shown;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     auto type = [&](MColorEdit *edit) {
+                         auto *line = edit->findChild<QLineEdit *>();
+                         line->setFocus();
+                         line->selectAll();
+                         QTest::keyClicks(line, typed);
+                         QTest::keyClick(line, Qt::Key_Return);
+                         held = edit->color();
+                         shown = line->text();
+                         MTestScreenshot::keep(edit->parentWidget()->grab(),
+                                               QStringLiteral("refused-color-%1.png").arg(place));
+                     };
+                     if (place == QLatin1String("grid")) {
+                         inSettings(window, [&](QDialog *dialog) {
+                             type(dialog->findChild<MColorEdit *>(QStringLiteral("editgridColor")));
+                         });
+                     } else {
+                         chooseShapeTool(window);
+                         auto *edit = window->findChild<MColorEdit *>(QStringLiteral("editBrushColor"));
+                         if (edit)
+                             type(edit);
+                     }
+                     after = colorOf(window, place);
+                 }),
+                 0);
+        QCOMPARE(script.requests().size(), 1);
+        QVERIFY2(script.requests().first().text.startsWith(typed + QStringLiteral(" is not ")),
+                 qPrintable(script.requests().first().text));
+        QCOMPARE(script.requests().first().informativeText,
+                 QStringLiteral("The field keeps %1.").arg(before.name()));
+        QCOMPARE(held, before);
+        QCOMPARE(shown, before.name());
+        QCOMPARE(after, before);
+
+        QColor restarted;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { restarted = colorOf(window, place); }), 0);
+        QCOMPARE(restarted, before);
+        QCOMPARE(changedEntries(kept, keptState()), QStringList());
+    }
+
+    // The default size set in Settings is what New document opens on and
+    // makes; an untouched Create writes none of a template's values over it,
+    // and the next start finds it.
+    void newDocumentOpensOnTheDefaultSize()
+    {
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     inSettings(window, [](QDialog *dialog) {
+                         MTestModalDriver::typeOver(dialog->findChild<QSpinBox *>(QStringLiteral("editdefaultWidth")),
+                                                    QStringLiteral("640"));
+                         MTestModalDriver::typeOver(dialog->findChild<QSpinBox *>(QStringLiteral("editdefaultHeight")),
+                                                    QStringLiteral("480"));
+                     });
+                 }),
+                 0);
+        QCOMPARE(MTestProgram::storedSetting(QStringLiteral("defaultWidth")).toInt(), 640);
+        const QMap<QString, QByteArray> kept = keptState();
+
+        MTestDialogScript script;
+        QSize offered;
+        QSizeF page;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MTestModalDriver::onNextDialog("DNewDocument", [&](QDialog *dialog) {
+                         offered = QSize(dialog->findChild<QSpinBox *>(QStringLiteral("sbWidth"))->value(),
+                                         dialog->findChild<QSpinBox *>(QStringLiteral("sbHeight"))->value());
+                         MTestScreenshot::keep(dialog->grab(), QStringLiteral("new-document-default-size.png"));
+                         dialog->findChild<QPushButton *>(QStringLiteral("btnCreate"))->click();
+                     });
+                     window->findChild<QAction *>(QStringLiteral("actionFileNew"))->trigger();
+                     page = window->view()->canvas()->paper()->paintedRect().size();
+                 }),
+                 0);
+        QCOMPARE(script.requests().size(), 0);
+        QCOMPARE(offered, QSize(640, 480));
+        QCOMPARE(page, QSizeF(640, 480));
+
+        QSizeF restarted;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     restarted = window->view()->canvas()->paper()->paintedRect().size();
+                 }),
+                 0);
+        QCOMPARE(restarted, QSizeF(640, 480));
+        QCOMPARE(changedEntries(kept, keptState()), QStringList());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestKeptSettingsEndToEnd)
+#include "tst_keptsettingsendtoend.moc"
