@@ -15,6 +15,7 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
+#include "mtestcatchingprinter.h"
 #include "mtestdialogscript.h"
 #include "mtestexportdialog.h"
 #include "mtestmainwindow.h"
@@ -32,12 +33,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,45 +45,6 @@ namespace {
 // its progress is asked between two parts.
 constexpr int kSide = 2500;
 enum Step { Apply, ExportAsImage, Print, Copy, TimeLine };
-
-// Catches the picture a print hands its printer, as it is drawn.
-class ImageCatcher : public QPaintEngine
-{
-public:
-    ImageCatcher()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override
-    {
-        cacheKey = pixmap.cacheKey();
-        image = pixmap.toImage();
-    }
-    void drawImage(const QRectF &rect, const QImage &drawn, const QRectF &from, Qt::ImageConversionFlags flags) override
-    {
-        // The print preview's engine takes an image through the engine's own
-        // conversion, as a pixmap.
-        if (asPreview)
-            return QPaintEngine::drawImage(rect, drawn, from, flags);
-        image = drawn;
-    }
-    Type type() const override { return QPaintEngine::User; }
-
-    bool asPreview = false;
-    // The pixmap drawn last.
-    qint64 cacheKey = 0;
-    QImage image;
-};
-
-class CatchingPrinter : public QPrinter
-{
-public:
-    QPaintEngine *paintEngine() const override { return &catcher; }
-    mutable ImageCatcher catcher;
-};
 
 QImage argb(const QImage &image)
 {
@@ -111,6 +72,51 @@ class TestHeldStepEndToEnd : public MTestPaintingRig
             }
             return progress->step(step, done, total);
         });
+    }
+
+    // Export as image of the whole picture with its paper, to path: the
+    // picture written, null when the dialog did not export. meanwhile runs
+    // while its dialog shows.
+    QImage exportWhole(const QString &path, const std::function<void(QDialog *)> &meanwhile = {})
+    {
+        const bool exported = MTestExportDialog::exportTo(m_painting.window(), path,
+                                                          {{QStringLiteral("cbLimitToSelection"), false},
+                                                           {QStringLiteral("cbExportPaper"), true},
+                                                           {QStringLiteral("cbAllLayers"), true}},
+                                                          meanwhile);
+        return exported ? QImage(path) : QImage();
+    }
+
+    // Print: the picture its preview prints, null when no preview showed.
+    // meanwhile runs while the preview shows.
+    QImage printed(const std::function<void()> &meanwhile = {})
+    {
+        QImage picture;
+        MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
+            if (meanwhile)
+                meanwhile();
+            MTestCatchingPrinter printer;
+            m_painting.window()->printPreview(&printer);
+            picture = printer.catcher.image;
+            preview->reject();
+        });
+        action("actionPrint")->trigger();
+        return picture;
+    }
+
+    // The time line opened, its frames to be written in folder as frame-####.png.
+    DTimeLine *timeLineTo(const QString &folder)
+    {
+        if (!MTestMainWindow::trigger(m_painting.window(), "actionTimeLine"))
+            return nullptr;
+        auto *line = m_painting.window()->findChild<DTimeLine *>();
+        if (!line)
+            return nullptr;
+        line->findChild<QLineEdit *>(QStringLiteral("directoryEdit"))->setText(folder);
+        line->findChild<QLineEdit *>(QStringLiteral("prefixEdit"))->setText(QStringLiteral("frame-"));
+        line->findChild<QCheckBox *>(QStringLiteral("cbDateTime"))->setChecked(false);
+        line->findChild<QCheckBox *>(QStringLiteral("firstLayerAsBackgroundCb"))->setChecked(false);
+        return line;
     }
 
 private slots:
@@ -148,7 +154,6 @@ private slots:
     void handedFileWaitsForTheStep()
     {
         QFETCH(int, step);
-        MMainWindow *window = m_painting.window();
         MDocumentRenderer *renderer = canvas()->renderer();
         const QString picture = m_folder.filePath(QStringLiteral("handed.png"));
         const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
@@ -195,36 +200,18 @@ private slots:
             result = MTestMainWindow::layerPixels(canvas());
             break;
         case ExportAsImage:
-            QVERIFY(MTestExportDialog::exportTo(window, exported,
-                                                {{QStringLiteral("cbLimitToSelection"), false},
-                                                 {QStringLiteral("cbExportPaper"), true},
-                                                 {QStringLiteral("cbAllLayers"), true}}));
-            result = QImage(exported);
+            result = exportWhole(exported);
             break;
-        case Print: {
-            bool previewed = false;
-            MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
-                CatchingPrinter printer;
-                window->printPreview(&printer);
-                result = printer.catcher.image;
-                preview->reject();
-            }, &previewed);
-            action("actionPrint")->trigger();
-            QVERIFY(previewed);
+        case Print:
+            result = printed();
             break;
-        }
         case Copy:
             action("actionCopy")->trigger();
             result = QApplication::clipboard()->image();
             break;
         case TimeLine: {
-            QVERIFY(MTestMainWindow::trigger(window, "actionTimeLine"));
-            DTimeLine *line = window->findChild<DTimeLine *>();
+            DTimeLine *line = timeLineTo(frames);
             QVERIFY(line);
-            line->findChild<QLineEdit *>(QStringLiteral("directoryEdit"))->setText(frames);
-            line->findChild<QLineEdit *>(QStringLiteral("prefixEdit"))->setText(QStringLiteral("frame-"));
-            line->findChild<QCheckBox *>(QStringLiteral("cbDateTime"))->setChecked(false);
-            line->findChild<QCheckBox *>(QStringLiteral("firstLayerAsBackgroundCb"))->setChecked(false);
             line->findChild<QToolButton *>(QStringLiteral("saveBtn"))->click();
             result = QImage(frames + QStringLiteral("/frame-0001.png"));
             line->close();
@@ -296,11 +283,7 @@ private slots:
             action("actionRasterizeShader")->trigger();
             result = MTestMainWindow::layerPixels(canvas());
         } else {
-            QVERIFY(MTestExportDialog::exportTo(window, exported,
-                                                {{QStringLiteral("cbLimitToSelection"), false},
-                                                 {QStringLiteral("cbExportPaper"), true},
-                                                 {QStringLiteral("cbAllLayers"), true}}));
-            result = QImage(exported);
+            result = exportWhole(exported);
         }
         QVERIFY2(closeAsked, "the step ended before the window's events were passed between its parts");
         QVERIFY(!script || !script->askedToSave());
@@ -327,7 +310,7 @@ private slots:
         QImage shown;
         MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
             for (int request = 0; request < 2; ++request) {
-                CatchingPrinter printer;
+                MTestCatchingPrinter printer;
                 printer.catcher.asPreview = true;
                 m_painting.window()->printPreview(&printer);
                 drawn << printer.catcher.cacheKey;
