@@ -341,6 +341,7 @@ void MCanvas::applySettings()
 void MCanvas::reset()
 {
     m_storage->cancelLoading();
+    m_storage->documentReplaced();
     m_paper->setPaperType(m_settings.paperType);
     m_paper->setPaperColor(m_settings.paperColor);
     m_paper->setPaperName(m_settings.paperName);
@@ -559,6 +560,7 @@ bool MCanvas::loadImage(const QString &path)
         return false;
     flushStrokesAndMakeCurrent();
     disconnectSignals();
+    m_storage->documentReplaced();
     clear();
     setClipPath(QPainterPath());
     m_history->push(MCommandInsertLayer::append(m_parts));

@@ -115,6 +115,9 @@ private:
     std::unique_ptr<MColorList> m_ownColors;
     MColorList *m_colors;
     void emitShown(int delayMs = 0);
+    // Whether a close asked now is done only once the step holding the
+    // document has ended.
+    bool closeWaitsForStep() const;
     void firstResize();
     void setupConnections();
     void setupToolBarTitles();
