@@ -33,6 +33,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QTest>
 #include <QToolButton>
@@ -237,6 +238,92 @@ private slots:
             QCOMPARE(script->askedToSave(), step == Apply);
             QCOMPARE(script->pending(), 0);
         }
+    }
+
+    // A dialog that shows the document (Export as image's, the print's
+    // preview, the time line's Replace question and the box that tells its
+    // end) holds it while it is open: a file handed over meanwhile waits
+    // until the last of them is gone, the step gives the document it showed,
+    // and the handed file's question never shows beside another box.
+    void dialogShowingTheDocumentHoldsIt_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("export as image") << int(ExportAsImage);
+        QTest::newRow("print") << int(Print);
+        QTest::newRow("time line") << int(TimeLine);
+    }
+
+    void dialogShowingTheDocumentHoldsIt()
+    {
+        QFETCH(int, step);
+        const QString picture = m_folder.filePath(QStringLiteral("handed.png"));
+        const QString exported = m_folder.filePath(QStringLiteral("shown.png"));
+        const QString frames = m_folder.filePath(QStringLiteral("shown-frames"));
+        QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("shown-frames")));
+        const QImage expected = step == TimeLine ? canvas()->renderer()->frameImage(0, false)
+                                                 : canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+        QVERIFY(!expected.isNull());
+
+        QSizeF sizeMeanwhile;
+        const auto handOver = [&] {
+            QVERIFY(m_painting.handOverPicture(picture));
+            QTest::qWait(100);
+            sizeMeanwhile = paintedSize();
+        };
+        QImage result;
+        switch (step) {
+        case ExportAsImage:
+            result = exportWhole(exported, [&](QDialog *) { handOver(); });
+            break;
+        case Print:
+            result = printed(handOver);
+            break;
+        default: {
+            // A change to ask about, the pixels as they were.
+            canvas()->undoStack()->undo();
+            canvas()->undoStack()->setClean();
+            canvas()->undoStack()->redo();
+            QVERIFY(canvas()->isModified());
+            // An earlier frame the export replaces, once asked.
+            QImage earlier(4, 4, QImage::Format_ARGB32);
+            earlier.fill(Qt::red);
+            QVERIFY(earlier.save(frames + QStringLiteral("/frame-0001.png")));
+            DTimeLine *line = timeLineTo(frames);
+            QVERIFY(line);
+            MTestDialogScript script;
+            script.answer(0).answer(QMessageBox::Ok).answer(1); // Replace; Export done; Don't save
+            // Each box stays a while before its answer: one shown inside
+            // another is one shown over it.
+            QStringList asked;
+            int open = 0;
+            int over = 0;
+            script.observe([&](const MWidgetUtility::DialogRequest &request) {
+                over += open > 0 ? 1 : 0;
+                asked << request.text;
+                ++open;
+                if (asked.size() == 1)
+                    handOver();
+                else
+                    QTest::qWait(100);
+                --open;
+            });
+            line->findChild<QToolButton *>(QStringLiteral("saveBtn"))->click();
+            result = QImage(frames + QStringLiteral("/frame-0001.png"));
+            QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 3, 30000);
+            QCOMPARE(over, 0);
+            QCOMPARE(asked.at(1), QStringLiteral("Export done."));
+            QCOMPARE(asked.at(2), QStringLiteral("Open %1").arg(QDir::toNativeSeparators(picture)));
+            QTRY_COMPARE_WITH_TIMEOUT(paintedSize(), QSizeF(20, 20), 30000);
+            line->close();
+            break;
+        }
+        }
+        // The document the dialog showed, until it closed.
+        QCOMPARE(sizeMeanwhile, QSizeF(kSide, kSide));
+        QVERIFY(!result.isNull());
+        QCOMPARE(result.size(), expected.size());
+        QVERIFY(argb(result) == argb(expected));
+        QTRY_COMPARE_WITH_TIMEOUT(paintedSize(), QSizeF(20, 20), 30000);
     }
 
     // The window closed at the first pass of events inside a step: the step
