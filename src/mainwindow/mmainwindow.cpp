@@ -23,6 +23,7 @@
 #include "mbrushwidget.h"
 #include "mcanvas.h"
 #include "mdocumentstorage.h"
+#include "mwindowsystemclose.h"
 #include "mlibraries.h"
 #include "mloadinggate.h"
 #include "mcolorlist.h"
@@ -693,6 +694,15 @@ bool MMainWindow::closeWaitsForStep() const
     // Nothing is asked or shut down under a step that holds the document. A
     // step that waits for a load is given up with the load.
     return m_document->parts().events->isHeld() && !m_document->storage()->isWaitingForLoad();
+}
+
+bool MMainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // Under a step's progress (a modal dialog) the window system's close
+    // would be dropped before closeEvent: it is kept for the step's end.
+    if (MWindowSystemClose::isRequest(eventType, message) && closeWaitsForStep())
+        m_closeAfterStep = true;
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 bool MMainWindow::saveWindowSettings()

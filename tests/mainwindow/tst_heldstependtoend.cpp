@@ -22,6 +22,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
+#include "mtestxinput.h"
 #include "mtexturelayer.h"
 #include "mundostack.h"
 #include "mworkprogress.h"
@@ -35,7 +36,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <functional>
@@ -383,6 +386,50 @@ private slots:
             QVERIFY(script->askedToSave());
             QCOMPARE(script->pending(), 0);
         }
+    }
+
+    // The window manager's close (the title bar's button) once the Apply's
+    // progress shows, when the window takes no input but the dialog's: the
+    // close is kept, and done once the Apply ended whole, after its question.
+    void windowManagerCloseDuringTheProgress()
+    {
+        MTestXInput x;
+        if (!x.usable())
+            QSKIP("no X server to send the window manager's close through");
+        MMainWindow *window = m_painting.window();
+        action("actionRasterizeShader")->trigger();
+        const QImage expected = MTestMainWindow::layerPixels(canvas());
+        action("actionUndo")->trigger();
+        QVERIFY(!canvas()->isModified());
+
+        // Each part lasts past the wait before the progress shows; the close
+        // is sent once it shows, and the parts go on until the server took it.
+        bool sent = false;
+        int passesAfter = 0;
+        MDocumentEvents *events = canvas()->parts().events;
+        const MDocumentEvents::Progress progress = events->progressHandler();
+        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            const bool shown = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (shown && !sent && done < total) {
+                sent = true;
+                x.closeWindow(window->winId());
+                x.sync();
+            }
+            const bool going = progress(step, done, total);
+            if (going && done < total && (!shown || ++passesAfter < 10))
+                QThread::msleep(shown ? 20 : MWorkProgress::showAfter / 2);
+            return going;
+        });
+        MTestDialogScript script;
+        script.answer(1); // the close's question: Don't save
+        action("actionRasterizeShader")->trigger();
+        events->setProgress(progress);
+        QVERIFY2(sent, "the progress never showed");
+        QVERIFY2(passesAfter >= 10, "the step ended before the close came in");
+        QVERIFY(!script.askedToSave());
+        QVERIFY(argb(MTestMainWindow::layerPixels(canvas())) == argb(expected));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+        QVERIFY(script.askedToSave());
     }
 
     // Each request of the print preview for its pages, as it opens and as
