@@ -342,6 +342,7 @@ void MCanvas::applySettings()
 void MCanvas::reset()
 {
     m_storage->cancelLoading();
+    m_storage->documentReplaced();
     m_paper->setPaperType(m_settings.paperType);
     m_paper->setPaperColor(m_settings.paperColor);
     m_paper->setPaperName(m_settings.paperName);
@@ -562,6 +563,7 @@ bool MCanvas::loadImage(const QString &path, bool *replaced)
         return false;
     flushStrokesAndMakeCurrent();
     disconnectSignals();
+    m_storage->documentReplaced();
     clear();
     if (replaced)
         *replaced = true;

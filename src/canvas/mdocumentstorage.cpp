@@ -3,6 +3,7 @@
 #include "mdocumentdescription.h"
 #include "mdocumentevents.h"
 #include "mdocumentfile.h"
+#include "mdocumenthold.h"
 #include "mdocumentloader.h"
 #include "menum.h"
 #include "mgpudevice.h"
@@ -63,6 +64,7 @@ bool MDocumentStorage::readDocument(const QString &path)
         return false;
     m_fileStamp = loader->fileStamp();
     m_readLoader = std::move(loader);
+    m_readPath = path;
     return true;
 }
 
@@ -92,6 +94,7 @@ void MDocumentStorage::takeDocument(const MDocumentDescription &description, con
 {
     m_parts.flushStrokes();
     m_parts.device->makeCurrent();
+    documentReplaced();
     emit replacing();
     MPaper *paper = m_parts.paper;
     paper->setPaintedRect(description.paintedRect);
@@ -128,7 +131,11 @@ bool MDocumentStorage::finishLoading()
         return true;
     // The loader's slices go on from this loop: frames, the painter's input
     // and a close are answered meanwhile, and whatever would end the load
-    // (a close, another document) ends the wait with it.
+    // (a close, another document) ends the wait with it. Held meanwhile:
+    // what would replace the document from the loop waits or is refused.
+    const MDocumentHold hold(m_parts.events);
+    const int document = m_replacements;
+    const QString path = m_readPath;
     LoadWait wait;
     m_loadWaits.append(&wait);
     if (m_loadWaits.size() == 1)
@@ -137,6 +144,16 @@ bool MDocumentStorage::finishLoading()
     m_loadWaits.removeOne(&wait);
     if (m_loadWaits.isEmpty())
         emit loadingWaitEnded(wait.loaded);
+    // The step was asked for the document that loaded, not for the one in
+    // its place now. A load that failed was told of by whoever opened it.
+    if (m_replacements != document) {
+        if (m_lastReadResult.isDone())
+            emit m_parts.events->messageForPainter(
+                tr("Not done"), tr("The command that waited for %1 to finish loading was not done: another document "
+                                   "took its place meanwhile.")
+                                    .arg(path));
+        return false;
+    }
     // The frames drawn meanwhile made their own context current.
     if (wait.loaded) {
         m_parts.flushStrokes();

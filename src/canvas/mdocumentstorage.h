@@ -60,14 +60,21 @@ public:
     // the whole load succeeded.
     bool completeLoading();
     bool isLoading() const { return m_loader != nullptr; }
+    // Whether a step waits for the last tiles (finishLoading).
+    bool isWaitingForLoad() const { return !m_loadWaits.isEmpty(); }
     // Waits for the tiles still to come, the event loop running meanwhile
     // (frames, input, closing): whatever reads or changes the document's
     // pixels or layers calls it first, and does nothing when it returns
-    // false: the load failed, or was given up for a close or another
-    // document while it waited.
+    // false: the load failed, or was given up for a close, or another
+    // document took the place of the one waited for (the painter told).
+    // The document is held meanwhile (MDocumentHold).
     bool finishLoading();
     // Gives up the load in progress at once; the tiles not in stay blank.
     void cancelLoading();
+    // Another document takes this one's place (New, an image opened, a
+    // document file read): a step that waited for the old one's tiles is
+    // not done on it.
+    void documentReplaced() { ++m_replacements; }
     // The loads to come ask this whether a tile may be read yet (tests hold
     // a load with it).
     void setLoadingReadHold(const std::function<bool(int)> &mayRead) { m_loadingReadHold = mayRead; }
@@ -108,4 +115,7 @@ private:
     struct LoadWait;
     QList<LoadWait *> m_loadWaits;
     std::function<bool(int)> m_loadingReadHold;
+    int m_replacements = 0;
+    // The document file read last, named when a wait for it ends on another.
+    QString m_readPath;
 };

@@ -67,10 +67,21 @@ bool MEffectRun::admit(const QList<int> &rows, int asked)
     return false;
 }
 
+void MEffectRun::setStage(int stage, int stages)
+{
+    m_stages = qMax(1, stages);
+    m_stage = qBound(0, stage, m_stages - 1);
+}
+
 bool MEffectRun::advance(qint64 done, qint64 total)
 {
     if (m_cancelled)
         return false;
+    if (m_stages > 1) {
+        constexpr qint64 share = 1000;
+        done = m_stage * share + qBound<qint64>(0, done, total) * share / qMax<qint64>(1, total);
+        total = m_stages * share;
+    }
     keepFreedPages();
     // The backups' read-backs of the parts are made with them, in the slice.
     if (m_parts.history)

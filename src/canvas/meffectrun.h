@@ -41,6 +41,10 @@ public:
     // them would cost more than the parts themselves, while a slice of many
     // would hold it.
     bool advance(qint64 done, qint64 total);
+    // A run made of stages (a merge: each effect baked, then the layers
+    // merged) is one step to the painter: one progress across them, the
+    // parts of stage (of stages) a share of it, whose end is not the run's.
+    void setStage(int stage, int stages);
     // Between two parts of the run's own end, after its progress ended:
     // the take-back of a Cancel, the backups of the steps a new one drops.
     // The window gets its events once a slice is full, without the
@@ -65,6 +69,8 @@ private:
     MDocumentHold m_hold;
     QString m_step;
     QString m_refusal;
+    int m_stage = 0;
+    int m_stages = 1;
     bool m_advanced = false;
     bool m_cancelled = false;
     QElapsedTimer m_sinceEvents;

@@ -347,6 +347,7 @@ void MLayerEdits::mergeLayers(int lower, int upper)
     // its effect may read the lower layer as it is shown under it, raw.
     // An effect that cannot be drawn is dropped, and the painter told.
     QStringList dropped;
+    QList<int> baked;
     for (const int row : {upper, lower}) {
         const MTextureLayer *layer = at(row);
         if (!layer->hasShader() || !layer->isShaderActive())
@@ -354,9 +355,15 @@ void MLayerEdits::mergeLayers(int lower, int upper)
         const QString unusable = m_parts.programs->unusableLayerEffect(layer);
         if (!unusable.isEmpty())
             dropped << unusable;
-        else if (!bakeEffect(row, false, run) && run.cancelled())
+        else
+            baked << row;
+    }
+    for (int stage = 0; stage < baked.size(); ++stage) {
+        run.setStage(stage, baked.size() + 1);
+        if (!bakeEffect(baked.at(stage), false, run) && run.cancelled())
             break;
     }
+    run.setStage(baked.size(), baked.size() + 1);
     // Cancelled: what was done goes back as it was, and no step is left.
     const auto cancel = [&]() {
         m_parts.history->abandonMacro(endInParts(run));

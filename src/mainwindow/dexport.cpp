@@ -48,6 +48,7 @@ DExport::DExport(MSelection *selection, MPaper *paper, MDocumentRenderer *render
     , m_selection(selection)
     , m_paper(paper)
     , m_renderer(renderer)
+    , m_hold(renderer ? renderer->events() : nullptr)
 {
     ui->setupUi(this);
     connect(ui->okButton, &QAbstractButton::clicked, this, &DExport::okButtonClicked);

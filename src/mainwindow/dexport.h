@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mdocumenthold.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QMetaObject>
@@ -61,6 +63,9 @@ private:
     MSelection *m_selection;
     MPaper *m_paper;
     MDocumentRenderer *m_renderer;
+    // The dialog shows the document's size: nothing replaces the document
+    // while it is open (a file handed over waits until it closes).
+    MDocumentHold m_hold;
     double m_ratio = 1.0;
     QString m_documentName;
     QVector<QMetaObject::Connection> m_connections;

@@ -2,6 +2,7 @@
 #include "ui_dtimeline.h"
 
 #include "mdocumentevents.h"
+#include "mdocumenthold.h"
 #include "mdocumentparts.h"
 #include "mdocumentrenderer.h"
 #include "mfolders.h"
@@ -306,6 +307,10 @@ bool DTimeLine::mayCreate(const QString &folder)
 
 void DTimeLine::saveBtnClicked()
 {
+    // From the questions to the box that tells the end, the document is
+    // the one the frames show: a file handed over waits, and its question
+    // comes after that box.
+    const MDocumentHold hold(m_view->parts().events);
     if (ui->directoryEdit->text().trimmed().isEmpty()) {
         MWidgetUtility::showMessage(QMessageBox::Critical, QString(), tr("Please enter a directory."));
         return;

@@ -7,6 +7,9 @@
 #include "dtimeline.h"
 #include "mdocumentdescription.h"
 #include "mcanvas.h"
+#include "mdocumentevents.h"
+#include "mdocumenthold.h"
+#include "mdocumentstorage.h"
 #include "mcomicstriptool.h"
 #include "mimagetool.h"
 #include "mfileopendialog.h"
@@ -300,8 +303,24 @@ bool MDocumentCommands::openFile(const QString &path)
     return loadFile(path, true);
 }
 
+bool MDocumentCommands::refusedWhileHeld(const QString &command)
+{
+    if (!m_view->canvas()->parts().events->isHeld())
+        return false;
+    MWidgetUtility::showMessage(QMessageBox::Information, command,
+                                tr("%1 was not done: a command is still at work on the document.").arg(command),
+                                QMessageBox::Ok, QMessageBox::NoButton,
+                                m_view->canvas()->storage()->isWaitingForLoad()
+                                    ? tr("It waits for the document to finish loading. Try again once the document "
+                                         "has loaded, or close the window to give the load up.")
+                                    : tr("Try again once it has ended."));
+    return true;
+}
+
 bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
 {
+    if (refusedWhileHeld(tr("Open file")))
+        return false;
     // A named pipe or a device would hold the window in its open.
     const QString refusal = MRegularFile::refusal(path);
     if (!refusal.isEmpty()) {
@@ -377,6 +396,8 @@ void MDocumentCommands::tellOpenFailure(const QString &path, const MFileResult &
 
 void MDocumentCommands::fileNew()
 {
+    if (refusedWhileHeld(tr("New document")))
+        return;
     const Asking asking(this);
     if (!maybeSave())
         return;
@@ -399,6 +420,8 @@ void MDocumentCommands::fileNew()
 
 void MDocumentCommands::fileOpen()
 {
+    if (refusedWhileHeld(tr("Open file")))
+        return;
     const Asking asking(this);
     if (!maybeSave())
         return;
@@ -436,6 +459,8 @@ void MDocumentCommands::exportAsImage()
 
 void MDocumentCommands::print()
 {
+    // From the render to the preview's end the document is the one printed.
+    const MDocumentHold hold(m_view->canvas()->parts().events);
     // Drawn as an image, the preview's painter copies the whole picture at
     // each request for pages, holding the window: the pixmap made of it in
     // place is shared instead.

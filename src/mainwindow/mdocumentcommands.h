@@ -70,6 +70,10 @@ signals:
 
 private:
     struct Asking;
+    // Whether the document is held by a step (one that waits for it to
+    // load, or runs in parts): the command that would replace it is then
+    // refused, and the painter told why.
+    bool refusedWhileHeld(const QString &command);
     bool getSaveFileName(QString &path);
     // Writes the document under path, over the file of that stamp only
     // (none: whatever stands there); a failure is shown with its logged

@@ -23,6 +23,7 @@
 #include "mbrushwidget.h"
 #include "mcanvas.h"
 #include "mdocumentstorage.h"
+#include "mwindowsystemclose.h"
 #include "mlibraries.h"
 #include "mloadinggate.h"
 #include "mcolorlist.h"
@@ -315,8 +316,9 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_recentFiles = new MRecentFiles(ui->menuRecentFiles, 10, this);
 
     ui->verticalLayout->addWidget(m_view);
-    // Closing, quitting and opening or starting another document end a load
-    // at once, even while a command waits for it.
+    // Closing and quitting end a load at once, even while a command waits
+    // for it; opening or starting another document ends it too, unless a
+    // command waits for it (the document is held then: refused in words).
     m_loadingGate = new MLoadingGate(m_view->canvas()->storage(), this);
     for (QAction *command : {ui->actionFileExit, ui->actionFileOpen, ui->actionFileNew})
         m_loadingGate->letThrough(command);
@@ -676,8 +678,7 @@ void MMainWindow::firstResize()
 
 void MMainWindow::closeEvent(QCloseEvent *event)
 {
-    // Nothing is asked or shut down under a step that runs in parts.
-    if (m_document->parts().events->isHeld()) {
+    if (closeWaitsForStep()) {
         m_closeAfterStep = true;
         event->ignore();
         return;
@@ -686,6 +687,22 @@ void MMainWindow::closeEvent(QCloseEvent *event)
         QMainWindow::closeEvent(event);
     else
         event->ignore();
+}
+
+bool MMainWindow::closeWaitsForStep() const
+{
+    // Nothing is asked or shut down under a step that holds the document. A
+    // step that waits for a load is given up with the load.
+    return m_document->parts().events->isHeld() && !m_document->storage()->isWaitingForLoad();
+}
+
+bool MMainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // Under a step's progress (a modal dialog) the window system's close
+    // would be dropped before closeEvent: it is kept for the step's end.
+    if (MWindowSystemClose::isRequest(eventType, message) && closeWaitsForStep())
+        m_closeAfterStep = true;
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 bool MMainWindow::saveWindowSettings()

@@ -109,12 +109,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
     MLibraries *m_libraries;
     std::unique_ptr<MColorList> m_ownColors;
     MColorList *m_colors;
     void emitShown(int delayMs = 0);
+    // Whether a close asked now is done only once the step holding the
+    // document has ended.
+    bool closeWaitsForStep() const;
     void firstResize();
     void setupConnections();
     void setupToolBarTitles();

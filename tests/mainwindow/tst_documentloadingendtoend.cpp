@@ -1,9 +1,12 @@
 #include "mcanvas.h"
+#include "mdocumentrenderer.h"
 #include "mdocumentstorage.h"
 #include "mfolders.h"
+#include "mhandedfiles.h"
 #include "mmainwindow.h"
 #include "msettings.h"
 #include "mtestcanvas.h"
+#include "mtestcatchingprinter.h"
 #include "mtestdialogscript.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -281,6 +285,116 @@ private slots:
         }
         QVERIFY(!canvas()->storage()->isLoading() || canvas()->fileName() == other);
         QVERIFY2(*furthestRead < total - 1, qPrintable(QStringLiteral("%1 tiles read").arg(*furthestRead + 1)));
+    }
+
+    // A save or a print asked for while tiles are still to come waits for
+    // them, on the document it was asked for: New meanwhile is refused in
+    // words, a file handed over waits for the step, and a document that took
+    // the place of the one waited for ends the step, told. The file keeps the
+    // whole document, the print shows it.
+    void aStepWaitingForTheLoadKeepsItsDocument_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("save, then new") << QStringLiteral("save") << QStringLiteral("new");
+        QTest::newRow("print, then new") << QStringLiteral("print") << QStringLiteral("new");
+        QTest::newRow("print, then a handed file") << QStringLiteral("print") << QStringLiteral("handed file");
+        // What New's Create does, once the tiles are in, had it got through.
+        QTest::newRow("save, then another document") << QStringLiteral("save") << QStringLiteral("reset");
+    }
+
+    void aStepWaitingForTheLoadKeepsItsDocument()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, meanwhile);
+        const QString path = folder->filePath(QStringLiteral("mural.kxd"));
+        saveFixture(path);
+        QVERIFY(canvas()->loadFromFile(path));
+        const QImage expected = canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+        QVERIFY(!expected.isNull());
+        const QString picture = folder->filePath(QStringLiteral("handed.png"));
+        QImage green(20, 20, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(picture));
+        auto *handed = new MHandedFiles(window.get());
+        emit window->shown();
+        QVERIFY(openHeldMural() == path);
+        const QByteArray saved = folder->readFile(QStringLiteral("mural.kxd"));
+
+        // The dialogs of the step and of New, played as a painter would, the
+        // New dialog's Create once the tiles are in.
+        bool newShown = false, previewed = false;
+        QImage printed;
+        QTimer dialogs;
+        dialogs.setInterval(10);
+        connect(&dialogs, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            if (dialog->inherits("DNewDocument") && !newShown) {
+                newShown = true;
+                release();
+                QTest::qWaitFor([&] { return !canvas()->storage()->isLoading(); }, 30000);
+                dialog->findChild<QPushButton *>(QStringLiteral("btnCreate"))->click();
+            } else if (dialog->inherits("QPrintPreviewDialog") && !previewed) {
+                previewed = true;
+                MTestCatchingPrinter printer;
+                window->printPreview(&printer);
+                printed = printer.catcher.image;
+                MTestScreenshot::keep(dialog->grab().toImage(), QStringLiteral("loading-print-preview.png"));
+                dialog->reject();
+            }
+        });
+        dialogs.start();
+        MTestDialogScript script;
+        bool waited = false;
+        QTimer::singleShot(0, this, [&] {
+            waited = canvas()->storage()->isLoading();
+            if (meanwhile == QLatin1String("new")) {
+                QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+            } else if (meanwhile == QLatin1String("handed file")) {
+                handed->open(picture);
+            } else {
+                release();
+                QTest::qWaitFor([&] { return !canvas()->storage()->isLoading(); }, 30000);
+                canvas()->reset();
+            }
+            release();
+        });
+        if (step == QLatin1String("save"))
+            QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        else
+            command("actionPrint")->trigger();
+        QVERIFY(waited);
+        if (step == QLatin1String("print")) {
+            QVERIFY2(previewed, "the print was dropped");
+            QCOMPARE(printed.size(), expected.size());
+            QVERIFY(printed.convertToFormat(QImage::Format_ARGB32) == expected.convertToFormat(QImage::Format_ARGB32));
+        }
+        if (meanwhile == QLatin1String("handed file"))
+            QTRY_COMPARE_WITH_TIMEOUT(canvas()->paper()->paintedRect().size(), QSizeF(20, 20), 30000);
+        // The file holds the whole document, rewritten by the save or as it
+        // was when the save was not done.
+        if (meanwhile == QLatin1String("reset"))
+            QVERIFY(folder->readFile(QStringLiteral("mural.kxd")) == saved);
+        canvas()->reset();
+        QVERIFY(canvas()->loadFromFile(path));
+        QCOMPARE(canvas()->layers()->count(), layerCount);
+        const QImage reopened = canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+        QCOMPARE(reopened.size(), expected.size());
+        QVERIFY(reopened.convertToFormat(QImage::Format_ARGB32) == expected.convertToFormat(QImage::Format_ARGB32));
+
+        // New never asked its question; the painter was told what was not done.
+        QVERIFY(!newShown);
+        QTRY_COMPARE(script.requests().size(), meanwhile == QLatin1String("handed file") ? 0 : 1);
+        if (meanwhile == QLatin1String("new"))
+            QCOMPARE(script.requests().first().text,
+                     QStringLiteral("New document was not done: a command is still at work on the document."));
+        else if (meanwhile == QLatin1String("reset"))
+            QCOMPARE(script.requests().first().text,
+                     QStringLiteral("The command that waited for %1 to finish loading was not done: another "
+                                    "document took its place meanwhile.")
+                         .arg(path));
     }
 
     // A save asked for while tiles are still to come waits for them; a close

@@ -15,12 +15,14 @@
 #include "mshader.h"
 #include "mshaderlist.h"
 #include "mtestcanvas.h"
+#include "mtestcatchingprinter.h"
 #include "mtestdialogscript.h"
 #include "mtestexportdialog.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
+#include "mtestxinput.h"
 #include "mtexturelayer.h"
 #include "mundostack.h"
 #include "mworkprogress.h"
@@ -32,12 +34,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
-#include <QPaintEngine>
+#include <QMessageBox>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
+#include <QProgressDialog>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,45 +49,6 @@ namespace {
 // its progress is asked between two parts.
 constexpr int kSide = 2500;
 enum Step { Apply, ExportAsImage, Print, Copy, TimeLine };
-
-// Catches the picture a print hands its printer, as it is drawn.
-class ImageCatcher : public QPaintEngine
-{
-public:
-    ImageCatcher()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override
-    {
-        cacheKey = pixmap.cacheKey();
-        image = pixmap.toImage();
-    }
-    void drawImage(const QRectF &rect, const QImage &drawn, const QRectF &from, Qt::ImageConversionFlags flags) override
-    {
-        // The print preview's engine takes an image through the engine's own
-        // conversion, as a pixmap.
-        if (asPreview)
-            return QPaintEngine::drawImage(rect, drawn, from, flags);
-        image = drawn;
-    }
-    Type type() const override { return QPaintEngine::User; }
-
-    bool asPreview = false;
-    // The pixmap drawn last.
-    qint64 cacheKey = 0;
-    QImage image;
-};
-
-class CatchingPrinter : public QPrinter
-{
-public:
-    QPaintEngine *paintEngine() const override { return &catcher; }
-    mutable ImageCatcher catcher;
-};
 
 QImage argb(const QImage &image)
 {
@@ -111,6 +76,51 @@ class TestHeldStepEndToEnd : public MTestPaintingRig
             }
             return progress->step(step, done, total);
         });
+    }
+
+    // Export as image of the whole picture with its paper, to path: the
+    // picture written, null when the dialog did not export. meanwhile runs
+    // while its dialog shows.
+    QImage exportWhole(const QString &path, const std::function<void(QDialog *)> &meanwhile = {})
+    {
+        const bool exported = MTestExportDialog::exportTo(m_painting.window(), path,
+                                                          {{QStringLiteral("cbLimitToSelection"), false},
+                                                           {QStringLiteral("cbExportPaper"), true},
+                                                           {QStringLiteral("cbAllLayers"), true}},
+                                                          meanwhile);
+        return exported ? QImage(path) : QImage();
+    }
+
+    // Print: the picture its preview prints, null when no preview showed.
+    // meanwhile runs while the preview shows.
+    QImage printed(const std::function<void()> &meanwhile = {})
+    {
+        QImage picture;
+        MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
+            if (meanwhile)
+                meanwhile();
+            MTestCatchingPrinter printer;
+            m_painting.window()->printPreview(&printer);
+            picture = printer.catcher.image;
+            preview->reject();
+        });
+        action("actionPrint")->trigger();
+        return picture;
+    }
+
+    // The time line opened, its frames to be written in folder as frame-####.png.
+    DTimeLine *timeLineTo(const QString &folder)
+    {
+        if (!MTestMainWindow::trigger(m_painting.window(), "actionTimeLine"))
+            return nullptr;
+        auto *line = m_painting.window()->findChild<DTimeLine *>();
+        if (!line)
+            return nullptr;
+        line->findChild<QLineEdit *>(QStringLiteral("directoryEdit"))->setText(folder);
+        line->findChild<QLineEdit *>(QStringLiteral("prefixEdit"))->setText(QStringLiteral("frame-"));
+        line->findChild<QCheckBox *>(QStringLiteral("cbDateTime"))->setChecked(false);
+        line->findChild<QCheckBox *>(QStringLiteral("firstLayerAsBackgroundCb"))->setChecked(false);
+        return line;
     }
 
 private slots:
@@ -148,7 +158,6 @@ private slots:
     void handedFileWaitsForTheStep()
     {
         QFETCH(int, step);
-        MMainWindow *window = m_painting.window();
         MDocumentRenderer *renderer = canvas()->renderer();
         const QString picture = m_folder.filePath(QStringLiteral("handed.png"));
         const QString exported = m_folder.filePath(QStringLiteral("picture.png"));
@@ -195,36 +204,18 @@ private slots:
             result = MTestMainWindow::layerPixels(canvas());
             break;
         case ExportAsImage:
-            QVERIFY(MTestExportDialog::exportTo(window, exported,
-                                                {{QStringLiteral("cbLimitToSelection"), false},
-                                                 {QStringLiteral("cbExportPaper"), true},
-                                                 {QStringLiteral("cbAllLayers"), true}}));
-            result = QImage(exported);
+            result = exportWhole(exported);
             break;
-        case Print: {
-            bool previewed = false;
-            MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
-                CatchingPrinter printer;
-                window->printPreview(&printer);
-                result = printer.catcher.image;
-                preview->reject();
-            }, &previewed);
-            action("actionPrint")->trigger();
-            QVERIFY(previewed);
+        case Print:
+            result = printed();
             break;
-        }
         case Copy:
             action("actionCopy")->trigger();
             result = QApplication::clipboard()->image();
             break;
         case TimeLine: {
-            QVERIFY(MTestMainWindow::trigger(window, "actionTimeLine"));
-            DTimeLine *line = window->findChild<DTimeLine *>();
+            DTimeLine *line = timeLineTo(frames);
             QVERIFY(line);
-            line->findChild<QLineEdit *>(QStringLiteral("directoryEdit"))->setText(frames);
-            line->findChild<QLineEdit *>(QStringLiteral("prefixEdit"))->setText(QStringLiteral("frame-"));
-            line->findChild<QCheckBox *>(QStringLiteral("cbDateTime"))->setChecked(false);
-            line->findChild<QCheckBox *>(QStringLiteral("firstLayerAsBackgroundCb"))->setChecked(false);
             line->findChild<QToolButton *>(QStringLiteral("saveBtn"))->click();
             result = QImage(frames + QStringLiteral("/frame-0001.png"));
             line->close();
@@ -250,6 +241,92 @@ private slots:
             QCOMPARE(script->askedToSave(), step == Apply);
             QCOMPARE(script->pending(), 0);
         }
+    }
+
+    // A dialog that shows the document (Export as image's, the print's
+    // preview, the time line's Replace question and the box that tells its
+    // end) holds it while it is open: a file handed over meanwhile waits
+    // until the last of them is gone, the step gives the document it showed,
+    // and the handed file's question never shows beside another box.
+    void dialogShowingTheDocumentHoldsIt_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("export as image") << int(ExportAsImage);
+        QTest::newRow("print") << int(Print);
+        QTest::newRow("time line") << int(TimeLine);
+    }
+
+    void dialogShowingTheDocumentHoldsIt()
+    {
+        QFETCH(int, step);
+        const QString picture = m_folder.filePath(QStringLiteral("handed.png"));
+        const QString exported = m_folder.filePath(QStringLiteral("shown.png"));
+        const QString frames = m_folder.filePath(QStringLiteral("shown-frames"));
+        QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("shown-frames")));
+        const QImage expected = step == TimeLine ? canvas()->renderer()->frameImage(0, false)
+                                                 : canvas()->renderer()->flattenedImage(QStringLiteral("basic"));
+        QVERIFY(!expected.isNull());
+
+        QSizeF sizeMeanwhile;
+        const auto handOver = [&] {
+            QVERIFY(m_painting.handOverPicture(picture));
+            QTest::qWait(100);
+            sizeMeanwhile = paintedSize();
+        };
+        QImage result;
+        switch (step) {
+        case ExportAsImage:
+            result = exportWhole(exported, [&](QDialog *) { handOver(); });
+            break;
+        case Print:
+            result = printed(handOver);
+            break;
+        default: {
+            // A change to ask about, the pixels as they were.
+            canvas()->undoStack()->undo();
+            canvas()->undoStack()->setClean();
+            canvas()->undoStack()->redo();
+            QVERIFY(canvas()->isModified());
+            // An earlier frame the export replaces, once asked.
+            QImage earlier(4, 4, QImage::Format_ARGB32);
+            earlier.fill(Qt::red);
+            QVERIFY(earlier.save(frames + QStringLiteral("/frame-0001.png")));
+            DTimeLine *line = timeLineTo(frames);
+            QVERIFY(line);
+            MTestDialogScript script;
+            script.answer(0).answer(QMessageBox::Ok).answer(1); // Replace; Export done; Don't save
+            // Each box stays a while before its answer: one shown inside
+            // another is one shown over it.
+            QStringList asked;
+            int open = 0;
+            int over = 0;
+            script.observe([&](const MWidgetUtility::DialogRequest &request) {
+                over += open > 0 ? 1 : 0;
+                asked << request.text;
+                ++open;
+                if (asked.size() == 1)
+                    handOver();
+                else
+                    QTest::qWait(100);
+                --open;
+            });
+            line->findChild<QToolButton *>(QStringLiteral("saveBtn"))->click();
+            result = QImage(frames + QStringLiteral("/frame-0001.png"));
+            QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 3, 30000);
+            QCOMPARE(over, 0);
+            QCOMPARE(asked.at(1), QStringLiteral("Export done."));
+            QCOMPARE(asked.at(2), QStringLiteral("Open %1").arg(QDir::toNativeSeparators(picture)));
+            QTRY_COMPARE_WITH_TIMEOUT(paintedSize(), QSizeF(20, 20), 30000);
+            line->close();
+            break;
+        }
+        }
+        // The document the dialog showed, until it closed.
+        QCOMPARE(sizeMeanwhile, QSizeF(kSide, kSide));
+        QVERIFY(!result.isNull());
+        QCOMPARE(result.size(), expected.size());
+        QVERIFY(argb(result) == argb(expected));
+        QTRY_COMPARE_WITH_TIMEOUT(paintedSize(), QSizeF(20, 20), 30000);
     }
 
     // The window closed at the first pass of events inside a step: the step
@@ -296,11 +373,7 @@ private slots:
             action("actionRasterizeShader")->trigger();
             result = MTestMainWindow::layerPixels(canvas());
         } else {
-            QVERIFY(MTestExportDialog::exportTo(window, exported,
-                                                {{QStringLiteral("cbLimitToSelection"), false},
-                                                 {QStringLiteral("cbExportPaper"), true},
-                                                 {QStringLiteral("cbAllLayers"), true}}));
-            result = QImage(exported);
+            result = exportWhole(exported);
         }
         QVERIFY2(closeAsked, "the step ended before the window's events were passed between its parts");
         QVERIFY(!script || !script->askedToSave());
@@ -315,6 +388,50 @@ private slots:
         }
     }
 
+    // The window manager's close (the title bar's button) once the Apply's
+    // progress shows, when the window takes no input but the dialog's: the
+    // close is kept, and done once the Apply ended whole, after its question.
+    void windowManagerCloseDuringTheProgress()
+    {
+        MTestXInput x;
+        if (!x.usable())
+            QSKIP("no X server to send the window manager's close through");
+        MMainWindow *window = m_painting.window();
+        action("actionRasterizeShader")->trigger();
+        const QImage expected = MTestMainWindow::layerPixels(canvas());
+        action("actionUndo")->trigger();
+        QVERIFY(!canvas()->isModified());
+
+        // Each part lasts past the wait before the progress shows; the close
+        // is sent once it shows, and the parts go on until the server took it.
+        bool sent = false;
+        int passesAfter = 0;
+        MDocumentEvents *events = canvas()->parts().events;
+        const MDocumentEvents::Progress progress = events->progressHandler();
+        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            const bool shown = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (shown && !sent && done < total) {
+                sent = true;
+                x.closeWindow(window->winId());
+                x.sync();
+            }
+            const bool going = progress(step, done, total);
+            if (going && done < total && (!shown || ++passesAfter < 10))
+                QThread::msleep(shown ? 20 : MWorkProgress::showAfter / 2);
+            return going;
+        });
+        MTestDialogScript script;
+        script.answer(1); // the close's question: Don't save
+        action("actionRasterizeShader")->trigger();
+        events->setProgress(progress);
+        QVERIFY2(sent, "the progress never showed");
+        QVERIFY2(passesAfter >= 10, "the step ended before the close came in");
+        QVERIFY(!script.askedToSave());
+        QVERIFY(argb(MTestMainWindow::layerPixels(canvas())) == argb(expected));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+        QVERIFY(script.askedToSave());
+    }
+
     // Each request of the print preview for its pages, as it opens and as
     // the page's setup changes, draws the one picture rendered for the
     // print. The preview's engine takes pixmaps: an image drawn became a
@@ -327,7 +444,7 @@ private slots:
         QImage shown;
         MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
             for (int request = 0; request < 2; ++request) {
-                CatchingPrinter printer;
+                MTestCatchingPrinter printer;
                 printer.catcher.asPreview = true;
                 m_painting.window()->printPreview(&printer);
                 drawn << printer.catcher.cacheKey;

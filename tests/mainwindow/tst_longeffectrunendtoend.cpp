@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -253,6 +254,47 @@ private slots:
             for (int i = 0; i < layers.at(row)->tileCount(); ++i)
                 QVERIFY2(!layers.at(row)->tile(i)->mipmapsDirty(),
                          qPrintable(QStringLiteral("tile %1 of the layer at %2 has stale levels").arg(i).arg(row)));
+    }
+
+    // A merge of a layer with a live effect bakes the effect, then merges:
+    // one step to the painter, with one progress dialog from its start to
+    // its end, never one closed and another opened; the merged pixels are
+    // those of the merge done without a look at its progress.
+    void mergeShowsOneProgress()
+    {
+        const MShader *invert =
+            effects()->findNamed(MShader::EffectShader, QStringLiteral("color"), QStringLiteral("invert"));
+        QVERIFY(invert);
+        action("actionNewLayer")->trigger();
+        canvas()->makeCurrent();
+        MTestCanvas::paintRect(canvas()->layers()->current(), QRect(0, 0, kSide, kSide / 2), qRgba(200, 40, 90, 255));
+        QVERIFY(previewEffect(invert->description()));
+        action("actionMergeLayerWithLower")->trigger();
+        QCOMPARE(canvas()->layers()->count(), 1);
+        const QImage merged = MTestMainWindow::layerPixels(canvas(), 0);
+        action("actionUndo")->trigger();
+        QCOMPARE(canvas()->layers()->count(), 2);
+
+        // Each part lasts past the wait before a progress shows, however
+        // fast the machine draws it; every dialog shown is counted.
+        MDocumentEvents *events = canvas()->parts().events;
+        const MDocumentEvents::Progress progress = events->progressHandler();
+        QList<QPointer<QProgressDialog>> seen;
+        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (dialog && !seen.contains(dialog))
+                seen << dialog;
+            const bool going = progress(step, done, total);
+            if (going && done < total && !qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+                QThread::msleep(MWorkProgress::showAfter / 2);
+            return going;
+        });
+        action("actionMergeLayerWithLower")->trigger();
+        events->setProgress(progress);
+        QCOMPARE(seen.size(), 1);
+        QTRY_VERIFY(!seen.first());
+        QCOMPARE(canvas()->layers()->count(), 1);
+        QVERIFY(MTestMainWindow::layerPixels(canvas(), 0) == merged);
     }
 
     // Encoding a large picture takes seconds after its render: the window

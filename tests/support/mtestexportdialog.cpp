@@ -12,7 +12,8 @@
 
 namespace MTestExportDialog {
 
-bool exportTo(QMainWindow *window, const QString &path, const QMap<QString, bool> &ticks)
+bool exportTo(QMainWindow *window, const QString &path, const QMap<QString, bool> &ticks,
+              const std::function<void(QDialog *)> &meanwhile)
 {
     auto *command = window->findChild<QAction *>(QStringLiteral("actionExportAsImage"));
     if (!command)
@@ -22,6 +23,8 @@ bool exportTo(QMainWindow *window, const QString &path, const QMap<QString, bool
     MTestDialogScript script;
     script.answerFile(path);
     MTestModalDriver::onNextDialog("DExport", [&](QDialog *dialog) {
+        if (meanwhile)
+            meanwhile(dialog);
         for (auto tick = ticks.cbegin(); tick != ticks.cend(); ++tick) {
             auto *box = dialog->findChild<QCheckBox *>(tick.key());
             found = found && box;

@@ -3,6 +3,9 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
 class QMainWindow;
 
 // File ▸ Export as image in the real main window, as a painter plays it:
@@ -12,7 +15,9 @@ class QMainWindow;
 namespace MTestExportDialog {
 
 // True when the dialog showed and only the file dialog was asked after it
-// (no message that the file was not written).
-bool exportTo(QMainWindow *window, const QString &path, const QMap<QString, bool> &ticks);
+// (no message that the file was not written). meanwhile, when given, runs
+// on the dialog once it shows, before its boxes are ticked.
+bool exportTo(QMainWindow *window, const QString &path, const QMap<QString, bool> &ticks,
+              const std::function<void(QDialog *)> &meanwhile = {});
 
 } // namespace MTestExportDialog

@@ -25,6 +25,9 @@ public:
     void moveTo(const QPoint &screen);
     // The pointer's button (1: the first) down or up.
     void button(unsigned int number, bool down);
+    // Asks the window to close as a window manager does (its close button):
+    // the window's protocol message, sent to it through the server.
+    void closeWindow(unsigned long window);
     // Returns once the server has taken every request sent so far.
     void sync();
 
