@@ -385,7 +385,11 @@ private slots:
         // layer of a new document, for another layer.
         const bool waitsForDocument = name == "actionUndo" || name == "actionRedo" || name == "actionMoveLayerUp"
                                       || name == "actionMoveLayerDown" || name == "actionMergeLayerWithUpper"
-                                      || name == "actionMergeLayerWithLower";
+                                      || name == "actionMergeLayerWithLower"
+                                      // Copy and Cut wait for a selection, the pastes for an
+                                      // image on the clipboard, which a fresh start has neither.
+                                      || name == "actionCopy" || name == "actionCut" || name == "actionPaste"
+                                      || name == "actionPasteInNewLayer";
         if (toolId.isValid())
             QCOMPARE(action->isEnabled(), window->tools()->tool(toolId.toInt()) != nullptr);
         else if (name == "actionDelete_brush")

@@ -5,6 +5,9 @@
 #include "mcanvas.h"
 #include "mcomicstriptool.h"
 #include "mgeometry.h"
+#include "mlayeredits.h"
+#include "mlayerstack.h"
+#include "mtexturelayer.h"
 #include "mmainwindow.h"
 #include "mpaintengine.h"
 #include "mpaper.h"
@@ -80,11 +83,16 @@ private slots:
             // The effect library outlives the window: imported in the first row.
             MShader *effect = effects()->findNamed(MShader::EffectShader, QStringLiteral("tests"), QStringLiteral("loopfor"));
             if (!effect)
-                effect = importEffect(QStringLiteral("loopfor"),
-                                      QStringLiteral("@main\nf_color = texture(f_currentLayerTexture, v_texCoords0);\n"));
+                effect = importEffect(QStringLiteral("loopfor"), loopingSource());
             QVERIFY(effect);
-            // What the view does with an effect that keeps a frame from ending.
-            emit canvas()->paintEngine()->effectSwitchedOff(effect->id());
+            // The view switches the effect off once a frame of it takes too
+            // long, and tells it with the layer it shows without it.
+            MTextureLayer *layer = canvas()->layers()->at(0);
+            const MShaderObject::ShaderState before = layer->shaderState();
+            layer->set_shaderId(effect->id(), canvas()->effects());
+            canvas()->layerEdits()->updateLayerShader(0, before, layer->shaderState());
+            canvas()->refresh();
+            QTRY_VERIFY_WITH_TIMEOUT(view()->text().startsWith(begins), 60000);
         }
         const QString text = view()->text();
         QVERIFY2(text.startsWith(begins) && text.endsWith(ends), qPrintable(text));
