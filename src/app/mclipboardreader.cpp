@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef KALMI_HAVE_X11
 #include <X11/Xatom.h>
@@ -13,6 +14,10 @@
 #endif
 
 namespace {
+// More than any picture the document takes: a program that sends on and on
+// must not grow the answer until the process runs out of memory.
+constexpr int kMostBytes = 1 << 30;
+
 #ifdef KALMI_HAVE_X11
 Display *display(void *display)
 {
@@ -122,10 +127,12 @@ void MClipboardReader::take(const void *event)
         unsigned long type = 0;
         int format = 0;
         const QByteArray part = readProperty(&type, &format);
-        // An empty part ends the answer.
-        if (part.isEmpty()) {
+        // An empty part ends the answer; one past the bound is taken as a
+        // format the program did not give.
+        if (part.isEmpty() || part.size() > kMostBytes - m_parts.size()) {
             m_inParts = false;
-            formatRead(m_parts);
+            formatRead(part.isEmpty() ? std::exchange(m_parts, QByteArray()) : QByteArray());
+            m_parts.clear();
         } else {
             m_parts += part;
         }
@@ -160,10 +167,16 @@ QByteArray MClipboardReader::readProperty(unsigned long *type, int *format)
         *format = actualFormat;
         // Xlib hands 32-bit items as longs.
         const int size = actualFormat == 32 ? int(sizeof(long)) : actualFormat / 8;
-        if (data && items > 0)
-            bytes.append(reinterpret_cast<const char *>(data), int(items) * size);
+        const qint64 length = qint64(items) * size;
+        const bool tooLong = length > kMostBytes - bytes.size();
+        if (data && items > 0 && !tooLong)
+            bytes.append(reinterpret_cast<const char *>(data), int(length));
         if (data)
             XFree(data);
+        if (tooLong) {
+            bytes.clear();
+            break;
+        }
         // The offset counts 32-bit units.
         offset += long(items) * actualFormat / 32;
     } while (after > 0);
