@@ -116,13 +116,7 @@ private slots:
     void init()
     {
         m_folder.reset(new MTestFolder());
-        if (m_painting && window() && window()->isVisible()) {
-            canvas()->undoStack()->setClean();
-            QVERIFY(MTestMainWindow::newDocument(window(), QSize(W, H)));
-        } else {
-            m_painting.reset(new MTestPaintingWindow());
-            QVERIFY(m_painting->open(QSize(W, H), QSize(1000, 700)));
-        }
+        QVERIFY(MTestPaintingWindow::renew(m_painting, QSize(W, H), QSize(1000, 700)));
         m_painting->paintWith(6.0, 1.0, ink);
         QVERIFY(MTestMainWindow::focusView(view()));
     }

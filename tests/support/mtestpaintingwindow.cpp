@@ -43,6 +43,17 @@ bool MTestPaintingWindow::open(const QSize &documentSize, const QSize &windowSiz
     return prepare(documentSize) && show(windowSize);
 }
 
+bool MTestPaintingWindow::renew(std::unique_ptr<MTestPaintingWindow> &painting, const QSize &documentSize,
+                                const QSize &windowSize)
+{
+    if (painting && painting->window() && painting->window()->isVisible()) {
+        painting->canvas()->undoStack()->setClean();
+        return MTestMainWindow::newDocument(painting->window(), documentSize);
+    }
+    painting.reset(new MTestPaintingWindow());
+    return painting->open(documentSize, windowSize);
+}
+
 void MTestPaintingWindow::paintWith(double radius, double hardness, const QColor &color)
 {
     m_window->tools()->activate(MTool::BrushTool, true);

@@ -33,6 +33,11 @@ public:
     // prepare() with the one round brush and show(), for a window whose
     // settings stay as prepared; false when either failed.
     bool open(const QSize &documentSize, const QSize &windowSize = QSize(1400, 900));
+    // For cases that share one window while it stays up: a new document of
+    // the size in it, its changes dropped; a window gone (a case before
+    // failed) is made again by open(). False when either failed.
+    static bool renew(std::unique_ptr<MTestPaintingWindow> &painting, const QSize &documentSize,
+                      const QSize &windowSize);
     // The brush tool, with the current brush made round-edged to the radius
     // and hardness at full opacity and flow, painting in the colour.
     void paintWith(double radius, double hardness, const QColor &color);
