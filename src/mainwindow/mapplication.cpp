@@ -371,15 +371,17 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
-    // Shader caches turned off and files of the painter's set aside at the
+    // Files of the painter's skipped and shader caches turned off at the
     // start are told once, over the window, in one notice.
-    QStringList notices = MSetAsideFiles::takeNotices();
-    const QString shaderCache = MShaderCacheCheck::takeNotice();
-    if (!shaderCache.isEmpty())
-        notices.append(shaderCache);
+    QStringList notices;
+    for (const QString &notice : {MSetAsideFiles::takeNotice(), MShaderCacheCheck::takeNotice()}) {
+        if (!notice.isEmpty())
+            notices.append(notice);
+    }
     if (!notices.isEmpty()) {
         MWidget *view = m_mainWindow->view();
-        const QString notice = notices.join(QLatin1Char('\n'));
+        // The caption over the view lays its text out as one paragraph.
+        const QString notice = notices.join(QLatin1Char(' '));
         QTimer::singleShot(0, view, [view, notice] { view->tell(notice); });
     }
     // A window destroyed by another program leaves no program behind
