@@ -4,6 +4,7 @@
 #include "mbrushinputinfolist.h"
 #include "mbrushsettinginfolist.h"
 #include "mcachefolder.h"
+#include "mdatafoldercheck.h"
 #include "mcolorlist.h"
 #include "mcrashhandler.h"
 #include "mendsignals.h"
@@ -371,10 +372,13 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
-    // Files of the painter's skipped and shader caches turned off at the
-    // start are told once, over the window, in one notice.
+    // A full data or settings folder, files of the painter's skipped and
+    // shader caches turned off at the start are told once, over the window,
+    // in one notice.
+    const QString folders = MDataFolderCheck::notice(
+        MFolders::userDataPath(), QFileInfo(MSettings::instance()->fileName()).path(), ::statvfs);
     QStringList notices;
-    for (const QString &notice : {MSetAsideFiles::takeNotice(), MShaderCacheCheck::takeNotice()}) {
+    for (const QString &notice : {folders, MSetAsideFiles::takeNotice(), MShaderCacheCheck::takeNotice()}) {
         if (!notice.isEmpty())
             notices.append(notice);
     }

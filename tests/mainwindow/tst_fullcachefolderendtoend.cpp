@@ -1,10 +1,12 @@
 #include "mcanvas.h"
 #include "mdocumentrenderer.h"
 #include "mmainwindow.h"
+#include "mtestdialogscript.h"
 #include "mtestenvironment.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
 #include "mtestrunningwindow.h"
+#include "mtestscreenshot.h"
 #include "mtestsmalldisk.h"
 #include "mtestwindowrun.h"
 #include "mundostack.h"
@@ -14,9 +16,9 @@
 #include <QImage>
 #include <QTest>
 
-// The real program started with its cache folder on a full disk, run whole
-// in this process before any context: the graphics driver's shader cache
-// there would end it on its first shader.
+// The real program started with its cache or data folder on a full disk,
+// run whole in this process before any context: the graphics driver's
+// shader cache there would end it on its first shader.
 namespace {
 // A stroke across the view, seen in the document's pixels.
 bool paintsAStroke(MMainWindow *window)
@@ -64,6 +66,43 @@ private slots:
         QVERIFY(shown);
         QVERIFY(painted);
         QCOMPARE(log.count(notice), 1);
+    }
+
+    // The data folder on a full disk: the log, the painter's libraries and
+    // the undo steps kept on disk fail each write there in silence. The
+    // start says once over the window what cannot be written and that work
+    // may not be kept, in no box, and the window paints.
+    void fullDataFolder()
+    {
+        MTestFolder folder;
+        const QString data = folder.path() + QStringLiteral("data");
+        MTestSmallDisk disk(data, 2048);
+        if (!disk.skipReason().isEmpty())
+            QSKIP(qPrintable(disk.skipReason()));
+        QVERIFY(disk.fillLeaving(0));
+        const MTestEnvironment environment({{"XDG_DATA_HOME", QFile::encodeName(data)}});
+        const QString notice = QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a full disk (0 MB free): this "
+                                              "run's log, the changes to your brushes, effects, palettes and other "
+                                              "libraries, and the undo steps kept on disk may not be written there. "
+                                              "Work done in this run may not be kept: make room there, then start "
+                                              "KalmiDraw again.")
+                                   .arg(data);
+        MTestDialogScript script;
+        QString shown = QStringLiteral("not run");
+        bool painted = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            if (QTest::qWaitFor([&]() { return window->view()->text() == notice; }, 10000))
+                MTestScreenshot::keep(window->grab(), QStringLiteral("full-data-folder.png"));
+            shown = window->view()->text();
+            painted = paintsAStroke(window);
+            window->view()->canvas()->undoStack()->setClean();
+        });
+        QCOMPARE(shown, notice);
+        QVERIFY(painted);
+        QStringList boxes;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            boxes << request.text;
+        QCOMPARE(boxes, QStringList());
     }
 };
 
