@@ -35,20 +35,13 @@ QString MDataFolderCheck::refusal(const QString &folder, FileSystemStatus status
     return QString();
 }
 
-QString MDataFolderCheck::notice(const QString &dataFolder, const QString &settingsFolder, FileSystemStatus status)
+QString MDataFolderCheck::notice(const QString &dataFolder, FileSystemStatus status)
 {
-    QStringList told;
-    const QString data = refusal(dataFolder, status);
-    if (!data.isEmpty())
-        told << tr("The data folder %1 %2: this run's log, the changes to your brushes, effects, palettes and other "
-                   "libraries, and the undo steps kept on disk may not be written there.")
-                    .arg(QDir::toNativeSeparators(QDir::cleanPath(dataFolder)), data);
-    const QString settings = refusal(settingsFolder, status);
-    if (!settings.isEmpty())
-        told << tr("The settings folder %1 %2: the settings may not be saved.")
-                    .arg(QDir::toNativeSeparators(QDir::cleanPath(settingsFolder)), settings);
-    if (told.isEmpty())
+    const QString refused = refusal(dataFolder, status);
+    if (refused.isEmpty())
         return QString();
-    told << tr("Work done in this run may not be kept: make room there, then start KalmiDraw again.");
-    return told.join(QLatin1Char(' '));
+    return tr("The data folder %1 %2: this run's log, the changes to your brushes, effects, palettes and other "
+              "libraries, and the undo steps kept on disk may not be written there. Work done in this run may not "
+              "be kept: make room there, then start KalmiDraw again.")
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(dataFolder)), refused);
 }

@@ -4,11 +4,11 @@
 
 struct statvfs;
 
-// The folders the program keeps its own files in: the data folder (the log,
-// the painter's libraries, the cache of undo steps and removed layers) and
-// the settings folder. A start that finds one full, or closed to writing,
-// says once over the window what cannot be kept there, and runs on: a
-// full disk otherwise fails each write in silence, the log first.
+// The data folder, where the program keeps the log, the painter's libraries
+// and the cache of undo steps and removed layers. A start that finds it
+// full, or closed to writing, says once over the window what cannot be kept
+// there, and runs on: a full disk otherwise fails each write in silence, the
+// log first. (A settings save that fails tells itself.)
 class MDataFolderCheck
 {
 public:
@@ -21,7 +21,7 @@ public:
     // Why the folder cannot take what is written in it, in words (the
     // end of a sentence naming it); empty when it can.
     static QString refusal(const QString &folder, FileSystemStatus status);
-    // What the start tells of the data and settings folders, translated;
-    // empty when both take their files.
-    static QString notice(const QString &dataFolder, const QString &settingsFolder, FileSystemStatus status);
+    // What the start tells of the data folder, translated; empty when it
+    // takes its files.
+    static QString notice(const QString &dataFolder, FileSystemStatus status);
 };

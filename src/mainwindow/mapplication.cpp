@@ -118,6 +118,8 @@ MApplication::MApplication(int &argc, char **argv)
     name();
     // Before anything reads or writes a setting.
     MSettingsFormat::install();
+    // Told with the start's other notices once the window is up.
+    MWidgetUtility::gatherSettingsFailures();
     MWidgetUtility::showSettingsFailures();
     m_splash->show();
     processEvents();
@@ -372,13 +374,13 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
-    // A full data or settings folder, files of the painter's skipped and
-    // shader caches turned off at the start are told once, over the window,
-    // in one notice.
-    const QString folders = MDataFolderCheck::notice(
-        MFolders::userDataPath(), QFileInfo(MSettings::instance()->fileName()).path(), ::statvfs);
+    // A full data folder, settings not saved, files of the painter's skipped
+    // and shader caches turned off at the start are told once, over the
+    // window, in one notice.
+    const QString folder = MDataFolderCheck::notice(MFolders::userDataPath(), ::statvfs);
     QStringList notices;
-    for (const QString &notice : {folders, MSetAsideFiles::takeNotice(), MShaderCacheCheck::takeNotice()}) {
+    for (const QString &notice : {folder, MWidgetUtility::takeSettingsFailures(), MSetAsideFiles::takeNotice(),
+                                  MShaderCacheCheck::takeNotice()}) {
         if (!notice.isEmpty())
             notices.append(notice);
     }

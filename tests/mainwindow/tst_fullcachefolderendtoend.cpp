@@ -4,6 +4,7 @@
 #include "mtestdialogscript.h"
 #include "mtestenvironment.h"
 #include "mtestfolder.h"
+#include "mtestotherprogram.h"
 #include "mtestlogwatch.h"
 #include "mtestrunningwindow.h"
 #include "mtestscreenshot.h"
@@ -12,6 +13,7 @@
 #include "mundostack.h"
 #include "mwidget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -68,36 +70,69 @@ private slots:
         QCOMPARE(log.count(notice), 1);
     }
 
-    // The data folder on a full disk: the log, the painter's libraries and
-    // the undo steps kept on disk fail each write there in silence. The
-    // start says once over the window what cannot be written and that work
-    // may not be kept, in no box, and the window paints.
+    // The data folder on a full disk, alone or with the settings folder:
+    // the log, the painter's libraries, the undo steps kept on disk and the
+    // settings fail each write there. The start says once over the window,
+    // in one notice and no box, what cannot be written and that work may
+    // not be kept, and the window paints.
+    void fullDataFolder_data()
+    {
+        QTest::addColumn<bool>("settingsToo");
+        QTest::newRow("data folder") << false;
+        QTest::newRow("data and settings folders") << true;
+    }
     void fullDataFolder()
     {
+        QFETCH(bool, settingsToo);
+        if (MTestOtherProgram::isOther()) {
+            startOnFullDisk(settingsToo);
+            return;
+        }
+        // Another program, whose settings' place is found once, as it starts.
         MTestFolder folder;
-        const QString data = folder.path() + QStringLiteral("data");
-        MTestSmallDisk disk(data, 2048);
-        if (!disk.skipReason().isEmpty())
-            QSKIP(qPrintable(disk.skipReason()));
-        QVERIFY(disk.fillLeaving(0));
-        const MTestEnvironment environment({{"XDG_DATA_HOME", QFile::encodeName(data)}});
-        const QString notice = QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a full disk (0 MB free): this "
-                                              "run's log, the changes to your brushes, effects, palettes and other "
-                                              "libraries, and the undo steps kept on disk may not be written there. "
-                                              "Work done in this run may not be kept: make room there, then start "
-                                              "KalmiDraw again.")
-                                   .arg(data);
+        const QString disk = folder.path() + QStringLiteral("disk");
+        MTestSmallDisk small(disk, 2048);
+        if (!small.skipReason().isEmpty())
+            QSKIP(qPrintable(small.skipReason()));
+        const QString data = disk + QStringLiteral("/data");
+        const QString config = disk + QStringLiteral("/config");
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(config));
+        QVERIFY(small.fillLeaving(0));
+        MTestOtherProgram other;
+        other.setVariable(QStringLiteral("XDG_DATA_HOME"), data);
+        if (settingsToo)
+            other.setVariable(QStringLiteral("XDG_CONFIG_HOME"), config);
+        QVERIFY(other.start(QStringLiteral("fullDataFolder"), QString::fromLatin1(QTest::currentDataTag()), folder.path()));
+        QString output;
+        QVERIFY2(other.passes(120000, output), qPrintable(output));
+    }
+
+private:
+    // The other program's part: the start with its data folder, and the
+    // settings' too or not, on the full disk.
+    void startOnFullDisk(bool settingsToo)
+    {
+        const QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+        const QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+        const QString full = QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a full disk (0 MB free): this "
+                                            "run's log, the changes to your brushes, effects, palettes and other "
+                                            "libraries, and the undo steps kept on disk may not be written there. "
+                                            "Work done in this run may not be kept: make room there, then start "
+                                            "KalmiDraw again.")
+                                 .arg(data);
+        const QString settings = QStringLiteral("The settings could not be saved to %1/Vantorel/KalmiDraw.conf.").arg(config);
         MTestDialogScript script;
         QString shown = QStringLiteral("not run");
         bool painted = false;
         runMainWindowOnce([&](MMainWindow *window) {
-            if (QTest::qWaitFor([&]() { return window->view()->text() == notice; }, 10000))
-                MTestScreenshot::keep(window->grab(), QStringLiteral("full-data-folder.png"));
+            if (QTest::qWaitFor([&]() { return window->view()->text().startsWith(full); }, 10000))
+                MTestScreenshot::keep(window->grab(), QStringLiteral("full-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
             shown = window->view()->text();
             painted = paintsAStroke(window);
             window->view()->canvas()->undoStack()->setClean();
         });
-        QCOMPARE(shown, notice);
+        QVERIFY2(shown.startsWith(full), qPrintable(shown));
+        QVERIFY2(shown.contains(settings) == settingsToo, qPrintable(shown));
         QVERIFY(painted);
         QStringList boxes;
         for (const MWidgetUtility::DialogRequest &request : script.requests())
