@@ -476,7 +476,7 @@ void MParamList::tellUnopenedFiles() const
     const QFileInfoList entries =
         QDir(folder(MFolders::UserPath))
             .entryInfoList({QStringLiteral("*.%1").arg(m_extension)},
-                           QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+                           QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
         if (entry.isFile() && entry.isReadable())
             continue;

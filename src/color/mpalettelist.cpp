@@ -82,7 +82,7 @@ void MPaletteList::loadFolder(const QString &folder)
     const QStringList patterns{QStringLiteral("*.%1").arg(QLatin1String(MPalette::extension)), QStringLiteral("*.aco")};
     // Folders and other nodes of a palette's name too: each is told.
     const QFileInfoList files = QDir(folder).entryInfoList(
-        patterns, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        patterns, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QList<MPalette *> swatchFiles;
     QList<MPalette *> loaded;
     for (const QFileInfo &info : files) {
