@@ -4,8 +4,8 @@
 #include "mtestdialogscript.h"
 #include "mtestenvironment.h"
 #include "mtestfolder.h"
-#include "mtestotherprogram.h"
 #include "mtestlogwatch.h"
+#include "mtestotherprogram.h"
 #include "mtestrunningwindow.h"
 #include "mtestscreenshot.h"
 #include "mtestsmalldisk.h"
@@ -18,9 +18,10 @@
 #include <QImage>
 #include <QTest>
 
-// The real program started with its cache or data folder on a full disk,
-// run whole in this process before any context: the graphics driver's
-// shader cache there would end it on its first shader.
+// The real program started with its cache folder on a full disk, run whole
+// in this process before any context: the graphics driver's shader cache
+// there would end it on its first shader. With its data folder there, it
+// runs as another program, which finds its settings' place as it starts.
 namespace {
 // A stroke across the view, seen in the document's pixels.
 bool paintsAStroke(MMainWindow *window)
