@@ -2,6 +2,8 @@
 
 #include "mplatform.h"
 
+#include <QCoreApplication>
+
 #include <new>
 
 #include <sys/mman.h>
@@ -42,6 +44,16 @@ bool MMemoryShortage::noteGlError(unsigned int error)
         return false;
     note();
     return true;
+}
+
+QString MMemoryShortage::remedy()
+{
+    if (MPlatform::addressSpaceLeft() >= 0)
+        return QCoreApplication::translate("MMemoryShortage",
+                                           "KalmiDraw runs under a limit on its address space (ulimit -v): raising "
+                                           "that limit, or lifting it (ulimit -v unlimited), where KalmiDraw is "
+                                           "started may help.");
+    return QCoreApplication::translate("MMemoryShortage", "Closing other programs may help.");
 }
 
 qint64 MMemoryShortage::room()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -73,6 +74,11 @@ public:
     static bool hasRoomFor(qint64 bytes);
     // What is kept beside a step's own need.
     static constexpr qint64 margin = qint64(96) << 20;
+
+    // What may give a refused step the memory it lacked, for the painter:
+    // the process's limit on address space where it has one, which no other
+    // program's memory changes, else closing other programs.
+    static QString remedy();
 
     // Takes the reserve again after a shortage was told (once at start).
     static void keepReserve();

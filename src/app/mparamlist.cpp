@@ -67,23 +67,26 @@ void MParamList::load()
             fileOrder.append(it.key());
         }
     }
-    bool userIndexSetAside = false;
-    m_order = readIndex(MFolders::UserPath, &userIndexSetAside);
+    tellUnopenedFiles();
+    bool userIndexSkipped = false;
+    m_order = readIndex(MFolders::UserPath, &userIndexSkipped);
     if (m_order.isEmpty())
         m_order = readIndex(MFolders::SystemPath);
     if (m_order.isEmpty())
         m_order = fileOrder;
-    // The painter's own items, which only the damaged order named, follow
+    // The painter's own items, which only the skipped order named, follow
     // the shipped ones, in a fresh order file that names them for the next
-    // start too.
-    if (userIndexSetAside) {
+    // start too where the damaged one was set aside: one that could not be
+    // opened is never written over.
+    if (userIndexSkipped) {
         for (const QString &id : m_userFiles.keys()) {
             if (!m_order.contains(id, Qt::CaseInsensitive))
                 m_order.append(id);
         }
     }
     loadItems(m_order, merged);
-    if (userIndexSetAside)
+    const QFileInfo userIndex(indexFileName(MFolders::UserPath));
+    if (userIndexSkipped && !userIndex.exists() && !userIndex.isSymLink())
         writeIndex(m_order);
 }
 
@@ -338,7 +341,7 @@ bool MParamList::isSystemId(const QString &id) const
     return m_systemFiles.contains(id.toUpper());
 }
 
-QStringList MParamList::readIndex(int location, bool *setAside) const
+QStringList MParamList::readIndex(int location, bool *skipped) const
 {
     MRegularFile file(indexFileName(location));
     if (!file.exists())
@@ -348,14 +351,20 @@ QStringList MParamList::readIndex(int location, bool *setAside) const
         location == MFolders::UserPath ? MSetAsideFiles::damage(file.fileName(), kMaximumIndexBytes) : QString();
     if (!damage.isEmpty()) {
         MLogger::systemError(MSetAsideFiles::setAside(file.fileName(), damage));
-        if (setAside)
-            *setAside = true;
+        if (skipped)
+            *skipped = true;
         return {};
     }
     if (!file.openForReading()) {
-        // Another order is taken instead.
-        MLogger::systemError(
-            QStringLiteral("Unable to read %1: %2").arg(file.fileName(), file.errorString()));
+        // Another order is taken instead: the painter's own items, which only
+        // theirs names, follow as after a damaged one.
+        if (location == MFolders::UserPath) {
+            MLogger::systemError(MSetAsideFiles::skip(file.fileName(), file.errorString()));
+            if (skipped)
+                *skipped = true;
+        } else {
+            MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(file.fileName(), file.errorString()));
+        }
         return {};
     }
     return indexIds(file.readAtMost(kMaximumIndexBytes));
@@ -457,6 +466,23 @@ void MParamList::scanDirectories(Files &table, int location) const
             continue;
         const QString key = id.toUpper();
         table.insert(key, MParamFile{locationIndex(location), entry.absoluteFilePath(), key});
+    }
+}
+
+void MParamList::tellUnopenedFiles() const
+{
+    // The scan passes over them in silence: a folder, or a file this user
+    // may not read, in an item's place.
+    const QFileInfoList entries =
+        QDir(folder(MFolders::UserPath))
+            .entryInfoList({QStringLiteral("*.%1").arg(m_extension)},
+                           QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && entry.isReadable())
+            continue;
+        const QString refusal = MRegularFile::refusal(entry.absoluteFilePath());
+        if (!refusal.isEmpty())
+            MLogger::systemError(MSetAsideFiles::skip(entry.absoluteFilePath(), refusal));
     }
 }
 

@@ -70,8 +70,9 @@ public:
     QString userFilePath(const QObject *item) const;
     QString indexFileName(int location) const;
     // The ids of an order file. The painter's, damaged, is set aside, told
-    // (setAside true) and names none.
-    QStringList readIndex(int location, bool *setAside = nullptr) const;
+    // (skipped true) and names none; one that cannot be opened is told the
+    // same way and stays.
+    QStringList readIndex(int location, bool *skipped = nullptr) const;
     // The ids an order file's bytes name, in their order: one a line, a "#"
     // starts a comment.
     static QStringList indexIds(const QByteArray &bytes);
@@ -112,6 +113,9 @@ private:
     // The item; a damaged file of the painter's is set aside and told, and
     // the shipped item of its id read instead.
     QObject *readOrSetAside(const MParamFile &file, const QString &failure);
+    // Tells each entry of the painter's folder named as an item that cannot
+    // be opened, which no scan lists.
+    void tellUnopenedFiles() const;
     // findById without the default item: null when no row has the id.
     QObject *rowById(const QString &id) const;
     QString fileName(int location, const QString &id) const;

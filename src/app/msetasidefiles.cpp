@@ -28,6 +28,12 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("MSetAsideFiles", text);
 }
+
+void keep(const QString &notice)
+{
+    QMutexLocker locker(&noticesMutex());
+    notices().append(notice);
+}
 } // namespace
 
 QString MSetAsideFiles::moveAside(const QString &path, const QString &suffix)
@@ -74,8 +80,19 @@ QString MSetAsideFiles::setAside(const QString &path, const QString &why, const 
                          : tr("%1 was not loaded: %2. It is kept as %3.").arg(path, why, aside);
     if (!afterwards.isEmpty())
         notice += QLatin1Char(' ') + afterwards;
-    QMutexLocker locker(&noticesMutex());
-    notices().append(notice);
+    keep(notice);
+    return notice;
+}
+
+QString MSetAsideFiles::skip(const QString &path, const QString &why)
+{
+    QString reason = why.trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (!reason.isEmpty())
+        reason[0] = reason.at(0).toLower();
+    const QString notice = tr("%1 was not loaded: %2.").arg(path, reason);
+    keep(notice);
     return notice;
 }
 
@@ -85,4 +102,17 @@ QStringList MSetAsideFiles::takeNotices()
     QStringList taken;
     taken.swap(notices());
     return taken;
+}
+
+QString MSetAsideFiles::takeNotice()
+{
+    const QStringList taken = takeNotices();
+    if (taken.size() <= shownNotices)
+        return taken.join(QLatin1Char(' '));
+    // A notice over the window is read at a glance; the log keeps them all.
+    const int more = taken.size() - shownNotices;
+    const QString rest = more == 1 ? tr("And 1 more file of yours was not loaded, which the log names with why.")
+                                   : tr("And %1 more files of yours were not loaded, which the log names with why.")
+                                         .arg(more);
+    return (taken.mid(0, shownNotices) << rest).join(QLatin1Char(' '));
 }

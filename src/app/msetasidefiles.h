@@ -7,7 +7,7 @@
 // far larger than any such file) is renamed beside itself, never deleted:
 // what is shipped is used in its place, a fresh one can be written, and its
 // bytes stay for the painter to take back. Each is told once over the window
-// (takeNotices()).
+// (takeNotice()), with the files the start skips for other reasons.
 class MSetAsideFiles
 {
 public:
@@ -26,6 +26,15 @@ public:
     // and where it is now, then the sentence afterwards when there is one.
     static QString setAside(const QString &path, const QString &why, const QString &afterwards = QString());
 
+    // Keeps a notice of a file of the painter's that the start skips as it
+    // is (it cannot be opened, or is not one to take), which it returns (for
+    // the log): the file and why.
+    static QString skip(const QString &path, const QString &why);
+
     // The notices kept since the last call, which are forgotten.
     static QStringList takeNotices();
+    // The same as one text for the window: the first few, then how many more
+    // the log names. Empty when none was kept.
+    static QString takeNotice();
+    static constexpr int shownNotices = 3;
 };

@@ -578,8 +578,13 @@ bool MCanvas::loadImage(const QString &path, bool *replaced)
                                                  &failure);
     if (!placed) {
         const bool shortOfMemory = MMemoryShortage::count() != shortages;
-        m_storage->refuseRead(MFileResult(shortOfMemory ? ReadNoMemory : ReadBadData,
-                                          MLogger::systemError(QStringLiteral("Unable to open %1: %2").arg(path, failure))));
+        MLogger::systemError(QStringLiteral("Unable to open %1: %2").arg(path, failure));
+        // Read under the words that name the open and the file: what failed,
+        // and what may let it open.
+        QString reason = MLogger::capitalizeFirst(failure) + QLatin1Char('.');
+        if (shortOfMemory)
+            reason += QLatin1Char(' ') + MMemoryShortage::remedy();
+        m_storage->refuseRead(MFileResult(shortOfMemory ? ReadNoMemory : ReadBadData, reason));
     }
     connectSignals();
     setFileName(QString());

@@ -342,15 +342,6 @@ void MColorPaletteWidget::savePalette()
         saveTold(palette);
 }
 
-void MColorPaletteWidget::tellRefusedFiles()
-{
-    const QStringList refused = m_palettes->refusedFiles();
-    if (refused.isEmpty())
-        return;
-    MWidgetUtility::showMessage(QMessageBox::Warning, tr("Palettes"),
-                                tr("These palette files were not loaded:\n%1").arg(refused.join(QLatin1Char('\n'))));
-}
-
 void MColorPaletteWidget::on_actionNew_triggered() { newPalette(); }
 void MColorPaletteWidget::on_actionSave_triggered() { savePalette(); }
 void MColorPaletteWidget::on_actionDuplicate_triggered() { duplicatePalette(); }

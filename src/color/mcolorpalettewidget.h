@@ -40,9 +40,6 @@ public slots:
     void prependColor(const QColor &color);
     void appendColor(const QColor &color);
     void deleteColor();
-    // Tells the palette files the library refused at its loading, once the
-    // window is up to be read over.
-    void tellRefusedFiles();
 
 signals:
     void colorChanged(const QColor &color, Qt::KeyboardModifiers modifiers);

@@ -2,6 +2,7 @@
 
 #include "mfolders.h"
 #include "mlogger.h"
+#include "msetasidefiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,17 +80,25 @@ void MPaletteList::makeBigPalette()
 void MPaletteList::loadFolder(const QString &folder)
 {
     const QStringList patterns{QStringLiteral("*.%1").arg(QLatin1String(MPalette::extension)), QStringLiteral("*.aco")};
-    const QFileInfoList files = QDir(folder).entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Folders and other nodes of a palette's name too: each is told.
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        patterns, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QList<MPalette *> swatchFiles;
     QList<MPalette *> loaded;
     for (const QFileInfo &info : files) {
-        auto *palette = new MPalette;
+        const QString path = info.absoluteFilePath();
         const bool swatch = info.suffix().toLower() == QLatin1String("aco");
+        // A swatch file is binary: only a palette document's NUL bytes are damage.
+        const QString damage = swatch ? QString() : MSetAsideFiles::damage(path, MPalette::MaximumFileBytes);
+        if (!damage.isEmpty()) {
+            MLogger::systemError(MSetAsideFiles::setAside(path, damage));
+            continue;
+        }
+        auto *palette = new MPalette;
         QString why;
-        const bool read = swatch ? palette->importSwatchFile(info.absoluteFilePath(), &why)
-                                 : palette->readPaletteFile(info.absoluteFilePath(), &why);
+        const bool read = swatch ? palette->importSwatchFile(path, &why) : palette->readPaletteFile(path, &why);
         if (!read) {
-            m_refused << tr("%1: %2").arg(QDir::toNativeSeparators(info.absoluteFilePath()), why);
+            MLogger::systemError(MSetAsideFiles::skip(path, why));
             delete palette;
             continue;
         }

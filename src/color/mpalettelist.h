@@ -14,16 +14,14 @@ public:
     // Appends the palettes of the files of a folder ("*.kxp" and "*.aco",
     // by name regardless of case); the start-up reads the user folder.
     // A palette file of a swatch file's name holds that palette as edited
-    // here: the palette file is listed, not the swatch file beside it.
+    // here: the palette file is listed, not the swatch file beside it. A
+    // file it cannot take is skipped and told with the start's other files
+    // (MSetAsideFiles), set aside where its bytes are damaged.
     void loadFolder(const QString &folder);
-    // The files loadFolder refused, each with why, in words.
-    QStringList refusedFiles() const { return m_refused; }
 
 private:
     MPalette *appendSystemPalette(const QString &name);
     void makeDefaultPalette();
     void makeNamedColors();
     void makeBigPalette();
-
-    QStringList m_refused;
 };

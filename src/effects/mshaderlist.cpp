@@ -2,6 +2,7 @@
 
 #include "mfolders.h"
 #include "mlogger.h"
+#include "msetasidefiles.h"
 #include "mshader.h"
 #include "mshaderstream.h"
 
@@ -61,6 +62,7 @@ void MShaderList::loadItems(const QStringList &order, const Files &files)
             continue;
         MLogger::log(QStringLiteral("The user file %1 has the id of a system shader and is not used")
                          .arg(user.value().path));
+        MSetAsideFiles::skip(user.value().path, tr("A shipped effect has its id, and shipped effects are not replaced"));
         table.insert(it.key(), it.value());
     }
     setRows(readItems(order, table, QStringLiteral("Unable to load shader ")));

@@ -6,6 +6,7 @@
 #include "mcachefolder.h"
 #include "mcolorlist.h"
 #include "mcrashhandler.h"
+#include "mdatafoldercheck.h"
 #include "mendsignals.h"
 #include "mfilelock.h"
 #include "mfolders.h"
@@ -117,6 +118,8 @@ MApplication::MApplication(int &argc, char **argv)
     name();
     // Before anything reads or writes a setting.
     MSettingsFormat::install();
+    // Told with the start's other notices once the window is up.
+    MWidgetUtility::gatherSettingsFailures();
     MWidgetUtility::showSettingsFailures();
     m_splash->show();
     processEvents();
@@ -371,15 +374,20 @@ bool MApplication::init(MSingleInstance *guard, Kept *kept)
     m_pendingHandedFile.clear();
 
     m_mainWindow->show();
-    // Shader caches turned off and files of the painter's set aside at the
-    // start are told once, over the window, in one notice.
-    QStringList notices = MSetAsideFiles::takeNotices();
-    const QString shaderCache = MShaderCacheCheck::takeNotice();
-    if (!shaderCache.isEmpty())
-        notices.append(shaderCache);
+    // A full data folder, settings not saved, files of the painter's skipped
+    // and shader caches turned off at the start are told once, over the
+    // window, in one notice.
+    const QString folder = MDataFolderCheck::notice(MFolders::userDataPath(), ::statvfs);
+    QStringList notices;
+    for (const QString &notice : {folder, MWidgetUtility::takeSettingsFailures(), MSetAsideFiles::takeNotice(),
+                                  MShaderCacheCheck::takeNotice()}) {
+        if (!notice.isEmpty())
+            notices.append(notice);
+    }
     if (!notices.isEmpty()) {
         MWidget *view = m_mainWindow->view();
-        const QString notice = notices.join(QLatin1Char('\n'));
+        // The caption over the view lays its text out as one paragraph.
+        const QString notice = notices.join(QLatin1Char(' '));
         QTimer::singleShot(0, view, [view, notice] { view->tell(notice); });
     }
     // A window destroyed by another program leaves no program behind

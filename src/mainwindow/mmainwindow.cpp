@@ -647,8 +647,6 @@ void MMainWindow::showEvent(QShowEvent *event)
         emitShown();
         // Once the window is there to be read over.
         QTimer::singleShot(0, m_brushes, &MBrushCommands::tellBrushesWithoutEngine);
-        if (m_colorPaletteWidget)
-            QTimer::singleShot(0, m_colorPaletteWidget, &MColorPaletteWidget::tellRefusedFiles);
     }
 }
 

@@ -361,11 +361,39 @@ QString MWidgetUtility::askOpenFileName(const QString &title, const QString &fol
     return chooseFile(&dialog, fileName) ? fileName : QString();
 }
 
+namespace {
+// Settings failures kept for the start's notice while it gathers them.
+bool s_gatheringSettingsFailures = false;
+QStringList &gatheredSettingsFailures()
+{
+    static QStringList gathered;
+    return gathered;
+}
+} // namespace
+
 void MWidgetUtility::showSettingsFailures()
 {
     MSettingsFormat::setFailureNotice([](const QString &title, const QString &text, const QString &reason) {
-        showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
+        if (s_gatheringSettingsFailures)
+            gatheredSettingsFailures() << text + QLatin1Char(' ') + reason
+                                              + (reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+        else
+            showMessage(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, reason);
     });
+}
+
+void MWidgetUtility::gatherSettingsFailures()
+{
+    s_gatheringSettingsFailures = true;
+    gatheredSettingsFailures().clear();
+}
+
+QString MWidgetUtility::takeSettingsFailures()
+{
+    s_gatheringSettingsFailures = false;
+    QStringList taken;
+    taken.swap(gatheredSettingsFailures());
+    return taken.join(QLatin1Char(' '));
 }
 
 // ---------------------------------------------------------------- widgets

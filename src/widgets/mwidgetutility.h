@@ -100,8 +100,12 @@ public:
     static QString shortenPathsToFit(const QString &text, const QFontMetrics &metrics, int width);
 
     // From now on a failed save of the settings is shown as a warning (the
-    // first of a row of failures).
+    // first of a row of failures), or kept while the start gathers what it
+    // tells over the window in one notice: from gatherSettingsFailures() to
+    // takeSettingsFailures(), which returns them in words.
     static void showSettingsFailures();
+    static void gatherSettingsFailures();
+    static QString takeSettingsFailures();
 
     // Small widget helpers
     static void moveCurrentItemUp(QListWidget *list);

@@ -1,10 +1,17 @@
 #include "mbrushlist.h"
+#include "mdocumenttemplatelist.h"
 #include "mfolders.h"
 #include "mlibraries.h"
 #include "mmainwindow.h"
+#include "mpalettelist.h"
 #include "mparamlist.h"
-#include "mshaderlist.h"
+#include "msetasidefiles.h"
 #include "msettings.h"
+#include "mshaderlist.h"
+#include "mshapelist.h"
+#include "mtestdialogscript.h"
+#include "mtestlogwatch.h"
+#include "mtestordinaryuser.h"
 #include "mtestprogram.h"
 #include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
@@ -15,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // A damaged file of the painter's, found by the real program's start: it is
 // set aside with its bytes, everything shipped is there, and the window says
@@ -49,6 +58,16 @@ bool writeNuls(const QString &path, qint64 size)
     if (size > MB)
         return file.resize(size);
     return file.write(QByteArray(int(size), '\0')) == size;
+}
+
+// A copy of a shipped item as the painter's: the path of the copy.
+QString copyShipped(int kind, const QString &extension)
+{
+    const QString id = shippedOrder(kind).value(0).toLower();
+    const QString shipped = QStringLiteral(KALMI_BIN_DIR "/datas/") + MFolders::directoryName(kind) + QLatin1Char('/')
+                            + id + extension;
+    const QString path = MFolders::dataDirectory(MFolders::UserPath, kind) + id + extension;
+    return QFile::copy(shipped, path) ? path : QString();
 }
 
 // The rows of the library whose files are shipped that are missing.
@@ -171,6 +190,106 @@ private slots:
         QVERIFY2(!later.contains(QStringLiteral(" was not loaded: ")), qPrintable(later));
         QCOMPARE(hashOf(aside), bytes);
         QFile::remove(aside);
+    }
+
+    // Files of the painter's in each folder the start reads that it cannot
+    // take: a folder or a file this user may not read in an item's place,
+    // a palette of NUL bytes, a template past any template's size and a copy
+    // of a shipped effect, which shipped effects are not replaced by. Each
+    // is skipped and logged, the damaged ones set aside, nothing shipped is
+    // missing, and the window tells them in one notice, cut after the first
+    // few, and in no box. Run as an ordinary user: the superuser reads any
+    // file.
+    void skippedFilesAreToldInOneNotice()
+    {
+        if (!MTestOrdinaryUser::isOrdinary()) {
+            MTestOrdinaryUser user;
+            if (!user.skipReason().isEmpty())
+                QSKIP(qPrintable(user.skipReason()));
+            QString output;
+            QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()), QString(), output), qPrintable(output));
+            return;
+        }
+        const auto folder = [](int kind) { return MFolders::dataDirectory(MFolders::UserPath, kind); };
+        const QString locked = copyShipped(MFolders::BrushDir, QStringLiteral(".kxb"));
+        const QString lockedShape = copyShipped(MFolders::ShapeDir, QStringLiteral(".kxh"));
+        const QString effect = copyShipped(MFolders::ShaderDir, QStringLiteral(".kxs"));
+        QVERIFY(!locked.isEmpty() && !lockedShape.isEmpty() && !effect.isEmpty());
+        const QString effectOrder = folder(MFolders::ShaderDir) + QStringLiteral("index.kxl");
+        QVERIFY(QFile::copy(QStringLiteral(KALMI_BIN_DIR "/datas/shaders/index.kxl"), effectOrder));
+        const QString brushFolder = folder(MFolders::BrushDir) + shippedOrder(MFolders::BrushDir).value(1).toLower()
+                                    + QStringLiteral(".kxb");
+        const QString paletteFolder = folder(MFolders::SwatchDir) + QStringLiteral("folder.kxp");
+        QVERIFY(QDir().mkpath(brushFolder) && QDir().mkpath(paletteFolder));
+        const QString nulPalette = folder(MFolders::SwatchDir) + QStringLiteral("nuls.kxp");
+        const QString hugeTemplate = folder(MFolders::TemplateDir) + MParamList::newItemId().toLower() + QStringLiteral(".kxt");
+        QVERIFY(writeNuls(nulPalette, 300) && writeNuls(hugeTemplate, 200 * MB));
+        const QStringList aside{nulPalette, hugeTemplate};
+        const QStringList unread{locked, lockedShape, effectOrder};
+        QMap<QString, QByteArray> hashes;
+        for (const QString &path : aside + unread + QStringList{effect})
+            hashes.insert(path, hashOf(path));
+        for (const QString &path : unread)
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+        // Why each is skipped, as the log and the notice say.
+        const QMap<QString, QString> why{
+            {locked, QStringLiteral("was not loaded: permission denied")},
+            {lockedShape, QStringLiteral("was not loaded: permission denied")},
+            {effectOrder, QStringLiteral("was not loaded: permission denied")},
+            {brushFolder, QStringLiteral("was not loaded: it is a folder, not a file")},
+            {paletteFolder, QStringLiteral("was not loaded: it is a folder, not a file")},
+            {nulPalette, QStringLiteral("it holds NUL bytes")},
+            {hugeTemplate, QStringLiteral("larger than such a file can be")},
+            {effect, QStringLiteral("a shipped effect has its id")},
+        };
+
+        MTestDialogScript script;
+        const MTestLogWatch log;
+        QString notice;
+        QStringList missing{"not run"};
+        int palettes = 0;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MWidget *view = window->view();
+                     // A box would come from the event loop too.
+                     if (QTest::qWaitFor([&] { return view->text().contains(QLatin1String("more files of yours")); }, 10000))
+                         QTest::qWait(300);
+                     notice = view->text();
+                     MLibraries *libraries = window->libraries();
+                     missing = missingShipped(libraries->shaders()) + missingShipped(libraries->brushes())
+                               + missingShipped(libraries->shapes()) + missingShipped(libraries->documentTemplates());
+                     palettes = libraries->palettes()->count();
+                     MTestScreenshot::keep(window->grab(), QStringLiteral("skipped-files-one-notice.png"));
+                 }),
+                 0);
+        for (const QString &path : unread)
+            ::chmod(QFile::encodeName(path).constData(), 0600);
+        QCOMPARE(missing, QStringList());
+        QCOMPARE(palettes, 3);
+        QStringList boxes;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            boxes << request.text;
+        QCOMPARE(boxes, QStringList());
+        // One notice: the first few files and how many more, told once.
+        const int shown = MSetAsideFiles::shownNotices;
+        QCOMPARE(notice.count(QStringLiteral(" was not loaded: ")), shown);
+        QVERIFY2(notice.endsWith(QStringLiteral("And %1 more files of yours were not loaded, which the log names with why.")
+                                     .arg(why.size() - shown)),
+                 qPrintable(notice));
+        QCOMPARE(log.count(notice), 1);
+        // The log names each, with why.
+        for (auto it = why.cbegin(); it != why.cend(); ++it) {
+            const QStringList lines = log.lines().filter(it.key() + QStringLiteral(" was not loaded: "));
+            QVERIFY2(lines.size() >= 1 && lines.first().contains(it.value()),
+                     qPrintable(it.key() + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))));
+        }
+        // The damaged files are set aside with their bytes; the others stay as they were.
+        for (const QString &path : aside) {
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            QCOMPARE(hashOf(path + QStringLiteral(".damaged")), hashes.value(path));
+        }
+        for (const QString &path : unread + QStringList{effect})
+            QCOMPARE(hashOf(path), hashes.value(path));
+        QVERIFY(QFileInfo(brushFolder).isDir() && QFileInfo(paletteFolder).isDir());
     }
 };
 

@@ -144,10 +144,10 @@ private slots:
     }
 
     // The settings folder is a file, which no permission lets even root
-    // write into. The start's failed save is told in a box; the saves that
-    // fail after it, with each of ten strokes and a changed preference,
-    // are logged but put up no other box; the saves at the end of the run,
-    // with no window left, are logged.
+    // write into. The start's failed save is told in the notice over the
+    // window, with why; the saves that fail after it, with each of ten
+    // strokes and a changed preference, are logged but put up no box; the
+    // saves at the end of the run, with no window left, are logged.
     void failedSettingsSavesAreToldOnce()
     {
         const QString settingsPath = MTestProgram::settingsPath();
@@ -160,13 +160,15 @@ private slots:
         const QString failed = QStringLiteral("Cannot save the settings to %1: ").arg(settingsPath);
 
         MTestDialogScript script;
-        int toldAtStart = 0, landed = 0, failedMeanwhile = 0;
+        const QString told = QStringLiteral("The settings could not be saved to %1.").arg(settingsPath);
+        QString toldAtStart;
+        int landed = 0, failedMeanwhile = 0;
         std::unique_ptr<MTestLogWatch> afterWindow;
         const int result = runMainWindowOnce([&](MMainWindow *window) {
-            (void)QTest::qWaitFor([&]() { return !script.requests().isEmpty(); }, 30000);
-            toldAtStart = script.requests().size();
-            MTestLogWatch meanwhile;
             MWidget *view = window->view();
+            (void)QTest::qWaitFor([&]() { return view->text().contains(told); }, 30000);
+            toldAtStart = view->text();
+            MTestLogWatch meanwhile;
             MCanvas *canvas = view->canvas();
             (void)MTestMainWindow::zoomSettled(view);
             for (int i = 0; i < 10; ++i) {
@@ -190,11 +192,11 @@ private slots:
 
         QCOMPARE(result, 0);
         QCOMPARE(landed, 10);
-        QCOMPARE(toldAtStart, 1);
-        QVERIFY2(requests.size() == 1, qPrintable(QString::number(requests.size())));
-        QCOMPARE(requests.first().icon, QMessageBox::Warning);
-        QVERIFY2(requests.first().text.contains(settingsPath), qPrintable(requests.first().text));
-        QCOMPARE(requests.first().informativeText, QStringLiteral("Not a directory"));
+        QCOMPARE(toldAtStart.count(told), 1);
+        QVERIFY2(toldAtStart.contains(told + QStringLiteral(" The file keeps its earlier settings; the changes are saved "
+                                                             "again with the next change. Not a directory.")),
+                 qPrintable(toldAtStart));
+        QVERIFY2(requests.isEmpty(), qPrintable(QString::number(requests.size())));
         // Every failed save is in the log.
         QVERIFY2(failedMeanwhile >= 1, qPrintable(log.join('\n')));
         QVERIFY(afterWindow);

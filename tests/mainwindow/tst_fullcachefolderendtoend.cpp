@@ -1,22 +1,27 @@
 #include "mcanvas.h"
 #include "mdocumentrenderer.h"
 #include "mmainwindow.h"
+#include "mtestdialogscript.h"
 #include "mtestenvironment.h"
 #include "mtestfolder.h"
 #include "mtestlogwatch.h"
+#include "mtestotherprogram.h"
 #include "mtestrunningwindow.h"
+#include "mtestscreenshot.h"
 #include "mtestsmalldisk.h"
 #include "mtestwindowrun.h"
 #include "mundostack.h"
 #include "mwidget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
 
 // The real program started with its cache folder on a full disk, run whole
 // in this process before any context: the graphics driver's shader cache
-// there would end it on its first shader.
+// there would end it on its first shader. With its data folder there, it
+// runs as another program, which finds its settings' place as it starts.
 namespace {
 // A stroke across the view, seen in the document's pixels.
 bool paintsAStroke(MMainWindow *window)
@@ -64,6 +69,76 @@ private slots:
         QVERIFY(shown);
         QVERIFY(painted);
         QCOMPARE(log.count(notice), 1);
+    }
+
+    // The data folder on a full disk, alone or with the settings folder:
+    // the log, the painter's libraries, the undo steps kept on disk and the
+    // settings fail each write there. The start says once over the window,
+    // in one notice and no box, what cannot be written and that work may
+    // not be kept, and the window paints.
+    void fullDataFolder_data()
+    {
+        QTest::addColumn<bool>("settingsToo");
+        QTest::newRow("data folder") << false;
+        QTest::newRow("data and settings folders") << true;
+    }
+    void fullDataFolder()
+    {
+        QFETCH(bool, settingsToo);
+        if (MTestOtherProgram::isOther()) {
+            startOnFullDisk(settingsToo);
+            return;
+        }
+        // Another program, whose settings' place is found once, as it starts.
+        MTestFolder folder;
+        const QString disk = folder.path() + QStringLiteral("disk");
+        MTestSmallDisk small(disk, 2048);
+        if (!small.skipReason().isEmpty())
+            QSKIP(qPrintable(small.skipReason()));
+        const QString data = disk + QStringLiteral("/data");
+        const QString config = disk + QStringLiteral("/config");
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(config));
+        QVERIFY(small.fillLeaving(0));
+        MTestOtherProgram other;
+        other.setVariable(QStringLiteral("XDG_DATA_HOME"), data);
+        if (settingsToo)
+            other.setVariable(QStringLiteral("XDG_CONFIG_HOME"), config);
+        QVERIFY(other.start(QStringLiteral("fullDataFolder"), QString::fromLatin1(QTest::currentDataTag()), folder.path()));
+        QString output;
+        QVERIFY2(other.passes(120000, output), qPrintable(output));
+    }
+
+private:
+    // The other program's part: the start with its data folder, and the
+    // settings' too or not, on the full disk.
+    void startOnFullDisk(bool settingsToo)
+    {
+        const QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+        const QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+        const QString full = QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a full disk (0 MB free): this "
+                                            "run's log, the changes to your brushes, effects, palettes and other "
+                                            "libraries, and the undo steps kept on disk may not be written there. "
+                                            "Work done in this run may not be kept: make room there, then start "
+                                            "KalmiDraw again.")
+                                 .arg(data);
+        const QString settings = QStringLiteral("The settings could not be saved to %1/Vantorel/KalmiDraw.conf.").arg(config);
+        MTestDialogScript script;
+        QString shown = QStringLiteral("not run");
+        bool painted = false;
+        runMainWindowOnce([&](MMainWindow *window) {
+            if (QTest::qWaitFor([&]() { return window->view()->text().startsWith(full); }, 10000))
+                MTestScreenshot::keep(window->grab(), QStringLiteral("full-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+            shown = window->view()->text();
+            painted = paintsAStroke(window);
+            window->view()->canvas()->undoStack()->setClean();
+        });
+        QVERIFY2(shown.startsWith(full), qPrintable(shown));
+        QVERIFY2(shown.contains(settings) == settingsToo, qPrintable(shown));
+        QVERIFY(painted);
+        QStringList boxes;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            boxes << request.text;
+        QCOMPARE(boxes, QStringList());
     }
 };
 

@@ -20,13 +20,13 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
+#include "mwidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,21 +127,6 @@ QList<int> rowsNamed(MMainWindow *window, const QString &name)
     }
     return rows;
 }
-
-// Runs the event loop until the script holds a request the test is after.
-bool waitForRequest(const MTestDialogScript &script, const std::function<bool(const MWidgetUtility::DialogRequest &)> &wanted)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        for (const MWidgetUtility::DialogRequest &request : script.requests()) {
-            if (wanted(request))
-                return true;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return false;
-}
 } // namespace
 
 class TestLibrariesKeptEndToEnd : public QObject
@@ -153,7 +138,7 @@ private slots:
     // entry: kept in a palette file of its name, listed once after a
     // restart, and still taking + and - there. Its names and its grey are
     // read; palette files that hold no palette are told at the start, each
-    // file named.
+    // file named, in the notice over the window and in no box.
     void editedSwatchFileListedOnce()
     {
         MTestDialogScript script;
@@ -190,13 +175,11 @@ private slots:
         QString grey;
         int countAfterRemove = -1;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
-                     check(waitForRequest(script, [&refusal](const MWidgetUtility::DialogRequest &request) {
-                               if (request.title != QLatin1String("Palettes"))
-                                   return false;
-                               refusal = request.text;
-                               return true;
-                           }),
+                     // Over the window, with the start's other notices.
+                     check(QTest::qWaitFor([&] { return window->view()->text().contains(QLatin1String("Foreign.kxp")); },
+                                           10000),
                            "the refused palette files are told");
+                     refusal = window->view()->text();
                      const QList<int> rows = rowsNamed(window, QStringLiteral("Swatch import"));
                      check(rows.size() == 1, "the swatch file is listed once");
                      if (rows.size() != 1)
@@ -215,6 +198,7 @@ private slots:
                  }),
                  0);
         QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QVERIFY2(script.requests().isEmpty(), qPrintable(script.requests().value(0).text));
         QVERIFY2(refusal.contains(QDir::toNativeSeparators(folder + QStringLiteral("Empty.kxp")))
                      && refusal.contains(QDir::toNativeSeparators(folder + QStringLiteral("Foreign.kxp")))
                      && refusal.contains(QStringLiteral("not a palette document")),
@@ -247,10 +231,9 @@ private slots:
         QCOMPARE(listed, 1);
         QCOMPARE(afterAdd, 3);
         QCOMPARE(afterRemove, 2);
-        // No palette message: the edits were written. (The start tells the
-        // two refused files again.)
-        for (int i = requestsBefore; i < script.requests().size(); ++i)
-            QCOMPARE(script.requests().at(i).title, QStringLiteral("Palettes"));
+        // No message: the edits were written. (The start tells the two
+        // refused files again, over the window.)
+        QCOMPARE(script.requests().size(), requestsBefore);
 
         int listedAtLastStart = -1, swatches = -1;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {

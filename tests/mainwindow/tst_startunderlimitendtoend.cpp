@@ -11,6 +11,7 @@
 #include "mtestmemory.h"
 #include "mtestotherprogram.h"
 #include "mtestrunningwindow.h"
+#include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSet>
 #include <QTest>
 
@@ -67,21 +69,12 @@ private slots:
         // which differs between machines: from too little for the window to
         // enough for the document.
         for (const int room : kRooms) {
-            MTestOtherProgram other;
-            // The C library keeps the stacks of threads that ended for new
-            // ones: the limit's room would not be all the room there is.
-            other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
-            other.setVariable(QString::fromLatin1(kRoomVariable), QString::number(room));
-            for (const QString &file : {document, folder.filePath(QString::fromLatin1(kOutcome)),
-                                        folder.filePath(QStringLiteral("saved.kxd"))})
+            for (const QString &file : {document, folder.filePath(QStringLiteral("saved.kxd"))})
                 QFile::remove(file);
             QVERIFY(QFile::copy(original, document));
-            QVERIFY(other.start(QStringLiteral("startsOnALadderOfLimitsEndInWordsOrLive"), QString(), folder.path()));
-            QString output;
-            const bool passed = other.passes(90000, output);
-            const QString outcome = QString::fromUtf8(fileBytes(folder.filePath(QString::fromLatin1(kOutcome))));
+            QString outcome, output;
+            const bool passed = runUnderRoom("startsOnALadderOfLimitsEndInWordsOrLive", room, folder.path(), outcome, output);
             outcomes << QStringLiteral("%1 MB: %2").arg(room).arg(outcome);
-            qInfo().noquote() << outcomes.last();
             QVERIFY2(passed, qPrintable(outcomes.last() + QLatin1Char('\n') + output));
             // Ending in words is on the standard error too.
             if (outcome == QLatin1String("ended"))
@@ -133,7 +126,102 @@ private slots:
                  qPrintable(output));
     }
 
+    // A large picture handed on the command line, the start on one core
+    // under a ladder of limits from where the window is made but the
+    // picture finds no room to where it opens: a refused open is one box
+    // that names the open of that file and the memory it lacked, never a
+    // paste; the window is titled as the blank page it shows, and no file
+    // is written.
+    void pictureRefusedUnderLimitIsToldAsItsOpen()
+    {
+        if (MTestOtherProgram::isOther()) {
+            pictureUnderLimit(MTestOtherProgram::sharedFolder());
+            return;
+        }
+        MTestFolder folder;
+        const QString picture = folder.filePath(QString::fromLatin1(kPicture));
+        {
+            QImage image(8000, 8000, QImage::Format_Grayscale8);
+            image.fill(90);
+            QVERIFY(image.save(picture));
+        }
+        const QByteArray bytes = fileBytes(picture);
+        QStringList outcomes;
+        for (const int room : kPictureRooms) {
+            QString outcome, output;
+            const bool passed = runUnderRoom("pictureRefusedUnderLimitIsToldAsItsOpen", room, folder.path(), outcome, output);
+            outcomes << QStringLiteral("%1 MB: %2").arg(room).arg(outcome);
+            QVERIFY2(passed, qPrintable(outcomes.last() + QLatin1Char('\n') + output));
+            QCOMPARE(fileBytes(picture), bytes);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     (QStringList{QString::fromLatin1(kPicture), QString::fromLatin1(kOutcome)}));
+        }
+        QVERIFY2(!outcomes.filter(QStringLiteral(": refused")).isEmpty(), qPrintable(outcomes.join(QLatin1String(" | "))));
+    }
+
 private:
+    static constexpr char kPicture[] = "harbour.png";
+    // Above what is mapped as the start begins, on one core: from a start
+    // that makes its window but has no room for the picture's 256 MB and
+    // their tiles, to one that opens it.
+    static constexpr int kPictureRooms[] = {1420, 1440, 1480, 1550, 1700, 1900};
+
+    // The other program's part: the start with the picture, under the
+    // limit, on one core. What it shows is checked here; its outcome names
+    // what happened for the test's log.
+    void pictureUnderLimit(const QString &folder)
+    {
+        const QString picture = QDir(folder).filePath(QString::fromLatin1(kPicture));
+        QVERIFY(keepCores(1));
+        QVERIFY(MTestMemory::limitAddressSpace(qEnvironmentVariableIntValue(kRoomVariable) * kMegabyte));
+        MTestDialogScript script;
+        QString outcome = QStringLiteral("ended");
+        QStringList boxes;
+        QStringList reasons;
+        QString title;
+        QString fileName;
+        int runs = 0;
+        const int result = runApplication({picture}, [&](int, MMainWindow *window) {
+            const auto opened = [&] { return window->windowTitle().contains(QLatin1String("harbour")); };
+            const bool settled = QTest::qWaitFor([&] { return !script.requests().isEmpty() || opened(); },
+                                                 MTestRunningWindow::Bound);
+            // A second box would follow the first through the event loop.
+            QTest::qWait(1000);
+            for (const MWidgetUtility::DialogRequest &request : script.requests()) {
+                boxes << request.text;
+                reasons << request.informativeText;
+            }
+            title = window->windowTitle();
+            fileName = window->view()->canvas()->fileName();
+            outcome = !settled ? QStringLiteral("unsettled") : boxes.isEmpty() ? QStringLiteral("opened") : QStringLiteral("refused");
+            MTestScreenshot::keep(window->grab(), QStringLiteral("picture-under-limit-%1-%2.png")
+                                                      .arg(outcome, qEnvironmentVariable(kRoomVariable)));
+            window->view()->canvas()->undoStack()->setClean();
+            window->close();
+        }, &runs);
+        writeOutcome(folder, QStringLiteral("%1 (%2; %3; %4)")
+                                 .arg(outcome, title, boxes.join(QLatin1String(" | ")), reasons.join(QLatin1String(" | "))));
+        if (runs == 0) {
+            QVERIFY(result != 0);
+            return;
+        }
+        QCOMPARE(result, 0);
+        QVERIFY(outcome != QLatin1String("unsettled"));
+        QCOMPARE(fileName, QString());
+        if (outcome == QLatin1String("opened"))
+            return;
+        // One box, the open's, with the memory it lacked, what failed in
+        // the painter's words and the limit that counts; the window shows a
+        // blank page and says so.
+        QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QLatin1String(" | "))));
+        QCOMPARE(boxes.first(), QStringLiteral("There is not enough memory to open %1.").arg(picture));
+        const QString reason = reasons.first();
+        QVERIFY2(!reason.contains(QLatin1String("System error")) && !reason.contains(picture)
+                     && reason.contains(QLatin1String("limit on its address space (ulimit -v)")),
+                 qPrintable(reason));
+        QVERIFY2(!title.contains(QLatin1String("harbour")), qPrintable(title));
+    }
+
     // Above what is mapped as the start begins: enough for a start on one
     // core, too little for one with a thread for each of eight.
     static constexpr int kOneCoreRoom = 2000;
@@ -142,20 +230,8 @@ private:
     // under the limit, its window closed as soon as it shows.
     void startOnCores(const QString &folder, int cores, int room)
     {
-        if (cores > 0) {
-            cpu_set_t given;
-            CPU_ZERO(&given);
-            QVERIFY(::sched_getaffinity(0, sizeof(given), &given) == 0);
-            cpu_set_t kept;
-            CPU_ZERO(&kept);
-            for (int cpu = 0, left = cores; cpu < CPU_SETSIZE && left > 0; ++cpu) {
-                if (CPU_ISSET(cpu, &given)) {
-                    CPU_SET(cpu, &kept);
-                    --left;
-                }
-            }
-            QVERIFY(::sched_setaffinity(0, sizeof(kept), &kept) == 0);
-        }
+        if (cores > 0)
+            QVERIFY(keepCores(cores));
         QVERIFY(MTestMemory::limitAddressSpace(room * kMegabyte));
         MTestDialogScript script;
         int runs = 0;
@@ -165,6 +241,46 @@ private:
             QCOMPARE(result, 0);
         else
             QVERIFY(result != 0);
+    }
+
+    // Runs the test function as another program with that room (MB above
+    // what it maps as it begins), in the folder; whether it passed, the
+    // outcome it wrote, told in the test's output, and its output.
+    static bool runUnderRoom(const char *function, int room, const QString &folder, QString &outcome, QString &output)
+    {
+        const QString written = QDir(folder).filePath(QString::fromLatin1(kOutcome));
+        QFile::remove(written);
+        MTestOtherProgram other;
+        // The C library keeps the stacks of threads that ended for new
+        // ones: the limit's room would not be all the room there is.
+        other.setVariable(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.pthread.stack_cache_size=0"));
+        other.setVariable(QString::fromLatin1(kRoomVariable), QString::number(room));
+        if (!other.start(QString::fromLatin1(function), QString(), folder)) {
+            output = QStringLiteral("not started");
+            return false;
+        }
+        const bool passed = other.passes(90000, output);
+        outcome = QString::fromUtf8(fileBytes(written));
+        qInfo().noquote() << QStringLiteral("%1 MB: %2").arg(room).arg(outcome);
+        return passed;
+    }
+
+    // Runs this process on the first that many cores it was given.
+    static bool keepCores(int cores)
+    {
+        cpu_set_t given;
+        CPU_ZERO(&given);
+        if (::sched_getaffinity(0, sizeof(given), &given) != 0)
+            return false;
+        cpu_set_t kept;
+        CPU_ZERO(&kept);
+        for (int cpu = 0, left = cores; cpu < CPU_SETSIZE && left > 0; ++cpu) {
+            if (CPU_ISSET(cpu, &given)) {
+                CPU_SET(cpu, &kept);
+                --left;
+            }
+        }
+        return ::sched_setaffinity(0, sizeof(kept), &kept) == 0;
     }
 
     static QByteArray fileBytes(const QString &path)
