@@ -46,9 +46,11 @@ QImage offeredPicture()
 class SecondServer
 {
 public:
-    SecondServer(const QString &folder)
+    explicit SecondServer(const QString &folder)
     {
         const QString numberFile = QDir(folder).filePath(QStringLiteral("second-display"));
+        // A number left by an earlier server names one that is gone.
+        QFile::remove(numberFile);
         m_server.start(QStringLiteral("sh"), {QStringLiteral("-c"),
                                               QStringLiteral("exec Xvfb -displayfd 3 -screen 0 640x480x24 "
                                                              "-nolisten tcp 3>\"$0\""),
