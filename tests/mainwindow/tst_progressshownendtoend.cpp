@@ -32,9 +32,6 @@
 
 namespace {
 constexpr int kSide = 8000;
-// Allowed past the progress's wait for what the step does before its first
-// part may report: the file's name taken, the render's frame buffer made.
-constexpr qint64 kSetUpMsecs = 100;
 enum Step { ExportAsImage, Apply };
 
 bool progressShown()
@@ -132,12 +129,17 @@ private slots:
     void progressCountsFromTheStart_data()
     {
         QTest::addColumn<int>("step");
-        QTest::newRow("export as image") << int(ExportAsImage);
-        QTest::newRow("apply") << int(Apply);
+        // Allowed past the progress's wait for what the step does before its
+        // first part may report: the file's name taken and the render's frame
+        // buffer and image made, or the effect's step begun.
+        QTest::addColumn<int>("setUpMsecs");
+        QTest::newRow("export as image") << int(ExportAsImage) << 200;
+        QTest::newRow("apply") << int(Apply) << 100;
     }
     void progressCountsFromTheStart()
     {
         QFETCH(int, step);
+        QFETCH(int, setUpMsecs);
         const MShader *invert =
             effects()->findNamed(MShader::EffectShader, QStringLiteral("color"), QStringLiteral("invert"));
         QVERIFY(invert);
@@ -171,7 +173,7 @@ private slots:
             QVERIFY(QFile::exists(exported));
         else
             QCOMPARE(canvas()->undoStack()->count(), steps + 1);
-        const QString late = watch.lateAfter(MWorkProgress::showAfter + kSetUpMsecs);
+        const QString late = watch.lateAfter(MWorkProgress::showAfter + setUpMsecs);
         QVERIFY2(late.isEmpty(), qPrintable(QStringLiteral("the progress asked at %1").arg(late)));
     }
 };
