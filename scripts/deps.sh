@@ -6,6 +6,8 @@ set -euo pipefail
 KALMI_PACKAGES=(
   build-essential cmake pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5opengl5-dev libqt5svg5-dev
+  # the X display the framework's windows are on, for the program's own connections
+  libqt5x11extras5-dev
   qt5-image-formats-plugins
   libgl1-mesa-dri libgl-dev libegl-mesa0
   xvfb xauth fonts-dejavu-core

@@ -1,6 +1,7 @@
 #include "mclipboardreader.h"
 
-#include <QGuiApplication>
+#include "mxdisplay.h"
+
 #include <QImageReader>
 #include <QMimeData>
 
@@ -31,9 +32,7 @@ MClipboardReader::MClipboardReader(Extent extent)
 {
 #ifdef KALMI_HAVE_X11
     // Only where the window itself lives on an X display, the same one.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    Display *x = XOpenDisplay(nullptr);
+    Display *x = static_cast<Display *>(MXDisplay::open());
     if (!x)
         return;
     m_display = x;

@@ -1,6 +1,7 @@
 #include "mglobalshortcutgrabber.h"
 
 #include "mglobalshortcut.h"
+#include "mxdisplay.h"
 
 #include <QSocketNotifier>
 
@@ -47,7 +48,8 @@ quint64 grabKey(unsigned int keycode, unsigned int mask)
 MGlobalShortcutGrabber::MGlobalShortcutGrabber()
 {
 #ifdef KALMI_HAVE_X11
-    m_display = XOpenDisplay(nullptr);
+    // The windows' server, which the hot key is pressed on, not whichever DISPLAY names.
+    m_display = MXDisplay::open();
     if (m_display) {
         m_notifier = new QSocketNotifier(ConnectionNumber(static_cast<Display *>(m_display)), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &MGlobalShortcutGrabber::readEvents);

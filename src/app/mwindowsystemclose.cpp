@@ -1,5 +1,7 @@
 #include "mwindowsystemclose.h"
 
+#include "mxdisplay.h"
+
 #ifdef KALMI_HAVE_X11
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -7,11 +9,12 @@
 
 namespace {
 #ifdef KALMI_HAVE_X11
-// Atoms are the server's: any connection to it names them alike.
+// Atoms are the server's: any connection to the windows' server names them
+// alike.
 unsigned long deleteWindowAtom()
 {
     static const unsigned long atom = [] {
-        Display *display = XOpenDisplay(nullptr);
+        auto *display = static_cast<Display *>(MXDisplay::open());
         if (!display)
             return 0ul;
         const unsigned long found = XInternAtom(display, "WM_DELETE_WINDOW", True);

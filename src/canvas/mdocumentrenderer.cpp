@@ -166,7 +166,8 @@ QImage MDocumentRenderer::renderToImage(int width, int height, const QPainterPat
     }
     QByteArray band(int(qint64(width) * rows * 4), Qt::Uninitialized);
     for (int i = 0; i < bands; ++i) {
-        if (i > 0 && !run.advance(i, bands)) {
+        // Before the first band too: the progress counts from the start.
+        if (!run.advance(i, bands)) {
             // The painter cancelled it: nothing more to tell.
             if (told)
                 *told = true;

@@ -387,8 +387,9 @@ void MLayerEdits::mergeLayers(int lower, int upper)
                 cells.append(QRectF(tile->rectWithBorder()).center());
     QSet<MTextureTile *> done;
     for (int i = 0; i < cells.size(); ++i) {
-        // Each cell is a part: the window answers between them.
-        if (i > 0 && !run.advance(i, cells.size()))
+        // Each cell is a part: the window answers between them, and the
+        // progress counts from before the first.
+        if (!run.advance(i, cells.size()))
             return cancel();
         m_parts.device->makeCurrent();
         if (strokeLayer()->tileCount() > MTextureLayer::ScratchTilesKept)
@@ -467,8 +468,9 @@ bool MLayerEdits::bakeEffect(int row, bool withinSelection, MEffectRun &run)
     for (int i = 0; i < layer->tileCount(); ++i)
         tiles.append(layer->tile(i));
     for (int i = 0; i < tiles.size(); ++i) {
-        // Each tile is a part: the window answers between them.
-        if (i > 0 && !run.advance(i, tiles.size()))
+        // Each tile is a part: the window answers between them, and the
+        // progress counts from before the first.
+        if (!run.advance(i, tiles.size()))
             return false;
         // The window's frames drew in contexts of their own meanwhile.
         m_parts.device->makeCurrent();
@@ -484,11 +486,25 @@ bool MLayerEdits::bakeEffect(int row, bool withinSelection, MEffectRun &run)
         if (!strokeTile || !strokeTile->ensureTexture())
             continue;
         strokeTile->markSubTiles(QRectF(textureRect));
+        // The first tile pays for the driver's first use of the effect, of
+        // the backup's read and of the smaller levels, each as long as many
+        // tiles: the window answers between them too.
+        const auto firstUseEnded = [&]() {
+            if (i > 0)
+                return true;
+            const bool going = run.advance(i, tiles.size());
+            m_parts.device->makeCurrent();
+            return going;
+        };
         m_parts.device->renderEffectToTexture(tile, layer, at(row - 1), strokeTile->texture(), GL_ONE, GL_ZERO,
                                               layer->shaderId(), 1.0, 1.0, withinSelection);
+        if (!firstUseEnded())
+            return false;
         if (m_parts.history->push(new MCommandUpdateTile(m_parts, row, tile, strokeTile, 1.0, false, true)))
             ++recorded;
         strokeTile->resetUndoLayer();
+        if (!firstUseEnded())
+            return false;
         // The view's next frame would rebuild every tile's smaller levels in
         // one go, holding the window as long again: each is rebuilt in its part.
         tile->updateMipmaps();

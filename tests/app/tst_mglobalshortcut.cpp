@@ -1,8 +1,10 @@
 #include "mglobalshortcut.h"
 #include "mglobalshortcutgrabber.h"
+#include "mtestotherprogram.h"
 #include "mtestxinput.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Last: the X headers define names the framework's headers use.
@@ -133,6 +135,33 @@ private slots:
         keyboard.chord({XK_Control_L, XK_Shift_L, XK_F7});
         QVERIFY(earlierKeysHandled());
         QCOMPARE(activated.count(), 1);
+    }
+
+    // Started with -display and no DISPLAY: the key is grabbed on the
+    // server the program's windows are on, and fires there.
+    void grabbedOnTheProgramsDisplay()
+    {
+        if (MTestOtherProgram::isOther()) {
+            MTestXInput keyboard(qgetenv("KALMI_TEST_WINDOW_DISPLAY"));
+            QVERIFY(keyboard.usable());
+            MGlobalShortcut shortcut;
+            QVERIFY2(shortcut.setShortcut(QKeySequence("Ctrl+Shift+F9")), "the hot key was not registered");
+            QSignalSpy activated(&shortcut, &MGlobalShortcut::activated);
+            keyboard.chord({XK_Control_L, XK_Shift_L, XK_F9});
+            QTRY_COMPARE(activated.count(), 1);
+            return;
+        }
+        const QByteArray display = qgetenv("DISPLAY");
+        if (display.isEmpty() || !MTestXInput(display).usable())
+            QSKIP("no X display with XTest to start the program on");
+        QTemporaryDir folder;
+        MTestOtherProgram program;
+        program.unsetVariable(QStringLiteral("DISPLAY"));
+        program.setVariable(QStringLiteral("KALMI_TEST_WINDOW_DISPLAY"), QString::fromLatin1(display));
+        program.setArguments({QStringLiteral("-display"), QString::fromLatin1(display)});
+        QVERIFY(program.start(QStringLiteral("grabbedOnTheProgramsDisplay"), QString(), folder.path()));
+        QString output;
+        QVERIFY2(program.passes(60000, output), qPrintable(output));
     }
 
     void enabledFlag()

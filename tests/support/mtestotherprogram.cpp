@@ -53,11 +53,13 @@ bool MTestOtherProgram::start(const QString &function, const QString &tag, const
     }
     environment.insert(QString::fromLatin1(kSharedVariable), folder);
     environment.insert(m_variables);
+    for (const QString &name : qAsConst(m_unset))
+        environment.remove(name);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_root.filePath(QStringLiteral("home")));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                    {tag.isEmpty() ? function : function + QLatin1Char(':') + tag});
+                    QStringList{tag.isEmpty() ? function : function + QLatin1Char(':') + tag} + m_arguments);
     return m_process.waitForStarted(30000);
 }
 

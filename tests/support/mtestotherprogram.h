@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // One function of this test program run again as another program beside
@@ -25,6 +26,11 @@ public:
 
     // A variable the other run's environment is given, set before start().
     void setVariable(const QString &name, const QString &value) { m_variables.insert(name, value); }
+    // A variable of this program's environment the other run goes without.
+    void unsetVariable(const QString &name) { m_unset << name; }
+    // Arguments given after the function's name (the framework's own, such
+    // as -display), set before start().
+    void setArguments(const QStringList &arguments) { m_arguments = arguments; }
     // Starts "function:tag" with the folder shared; false when it did not start.
     bool start(const QString &function, const QString &tag, const QString &folder);
     // Whether it ended within the time and passed; its output in output.
@@ -46,5 +52,7 @@ public:
 private:
     QTemporaryDir m_root;
     QProcessEnvironment m_variables;
+    QStringList m_unset;
+    QStringList m_arguments;
     QProcess m_process;
 };

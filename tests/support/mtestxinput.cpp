@@ -5,7 +5,7 @@
 // Last: the X headers define names the framework's headers use.
 #include <X11/Xlib.h>
 
-MTestXInput::MTestXInput()
+MTestXInput::MTestXInput(const QByteArray &display)
 {
     m_library = dlopen("libXtst.so.6", RTLD_NOW);
     if (m_library) {
@@ -13,7 +13,7 @@ MTestXInput::MTestXInput()
         m_motion = reinterpret_cast<FakeMotion>(dlsym(m_library, "XTestFakeMotionEvent"));
         m_button = reinterpret_cast<FakeButton>(dlsym(m_library, "XTestFakeButtonEvent"));
     }
-    m_display = XOpenDisplay(nullptr);
+    m_display = XOpenDisplay(display.isEmpty() ? nullptr : display.constData());
 }
 
 MTestXInput::~MTestXInput()

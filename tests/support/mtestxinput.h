@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
 
@@ -12,7 +13,8 @@ struct _XDisplay;
 class MTestXInput
 {
 public:
-    MTestXInput();
+    // On the display of that name, or the one DISPLAY names.
+    explicit MTestXInput(const QByteArray &display = QByteArray());
     ~MTestXInput();
     MTestXInput(const MTestXInput &) = delete;
     MTestXInput &operator=(const MTestXInput &) = delete;
