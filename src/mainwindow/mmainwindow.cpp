@@ -279,11 +279,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_document->setBrushes(libraries->brushes());
     m_document->setEffects(libraries->shaders());
     // A long Apply, merge or export goes in parts: between them the window answers.
-    auto *progress = new MWorkProgress(this);
-    m_document->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
-        return progress->step(step, done, total);
-    });
-    m_document->parts().events->setPass(&MWorkProgress::pass);
+    m_document->parts().events->setProgress(new MWorkProgress(this));
     connect(m_document->parts().events, &MDocumentEvents::holdEnded, this, [this]() {
         if (!m_closeAfterStep)
             return;
