@@ -35,7 +35,8 @@ public:
     }
     // Whether a step that turns the event loop between its parts holds the
     // document (MDocumentHold): whatever would change or replace it from the
-    // loop (a file handed over, a close, a timer) waits for holdEnded.
+    // loop (a file handed over, a close, a timer) waits for holdEnded, at
+    // the window's one gate.
     bool isHeld() const { return m_holds > 0; }
 
 signals:

@@ -1,5 +1,6 @@
 #include "mcanvas.h"
-#include "mloadinggate.h"
+#include "mdocumentgate.h"
+#include "mdocumentstorage.h"
 #include "mtestcanvas.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -65,7 +66,7 @@ void shortcut(QAction *action)
 // While a document's tiles come in the painter's input goes through at once;
 // only while a command waits for the last tiles is input to the window held,
 // then given back in the order it came, or dropped with a load given up.
-class TestMLoadingGate : public QObject
+class TestMDocumentGate : public QObject
 {
     Q_OBJECT
 
@@ -125,7 +126,7 @@ private slots:
         triggered.clear();
         connect(undo, &QAction::triggered, this, [this] { triggered << QStringLiteral("undo"); });
         connect(quit, &QAction::triggered, this, [this] { triggered << QStringLiteral("quit"); });
-        auto *gate = new MLoadingGate(canvas->storage(), window.get());
+        auto *gate = new MDocumentGate(canvas->parts().events, canvas->storage(), window.get());
         gate->letThrough(quit);
         window->resize(300, 300);
     }
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMLoadingGate)
-#include "tst_mloadinggate.moc"
+QTEST_MAIN(TestMDocumentGate)
+#include "tst_mdocumentgate.moc"
