@@ -13,6 +13,7 @@
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "mpaper.h"
+#include "mprogressrelay.h"
 #include "msavefile.h"
 #include "mselection.h"
 #include "mtexturelayer.h"
@@ -30,7 +31,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -369,25 +369,6 @@ bool isWithin(const QString &path, const QString &root)
 {
     return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
-
-// The window's progress, each step reported through a function of the
-// work's own; the passes go to the window's as they are.
-class MappedProgress : public MProgressHandler
-{
-public:
-    using Step = std::function<bool(const QString &step, qint64 done, qint64 total)>;
-    MappedProgress(MProgressHandler *window, const Step &step)
-        : m_window(window)
-        , m_step(step)
-    {
-    }
-    bool step(const QString &text, qint64 done, qint64 total) override { return m_step(text, done, total); }
-    void pass() override { m_window->pass(); }
-
-private:
-    MProgressHandler *m_window;
-    Step m_step;
-};
 } // namespace
 
 QString MDocumentRenderer::frameNamePrefix(const QString &baseName)
@@ -479,7 +460,7 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     // A Cancel ends the whole export, even one clicked as a frame's render
     // ended, whose run no longer asks.
     bool cancelled = false;
-    MappedProgress shares(window, [&](const QString &step, qint64 done, qint64 total) {
+    MProgressRelay shares(window, [&](const QString &step, qint64 done, qint64 total) {
         if (cancelled)
             return false;
         if (total < 0)
