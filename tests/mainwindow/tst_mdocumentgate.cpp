@@ -164,7 +164,7 @@ private slots:
 
     // A command waits for the last tiles: what the painter does meanwhile
     // comes after it, in order, while the commands let through and the
-    // menus act at once, and the window says that it waits.
+    // wheel act at once, and the window says that it waits.
     void heldWhileACommandWaitsThenGivenBackInOrder()
     {
         QVERIFY(startHeldLoad());
@@ -197,6 +197,40 @@ private slots:
         send(target, QEvent::KeyPress);
         QCOMPARE(target->got.last(), QStringLiteral("key a"));
         QCOMPARE(target->got.size(), 6);
+    }
+
+    // What asks the gate while a command waits for the last tiles (a handed
+    // file, the time line's tick) and the painter's input meanwhile go on
+    // after the command, in the order they came; one that asks again keeps
+    // its place with its latest wish. A close is not held up by a load.
+    void askersAndInputGoOnInTheOrderTheyCame()
+    {
+        QVERIFY(startHeldLoad());
+        auto *gate = window->findChild<MDocumentGate *>();
+        QVERIFY(gate);
+        QObject handed, ticking;
+        bool closeHeld = true;
+        QStringList gotThen;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(gate->waits(&handed, [&] { triggered << QStringLiteral("handed, first wish"); }));
+            send(target, QEvent::KeyPress);
+            QVERIFY(gate->waits(&ticking, [&] {
+                gotThen = target->got;
+                triggered << QStringLiteral("tick");
+            }));
+            shortcut(undo);
+            QVERIFY(gate->waits(&handed, [&] { triggered << QStringLiteral("handed"); }));
+            closeHeld = gate->waits(window.get(), [] {}, MDocumentGate::NotHeldByALoad);
+            QCOMPARE(gate->heldCount(), 2);
+            readable = INT_MAX;
+        });
+        QVERIFY(canvas->storage()->finishLoading());
+        QVERIFY(!closeHeld);
+        QTRY_COMPARE(triggered, (QStringList{QStringLiteral("handed"), QStringLiteral("tick"), QStringLiteral("undo")}));
+        QCOMPARE(gotThen, QStringList{QStringLiteral("key a")});
+        QCOMPARE(gate->heldCount(), 0);
+        // Free again: nothing waits.
+        QVERIFY(!gate->waits(&handed, [] {}));
     }
 
     // A load given up while a command waits (a close, another document):
