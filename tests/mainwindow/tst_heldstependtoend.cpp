@@ -9,6 +9,7 @@
 #include "mcanvas.h"
 #include "mdocumentevents.h"
 #include "mdocumentrenderer.h"
+#include "meffectrun.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
@@ -404,7 +405,9 @@ private slots:
         QVERIFY(!canvas()->isModified());
 
         // Each part lasts past the wait before the progress shows; the close
-        // is sent once it shows, and the parts go on until the server took it.
+        // is sent once it shows, and the parts go on until the server took
+        // it, each a slice long, so that every part hands the events over:
+        // a run of few parts would end first otherwise.
         bool sent = false;
         int passesAfter = 0;
         MDocumentEvents *events = canvas()->parts().events;
@@ -421,7 +424,7 @@ private slots:
                 }
                 const bool going = progress->step(step, done, total);
                 if (going && done < total && (!shown || ++passesAfter < 10))
-                    QThread::msleep(shown ? 20 : MWorkProgress::showAfter / 2);
+                    QThread::msleep(shown ? MEffectRun::slice : MWorkProgress::showAfter / 2);
                 return going;
             });
             action("actionRasterizeShader")->trigger();
