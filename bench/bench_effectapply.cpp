@@ -24,6 +24,7 @@
 #include "mtesteffect.h"
 #include "mtestglcontext.h"
 #include "mtestmemory.h"
+#include "mtestprogress.h"
 #include "mtexturelayer.h"
 #include "mworkprogress.h"
 
@@ -56,17 +57,11 @@ bool applyOnce(MTestDocumentView *view, const QString &effect, MShaderList *effe
     layer->set_shaderId(effect, effects);
     BenchPainted::settle(view);
     MWorkProgress progress(view);
-    canvas->parts().events->setProgress(inParts ? MDocumentEvents::Progress(
-                                                      [&progress](const QString &step, qint64 done, qint64 total) {
-                                                          return progress.step(step, done, total);
-                                                      })
-                                                : MDocumentEvents::Progress());
-    canvas->parts().events->setPass(inParts ? MDocumentEvents::Pass(&MWorkProgress::pass) : MDocumentEvents::Pass());
+    canvas->parts().events->setProgress(inParts ? &progress : nullptr);
     bool applied = false;
     BenchPainted::GapWatch gaps;
     gaps.watch([&]() { applied = canvas->layerEdits()->applyEffect(); });
-    canvas->parts().events->setProgress(MDocumentEvents::Progress());
-    canvas->parts().events->setPass(MDocumentEvents::Pass());
+    canvas->parts().events->setProgress(nullptr);
     if (!applied || layer->hasShader()) {
         const QRectF painted = canvas->paper()->paintedRect();
         std::fprintf(stderr, "The Apply on %d x %d pixels was not done (the log says why)\n", int(painted.width()),
@@ -98,16 +93,16 @@ bool cancelOnce(MTestDocumentView *view, const QString &effect, MShaderList *eff
     qint64 cancelled = -1;
     qint64 lastEvents = -1;
     qint64 longest = 0;
-    canvas->parts().events->setProgress([&](const QString &, qint64 done, qint64 total) {
+    MWorkProgress window(view);
+    MTestProgress progress(canvas->parts().events, [&](const QString &, qint64 done, qint64 total) {
         if (cancelled < 0 && done * 2 >= total && done < total) {
             cancelled = clock.nsecsElapsed();
             lastEvents = cancelled;
             return false;
         }
-        MWorkProgress::pass();
+        window.pass();
         return true;
-    });
-    canvas->parts().events->setPass(&MWorkProgress::pass);
+    }, [&]() { window.pass(); });
     bool applied = false;
     BenchPainted::GapWatch gaps;
     clock.start();
@@ -121,8 +116,6 @@ bool cancelOnce(MTestDocumentView *view, const QString &effect, MShaderList *eff
                });
     if (lastEvents >= 0)
         longest = qMax(longest, clock.nsecsElapsed() - lastEvents);
-    canvas->parts().events->setProgress(MDocumentEvents::Progress());
-    canvas->parts().events->setPass(MDocumentEvents::Pass());
     if (applied || cancelled < 0 || !layer->hasShader()) {
         std::fprintf(stderr, "The Apply was not cancelled as asked\n");
         return false;

@@ -55,9 +55,7 @@ bool renderOnce(MTestDocumentView *view, const QString &effect, MShaderList *eff
     layer->set_shaderId(effect, effects);
     BenchPainted::settle(view);
     MWorkProgress progress(view);
-    canvas->parts().events->setProgress([&progress](const QString &step, qint64 done, qint64 total) {
-        return progress.step(step, done, total);
-    });
+    canvas->parts().events->setProgress(&progress);
     qint64 shown = -1;
     const QRectF painted = canvas->paper()->paintedRect();
     QImage image;
@@ -69,7 +67,7 @@ bool renderOnce(MTestDocumentView *view, const QString &effect, MShaderList *eff
         if (shown < 0 && qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
             shown = now;
     });
-    canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    canvas->parts().events->setProgress(nullptr);
     if (image.isNull()) {
         std::fprintf(stderr, "No render of %d x %d pixels (the log says why)\n", int(painted.width()),
                      int(painted.height()));
@@ -89,14 +87,12 @@ bool exportFrameOnce(MTestDocumentView *view, const QString &folder, std::vector
     canvas->layers()->at(0)->set_shaderId(QString(), nullptr);
     BenchPainted::settle(view);
     MWorkProgress progress(view);
-    canvas->parts().events->setProgress([&progress](const QString &step, qint64 done, qint64 total) {
-        return progress.step(step, done, total);
-    });
+    canvas->parts().events->setProgress(&progress);
     bool told = false;
     MFileResult result;
     BenchPainted::GapWatch gaps;
     gaps.watch([&]() { result = canvas->renderer()->exportLayersAsPng(folder, QStringLiteral("f-"), false, false, &told); });
-    canvas->parts().events->setProgress(MDocumentEvents::Progress());
+    canvas->parts().events->setProgress(nullptr);
     if (!result.isDone()) {
         std::fprintf(stderr, "No frame written: %s\n", qPrintable(result.reason));
         return false;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "mprogresshandler.h"
+
 #include <QObject>
 #include <QRectF>
 #include <QString>
-
-#include <functional>
 
 // What the document's parts announce about the document as a whole: the
 // parts emit here, and the document passes each on as its own signal, so
@@ -15,33 +15,28 @@ class MDocumentEvents : public QObject
 public:
     explicit MDocumentEvents(QObject *parent = nullptr);
 
-    // Between two parts of a long piece of work the painter asked for (its
-    // step, done of total): whoever shows the document hands the window its
-    // events and answers false once the painter cancelled the work. done
-    // equal to total ends the work. Without a handler the work goes on.
-    using Progress = std::function<bool(const QString &step, qint64 done, qint64 total)>;
-    void setProgress(const Progress &progress) { m_progress = progress; }
+    // The window's side of long work the painter asked for, one for the
+    // whole window: between two parts it hands the window its events and
+    // answers false once the painter cancelled the work (step), or hands
+    // them over without the painter's input once the progress ended
+    // (pass). Without one the work goes on. Work made of several runs,
+    // which the painter waits for as one, hands its own on to the one in
+    // place and puts that one back at its end.
+    void setProgress(MProgressHandler *progress) { m_progress = progress; }
+    MProgressHandler *progressHandler() const { return m_progress; }
     bool progress(const QString &step, qint64 done, qint64 total) const
     {
-        return m_progress ? m_progress(step, done, total) : true;
+        return m_progress ? m_progress->step(step, done, total) : true;
     }
-    // The handler in place: work made of several runs, which the painter
-    // waits for as one, reports through it for them.
-    Progress progressHandler() const { return m_progress; }
-    // Between two parts of a piece of work's own end once its progress
-    // ended (the take-back of a cancelled one, the steps a finished one
-    // drops): the window gets its events, without the painter's input.
-    using Pass = std::function<void()>;
-    void setPass(const Pass &pass) { m_pass = pass; }
     void pass() const
     {
-        if (m_pass)
-            m_pass();
+        if (m_progress)
+            m_progress->pass();
     }
-    Pass passHandler() const { return m_pass; }
     // Whether a step that turns the event loop between its parts holds the
     // document (MDocumentHold): whatever would change or replace it from the
-    // loop (a file handed over, a close, a timer) waits for holdEnded.
+    // loop (a file handed over, a close, a timer) waits for holdEnded, at
+    // the window's one gate.
     bool isHeld() const { return m_holds > 0; }
 
 signals:
@@ -67,7 +62,6 @@ signals:
 private:
     friend class MDocumentHold;
 
-    Progress m_progress;
-    Pass m_pass;
+    MProgressHandler *m_progress = nullptr;
     int m_holds = 0;
 };

@@ -13,6 +13,7 @@
 #include "mpaintengine.h"
 #include "mpaintparams.h"
 #include "mpaper.h"
+#include "mprogressrelay.h"
 #include "msavefile.h"
 #include "mselection.h"
 #include "mtexturelayer.h"
@@ -451,7 +452,7 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     // them, each frame's render and write a share of it, and ends once the
     // last frame is written, or with a Cancel or a failure on the way.
     MDocumentEvents *events = m_parts.events;
-    const MDocumentEvents::Progress window = events ? events->progressHandler() : MDocumentEvents::Progress();
+    MProgressHandler *window = events ? events->progressHandler() : nullptr;
     const qint64 frames = count - first;
     constexpr qint64 share = 1000;
     qint64 frame = 0;
@@ -460,27 +461,26 @@ MFileResult MDocumentRenderer::exportLayersAsPng(const QString &folder, const QS
     // A Cancel ends the whole export, even one clicked as a frame's render
     // ended, whose run no longer asks.
     bool cancelled = false;
-    if (events && window) {
-        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
-            if (cancelled)
-                return false;
-            if (total < 0)
-                return window(step, done, total);
-            // A frame's render ending is not the end of the export.
-            const qint64 overall =
-                frame * share + qBound<qint64>(0, done, total) * (share - 1) / qMax<qint64>(1, total);
-            shownStep = step;
-            const bool going = window(step, overall, frames * share);
-            cancelled = !going;
-            ended = !going;
-            return going;
-        });
-    }
+    MProgressRelay shares(window, [&](const QString &step, qint64 done, qint64 total) {
+        if (cancelled)
+            return false;
+        if (total < 0)
+            return window->step(step, done, total);
+        // A frame's render ending is not the end of the export.
+        const qint64 overall = frame * share + qBound<qint64>(0, done, total) * (share - 1) / qMax<qint64>(1, total);
+        shownStep = step;
+        const bool going = window->step(step, overall, frames * share);
+        cancelled = !going;
+        ended = !going;
+        return going;
+    });
+    if (events && window)
+        events->setProgress(&shares);
     const auto restore = qScopeGuard([&]() {
         if (events && window) {
             events->setProgress(window);
             if (!ended && !shownStep.isEmpty())
-                window(shownStep, 1, 1);
+                window->step(shownStep, 1, 1);
         }
     });
     for (int row = count - 1, i = 0; row >= first; --row, ++i) {

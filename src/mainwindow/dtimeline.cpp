@@ -1,7 +1,7 @@
 #include "dtimeline.h"
 #include "ui_dtimeline.h"
 
-#include "mdocumentevents.h"
+#include "mdocumentgate.h"
 #include "mdocumenthold.h"
 #include "mdocumentparts.h"
 #include "mdocumentrenderer.h"
@@ -20,10 +20,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-DTimeLine::DTimeLine(MWidget *view, QWidget *parent)
+DTimeLine::DTimeLine(MWidget *view, MDocumentGate *gate, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DTimeLine)
     , m_view(view)
+    , m_gate(gate)
 {
     ui->setupUi(this);
     connect(ui->skipBackwardBtn, &QAbstractButton::clicked, this, &DTimeLine::skipBackwardBtnClicked);
@@ -103,7 +104,7 @@ void DTimeLine::connectAll(bool on)
         return;
     m_connections << connect(ui->layerSlider, &QSlider::valueChanged, this, &DTimeLine::setLayerIndex)
                   << connect(m_view->layers(), &MLayerStack::countChanged, this, &DTimeLine::setCount)
-                  << connect(&m_timer, &QTimer::timeout, this, &DTimeLine::forward)
+                  << connect(&m_timer, &QTimer::timeout, this, &DTimeLine::tick)
                   << connect(ui->frameRateSb, QOverload<int>::of(&QSpinBox::valueChanged), this,
                              &DTimeLine::setFrameRate)
                   << connect(ui->intervalDurationSb, QOverload<int>::of(&QSpinBox::valueChanged), this,
@@ -195,11 +196,19 @@ void DTimeLine::setIntervalDuration(int value)
     emit intervalDurationChanged(m_intervalDuration);
 }
 
+void DTimeLine::tick()
+{
+    // The frame shown is the current layer: a step holding the document
+    // keeps it, and the playing goes on once the step has ended.
+    if (!m_gate->waits(this, [this]() {
+            if (m_timer.isActive())
+                tick();
+        }))
+        forward();
+}
+
 void DTimeLine::forward()
 {
-    // The frame shown is the current layer: a step holding the document keeps it.
-    if (m_view->parts().events->isHeld())
-        return;
     int row = m_view->layers()->currentRow() - 1;
     if (row < lowestRow())
         row = layerCount() - 1;

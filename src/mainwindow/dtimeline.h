@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 
+class MDocumentGate;
 class MWidget;
 
 namespace Ui {
@@ -20,7 +21,8 @@ class DTimeLine : public QDialog
     Q_PROPERTY(int frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
     Q_PROPERTY(int intervalDuration READ intervalDuration WRITE setIntervalDuration NOTIFY intervalDurationChanged)
 public:
-    DTimeLine(MWidget *view, QWidget *parent = nullptr);
+    // The play timer's tick passes the window's gate.
+    DTimeLine(MWidget *view, MDocumentGate *gate, QWidget *parent = nullptr);
     ~DTimeLine() override;
 
     bool firstLayerAsBackground() const { return m_firstLayerAsBackground; }
@@ -58,6 +60,7 @@ private slots:
     void saveBtnClicked();
     void dirBtnClicked();
     void forward();
+    void tick();
 
 private:
     void connectAll(bool on);
@@ -77,6 +80,7 @@ private:
 
     Ui::DTimeLine *ui;
     MWidget *m_view;
+    MDocumentGate *m_gate;
     QTimer m_timer;
     bool m_firstLayerAsBackground = false;
     bool m_showPreviousFrame = false;

@@ -8,6 +8,7 @@
 #include "mdocumentdescription.h"
 #include "mcanvas.h"
 #include "mdocumentevents.h"
+#include "mdocumentgate.h"
 #include "mdocumenthold.h"
 #include "mdocumentstorage.h"
 #include "mcomicstriptool.h"
@@ -56,12 +57,13 @@ struct MDocumentCommands::Asking
     MDocumentCommands *commands;
 };
 
-MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view,
+MDocumentCommands::MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view, MDocumentGate *gate,
                                      MRecentFiles *recentFiles, MDocumentTemplateList *templates)
     : QObject(window)
     , m_window(window)
     , ui(form)
     , m_view(view)
+    , m_gate(gate)
     , m_recentFiles(recentFiles)
     , m_templates(templates)
 {
@@ -303,23 +305,9 @@ bool MDocumentCommands::openFile(const QString &path)
     return loadFile(path, true);
 }
 
-bool MDocumentCommands::refusedWhileHeld(const QString &command)
-{
-    if (!m_view->canvas()->parts().events->isHeld())
-        return false;
-    MWidgetUtility::showMessage(QMessageBox::Information, command,
-                                tr("%1 was not done: a command is still at work on the document.").arg(command),
-                                QMessageBox::Ok, QMessageBox::NoButton,
-                                m_view->canvas()->storage()->isWaitingForLoad()
-                                    ? tr("It waits for the document to finish loading. Try again once the document "
-                                         "has loaded, or close the window to give the load up.")
-                                    : tr("Try again once it has ended."));
-    return true;
-}
-
 bool MDocumentCommands::loadFile(const QString &path, bool askToSave)
 {
-    if (refusedWhileHeld(tr("Open file")))
+    if (!m_gate->admits(tr("Open file")))
         return false;
     // A named pipe or a device would hold the window in its open.
     const QString refusal = MRegularFile::refusal(path);
@@ -396,7 +384,7 @@ void MDocumentCommands::tellOpenFailure(const QString &path, const MFileResult &
 
 void MDocumentCommands::fileNew()
 {
-    if (refusedWhileHeld(tr("New document")))
+    if (!m_gate->admits(tr("New document")))
         return;
     const Asking asking(this);
     if (!maybeSave())
@@ -420,7 +408,7 @@ void MDocumentCommands::fileNew()
 
 void MDocumentCommands::fileOpen()
 {
-    if (refusedWhileHeld(tr("Open file")))
+    if (!m_gate->admits(tr("Open file")))
         return;
     const Asking asking(this);
     if (!maybeSave())
@@ -517,7 +505,7 @@ void MDocumentCommands::timeLine()
     m_view->setTimeLineMode(true);
     DTimeLine *timeLine = m_window->findChild<DTimeLine *>();
     if (!timeLine)
-        timeLine = new DTimeLine(m_view, m_window);
+        timeLine = new DTimeLine(m_view, m_gate, m_window);
     timeLine->show();
     timeLine->activateWindow();
 }

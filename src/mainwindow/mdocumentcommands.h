@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
+class MDocumentGate;
 class MDocumentTemplateList;
 class MFileResult;
 class MRecentFiles;
@@ -42,8 +43,9 @@ public:
         QAction *actionDecreasePaperSize = nullptr;
     };
 
-    MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view, MRecentFiles *recentFiles,
-                      MDocumentTemplateList *templates);
+    // What would replace the document passes the window's gate.
+    MDocumentCommands(QMainWindow *window, const Form &form, MWidget *view, MDocumentGate *gate,
+                      MRecentFiles *recentFiles, MDocumentTemplateList *templates);
 
     bool maybeSave();
     // Opens a document or an image in place; asks about unsaved changes
@@ -70,10 +72,6 @@ signals:
 
 private:
     struct Asking;
-    // Whether the document is held by a step (one that waits for it to
-    // load, or runs in parts): the command that would replace it is then
-    // refused, and the painter told why.
-    bool refusedWhileHeld(const QString &command);
     bool getSaveFileName(QString &path);
     // Writes the document under path, over the file of that stamp only
     // (none: whatever stands there); a failure is shown with its logged
@@ -106,6 +104,7 @@ private:
     QMainWindow *m_window;
     const Form ui;
     MWidget *m_view;
+    MDocumentGate *m_gate;
     MRecentFiles *m_recentFiles;
     MDocumentTemplateList *m_templates;
     QMetaObject::Connection m_loadingEnd;

@@ -2,6 +2,7 @@
 
 #include "mdocumentcommands.h"
 #include "mdocumentevents.h"
+#include "mdocumentgate.h"
 #include "mdocumentparts.h"
 #include "mlogger.h"
 #include "mmainwindow.h"
@@ -31,9 +32,6 @@ MHandedFiles::MHandedFiles(MMainWindow *window)
         m_waiting.clear();
     });
     connect(window->view()->parts().events, &MDocumentEvents::modifiedChanged, this, &MHandedFiles::canvasModifiedChanged);
-    // A step that runs in parts held the document: its question comes after it.
-    connect(window->view()->parts().events, &MDocumentEvents::holdEnded, this, &MHandedFiles::next,
-            Qt::QueuedConnection);
     // Once the box of the command's question has gone and the command is over.
     connect(window->documentCommands(), &MDocumentCommands::askingEnded, this, &MHandedFiles::next,
             Qt::QueuedConnection);
@@ -68,9 +66,9 @@ void MHandedFiles::next()
     // A command of the window that asked about unsaved changes goes first:
     // one question at a time, and none about a document that command replaces.
     // Nor does anything replace a document a step holds, or ask about a
-    // change not whole yet.
+    // change not whole yet: the file waits at the window's gate.
     while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()
-           && !m_window->documentCommands()->isAsking() && !documentHeld()) {
+           && !m_window->documentCommands()->isAsking() && !waitsForStep()) {
         // A stroke still held is a change to ask about.
         m_window->view()->finishHeld();
         if (documentModified()) {
@@ -131,7 +129,7 @@ void MHandedFiles::answered(int choice)
 {
     // Save or Don't save while a step began meanwhile: asked again once it
     // is over, about the document it leaves.
-    if ((choice == 0 || choice == 1) && documentHeld())
+    if ((choice == 0 || choice == 1) && waitsForStep())
         return;
     const QString path = m_waiting;
     m_waiting.clear();
@@ -147,9 +145,9 @@ void MHandedFiles::answered(int choice)
     next();
 }
 
-bool MHandedFiles::documentHeld() const
+bool MHandedFiles::waitsForStep()
 {
-    return m_window->view()->parts().events->isHeld();
+    return m_window->documentGate()->waits(this, [this]() { next(); });
 }
 
 bool MHandedFiles::documentModified() const

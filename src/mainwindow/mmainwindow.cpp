@@ -25,7 +25,7 @@
 #include "mdocumentstorage.h"
 #include "mwindowsystemclose.h"
 #include "mlibraries.h"
-#include "mloadinggate.h"
+#include "mdocumentgate.h"
 #include "mcolorlist.h"
 #include "mcommandstates.h"
 #include "mfilltool.h"
@@ -279,17 +279,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     m_document->setBrushes(libraries->brushes());
     m_document->setEffects(libraries->shaders());
     // A long Apply, merge or export goes in parts: between them the window answers.
-    auto *progress = new MWorkProgress(this);
-    m_document->parts().events->setProgress([progress](const QString &step, qint64 done, qint64 total) {
-        return progress->step(step, done, total);
-    });
-    m_document->parts().events->setPass(&MWorkProgress::pass);
-    connect(m_document->parts().events, &MDocumentEvents::holdEnded, this, [this]() {
-        if (!m_closeAfterStep)
-            return;
-        m_closeAfterStep = false;
-        close();
-    }, Qt::QueuedConnection);
+    m_document->parts().events->setProgress(new MWorkProgress(this));
     m_view = new MWidget(m_document.get(), this);
     m_view->setEffects(m_libraries->shaders());
     m_tools = new MTools(this);
@@ -319,9 +309,10 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     // Closing and quitting end a load at once, even while a command waits
     // for it; opening or starting another document ends it too, unless a
     // command waits for it (the document is held then: refused in words).
-    m_loadingGate = new MLoadingGate(m_view->canvas()->storage(), this);
-    for (QAction *command : {ui->actionFileExit, ui->actionFileOpen, ui->actionFileNew})
-        m_loadingGate->letThrough(command);
+    m_gate = new MDocumentGate(m_document->parts().events, m_document->storage(), this);
+    for (QObject *command : std::initializer_list<QObject *>{ui->actionFileExit, ui->actionFileOpen,
+                                                              ui->actionFileNew, ui->menuRecentFiles})
+        m_gate->letThrough(command);
 
     // Tab walks the panels, the layer strip's view and the canvas: where it
     // lands is ringed.
@@ -332,7 +323,7 @@ MMainWindow::MMainWindow(MLibraries *libraries, MColorList *painterColors, QWidg
     statusBar()->addWidget(m_progressBar);
     m_progressBar->hide();
 
-    m_documents = new MDocumentCommands(this, documentForm(ui), m_view, m_recentFiles,
+    m_documents = new MDocumentCommands(this, documentForm(ui), m_view, m_gate, m_recentFiles,
                                         m_libraries->documentTemplates());
     updateWindowTitle();
     setupPanels();
@@ -676,8 +667,7 @@ void MMainWindow::firstResize()
 
 void MMainWindow::closeEvent(QCloseEvent *event)
 {
-    if (closeWaitsForStep()) {
-        m_closeAfterStep = true;
+    if (closeWaits()) {
         event->ignore();
         return;
     }
@@ -687,19 +677,20 @@ void MMainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool MMainWindow::closeWaitsForStep() const
+bool MMainWindow::closeWaits()
 {
-    // Nothing is asked or shut down under a step that holds the document. A
-    // step that waits for a load is given up with the load.
-    return m_document->parts().events->isHeld() && !m_document->storage()->isWaitingForLoad();
+    // Nothing is asked or shut down under a step that holds the document:
+    // the close comes again once the step has ended. A step that waits for
+    // a load is given up with the load.
+    return m_gate->waits(this, [this]() { close(); }, MDocumentGate::NotHeldByALoad);
 }
 
 bool MMainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
     // Under a step's progress (a modal dialog) the window system's close
-    // would be dropped before closeEvent: it is kept for the step's end.
-    if (MWindowSystemClose::isRequest(eventType, message) && closeWaitsForStep())
-        m_closeAfterStep = true;
+    // would be dropped before closeEvent: it waits for the step's end.
+    if (MWindowSystemClose::isRequest(eventType, message))
+        closeWaits();
     return QMainWindow::nativeEvent(eventType, message, result);
 }
 

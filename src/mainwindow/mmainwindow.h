@@ -14,13 +14,13 @@ class MColorList;
 class MColorPaletteWidget;
 class MColorWidget;
 class MDocumentCommands;
+class MDocumentGate;
 class MEditCommands;
 class MEffectCommands;
 class MGradientPalette;
 class MHelpCommands;
 class MLayerCommands;
 class MUndoListView;
-class MLoadingGate;
 class MRecentFiles;
 class MShaderWidget;
 class MTablet;
@@ -83,6 +83,7 @@ public:
 
     bool maybeSave();
     MDocumentCommands *documentCommands() const { return m_documents; }
+    MDocumentGate *documentGate() const { return m_gate; }
     // Opens a document or an image in place; asks about unsaved changes
     // first unless the caller already did.
     bool loadFile(const QString &path, bool askToSave);
@@ -116,9 +117,9 @@ private:
     std::unique_ptr<MColorList> m_ownColors;
     MColorList *m_colors;
     void emitShown(int delayMs = 0);
-    // Whether a close asked now is done only once the step holding the
-    // document has ended.
-    bool closeWaitsForStep() const;
+    // Whether a close asked now waits for the end of the step that holds
+    // the document, and comes again then.
+    bool closeWaits();
     void firstResize();
     void setupConnections();
     void setupToolBarTitles();
@@ -138,8 +139,8 @@ private:
     MWidget *m_view = nullptr;
     // The tool registry of this window; it goes before the view.
     MTools *m_tools = nullptr;
-    // Holds the painter's actions back while the tiles of a document come in.
-    MLoadingGate *m_loadingGate = nullptr;
+    // Whatever would change or replace the document passes it.
+    MDocumentGate *m_gate = nullptr;
     MBrushWidget *m_brushWidget = nullptr;
     MBrushSettingsWidget *m_brushSettingsWidget = nullptr;
     MColorWidget *m_colorWidget = nullptr;
@@ -151,8 +152,6 @@ private:
     QScrollBar *m_zoomBar = nullptr;
     MShaderWidget *m_shaderWidget = nullptr;
     bool m_shownEmitted = false;
-    // A close came while a step held the document: it comes again once the step is over.
-    bool m_closeAfterStep = false;
     MSystemConfigDump *m_systemConfigDump = nullptr;
     MDocumentCommands *m_documents = nullptr;
     MViewCommands *m_viewCommands = nullptr;

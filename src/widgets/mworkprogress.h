@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mprogresshandler.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +14,7 @@ class QWidget;
 // gets its events, its timers and frames without the painter's input at
 // first, and once the work has lasted longer than showAfter a modal
 // progress dialog with Cancel, which alone takes input meanwhile.
-class MWorkProgress : public QObject
+class MWorkProgress : public QObject, public MProgressHandler
 {
     Q_OBJECT
 public:
@@ -30,10 +32,10 @@ public:
     // Between two parts of the work named step, done of total: false once
     // the painter cancelled it. done equal to total ends the work; a total
     // below 0 is a work of unknown length, which the dialog shows busy.
-    bool step(const QString &text, qint64 done, qint64 total);
+    bool step(const QString &text, qint64 done, qint64 total) override;
     // A pass of the window's events without the painter's input, as before
     // the dialog shows.
-    static void pass();
+    void pass() override;
 
 private:
     void end();

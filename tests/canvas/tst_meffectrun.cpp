@@ -1,5 +1,6 @@
 #include "mdocumentevents.h"
 #include "meffectrun.h"
+#include "mtestprogress.h"
 
 #include <QStringList>
 #include <QTest>
@@ -20,11 +21,13 @@ private slots:
     {
         MDocumentEvents events;
         QStringList calls;
-        events.setProgress([&](const QString &, qint64 done, qint64 total) {
-            calls << QStringLiteral("%1/%2").arg(done).arg(total);
-            return true;
-        });
-        events.setPass([&]() { calls << QStringLiteral("pass"); });
+        const MTestProgress progress(
+            &events,
+            [&](const QString &, qint64 done, qint64 total) {
+                calls << QStringLiteral("%1/%2").arg(done).arg(total);
+                return true;
+            },
+            [&]() { calls << QStringLiteral("pass"); });
         MDocumentParts parts;
         parts.events = &events;
         MEffectRun run(parts, QStringLiteral("Apply"));

@@ -11,6 +11,7 @@
 #include "mtestglcontext.h"
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
+#include "mtestprogress.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mtransform.h"
@@ -226,18 +227,19 @@ private slots:
         bool nestedWhilePrinting = false;
         int cancelledAt = -1;
         // Cancelled at its first pass of events, as the progress's Cancel answers.
-        MDocumentEvents *events = canvas()->parts().events;
-        const MDocumentEvents::Progress shown = events->progressHandler();
-        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
-            if (cancelledAt >= 0 || done >= total)
-                return shown(step, done, total);
-            nestedWhilePrinting = tool()->isPrinting();
-            tool()->print(); // refused while the first runs
-            cancelledAt = int(done);
-            return false;
-        });
-        tool()->print();
-        events->setProgress(shown);
+        {
+            MDocumentEvents *events = canvas()->parts().events;
+            MProgressHandler *shown = events->progressHandler();
+            const MTestProgress cancelling(events, [&](const QString &step, qint64 done, qint64 total) {
+                if (cancelledAt >= 0 || done >= total)
+                    return shown->step(step, done, total);
+                nestedWhilePrinting = tool()->isPrinting();
+                tool()->print(); // refused while the first runs
+                cancelledAt = int(done);
+                return false;
+            });
+            tool()->print();
+        }
         QVERIFY(nestedWhilePrinting);
         QVERIFY(cancelledAt >= 0 && cancelledAt < 12);
         // Cancelled before its first cell, it drew nothing: no step, and

@@ -16,6 +16,7 @@
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
+#include "mundostack.h"
 #include "mtransform.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
@@ -23,6 +24,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -395,6 +398,66 @@ private slots:
                      QStringLiteral("The command that waited for %1 to finish loading was not done: another "
                                     "document took its place meanwhile.")
                          .arg(path));
+    }
+
+    // A command picked while a save waits for the tiles, from the menu with
+    // the mouse or the keys or by its shortcut, comes after the save, never
+    // inside its wait before it: the file holds the document the save was
+    // asked for, and the command is the step after the save.
+    void commandPickedDuringALoadsWaitComesAfterIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu, mouse") << QStringLiteral("mouse");
+        QTest::newRow("menu, keys") << QStringLiteral("keys");
+        QTest::newRow("shortcut") << QStringLiteral("shortcut");
+    }
+
+    void commandPickedDuringALoadsWaitComesAfterIt()
+    {
+        QFETCH(QString, how);
+        QVERIFY(!openHeldMural().isEmpty());
+        const QByteArray saved = folder->readFile(QStringLiteral("mural.kxd"));
+        QAction *newLayer = command("actionNewLayer");
+        auto *menu = window->findChild<QMenu *>(QStringLiteral("menuLayers"));
+        QVERIFY(newLayer && menu);
+        bool waited = false, picked = false;
+        int layersMeanwhile = -1;
+        QTimer::singleShot(0, this, [&] {
+            waited = canvas()->storage()->isWaitingForLoad();
+            // The tiles come in a while after the pick: a command run inside
+            // the wait would wait for them itself, and land first.
+            QTimer::singleShot(500, this, [&] { release(); });
+            if (how == QLatin1String("mouse")) {
+                picked = MTestMainWindow::chooseCommand(window.get(), "menuLayers", "actionNewLayer");
+            } else if (how == QLatin1String("keys")) {
+                QMenuBar *bar = window->menuBar();
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                                  bar->actionGeometry(menu->menuAction()).center());
+                if (QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+                    menu->setActiveAction(newLayer);
+                    MTestScreenshot::keep(menu->grab(), QStringLiteral("document-loading-menu-during-wait.png"));
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    picked = QTest::qWaitFor([menu] { return !menu->isVisible(); });
+                }
+            } else {
+                QTest::keySequence(window.get(), newLayer->shortcut());
+                picked = true;
+            }
+            layersMeanwhile = canvas()->layers()->count();
+        });
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(waited);
+        QVERIFY(picked);
+        QCOMPARE(layersMeanwhile, layerCount);
+        QVERIFY2(folder->readFile(QStringLiteral("mural.kxd")) == saved, "the save wrote what came after it");
+        QTRY_COMPARE_WITH_TIMEOUT(canvas()->layers()->count(), layerCount + 1, 30000);
+        QVERIFY(canvas()->isModified());
+        QCOMPARE(canvas()->undoStack()->count(), 1);
+        MTestScreenshot::keep(window->grab(), QStringLiteral("document-loading-command-after-the-save.png"));
+        // The save is where the step was undone back to.
+        canvas()->undoStack()->undo();
+        QVERIFY(!canvas()->isModified());
+        QCOMPARE(canvas()->layers()->count(), layerCount);
     }
 
     // A save asked for while tiles are still to come waits for them; a close

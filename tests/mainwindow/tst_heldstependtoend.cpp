@@ -9,6 +9,7 @@
 #include "mcanvas.h"
 #include "mdocumentevents.h"
 #include "mdocumentrenderer.h"
+#include "meffectrun.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
@@ -21,6 +22,7 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
+#include "mtestprogress.h"
 #include "mtestscreenshot.h"
 #include "mtestxinput.h"
 #include "mtexturelayer.h"
@@ -64,18 +66,18 @@ class TestHeldStepEndToEnd : public MTestPaintingRig
 
     // The window's progress between the step's parts, with the picture handed
     // over at the first pass of events inside the step, as a second start's
-    // would come in; landed is set then.
-    void handOverMidStep(const QString &picture, bool *landed)
+    // would come in; landed is set then. In place while it lives.
+    std::unique_ptr<MTestProgress> handOverMidStep(const QString &picture, bool *landed)
     {
         auto *progress = new MWorkProgress(m_painting.window());
-        canvas()->parts().events->setProgress([this, progress, picture, landed](const QString &step, qint64 done,
-                                                                                qint64 total) {
-            if (!*landed && done < total) {
-                *landed = true;
-                m_painting.handOverPicture(picture);
-            }
-            return progress->step(step, done, total);
-        });
+        return std::make_unique<MTestProgress>(
+            canvas()->parts().events, [this, progress, picture, landed](const QString &step, qint64 done, qint64 total) {
+                if (!*landed && done < total) {
+                    *landed = true;
+                    m_painting.handOverPicture(picture);
+                }
+                return progress->step(step, done, total);
+            });
     }
 
     // Export as image of the whole picture with its paper, to path: the
@@ -189,7 +191,7 @@ private slots:
         QVERIFY(!expected.isNull());
 
         bool landed = false;
-        handOverMidStep(picture, &landed);
+        const std::unique_ptr<MTestProgress> handing = handOverMidStep(picture, &landed);
         // Export as image answers its own file dialog: the document is
         // clean, nothing else is asked.
         std::unique_ptr<MTestDialogScript> script;
@@ -357,14 +359,14 @@ private slots:
 
         bool closeAsked = false;
         auto *progress = new MWorkProgress(window);
-        canvas()->parts().events->setProgress([window, progress, &closeAsked](const QString &what, qint64 done,
-                                                                              qint64 total) {
-            if (!closeAsked && done < total) {
-                closeAsked = true;
-                window->close();
-            }
-            return progress->step(what, done, total);
-        });
+        const MTestProgress closing(canvas()->parts().events,
+                                    [window, progress, &closeAsked](const QString &what, qint64 done, qint64 total) {
+                                        if (!closeAsked && done < total) {
+                                            closeAsked = true;
+                                            window->close();
+                                        }
+                                        return progress->step(what, done, total);
+                                    });
         std::unique_ptr<MTestDialogScript> script;
         QImage result;
         if (step == Apply) {
@@ -403,27 +405,30 @@ private slots:
         QVERIFY(!canvas()->isModified());
 
         // Each part lasts past the wait before the progress shows; the close
-        // is sent once it shows, and the parts go on until the server took it.
+        // is sent once it shows, and the parts go on until the server took
+        // it, each a slice long, so that every part hands the events over:
+        // a run of few parts would end first otherwise.
         bool sent = false;
         int passesAfter = 0;
         MDocumentEvents *events = canvas()->parts().events;
-        const MDocumentEvents::Progress progress = events->progressHandler();
-        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
-            const bool shown = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            if (shown && !sent && done < total) {
-                sent = true;
-                x.closeWindow(window->winId());
-                x.sync();
-            }
-            const bool going = progress(step, done, total);
-            if (going && done < total && (!shown || ++passesAfter < 10))
-                QThread::msleep(shown ? 20 : MWorkProgress::showAfter / 2);
-            return going;
-        });
+        MProgressHandler *progress = events->progressHandler();
         MTestDialogScript script;
         script.answer(1); // the close's question: Don't save
-        action("actionRasterizeShader")->trigger();
-        events->setProgress(progress);
+        {
+            const MTestProgress closing(events, [&](const QString &step, qint64 done, qint64 total) {
+                const bool shown = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                if (shown && !sent && done < total) {
+                    sent = true;
+                    x.closeWindow(window->winId());
+                    x.sync();
+                }
+                const bool going = progress->step(step, done, total);
+                if (going && done < total && (!shown || ++passesAfter < 10))
+                    QThread::msleep(shown ? MEffectRun::slice : MWorkProgress::showAfter / 2);
+                return going;
+            });
+            action("actionRasterizeShader")->trigger();
+        }
         QVERIFY2(sent, "the progress never showed");
         QVERIFY2(passesAfter >= 10, "the step ended before the close came in");
         QVERIFY(!script.askedToSave());
@@ -488,8 +493,8 @@ private slots:
         int passes = 0;
         QList<int> rowsMeanwhile;
         auto *progress = new MWorkProgress(window);
-        canvas()->parts().events->setProgress([this, progress, &passes, &rowsMeanwhile](const QString &what,
-                                                                                        qint64 done, qint64 total) {
+        const MTestProgress watching(canvas()->parts().events, [this, progress, &passes, &rowsMeanwhile](
+                                                                   const QString &what, qint64 done, qint64 total) {
             const bool going = progress->step(what, done, total);
             ++passes;
             // The events of the pass, timers included, have run.

@@ -22,6 +22,7 @@
 #include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
+#include "mtestprogress.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mtexturetile.h"
@@ -203,12 +204,11 @@ private slots:
         // The window's passes of events once the progress ended. One as long
         // as a slice fills the next: a part then follows each of them.
         MDocumentEvents *events = canvas()->parts().events;
-        const MDocumentEvents::Progress progress = events->progressHandler();
-        const MDocumentEvents::Pass pass = events->passHandler();
-        QVERIFY2(progress && pass, "the window hands no events over between parts");
+        MProgressHandler *progress = events->progressHandler();
+        QVERIFY2(progress, "the window hands no events over between parts");
         int passes = 0;
         QStringList wrong;
-        events->setPass([&]() {
+        const auto pass = [&]() {
             if (!events->isHeld())
                 wrong << QStringLiteral("the document was not held at pass %1").arg(passes);
             // Between the drops the history is whole, the new step on it.
@@ -216,25 +216,28 @@ private slots:
                 wrong << QStringLiteral("the history was not whole at pass %1").arg(passes);
             if (++passes < 3)
                 QThread::msleep(MEffectRun::slice);
-            pass();
+            progress->pass();
             if (passes == 2)
                 MTestScreenshot::keepSettled([this]() { return m_painting.window()->grab(); },
                                              QStringLiteral("longeffectrun-end-%1-%2.png").arg(run).arg(cancelled));
-        });
-        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
-            const bool going = progress(step, done, total);
-            if (!going || done >= total)
-                QThread::msleep(MEffectRun::slice);
-            return going;
-        });
+        };
         bool progressShown = false;
-        if (cancelled)
-            MTestModalDriver::onNextDialog("QProgressDialog", [](QDialog *dialog) {
-                dialog->findChild<QPushButton *>()->click();
-            }, &progressShown);
-        start();
-        events->setProgress(progress);
-        events->setPass(pass);
+        {
+            const MTestProgress slow(
+                events,
+                [&](const QString &step, qint64 done, qint64 total) {
+                    const bool going = progress->step(step, done, total);
+                    if (!going || done >= total)
+                        QThread::msleep(MEffectRun::slice);
+                    return going;
+                },
+                pass);
+            if (cancelled)
+                MTestModalDriver::onNextDialog("QProgressDialog", [](QDialog *dialog) {
+                    dialog->findChild<QPushButton *>()->click();
+                }, &progressShown);
+            start();
+        }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         QVERIFY2(passes >= 3, qPrintable(QStringLiteral("%1 passes of events in the end").arg(passes)));
         if (!cancelled) {
@@ -278,19 +281,20 @@ private slots:
         // Each part lasts past the wait before a progress shows, however
         // fast the machine draws it; every dialog shown is counted.
         MDocumentEvents *events = canvas()->parts().events;
-        const MDocumentEvents::Progress progress = events->progressHandler();
+        MProgressHandler *progress = events->progressHandler();
         QList<QPointer<QProgressDialog>> seen;
-        events->setProgress([&](const QString &step, qint64 done, qint64 total) {
-            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
-            if (dialog && !seen.contains(dialog))
-                seen << dialog;
-            const bool going = progress(step, done, total);
-            if (going && done < total && !qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
-                QThread::msleep(MWorkProgress::showAfter / 2);
-            return going;
-        });
-        action("actionMergeLayerWithLower")->trigger();
-        events->setProgress(progress);
+        {
+            const MTestProgress counting(events, [&](const QString &step, qint64 done, qint64 total) {
+                auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                if (dialog && !seen.contains(dialog))
+                    seen << dialog;
+                const bool going = progress->step(step, done, total);
+                if (going && done < total && !qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
+                    QThread::msleep(MWorkProgress::showAfter / 2);
+                return going;
+            });
+            action("actionMergeLayerWithLower")->trigger();
+        }
         QCOMPARE(seen.size(), 1);
         QTRY_VERIFY(!seen.first());
         QCOMPARE(canvas()->layers()->count(), 1);

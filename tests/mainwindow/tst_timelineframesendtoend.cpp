@@ -19,6 +19,7 @@
 #include "mtestmainwindow.h"
 #include "mtestpaintingrig.h"
 #include "mtestpixels.h"
+#include "mtestprogress.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
 #include "mwidget.h"
@@ -290,7 +291,7 @@ private slots:
         QList<QPointer<QProgressDialog>> seen;
         bool cancelled = false;
         auto *progress = new MWorkProgress(m_painting.window());
-        c->parts().events->setProgress([&, progress](const QString &step, qint64 done, qint64 total) {
+        const MTestProgress counting(c->parts().events, [&, progress](const QString &step, qint64 done, qint64 total) {
             auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
             if (dialog && !seen.contains(dialog))
                 seen << dialog;
@@ -322,7 +323,6 @@ private slots:
                 QVERIFY(folderBytes(out) != before);
             }
         }
-        c->parts().events->setProgress(MDocumentEvents::Progress());
         line->close();
     }
 };

@@ -1,5 +1,6 @@
 #include "mcanvas.h"
-#include "mloadinggate.h"
+#include "mdocumentgate.h"
+#include "mdocumentstorage.h"
 #include "mtestcanvas.h"
 #include "mtestfolder.h"
 #include "mtestglcontext.h"
@@ -65,7 +66,7 @@ void shortcut(QAction *action)
 // While a document's tiles come in the painter's input goes through at once;
 // only while a command waits for the last tiles is input to the window held,
 // then given back in the order it came, or dropped with a load given up.
-class TestMLoadingGate : public QObject
+class TestMDocumentGate : public QObject
 {
     Q_OBJECT
 
@@ -125,7 +126,7 @@ private slots:
         triggered.clear();
         connect(undo, &QAction::triggered, this, [this] { triggered << QStringLiteral("undo"); });
         connect(quit, &QAction::triggered, this, [this] { triggered << QStringLiteral("quit"); });
-        auto *gate = new MLoadingGate(canvas->storage(), window.get());
+        auto *gate = new MDocumentGate(canvas->parts().events, canvas->storage(), window.get());
         gate->letThrough(quit);
         window->resize(300, 300);
     }
@@ -163,7 +164,7 @@ private slots:
 
     // A command waits for the last tiles: what the painter does meanwhile
     // comes after it, in order, while the commands let through and the
-    // menus act at once, and the window says that it waits.
+    // wheel act at once, and the window says that it waits.
     void heldWhileACommandWaitsThenGivenBackInOrder()
     {
         QVERIFY(startHeldLoad());
@@ -198,6 +199,40 @@ private slots:
         QCOMPARE(target->got.size(), 6);
     }
 
+    // What asks the gate while a command waits for the last tiles (a handed
+    // file, the time line's tick) and the painter's input meanwhile go on
+    // after the command, in the order they came; one that asks again keeps
+    // its place with its latest wish. A close is not held up by a load.
+    void askersAndInputGoOnInTheOrderTheyCame()
+    {
+        QVERIFY(startHeldLoad());
+        auto *gate = window->findChild<MDocumentGate *>();
+        QVERIFY(gate);
+        QObject handed, ticking;
+        bool closeHeld = true;
+        QStringList gotThen;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(gate->waits(&handed, [&] { triggered << QStringLiteral("handed, first wish"); }));
+            send(target, QEvent::KeyPress);
+            QVERIFY(gate->waits(&ticking, [&] {
+                gotThen = target->got;
+                triggered << QStringLiteral("tick");
+            }));
+            shortcut(undo);
+            QVERIFY(gate->waits(&handed, [&] { triggered << QStringLiteral("handed"); }));
+            closeHeld = gate->waits(window.get(), [] {}, MDocumentGate::NotHeldByALoad);
+            QCOMPARE(gate->heldCount(), 2);
+            readable = INT_MAX;
+        });
+        QVERIFY(canvas->storage()->finishLoading());
+        QVERIFY(!closeHeld);
+        QTRY_COMPARE(triggered, (QStringList{QStringLiteral("handed"), QStringLiteral("tick"), QStringLiteral("undo")}));
+        QCOMPARE(gotThen, QStringList{QStringLiteral("key a")});
+        QCOMPARE(gate->heldCount(), 0);
+        // Free again: nothing waits.
+        QVERIFY(!gate->waits(&handed, [] {}));
+    }
+
     // A load given up while a command waits (a close, another document):
     // the command is told, and the input meant for that document is dropped.
     void droppedWhenTheLoadIsGivenUp()
@@ -220,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMLoadingGate)
-#include "tst_mloadinggate.moc"
+QTEST_MAIN(TestMDocumentGate)
+#include "tst_mdocumentgate.moc"

@@ -1,0 +1,3 @@
+#include "mprogresshandler.h"
+
+MProgressHandler::~MProgressHandler() = default;
