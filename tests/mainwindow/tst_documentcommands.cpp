@@ -830,10 +830,9 @@ private slots:
             printer.setOutputFileName(path);
             window->printPreview(&printer);
         };
-        QTimer::singleShot(0, window.get(), [&]() {
-            auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-            if (!preview)
-                return;
+        // The render before the preview hands the window its events: the
+        // preview is waited for by its class, not the first pass of events.
+        MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *preview) {
             shown = preview->parent() == window.get() && preview->isWindow();
             // While the preview is open the document's picture is there to print.
             printTo(during);

@@ -223,19 +223,24 @@ private slots:
         };
         bool progressShown = false;
         {
+            // The Cancel comes once the dialog is up and three slices of parts
+            // are done, each of which the end takes back: a loaded machine's
+            // first part may last as long as the dialog's wait.
+            int asked = 0;
             const MTestProgress slow(
                 events,
                 [&](const QString &step, qint64 done, qint64 total) {
+                    auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                    if (cancelled && !progressShown && dialog && done > 0 && ++asked > 3) {
+                        progressShown = true;
+                        dialog->findChild<QPushButton *>()->click();
+                    }
                     const bool going = progress->step(step, done, total);
                     if (!going || done >= total)
                         QThread::msleep(MEffectRun::slice);
                     return going;
                 },
                 pass);
-            if (cancelled)
-                MTestModalDriver::onNextDialog("QProgressDialog", [](QDialog *dialog) {
-                    dialog->findChild<QPushButton *>()->click();
-                }, &progressShown);
             start();
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
