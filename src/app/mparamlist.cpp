@@ -358,12 +358,11 @@ QStringList MParamList::readIndex(int location, bool *skipped) const
     if (!file.openForReading()) {
         // Another order is taken instead: the painter's own items, which only
         // theirs names, follow as after a damaged one.
+        MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(file.fileName(), file.errorString()));
         if (location == MFolders::UserPath) {
             MLogger::systemError(MSetAsideFiles::skip(file.fileName(), file.errorString()));
             if (skipped)
                 *skipped = true;
-        } else {
-            MLogger::systemError(QStringLiteral("Unable to read %1: %2").arg(file.fileName(), file.errorString()));
         }
         return {};
     }
