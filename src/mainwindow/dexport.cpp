@@ -2,12 +2,14 @@
 #include "ui_dexport.h"
 
 #include "masidejob.h"
+#include "mdocumentevents.h"
 #include "mdocumenthold.h"
 #include "mdocumentrenderer.h"
 #include "mfilesavedialog.h"
 #include "mlogger.h"
 #include "mmemoryshortage.h"
 #include "mpaper.h"
+#include "mprogressrelay.h"
 #include "msavefile.h"
 #include "mselection.h"
 #include "msettingsformat.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <atomic>
@@ -224,7 +227,33 @@ bool DExport::exportTo(const QString &fileName)
 bool DExport::renderAndWrite(const QString &fileName, int shortages)
 {
     // The file written aside is part of the export: the document stays held.
-    const MDocumentHold hold(m_renderer->events());
+    MDocumentEvents *events = m_renderer->events();
+    const MDocumentHold hold(events);
+    // The render and the file written after it are one step to the painter:
+    // one progress runs across both, and the render's end is not its end.
+    MWorkProgress own(this);
+    MProgressHandler *before = events->progressHandler();
+    MProgressHandler *window = before ? before : &own;
+    QString shownStep;
+    bool ended = false;
+    const auto report = [&](const QString &step, qint64 done, qint64 total) {
+        shownStep = step;
+        const bool going = window->step(step, done, total);
+        ended = ended || !going;
+        return going;
+    };
+    MProgressRelay render(window, [&](const QString &step, qint64 done, qint64 total) {
+        return (total >= 0 && done >= total) || report(step, done, total);
+    });
+    events->setProgress(&render);
+    // Ended before any box tells of a failure: one box at a time.
+    const auto endProgress = [&]() {
+        events->setProgress(before);
+        if (!ended && !shownStep.isEmpty())
+            window->step(shownStep, 1, 1);
+        ended = true;
+    };
+    const auto restore = qScopeGuard(endProgress);
     const int width = ui->widthSpinBox->value();
     const int height = ui->heightSpinBox->value();
     const bool limited = ui->cbLimitToSelection->isChecked() && ui->cbLimitToSelection->isEnabled();
@@ -236,6 +265,7 @@ bool DExport::renderAndWrite(const QString &fileName, int shortages)
     if (image.isNull() && (told || MMemoryShortage::count() != shortages))
         return false;
     if (image.isNull()) {
+        endProgress();
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Export image"),
                               tr("The image of %1 x %2 pixels could not be rendered.").arg(width).arg(height),
                               QMessageBox::Ok, QMessageBox::NoButton, tr("The log file tells why."));
@@ -243,7 +273,9 @@ bool DExport::renderAndWrite(const QString &fileName, int shortages)
     }
     QString reason;
     bool cancelled = false;
-    if (!writeAside(image, fileName, reason, cancelled)) {
+    const bool written = writeAside(image, fileName, report, reason, cancelled);
+    endProgress();
+    if (!written) {
         if (cancelled) {
             // The painter asked for it: nothing more to tell.
             MLogger::log(QStringLiteral("Export to %1 cancelled while the file was written").arg(fileName));
@@ -259,22 +291,22 @@ bool DExport::renderAndWrite(const QString &fileName, int shortages)
     return true;
 }
 
-bool DExport::writeAside(const QImage &image, const QString &fileName, QString &reason, bool &cancelled)
+bool DExport::writeAside(const QImage &image, const QString &fileName,
+                         const std::function<bool(const QString &, qint64, qint64)> &progress, QString &reason,
+                         bool &cancelled)
 {
     // Encoding a large picture takes seconds: it goes on a thread of its
-    // own, the window answering meanwhile, with a progress dialog whose
-    // Cancel stops it before anything is written.
+    // own, the window answering meanwhile, with the progress's Cancel
+    // stopping it before anything is written.
     std::atomic<bool> stop{false};
     bool written = false;
-    MWorkProgress progress(this);
     const QString step = tr("Write the image file");
     MAsideJob::run(
         [&]() { written = MUtility::writeImage(MUtility::imageForFile(image, fileName), fileName, reason, &stop); },
         [&]() {
-            if (!stop.load() && !progress.step(step, 0, -1))
+            if (!stop.load() && !progress(step, 0, -1))
                 stop.store(true);
         });
-    progress.step(step, 1, 1);
     cancelled = !written && stop.load();
     return written;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class MDocumentRenderer;
 class MPaper;
 class MSelection;
@@ -55,7 +57,9 @@ private:
     bool renderAndWrite(const QString &fileName, int shortages);
     // Writes the rendered image on a thread of its own, the window answering;
     // cancelled tells when the painter stopped it, nothing written.
-    bool writeAside(const QImage &image, const QString &fileName, QString &reason, bool &cancelled);
+    bool writeAside(const QImage &image, const QString &fileName,
+                    const std::function<bool(const QString &, qint64, qint64)> &progress, QString &reason,
+                    bool &cancelled);
     void rememberChoices(const QString &fileName);
     bool hasDocument() const { return m_selection && m_paper && m_renderer; }
 

@@ -43,6 +43,9 @@ bool MWorkProgress::step(const QString &text, qint64 done, qint64 total)
         pass();
         return true;
     }
+    // A step of several stages (a render, then its file written) names the one at work.
+    if (m_dialog->labelText() != text)
+        m_dialog->setLabelText(text);
     if (total < 0)
         m_dialog->setRange(0, 0);
     else

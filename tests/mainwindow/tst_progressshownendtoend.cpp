@@ -17,6 +17,7 @@
 #include "mtestdialogscript.h"
 #include "mtestmodaldriver.h"
 #include "mtestpaintingrig.h"
+#include "mtestprogress.h"
 #include "mtestscreenshot.h"
 #include "mundostack.h"
 #include "mworkprogress.h"
@@ -49,18 +50,9 @@ class StepWatch : public QObject
 {
 public:
     explicit StepWatch(MDocumentEvents *events)
-        : m_events(events)
-        , m_window(events->progressHandler())
-    {
-        m_ticks.setInterval(10);
-        connect(&m_ticks, &QTimer::timeout, this, [this]() {
-            const qint64 now = m_clock.elapsed();
-            m_longestGap = qMax(m_longestGap, now - m_lastTick);
-            m_lastTick = now;
-        });
-        m_events->setProgress([this](const QString &step, qint64 done, qint64 total) {
+        : m_progress(events, [this](const QString &step, qint64 done, qint64 total) {
             const qint64 asked = m_clock.isValid() ? m_clock.elapsed() : -1;
-            const bool going = m_window(step, done, total);
+            const bool going = m_progress.shown()->step(step, done, total);
             if (asked >= 0 && done < total)
                 m_asked.append({asked, progressShown()});
             if (MTestScreenshot::wanted() && progressShown() && !m_shot) {
@@ -71,9 +63,19 @@ public:
                 m_lastTick = m_clock.elapsed();
             }
             return going;
+        })
+    {
+        m_ticks.setInterval(10);
+        connect(&m_ticks, &QTimer::timeout, this, [this]() {
+            const qint64 now = m_clock.elapsed();
+            m_longestGap = qMax(m_longestGap, now - m_lastTick);
+            m_lastTick = now;
+            const bool shown = progressShown();
+            if (shown && !m_wasShown)
+                ++m_appearances;
+            m_wasShown = shown;
         });
     }
-    ~StepWatch() override { m_events->setProgress(m_window); }
 
     void start()
     {
@@ -87,6 +89,8 @@ public:
         m_ticks.stop();
     }
     qint64 longestGap() const { return m_longestGap; }
+    // How often a progress dialog came up: one step is one progress.
+    int appearances() const { return m_appearances; }
     // Empty when the dialog was up by the end of the first ask at or after
     // the time given, or the step asked none then; else what was seen.
     QString lateAfter(qint64 msecs) const
@@ -102,14 +106,16 @@ public:
     }
 
 private:
-    MDocumentEvents *m_events;
-    MDocumentEvents::Progress m_window;
     QElapsedTimer m_clock;
     QTimer m_ticks;
     qint64 m_lastTick = 0;
     qint64 m_longestGap = 0;
     bool m_shot = false;
+    bool m_wasShown = false;
+    int m_appearances = 0;
     QList<QPair<qint64, bool>> m_asked;
+    // Last: made once the members it reads are, and gone first.
+    MTestProgress m_progress;
 };
 } // namespace
 
@@ -182,6 +188,8 @@ private slots:
             QCOMPARE(canvas()->undoStack()->count(), steps + 1);
         const QString late = watch.lateAfter(MWorkProgress::showAfter + setUpMsecs);
         QVERIFY2(late.isEmpty(), qPrintable(QStringLiteral("the progress asked at %1").arg(late)));
+        // The export's file written after its render is a share of its one progress.
+        QVERIFY2(watch.appearances() <= 1, qPrintable(QStringLiteral("%1 progresses").arg(watch.appearances())));
     }
 };
 
