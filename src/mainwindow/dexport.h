@@ -55,8 +55,9 @@ private:
     // The export itself; false, saying nothing, when memory ran short since
     // the count of shortages given (exportTo tells it).
     bool renderAndWrite(const QString &fileName, int shortages);
-    // Writes the rendered image on a thread of its own, the window answering;
-    // cancelled tells when the painter stopped it, nothing written.
+    // Writes the rendered image on a thread of its own, the window answering
+    // through the export's progress; cancelled tells when the painter
+    // stopped it, nothing written.
     bool writeAside(const QImage &image, const QString &fileName,
                     const std::function<bool(const QString &, qint64, qint64)> &progress, QString &reason,
                     bool &cancelled);

@@ -206,6 +206,11 @@ bool MDocumentGate::eventFilter(QObject *watched, QEvent *event)
     }
     if (!holds(watched, event))
         return false;
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::TabletMove)
+        && m_waiting.size() >= size_t(maxHeld)) {
+        event->accept();
+        return true;
+    }
     std::unique_ptr<QEvent> kept = copy(event);
     if (!kept)
         return false;

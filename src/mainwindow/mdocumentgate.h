@@ -52,6 +52,9 @@ public:
     void letThrough(QObject *command);
     // The input and commands held for the end of a step.
     int heldCount() const;
+    // Past that many held, pointer moves are let go: a press, a release or a
+    // key still waits, but a load's wait sets no other bound on their count.
+    static constexpr int maxHeld = 20000;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

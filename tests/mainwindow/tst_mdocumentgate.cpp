@@ -233,6 +233,27 @@ private slots:
         QVERIFY(!gate->waits(&handed, [] {}));
     }
 
+    // A stroke held on through a long wait: its moves are held up to a
+    // bound, its press, release and the key after it all of them.
+    void heldMovesAreBounded()
+    {
+        QVERIFY(startHeldLoad());
+        QTimer::singleShot(0, this, [&] {
+            send(target, QEvent::MouseButtonPress);
+            for (int i = 0; i < 3 * MDocumentGate::maxHeld; ++i)
+                send(target, QEvent::MouseMove, QPointF(50 + i % 100, 60));
+            send(target, QEvent::MouseButtonRelease, QPointF(60, 60));
+            send(target, QEvent::KeyPress);
+            QVERIFY(window->findChild<MDocumentGate *>()->heldCount() <= MDocumentGate::maxHeld + 2);
+            readable = INT_MAX;
+        });
+        QVERIFY(canvas->storage()->finishLoading());
+        QTRY_COMPARE(target->got.value(target->got.size() - 1), QStringLiteral("key a"));
+        QCOMPARE(target->got.first(), QStringLiteral("press"));
+        QCOMPARE(target->got.value(target->got.size() - 2), QStringLiteral("release"));
+        QVERIFY(target->got.count(QStringLiteral("move")) <= MDocumentGate::maxHeld);
+    }
+
     // A load given up while a command waits (a close, another document):
     // the command is told, and the input meant for that document is dropped.
     void droppedWhenTheLoadIsGivenUp()
