@@ -206,6 +206,11 @@ private slots:
             MTestOrdinaryUser user;
             if (!user.skipReason().isEmpty())
                 QSKIP(qPrintable(user.skipReason()));
+            // The user reads the shipped files where the build put them.
+            for (QDir at(QStringLiteral(KALMI_BIN_DIR)); !at.isRoot(); at.cdUp()) {
+                if (!(QFileInfo(at.absolutePath()).permissions() & QFileDevice::ExeOther))
+                    QSKIP("The build lies in a folder other users cannot reach.");
+            }
             QString output;
             QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()), QString(), output), qPrintable(output));
             return;
