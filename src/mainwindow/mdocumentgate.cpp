@@ -145,11 +145,9 @@ void MDocumentGate::goOn()
         if (!next.who)
             continue;
         if (next.event) {
-            m_givingBack = next.event.get();
-            QCoreApplication::sendEvent(next.who, next.event.get());
+            giveBack(next.who, next.event.get());
             if (!self)
                 return;
-            m_givingBack = nullptr;
         } else {
             m_current = next.who;
             next.then();
@@ -161,6 +159,67 @@ void MDocumentGate::goOn()
     m_goingOn = false;
     if (!holdsInput())
         watch(false);
+}
+
+void MDocumentGate::giveBack(QObject *receiver, QEvent *event)
+{
+    const QPointer<MDocumentGate> self(this);
+    const QPointer<QObject> who(receiver);
+    m_givingBack = event;
+    m_givingBackTo = receiver;
+    QCoreApplication::sendEvent(receiver, event);
+    if (!self)
+        return;
+    m_givingBack = nullptr;
+    m_givingBackTo = nullptr;
+    // The framework makes mouse input of a pen's that no one took, as it
+    // came; the gate took it then, so it makes it now.
+    std::unique_ptr<QEvent> mouse = event->isAccepted() ? nullptr : mouseOfPen(event);
+    if (mouse && who) {
+        m_givingBack = mouse.get();
+        m_givingBackTo = receiver;
+        QCoreApplication::sendEvent(receiver, mouse.get());
+        if (!self)
+            return;
+        m_givingBack = nullptr;
+        m_givingBackTo = nullptr;
+    }
+}
+
+bool MDocumentGate::passedOn(QObject *receiver, const QEvent *event) const
+{
+    // A widget that leaves input to its parent hands the parent a copy of
+    // it, within the giving back: that copy goes on, never behind the queue.
+    if (!m_givingBack || event->spontaneous() || event->type() != m_givingBack->type() || !m_givingBackTo
+        || !receiver->isWidgetType() || !m_givingBackTo->isWidgetType())
+        return false;
+    const auto *parent = static_cast<const QWidget *>(receiver);
+    return parent->isAncestorOf(static_cast<const QWidget *>(m_givingBackTo.data()));
+}
+
+std::unique_ptr<QEvent> MDocumentGate::mouseOfPen(const QEvent *event)
+{
+    QEvent::Type type = QEvent::None;
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        type = QEvent::MouseButtonPress;
+        break;
+    case QEvent::TabletMove:
+        type = QEvent::MouseMove;
+        break;
+    case QEvent::TabletRelease:
+        type = QEvent::MouseButtonRelease;
+        break;
+    default:
+        return nullptr;
+    }
+    if (!QCoreApplication::testAttribute(Qt::AA_SynthesizeMouseForUnhandledTabletEvents))
+        return nullptr;
+    const auto *pen = static_cast<const QTabletEvent *>(event);
+    auto mouse = std::make_unique<QMouseEvent>(type, pen->posF(), pen->posF(), pen->globalPosF(), pen->button(),
+                                               pen->buttons(), pen->modifiers(), Qt::MouseEventSynthesizedByQt);
+    mouse->setTimestamp(pen->timestamp());
+    return mouse;
 }
 
 bool MDocumentGate::holdsInput() const
@@ -184,7 +243,7 @@ void MDocumentGate::watch(bool on)
 
 bool MDocumentGate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event == m_givingBack || !holdsInput())
+    if (event == m_givingBack || !holdsInput() || passedOn(watched, event))
         return false;
     // A command picked from an open menu would run inside the wait, before
     // the step that waits: it comes after it, as its shortcut does.
@@ -234,7 +293,27 @@ bool MDocumentGate::inWindow(QObject *object) const
         if (qobject_cast<QMenuBar *>(at))
             return false;
         if (auto *widget = qobject_cast<QWidget *>(at))
-            return m_window && widget->window() == m_window;
+            return ofWindow(widget->window());
+    }
+    return false;
+}
+
+bool MDocumentGate::ofWindow(QWidget *top) const
+{
+    if (!m_window)
+        return false;
+    // A floating bar or panel, and any window the program opens beside the
+    // main one, reach the document as the main window does. A modal box is
+    // what the painter must answer now (a refusal, the step's own), and a
+    // popup's pick is the menu's.
+    for (QWidget *at = top; at; at = at->parentWidget() ? at->parentWidget()->window() : nullptr) {
+        if (at == m_window)
+            return true;
+        if (at->isModal() || at->windowType() == Qt::Popup || at->windowType() == Qt::ToolTip)
+            return false;
+        // Another main window's input passes its own gate.
+        if (!at->parentWidget())
+            return !at->findChild<MDocumentGate *>(QString(), Qt::FindDirectChildrenOnly);
     }
     return false;
 }

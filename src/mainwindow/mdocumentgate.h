@@ -15,6 +15,7 @@ class QAction;
 class QEvent;
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 // The one door of a window through which whatever may change or replace its
 // document comes while a step holds the document (MDocumentHold: a step run
@@ -27,8 +28,11 @@ class QMenu;
 // way, given back in the order they came once the step is over: the rest of
 // a stroke whose press waits, the keys after it, a command picked meanwhile.
 // A load given up drops that input with the document it was meant for. The
-// wheel, the menus' own opening, other windows and the commands let through
-// act at once; the window shows that it waits.
+// program's other windows (a floating bar or panel among them) wait with the
+// main one. Input is given back once, to the widget it came to (dropped when
+// that is gone), a pen's with the mouse input the framework makes of it. The
+// wheel, the menus' own opening, a modal box and the commands let through act
+// at once; the window shows that it waits.
 class MDocumentGate : public QObject
 {
     Q_OBJECT
@@ -67,8 +71,17 @@ private:
     // Runs what waits, in order, until a step holds the document again.
     void goOn();
     bool holdsInput() const;
+    // Hands held input to its receiver as it came.
+    void giveBack(QObject *receiver, QEvent *event);
+    // Whether the event is the one given back, passed on to a parent.
+    bool passedOn(QObject *receiver, const QEvent *event) const;
+    // The mouse input the framework makes of a pen's no one took; null for
+    // any other.
+    static std::unique_ptr<QEvent> mouseOfPen(const QEvent *event);
     bool holds(QObject *receiver, const QEvent *event) const;
     bool inWindow(QObject *object) const;
+    // Whether a top-level window's input passes this gate.
+    bool ofWindow(QWidget *top) const;
     bool menuOfWindow(QMenu *menu) const;
     bool letsThrough(const QObject *command) const;
     // The command a release or key in an open menu picks, if any.
@@ -89,4 +102,5 @@ private:
     QPointer<QObject> m_current;
     // The event being given back, which goes through.
     const QEvent *m_givingBack = nullptr;
+    QPointer<QObject> m_givingBackTo;
 };

@@ -15,6 +15,14 @@
 #include "mtestmuralrig.h"
 #include "mtestscreenshot.h"
 #include "mtexturelayer.h"
+#include "mlayer.h"
+#include "mlayerstack.h"
+#include "mcolorlist.h"
+#include "mbrush.h"
+#include "mbrushlist.h"
+#include "mlibraries.h"
+#include "mtool.h"
+#include "mtools.h"
 #include "mtexturetile.h"
 #include "mundostack.h"
 #include "mtransform.h"
@@ -23,11 +31,15 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
+#include <QTableView>
+#include <QToolBar>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -458,6 +470,132 @@ private slots:
         canvas()->undoStack()->undo();
         QVERIFY(!canvas()->isModified());
         QCOMPARE(canvas()->layers()->count(), layerCount);
+    }
+
+    // A click in a bar or panel dragged out of the window, while a save
+    // waits for the tiles, comes after the save as its own step, as it does
+    // docked: the file holds the document the save was asked for.
+    void clickInAFloatingBarDuringALoadsWaitComesAfterIt_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::newRow("add layer") << QStringLiteral("actionNewLayer");
+        QTest::newRow("remove layer") << QStringLiteral("actionRemoveLayer");
+        QTest::newRow("a layer's eye") << QStringLiteral("actionShowLayer");
+        QTest::newRow("an effect, double-clicked") << QStringLiteral("effect");
+    }
+
+    void clickInAFloatingBarDuringALoadsWaitComesAfterIt()
+    {
+        QFETCH(QString, click);
+        const bool effect = click == QLatin1String("effect");
+        QWidget *clicked = nullptr;
+        QPoint at;
+        if (effect) {
+            auto *panel = window->findChild<QDockWidget *>(QStringLiteral("shaderDockWidget"));
+            QVERIFY(panel);
+            panel->show();
+            panel->setFloating(true);
+            QVERIFY(QTest::qWaitForWindowExposed(panel));
+            auto *effects = panel->findChild<QTableView *>();
+            QVERIFY(effects && effects->model()->rowCount() > 0);
+            clicked = effects->viewport();
+            at = effects->visualRect(effects->model()->index(0, 0)).center();
+        } else {
+            auto *bar = window->findChild<QToolBar *>(QStringLiteral("layerToolBar"));
+            QVERIFY(bar);
+            QVERIFY(MTestMainWindow::floatBar(bar, window->view()->mapToGlobal(QPoint(300, 300))));
+            clicked = bar->widgetForAction(command(click.toLatin1().constData()));
+            QVERIFY(clicked);
+            at = clicked->rect().center();
+        }
+        QVERIFY(clicked->window() != window.get());
+        MTestScreenshot::keep(window->screen()->grabWindow(0),
+                              QStringLiteral("document-loading-floating %1.png").arg(QLatin1String(QTest::currentDataTag())));
+
+        QVERIFY(!openHeldMural().isEmpty());
+        const QByteArray saved = folder->readFile(QStringLiteral("mural.kxd"));
+        MLayer *current = canvas()->layers()->current();
+        const bool shown = current->visible();
+        bool waited = false, parameters = false;
+        int stepsMeanwhile = -1;
+        // The effect put on the layer asks for its parameters: kept as they come.
+        if (effect)
+            MTestModalDriver::onNextDialog("DShaderParams", [](QDialog *dialog) { dialog->accept(); }, &parameters);
+        QTimer::singleShot(0, this, [&] {
+            waited = canvas()->storage()->isWaitingForLoad();
+            QTimer::singleShot(500, this, [&] { release(); });
+            QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, at);
+            if (effect) {
+                QTest::mouseDClick(clicked, Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseRelease(clicked, Qt::LeftButton, Qt::NoModifier, at);
+            }
+            stepsMeanwhile = canvas()->undoStack()->count();
+        });
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(waited);
+        QCOMPARE(stepsMeanwhile, 0);
+        QVERIFY2(folder->readFile(QStringLiteral("mural.kxd")) == saved, "the save wrote what came after it");
+        QTRY_COMPARE_WITH_TIMEOUT(canvas()->undoStack()->count(), 1, 30000);
+        QVERIFY(canvas()->isModified());
+        if (click == QLatin1String("actionNewLayer"))
+            QCOMPARE(canvas()->layers()->count(), layerCount + 1);
+        else if (click == QLatin1String("actionRemoveLayer"))
+            QCOMPARE(canvas()->layers()->count(), layerCount - 1);
+        else if (click == QLatin1String("actionShowLayer"))
+            QCOMPARE(current->visible(), !shown);
+        else
+            QVERIFY(parameters && canvas()->layers()->current()->hasShader());
+        QTest::qWait(100);
+        QCOMPARE(canvas()->undoStack()->count(), 1);
+        MTestScreenshot::keep(window->screen()->grabWindow(0),
+                              QStringLiteral("document-loading-floating %1, after the save.png")
+                                  .arg(QLatin1String(QTest::currentDataTag())));
+    }
+
+    // A stroke of the pen made while a save waits for the tiles is drawn
+    // once the save is done, as a pen stroke: the framework's mouse input of
+    // the pen, which the view paints from.
+    void penStrokeDuringALoadsWaitIsPainted()
+    {
+        QVERIFY(!openHeldMural().isEmpty());
+        MWidget *view = window->view();
+        window->tools()->activate(MTool::BrushTool, true);
+        MBrush *brush = window->libraries()->brushes()->currentBrush();
+        brush->setRadius(6);
+        brush->setHardness(1.0);
+        brush->setOpacity(1.0);
+        brush->setFlow(1.0);
+        window->colors()->setColor(QColor(0, 0, 0));
+        QVERIFY(MTestMainWindow::zoomSettled(view));
+        // Across the middle of what the view shows, right of the layer list.
+        const QRect shown = view->rect();
+        const QPointF from = view->transform()->mapFromView(QPointF(shown.width() * 0.3, shown.height() * 0.5));
+        const QPointF to = view->transform()->mapFromView(QPointF(shown.width() * 0.8, shown.height() * 0.5));
+        QVERIFY(canvas()->paper()->paintedRect().contains(from) && canvas()->paper()->paintedRect().contains(to));
+        const int row = canvas()->layers()->currentRow();
+        const QImage before = MTestMainWindow::layerPixels(canvas(), row);
+        bool waited = false;
+        QTimer::singleShot(0, this, [&] {
+            waited = canvas()->storage()->isWaitingForLoad();
+            MTestMainWindow::pen(view, QEvent::TabletPress, from, 0.8);
+            for (int i = 1; i <= 30; ++i)
+                MTestMainWindow::pen(view, QEvent::TabletMove, from + (to - from) * (i / 30.0), 0.8);
+            MTestMainWindow::pen(view, QEvent::TabletRelease, to, 0.0);
+            release();
+        });
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(waited);
+        QTRY_COMPARE_WITH_TIMEOUT(canvas()->undoStack()->count(), 1, 30000);
+        QTRY_VERIFY(!canvas()->strokeInProgress());
+        const QImage after = MTestMainWindow::layerPixels(canvas(), row);
+        MTestScreenshot::keep(window->grab(), QStringLiteral("document-loading-pen-stroke.png"));
+        const QPoint corner = canvas()->paper()->paintedRect().topLeft().toPoint();
+        int changed = 0, checked = 0;
+        for (double x = from.x() + 20; x <= to.x() - 20; x += 10, ++checked) {
+            const QPoint p = QPointF(x, from.y()).toPoint() - corner;
+            changed += after.pixel(p) != before.pixel(p) ? 1 : 0;
+        }
+        QVERIFY2(changed == checked, qPrintable(QStringLiteral("%1 of %2 points painted").arg(changed).arg(checked)));
     }
 
     // A save asked for while tiles are still to come waits for them; a close

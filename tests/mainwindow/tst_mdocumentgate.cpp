@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QShortcutEvent>
 #include <QStatusBar>
+#include <QTabletEvent>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -38,6 +40,34 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { got << QStringLiteral("key ") + event->text(); }
     void wheelEvent(QWheelEvent *) override { got << QStringLiteral("wheel"); }
 };
+
+// A widget that leaves all its input to its parent, as a button's label or
+// a list's viewport edge does.
+class Passer : public QWidget
+{
+public:
+    using QWidget::QWidget;
+};
+
+// Takes the pen's input itself, so that no mouse input is made of it.
+class PenTaker : public Recorder
+{
+protected:
+    void tabletEvent(QTabletEvent *event) override
+    {
+        got << QStringLiteral("pen");
+        event->accept();
+    }
+};
+
+void pen(QWidget *target, QEvent::Type type, const QPointF &at)
+{
+    const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent event(type, at, target->mapToGlobal(at.toPoint()), QTabletEvent::Stylus, QTabletEvent::Pen, 0.5, 0,
+                       0, 0, 0, 0, Qt::NoModifier, 1, button, buttons);
+    QApplication::sendEvent(target, &event);
+}
 
 void send(QWidget *target, QEvent::Type type, const QPointF &at = QPointF(50, 50))
 {
@@ -231,6 +261,100 @@ private slots:
         QCOMPARE(gate->heldCount(), 0);
         // Free again: nothing waits.
         QVERIFY(!gate->waits(&handed, [] {}));
+    }
+
+    // Input to any window of the program's waits with the main window's,
+    // and is given back to the widget it came to, in its order, even when
+    // that widget leaves it to its parent; a box the painter must answer
+    // now takes it at once.
+    void everyWindowWaitsAndGetsItsInputBackInOrder_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("the main window") << QStringLiteral("main") << true;
+        QTest::newRow("a floating bar") << QStringLiteral("floating") << true;
+        QTest::newRow("a window of its own") << QStringLiteral("own") << true;
+        QTest::newRow("a modal box") << QStringLiteral("modal") << false;
+    }
+
+    void everyWindowWaitsAndGetsItsInputBackInOrder()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, waits);
+        std::unique_ptr<QWidget> own;
+        Recorder *parent = target;
+        if (which == QLatin1String("floating")) {
+            parent = new Recorder();
+            parent->setParent(window.get(), Qt::Tool | Qt::FramelessWindowHint);
+            window->show();
+        } else if (which == QLatin1String("own")) {
+            own.reset(parent = new Recorder());
+        } else if (which == QLatin1String("modal")) {
+            auto *box = new QDialog(window.get());
+            box->setModal(true);
+            parent = new Recorder();
+            parent->setParent(box);
+            own.reset(box);
+        }
+        auto *passer = new Passer(parent);
+        passer->setGeometry(10, 10, 100, 100);
+        (own ? own.get() : parent->window())->resize(200, 200);
+        (own ? own.get() : parent->window())->show();
+        QVERIFY(QTest::qWaitForWindowExposed(parent->window()));
+        QVERIFY(startHeldLoad());
+        QStringList meanwhile;
+        QTimer::singleShot(0, this, [&] {
+            send(passer, QEvent::MouseButtonPress);
+            send(passer, QEvent::KeyPress);
+            send(passer, QEvent::MouseButtonRelease);
+            meanwhile = parent->got;
+            readable = INT_MAX;
+        });
+        QVERIFY(canvas->storage()->finishLoading());
+        const QStringList inOrder{QStringLiteral("press"), QStringLiteral("key a"), QStringLiteral("release")};
+        QCOMPARE(meanwhile, waits ? QStringList() : inOrder);
+        QTRY_COMPARE(parent->got, inOrder);
+        QTest::qWait(50);
+        QCOMPARE(parent->got, inOrder);
+        QCOMPARE(window->findChild<MDocumentGate *>()->heldCount(), 0);
+    }
+
+    // A pen's input held through the wait comes back as it would have come:
+    // the mouse input the framework makes of it where no widget takes the
+    // pen, the pen alone where one does.
+    void penInputHeldComesBackAsAPensWould_data()
+    {
+        QTest::addColumn<bool>("takesThePen");
+        QTest::addColumn<QStringList>("got");
+        QTest::newRow("the pen left to the mouse")
+            << false << QStringList{QStringLiteral("press"), QStringLiteral("move"), QStringLiteral("release")};
+        QTest::newRow("the pen taken") << true
+                                       << QStringList{QStringLiteral("pen"), QStringLiteral("pen"), QStringLiteral("pen")};
+    }
+
+    void penInputHeldComesBackAsAPensWould()
+    {
+        QFETCH(bool, takesThePen);
+        QFETCH(QStringList, got);
+        Recorder *receiver = takesThePen ? new PenTaker() : new Recorder();
+        receiver->setParent(target);
+        receiver->setGeometry(0, 0, 150, 150);
+        auto *passer = new Passer(receiver);
+        passer->setGeometry(10, 10, 100, 100);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(startHeldLoad());
+        QTimer::singleShot(0, this, [&] {
+            pen(passer, QEvent::TabletPress, QPointF(20, 20));
+            pen(passer, QEvent::TabletMove, QPointF(40, 30));
+            pen(passer, QEvent::TabletRelease, QPointF(40, 30));
+            readable = INT_MAX;
+        });
+        QVERIFY(canvas->storage()->finishLoading());
+        QTRY_COMPARE(receiver->got, got);
+        QTest::qWait(50);
+        QCOMPARE(receiver->got, got);
+        QVERIFY(target->got.isEmpty());
     }
 
     // A stroke held on through a long wait: its moves are held up to a

@@ -45,7 +45,9 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabletEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <unistd.h>
@@ -176,6 +178,42 @@ void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButt
 {
     QMouseEvent e(type, pos, widget->mapToGlobal(pos.toPoint()), button, buttons, modifiers);
     QApplication::sendEvent(widget, &e);
+}
+
+void pen(MWidget *view, QEvent::Type type, const QPointF &docPoint, double pressure)
+{
+    QWidget *top = view->window();
+    const QPointF local = view->transform()->map(docPoint);
+    const QPointF inWindow = view->mapTo(top, local.toPoint());
+    const QPointF global = view->mapToGlobal(local.toPoint());
+    const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+    QTabletEvent tablet(type, inWindow, global, QTabletEvent::Stylus, QTabletEvent::Pen, pressure, 0, 0, 0, 0, 0,
+                        Qt::NoModifier, 1, button, buttons);
+    QApplication::sendEvent(top->windowHandle(), &tablet);
+    if (tablet.isAccepted())
+        return;
+    const QEvent::Type mouseType = type == QEvent::TabletPress   ? QEvent::MouseButtonPress
+                                   : type == QEvent::TabletMove ? QEvent::MouseMove
+                                                                : QEvent::MouseButtonRelease;
+    QMouseEvent mouse(mouseType, inWindow, inWindow, global, button, buttons, Qt::NoModifier,
+                      Qt::MouseEventSynthesizedByQt);
+    QApplication::sendEvent(top->windowHandle(), &mouse);
+}
+
+bool floatBar(QToolBar *bar, const QPoint &screen)
+{
+    // The handle lies across the start of the bar.
+    const QPoint handle = bar->orientation() == Qt::Horizontal ? QPoint(3, bar->height() / 2) : QPoint(bar->width() / 2, 3);
+    const QPoint from = bar->mapToGlobal(handle);
+    mouse(bar, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 20; ++i) {
+        const QPoint at = from + (screen - from) * i / 20;
+        mouse(bar, QEvent::MouseMove, bar->mapFromGlobal(at), Qt::NoButton, Qt::LeftButton);
+    }
+    mouse(bar, QEvent::MouseButtonRelease, bar->mapFromGlobal(screen), Qt::LeftButton, Qt::NoButton);
+    return QTest::qWaitFor([bar] { return bar->isFloating() && bar->isVisible(); }, 5000)
+        && QTest::qWaitForWindowExposed(bar);
 }
 
 namespace {

@@ -52,6 +52,15 @@ bool strokeWithTool(MMainWindow *window, const QString &tool);
 void mouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button,
            Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Pen input at a document point, made as the framework makes a pen's: to
+// the view's window, then the mouse input the framework makes of it when no
+// widget took it. A press and moves carry the pen's button, a release none.
+void pen(MWidget *view, QEvent::Type type, const QPointF &docPoint, double pressure);
+
+// Drags the bar by its handle out of its window's bar areas until it floats
+// with its handle at that point of the screen; true when it floats.
+bool floatBar(QToolBar *bar, const QPoint &screen);
+
 // A left-button click at a document point.
 void click(MWidget *view, const QPointF &docPoint);
 
