@@ -4,8 +4,8 @@
 
 // The X display the application's windows live on, as the framework
 // connected to it: the one named on the command line (-display), or else by
-// DISPLAY. A connection of a part's own (the clipboard's reader, the close's
-// recogniser) must reach that server, never another that DISPLAY names.
+// DISPLAY. A connection of a part's own (the clipboard's reader) must reach
+// that server, never another that DISPLAY names.
 class MXDisplay
 {
 public:

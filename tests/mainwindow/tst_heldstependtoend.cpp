@@ -393,8 +393,19 @@ private slots:
     // The window manager's close (the title bar's button) once the Apply's
     // progress shows, when the window takes no input but the dialog's: the
     // close is kept, and done once the Apply ended whole, after its question.
+    // Another message that carries the same first value is no close.
+    void windowManagerCloseDuringTheProgress_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("the window manager's protocol") << QByteArray("WM_PROTOCOLS") << true;
+        QTest::newRow("another message") << QByteArray("KALMI_TEST_MESSAGE") << false;
+    }
+
     void windowManagerCloseDuringTheProgress()
     {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, closes);
         MTestXInput x;
         if (!x.usable())
             QSKIP("no X server to send the window manager's close through");
@@ -419,7 +430,7 @@ private slots:
                 const bool shown = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
                 if (shown && !sent && done < total) {
                     sent = true;
-                    x.closeWindow(window->winId());
+                    x.clientMessage(window->winId(), type.constData(), "WM_DELETE_WINDOW");
                     x.sync();
                 }
                 const bool going = progress->step(step, done, total);
@@ -433,6 +444,17 @@ private slots:
         QVERIFY2(passesAfter >= 10, "the step ended before the close came in");
         QVERIFY(!script.askedToSave());
         QVERIFY(argb(MTestMainWindow::layerPixels(canvas())) == argb(expected));
+        if (!closes) {
+            // What waited for the step's end is run by the events the end
+            // queued.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QVERIFY(window->isVisible());
+            QVERIFY(!script.askedToSave());
+            // A close after it is the window's own.
+            x.closeWindow(window->winId());
+            x.sync();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
         QVERIFY(script.askedToSave());
     }

@@ -52,12 +52,17 @@ void MTestXInput::button(unsigned int number, bool down)
 
 void MTestXInput::closeWindow(unsigned long window)
 {
+    clientMessage(window, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
+}
+
+void MTestXInput::clientMessage(unsigned long window, const char *type, const char *first)
+{
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.message_type = XInternAtom(m_display, type, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] = long(XInternAtom(m_display, first, False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
     XFlush(m_display);

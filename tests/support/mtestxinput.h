@@ -30,6 +30,9 @@ public:
     // Asks the window to close as a window manager does (its close button):
     // the window's protocol message, sent to it through the server.
     void closeWindow(unsigned long window);
+    // A client message of that type to the window, its first value the atom
+    // named; closeWindow's is WM_PROTOCOLS naming WM_DELETE_WINDOW.
+    void clientMessage(unsigned long window, const char *type, const char *first);
     // Returns once the server has taken every request sent so far.
     void sync();
 
