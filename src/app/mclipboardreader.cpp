@@ -2,8 +2,11 @@
 
 #include "mxdisplay.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -15,14 +18,61 @@
 #endif
 
 namespace {
-// More than any picture the document takes: a program that sends on and on
-// must not grow the answer until the process runs out of memory.
-constexpr int kMostBytes = 1 << 30;
+constexpr qint64 kMostBytes = MClipboardReader::mostBytes;
 
 #ifdef KALMI_HAVE_X11
 Display *display(void *display)
 {
     return static_cast<Display *>(display);
+}
+
+// The connection every reader of the process reads over, opened at the
+// first read and kept: a clipboard that changes often opened one each time.
+struct Connection
+{
+    Display *display = nullptr;
+    Atom clipboard = None;
+    Atom targets = None;
+    Atom incremental = None;
+    Atom property = None;
+    // The windows of the readers alive; answers to any other are dropped.
+    QSet<unsigned long> windows;
+};
+
+// Null while the windows' server cannot be reached; tried again next time.
+Connection *connection()
+{
+    static Connection shared;
+    if (!shared.display) {
+        // Only where the window itself lives on an X display, the same one.
+        Display *x = static_cast<Display *>(MXDisplay::open());
+        if (!x)
+            return nullptr;
+        shared.display = x;
+        shared.clipboard = XInternAtom(x, "CLIPBOARD", False);
+        shared.targets = XInternAtom(x, "TARGETS", False);
+        shared.incremental = XInternAtom(x, "INCR", False);
+        shared.property = XInternAtom(x, "KALMI_CLIPBOARD_READ", False);
+    }
+    return &shared;
+}
+
+Bool toWindow(Display *, XEvent *event, XPointer window)
+{
+    return event->xany.window == *reinterpret_cast<const Window *>(window) ? True : False;
+}
+
+Bool toNoReader(Display *, XEvent *event, XPointer windows)
+{
+    return reinterpret_cast<const QSet<unsigned long> *>(windows)->contains(event->xany.window) ? False : True;
+}
+
+// Answers that came after their reader went.
+void dropStray(Connection *shared)
+{
+    XEvent event;
+    while (XCheckIfEvent(shared->display, &event, toNoReader, reinterpret_cast<XPointer>(&shared->windows))) {
+    }
 }
 #endif
 } // namespace
@@ -31,34 +81,35 @@ MClipboardReader::MClipboardReader(Extent extent)
     : m_extent(extent)
 {
 #ifdef KALMI_HAVE_X11
-    // Only where the window itself lives on an X display, the same one.
-    Display *x = static_cast<Display *>(MXDisplay::open());
-    if (!x)
+    Connection *shared = connection();
+    if (!shared)
         return;
+    Display *x = shared->display;
     m_display = x;
-    m_clipboard = XInternAtom(x, "CLIPBOARD", False);
-    m_targets = XInternAtom(x, "TARGETS", False);
-    m_incremental = XInternAtom(x, "INCR", False);
-    m_property = XInternAtom(x, "KALMI_CLIPBOARD_READ", False);
     m_window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    shared->windows.insert(m_window);
     // Before the first question: the parts of a long answer are told by
     // property changes.
     XSelectInput(x, m_window, PropertyChangeMask);
-    m_owner = XGetSelectionOwner(x, m_clipboard);
+    m_owner = XGetSelectionOwner(x, shared->clipboard);
     if (m_owner == None)
         return;
     m_state = Reading;
-    ask(m_targets);
+    ask(shared->targets);
 #endif
 }
 
 MClipboardReader::~MClipboardReader()
 {
 #ifdef KALMI_HAVE_X11
-    // The window goes with the connection; an answer still coming finds
-    // no one.
-    if (m_display)
-        XCloseDisplay(display(m_display));
+    // An answer still coming finds no window; what came is dropped.
+    if (m_display) {
+        Connection *shared = connection();
+        shared->windows.remove(m_window);
+        XDestroyWindow(shared->display, m_window);
+        XFlush(shared->display);
+        dropStray(shared);
+    }
 #endif
 }
 
@@ -68,7 +119,8 @@ void MClipboardReader::ask(unsigned long target)
     m_asked = target;
     m_inParts = false;
     m_parts.clear();
-    XConvertSelection(display(m_display), m_clipboard, target, m_property, m_window, CurrentTime);
+    const Connection *shared = connection();
+    XConvertSelection(display(m_display), shared->clipboard, target, shared->property, m_window, CurrentTime);
     XFlush(display(m_display));
 #else
     Q_UNUSED(target)
@@ -81,17 +133,23 @@ MClipboardReader::State MClipboardReader::poll(int waitMsecs)
     Display *x = display(m_display);
     if (!x || m_state != Reading)
         return m_state;
-    if (!XPending(x) && waitMsecs > 0) {
-        pollfd connection{ConnectionNumber(x), POLLIN, 0};
-        ::poll(&connection, 1, waitMsecs);
-    }
-    while (m_state == Reading && XPending(x)) {
-        XEvent event;
-        XNextEvent(x, &event);
+    Connection *shared = connection();
+    dropStray(shared);
+    // Only the answers to this reader's window: others' wait for them.
+    XEvent event;
+    bool came = false;
+    while (m_state == Reading && XCheckIfEvent(x, &event, toWindow, reinterpret_cast<XPointer>(&m_window))) {
         take(&event);
+        came = true;
+    }
+    if (!came && m_state == Reading && waitMsecs > 0) {
+        pollfd readable{ConnectionNumber(x), POLLIN, 0};
+        ::poll(&readable, 1, waitMsecs);
+        while (m_state == Reading && XCheckIfEvent(x, &event, toWindow, reinterpret_cast<XPointer>(&m_window)))
+            take(&event);
     }
     // A program killed while it answers never ends its answer.
-    if (m_state == Reading && XGetSelectionOwner(x, m_clipboard) != m_owner)
+    if (m_state == Reading && XGetSelectionOwner(x, shared->clipboard) != m_owner)
         m_state = Gone;
 #else
     Q_UNUSED(waitMsecs)
@@ -114,14 +172,15 @@ void MClipboardReader::take(const void *event)
         int format = 0;
         const QByteArray bytes = readProperty(&type, &format);
         // Its deletion asked for the first part.
-        if (type == m_incremental) {
+        if (type == connection()->incremental) {
             m_inParts = true;
             return;
         }
         formatRead(bytes);
         return;
     }
-    if (e->type == PropertyNotify && m_inParts && e->xproperty.window == m_window && e->xproperty.atom == m_property
+    if (e->type == PropertyNotify && m_inParts && e->xproperty.window == m_window
+        && e->xproperty.atom == connection()->property
         && e->xproperty.state == PropertyNewValue) {
         unsigned long type = 0;
         int format = 0;
@@ -146,6 +205,7 @@ QByteArray MClipboardReader::readProperty(unsigned long *type, int *format)
     QByteArray bytes;
 #ifdef KALMI_HAVE_X11
     Display *x = display(m_display);
+    const Atom property = connection()->property;
     long offset = 0;
     unsigned long after = 0;
     do {
@@ -154,7 +214,7 @@ QByteArray MClipboardReader::readProperty(unsigned long *type, int *format)
         unsigned long items = 0;
         unsigned char *data = nullptr;
         // Read without deleting until the end, or the rest would be lost.
-        if (XGetWindowProperty(x, m_window, m_property, offset, 1 << 20, False, AnyPropertyType, &actualType,
+        if (XGetWindowProperty(x, m_window, property, offset, 1 << 20, False, AnyPropertyType, &actualType,
                                &actualFormat, &items, &after, &data)
                 != Success
             || actualType == None) {
@@ -179,7 +239,7 @@ QByteArray MClipboardReader::readProperty(unsigned long *type, int *format)
         // The offset counts 32-bit units.
         offset += long(items) * actualFormat / 32;
     } while (after > 0);
-    XDeleteProperty(x, m_window, m_property);
+    XDeleteProperty(x, m_window, property);
     XFlush(x);
 #else
     Q_UNUSED(type)
@@ -191,7 +251,7 @@ QByteArray MClipboardReader::readProperty(unsigned long *type, int *format)
 void MClipboardReader::formatRead(const QByteArray &bytes)
 {
 #ifdef KALMI_HAVE_X11
-    if (m_asked == m_targets) {
+    if (m_asked == connection()->targets) {
         const int count = bytes.size() / int(sizeof(long));
         QVector<Atom> atoms(count);
         std::copy_n(reinterpret_cast<const long *>(bytes.constData()), count, atoms.begin());
@@ -202,6 +262,8 @@ void MClipboardReader::formatRead(const QByteArray &bytes)
             for (int i = 0; i < count; ++i) {
                 const QByteArray name = names.at(i);
                 XFree(names.at(i));
+                m_offersText = m_offersText || name == "UTF8_STRING" || name == "STRING" || name == "TEXT"
+                               || name.startsWith("text/plain");
                 if (!name.startsWith("image/"))
                     continue;
                 // What a decoder here reads comes first; the rest keep the
@@ -237,6 +299,16 @@ void MClipboardReader::askNextFormat()
         return;
     }
     ask(m_waiting.first().first);
+}
+
+const QMimeData *MClipboardReader::frameworkOffer()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    // The framework's read of another program's offer on X waits for each
+    // answer, format after format.
+    if (!clipboard->ownsClipboard() && !MXDisplay::name().isEmpty())
+        return nullptr;
+    return clipboard->mimeData();
 }
 
 QMimeData *MClipboardReader::mimeData() const

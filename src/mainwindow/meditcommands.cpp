@@ -3,6 +3,7 @@
 #include "mdocumentdescription.h"
 #include "mcanvas.h"
 #include "mdocumentrenderer.h"
+#include "mclipboardoffer.h"
 #include "mclipboardreader.h"
 #include "meffectrun.h"
 #include "mimagetool.h"
@@ -32,6 +33,7 @@ MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *vie
     : QObject(window)
     , ui(form)
     , m_view(view)
+    , m_offer(new MClipboardOffer(this))
 {
     connect(ui.actionUndo, &QAction::triggered, this, &MEditCommands::undo);
     connect(ui.actionRedo, &QAction::triggered, this, &MEditCommands::redo);
@@ -49,12 +51,10 @@ MEditCommands::MEditCommands(QMainWindow *window, const Form &form, MWidget *vie
     connect(ui.actionSelect_layer_bounding_rect, &QAction::triggered, this, &MEditCommands::selectLayerBoundingRect);
 
     connect(qApp, &QApplication::focusChanged, this, &MEditCommands::validateClipboardActions);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MEditCommands::clipboardChanged);
+    connect(m_offer, &MClipboardOffer::changed, this, &MEditCommands::validateClipboardActions);
     connect(ui.menuEdit, &QMenu::aboutToShow, this, &MEditCommands::validateClipboardActions);
     connect(m_view->canvas(), &MCanvas::selectionChanged, this, &MEditCommands::validateClipboardActions);
-    m_offerTimer.setInterval(50);
-    connect(&m_offerTimer, &QTimer::timeout, this, &MEditCommands::checkOffer);
-    clipboardChanged();
+    validateClipboardActions();
 }
 
 MEditCommands::~MEditCommands() = default;
@@ -114,13 +114,6 @@ void MEditCommands::cut()
 }
 
 namespace {
-// Another program's image comes in bytes of a size nobody tells before they
-// are read: room is asked for the most a painter's image takes in them.
-constexpr qint64 kClipboardBytes = qint64(64) << 20;
-// How long another program is given to hand its image over, in all: the
-// painter hears why within five seconds when it does not answer.
-constexpr int kClipboardWaitMsecs = 4500;
-
 // Another program's offer, read while the window answers and the document
 // is held, its progress with Cancel shown once the wait is long. Null when
 // the painter cancelled, or with reason telling why nothing came.
@@ -131,11 +124,11 @@ std::unique_ptr<QMimeData> readOffer(MClipboardReader &reader, const MDocumentPa
     clock.start();
     while (reader.poll(20) == MClipboardReader::Reading) {
         const qint64 waited = clock.elapsed();
-        if (waited >= kClipboardWaitMsecs) {
+        if (waited >= MClipboardReader::waitMsecs) {
             *reason = MEditCommands::tr("The program offering the image on the clipboard does not answer.");
             return nullptr;
         }
-        if (!run.advance(waited, kClipboardWaitMsecs))
+        if (!run.advance(waited, MClipboardReader::waitMsecs))
             return nullptr;
     }
     if (reader.state() == MClipboardReader::Gone) {
@@ -150,18 +143,23 @@ std::unique_ptr<QMimeData> readOffer(MClipboardReader &reader, const MDocumentPa
 // a refusal is told.
 QImage clipboardImage(const MDocumentParts &parts)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
     QString reason;
     QImage image;
-    const bool own = clipboard->ownsClipboard();
-    bool refused = !own && !MMemoryShortage::hasRoomFor(kClipboardBytes);
+    // The program's own copy is at hand, as is any where the windows are on
+    // no X display; another's is read without the framework's wait.
+    const QMimeData *atHand = MClipboardReader::frameworkOffer();
+    // Another program's image comes in bytes of a size nobody tells before
+    // they are read: room is asked for the most the read takes.
+    const bool own = QGuiApplication::clipboard()->ownsClipboard();
+    bool refused = !own && !MMemoryShortage::hasRoomFor(MClipboardReader::mostBytes);
     if (!refused) {
         try {
-            // The program's own copy is at hand; another's is read without
-            // the framework's wait where the display allows.
-            std::unique_ptr<MClipboardReader> reader(own ? nullptr : new MClipboardReader);
-            if (!reader || !reader->usable()) {
-                image = MImageFile::fromMimeData(clipboard->mimeData(), &reason, MDocumentDescription::imageCheck());
+            std::unique_ptr<MClipboardReader> reader(atHand ? nullptr : new MClipboardReader);
+            if (atHand) {
+                image = MImageFile::fromMimeData(atHand, &reason, MDocumentDescription::imageCheck());
+            } else if (!reader->usable()) {
+                reason = MEditCommands::tr("No connection to the display's server could be opened to read it. Copy "
+                                           "the image again, then paste.");
             } else if (const std::unique_ptr<QMimeData> offer = readOffer(*reader, parts, &reason)) {
                 image = MImageFile::fromMimeData(offer.get(), &reason, MDocumentDescription::imageCheck());
             }
@@ -230,50 +228,12 @@ void MEditCommands::pasteInNewLayer()
     canvas->layerEdits()->appendImage(canvas->paper()->paintedRect().center(), image);
 }
 
-void MEditCommands::clipboardChanged()
-{
-    m_offer.reset();
-    m_offerTimer.stop();
-    m_offersImage = false;
-    m_offerReadHere = false;
-    if (!QGuiApplication::clipboard()->ownsClipboard()) {
-        auto offer = std::make_unique<MClipboardReader>(MClipboardReader::OfferOnly);
-        m_offerReadHere = offer->usable();
-        if (m_offerReadHere) {
-            m_offer = std::move(offer);
-            m_offerClock.start();
-            m_offerTimer.start();
-        }
-    }
-    validateClipboardActions();
-}
-
-void MEditCommands::checkOffer()
-{
-    if (!m_offer)
-        return;
-    const MClipboardReader::State state = m_offer->poll(0);
-    if (state == MClipboardReader::Reading && m_offerClock.elapsed() < kClipboardWaitMsecs)
-        return;
-    // A program that does not answer may still offer one: a paste tells
-    // the painter why nothing comes.
-    m_offersImage = state == MClipboardReader::Reading || m_offer->offersImage();
-    m_offer.reset();
-    m_offerTimer.stop();
-    validateClipboardActions();
-}
-
 void MEditCommands::validateClipboardActions()
 {
     const bool selected = !m_view->canvas()->selection()->path().isEmpty();
     ui.actionCopy->setEnabled(selected);
     ui.actionCut->setEnabled(selected);
-    // The framework's own look at another program's offer waits on it.
-    bool image = m_offersImage;
-    if (!m_offerReadHere) {
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        image = data && data->hasImage();
-    }
+    const bool image = m_offer->offersImage();
     ui.actionPaste->setEnabled(image);
     ui.actionPasteInNewLayer->setEnabled(image);
 }

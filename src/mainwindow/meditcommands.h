@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPainterPath>
 #include <QSize>
-#include <QTimer>
 
 #include <memory>
 
-class MClipboardReader;
+class MClipboardOffer;
 class MSelectionTool;
 class MWidget;
 class QAction;
@@ -48,10 +46,6 @@ public:
 private:
     MSelectionTool *selectionTool() const;
     void validateClipboardActions();
-    // Another program's offer is asked for without waiting on it; its
-    // answer, or none in time, sets whether an image is there to paste.
-    void clipboardChanged();
-    void checkOffer();
     void undo();
     void redo();
     void copy();
@@ -76,10 +70,7 @@ private:
     QSize m_takenSize;
     uint m_takenKey = 0;
     QPainterPath m_takenFrom;
-    std::unique_ptr<MClipboardReader> m_offer;
-    QTimer m_offerTimer;
-    QElapsedTimer m_offerClock;
-    bool m_offersImage = false;
-    // Whether the clipboard's offer is another program's, read here.
-    bool m_offerReadHere = false;
+    // Whether an image is there to paste, asked without waiting on the
+    // program that offers it.
+    MClipboardOffer *m_offer;
 };

@@ -3,6 +3,7 @@
 
 #include "dsnippet.h"
 #include "dtextureparam.h"
+#include "mclipboardoffer.h"
 #include "mconnector.h"
 #include "meditor.h"
 #include "meditorparserglsl.h"
@@ -41,6 +42,7 @@ DShader::DShader(MSnippetList *snippets, QWidget *parent)
     , ui(new Ui::DShader)
     , m_snippets(snippets)
     , m_connector(new MConnector(this))
+    , m_clipboard(new MClipboardOffer(this))
 {
     ui->setupUi(this);
     MEditor *editor = ui->sourceEdit;
@@ -81,7 +83,7 @@ DShader::DShader(MSnippetList *snippets, QWidget *parent)
         ->add(connect(editor, &QPlainTextEdit::copyAvailable, this,
                       [this](bool available) { ui->actionCut->setEnabled(available && m_mode != ReadOnly); }))
         ->add(connect(editor, &QPlainTextEdit::copyAvailable, ui->actionCopy, &QAction::setEnabled))
-        ->add(connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &DShader::clipboardDataChanged))
+        ->add(connect(m_clipboard, &MClipboardOffer::changed, this, &DShader::clipboardDataChanged))
         ->add(connect(ui->btnWholeWord, &QToolButton::clicked, m_finder, &MTextFinder::set_wholeWord))
         ->add(connect(ui->btnCaseSensitive, &QToolButton::clicked, m_finder, &MTextFinder::set_caseSensitive))
         ->add(connect(ui->btnCaseSensitive, &QToolButton::clicked, this, &DShader::search))
@@ -154,8 +156,7 @@ void DShader::updateActions()
 
 void DShader::clipboardDataChanged()
 {
-    if (const QMimeData *data = QApplication::clipboard()->mimeData())
-        ui->actionPaste->setEnabled(m_mode != ReadOnly && data->hasText());
+    ui->actionPaste->setEnabled(m_mode != ReadOnly && m_clipboard->offersText());
 }
 
 void DShader::console(const QString &text)

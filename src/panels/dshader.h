@@ -6,6 +6,7 @@
 namespace Ui {
 class DShader;
 }
+class MClipboardOffer;
 class MConnector;
 class MEditorParserGLSL;
 class MShader;
@@ -82,6 +83,9 @@ private:
     MShader *m_shader = nullptr;
     MTextFinder *m_finder;
     MConnector *m_connector;
+    // Whether text is there to paste, asked without waiting on the program
+    // that offers it.
+    MClipboardOffer *m_clipboard;
     MEditorParserGLSL *m_highlighter;
     int m_mode = ReadOnly;
     // Whether the last check read every line of the source.
