@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 // A library whose items are stored one per file in two folders of one data
 // kind: the installation's (system) and the user's. A user file hides the
 // system file of the same id; the library order file "index.kxl" decides which
@@ -44,6 +46,18 @@ public:
     // The first row whose id equals id, both lower-cased, or -1; the default
     // item is never a row.
     int rowOfId(const QString &id) const;
+    // No two items share a name: the row other than except whose "group"
+    // and "description" are these, trimmed and in any case, among the rows
+    // that among (when given) accepts; null when none.
+    using Among = std::function<bool(const QObject *item)>;
+    QObject *namedItem(const QString &group, const QString &description, const QObject *except = nullptr,
+                       const Among &among = Among()) const;
+    // The refusal of a name another item has, in words; empty when it is free.
+    QString nameRefusal(const QString &group, const QString &description, const QObject *except = nullptr,
+                        const Among &among = Among()) const;
+    // The description, or that followed by " 2", " 3"..., free in the group.
+    QString freeDescription(const QString &group, const QString &description, const QObject *except = nullptr,
+                            const Among &among = Among()) const;
     // Removes that row as removeAt() does; false when no row has the id.
     bool removeById(const QString &id);
     int kind() const { return m_kind; }
@@ -78,6 +92,10 @@ public:
     static QStringList indexIds(const QByteArray &bytes);
     // Writes the user order file.
     bool writeIndex(const QStringList &ids) const;
+    // Where an append or a removal could not write the order file, the
+    // painter is told through this (the text names the file and why).
+    using IndexFailureNotice = std::function<void(const QString &text)>;
+    static void setIndexFailureNotice(const IndexFailureNotice &notice);
     void scanDirectories(Files &table, int location) const;
 
     void sortItems();
@@ -116,6 +134,16 @@ private:
     // Tells each entry of the painter's folder named as an item that cannot
     // be opened, which no scan lists.
     void tellUnopenedFiles() const;
+    // Why the painter's order file does not parse whole; empty when it does.
+    QString indexDamage(const QByteArray &bytes) const;
+    // Why the painter's order file, read, was cut short within its last
+    // line; empty when it was not. Known once the rows have their names.
+    QString indexCutShort() const;
+    // "group/description" as an order file names an item after its id.
+    static QString indexName(const QObject *item);
+    static IndexFailureNotice &indexFailureNotice();
+    // Logs and tells the last failed write unless written.
+    void tellIndexFailure(bool written);
     // findById without the default item: null when no row has the id.
     QObject *rowById(const QString &id) const;
     QString fileName(int location, const QString &id) const;
@@ -127,4 +155,5 @@ private:
     int m_orderMode = SortedOrder;
     Files m_userFiles;
     Files m_systemFiles;
+    mutable QString m_indexFailure;
 };

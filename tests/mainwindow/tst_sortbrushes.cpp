@@ -101,9 +101,10 @@ private slots:
                 // The restart, if the script did not take it.
                 QTimer::singleShot(0, window, [window] { window->close(); });
             } else {
+                // The brush left out is there again, where the order no
+                // longer names it: an order hides no brush.
                 QStringList expected = before;
                 expected.swapItemsAt(0, 1);
-                expected.removeLast();
                 check(descriptions(brushes) == expected,
                       "restarted brush list: " + descriptions(brushes).join(", ") + " instead of "
                           + expected.join(", "));

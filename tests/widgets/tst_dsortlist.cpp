@@ -112,6 +112,10 @@ struct Fixture
         writeItems(root, "user", {"c=Mine/Water", "d=Mine/Chalk"});
         root.writeFile("user/index.kxl", "b\na\nc\n");
         library = std::make_unique<Library>(root);
+        // Every item is listed at the load; d is left out of the order
+        // since, as the dialog leaves it out.
+        library->setOrder({"b", "a", "c"});
+        library->reorder();
         dialog = std::make_unique<DSortList>(library.get());
     }
     void click(const char *name)
@@ -154,8 +158,9 @@ private slots:
 
         QTest::newRow("origins") << QStringList{"a=Soft/Pencil", "b=Hard/Ink", "c=Wet/Water"}
                                  << QStringList{"c=Mine/Water", "d=Mine/Chalk"} << "b\nc\n"
-                                 << QStringList{"hard-ink (system)", "mine-water (user)"}
-                                 << QStringList{"mine-chalk (user)", "soft-pencil (system)"};
+                                 << QStringList{"hard-ink (system)", "mine-water (user)", "mine-chalk (user)",
+                                                "soft-pencil (system)"}
+                                 << QStringList();
         QTest::newRow("case and blanks of the order") << QStringList{"a=G/A", "b=G/B"} << QStringList() << "  B  \na\n"
                                                       << QStringList{"g-b (system)", "g-a (system)"} << QStringList();
         QTest::newRow("an id without a file has no row") << QStringList{"a=G/A"} << QStringList() << "x\na\n"
@@ -241,7 +246,8 @@ private slots:
         QFETCH(int, currentAfter);
         QFETCH(bool, changed);
         MTestFolder root;
-        writeItems(root, "system", {"a=G/A", "b=G/B", "c=G/C"});
+        // The items the order names, and no more: every item file is listed.
+        writeItems(root, "system", QStringList({"b=G/B", "a=G/A", "c=G/C"}).mid(0, count));
         root.writeFile("user/index.kxl", QStringList({"b", "a", "c"}).mid(0, count).join('\n').toUtf8() + (count ? "\n" : "x\n"));
         Library library(root);
         DSortList dialog(&library);
@@ -266,8 +272,8 @@ private slots:
         f.click("btnOk");
         QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
         // Written back upper-cased, with each item's group and description.
-        QCOMPARE(writtenOrder(f.root), QStringList({"B", "A", "C"}));
-        QCOMPARE(f.library->order(), QStringList({"B", "A", "C"}));
+        QCOMPARE(writtenOrder(f.root), QStringList({"B", "A", "C", "D"}));
+        QCOMPARE(f.library->order(), QStringList({"B", "A", "C", "D"}));
         QVERIFY(f.root.readFile("user/index.kxl").contains("A # Soft/Pencil"));
     }
 
