@@ -71,15 +71,15 @@ void MParamList::load()
     tellUnopenedFiles();
     bool userIndexSkipped = false;
     const QStringList shippedOrder = readIndex(MFolders::SystemPath);
-    m_order = readIndex(MFolders::UserPath, &userIndexSkipped);
+    m_order = readIndex(MFolders::UserPath, &userIndexSkipped, &m_leftOut);
     if (m_order.isEmpty())
         m_order = shippedOrder;
-    // The order never hides an item: one its file does not name (a write of
-    // it failed, another program wrote it, it was set aside) follows those it
-    // names, the shipped order first, then by file name, the same at each
-    // start.
+    // The order hides only what the painter left out of it: an item its file
+    // does not name otherwise (a write of it failed, another program wrote
+    // it, it was set aside) follows those it names, the shipped order first,
+    // then by file name, the same at each start.
     QSet<QString> named;
-    for (const QString &id : qAsConst(m_order))
+    for (const QString &id : qAsConst(m_order) + m_leftOut)
         named.insert(id.trimmed().toUpper());
     for (const QString &id : shippedOrder + fileOrder) {
         const QString key = id.trimmed().toUpper();
@@ -364,6 +364,7 @@ bool MParamList::addId(const QString &id)
             return false;
     }
     m_order.append(key);
+    m_leftOut.removeAll(key);
     return writeIndex(m_order);
 }
 
@@ -373,6 +374,9 @@ bool MParamList::removeId(const QString &id)
     for (int i = 0; i < m_order.size(); ++i) {
         if (m_order.at(i).trimmed().toUpper() == key) {
             m_order.removeAt(i);
+            // A shipped file outlives the removal: it stays out as before.
+            if (m_systemFiles.contains(key) && !m_leftOut.contains(key))
+                m_leftOut.append(key);
             return writeIndex(m_order);
         }
     }
@@ -382,6 +386,18 @@ bool MParamList::removeId(const QString &id)
 bool MParamList::setOrder(const QStringList &ids)
 {
     m_order = ids;
+    // What the new order leaves out stays out at the next load, while an
+    // item it has never named is listed.
+    QSet<QString> named;
+    for (const QString &id : ids)
+        named.insert(id.trimmed().toUpper());
+    m_leftOut.clear();
+    for (const Files *table : {&m_userFiles, &m_systemFiles}) {
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            if (!named.contains(it.key()) && !m_leftOut.contains(it.key()))
+                m_leftOut.append(it.key());
+        }
+    }
     return writeIndex(m_order);
 }
 
@@ -390,7 +406,7 @@ bool MParamList::isSystemId(const QString &id) const
     return m_systemFiles.contains(id.toUpper());
 }
 
-QStringList MParamList::readIndex(int location, bool *skipped) const
+QStringList MParamList::readIndex(int location, bool *skipped, QStringList *leftOut) const
 {
     MRegularFile file(indexFileName(location));
     if (!file.exists())
@@ -423,6 +439,8 @@ QStringList MParamList::readIndex(int location, bool *skipped) const
             *skipped = true;
         return {};
     }
+    if (leftOut)
+        *leftOut = indexLeftOut(bytes);
     return indexIds(bytes);
 }
 
@@ -493,6 +511,29 @@ QStringList MParamList::indexIds(const QByteArray &bytes)
     return ids;
 }
 
+namespace {
+// Starts a line naming an item the painter left out of the order.
+const QString kLeftOutMark = QStringLiteral("# left out:");
+}
+
+QStringList MParamList::indexLeftOut(const QByteArray &bytes)
+{
+    QStringList ids;
+    for (const QString &line : MUtility::textLines(bytes, true, false)) {
+        const QString text = line.trimmed();
+        if (!text.startsWith(kLeftOutMark))
+            continue;
+        QString id = text.mid(kLeftOutMark.size());
+        const int comment = id.indexOf(QLatin1Char('#'));
+        if (comment >= 0)
+            id = id.left(comment);
+        id = id.trimmed().toUpper();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
 bool MParamList::writeIndex(const QStringList &ids) const
 {
     QStringList lines;
@@ -506,6 +547,10 @@ bool MParamList::writeIndex(const QStringList &ids) const
             continue;
         }
         lines.append(id + QStringLiteral(" # ") + indexName(found));
+    }
+    for (const QString &id : m_leftOut) {
+        const QObject *found = rowById(id);
+        lines.append(kLeftOutMark + QLatin1Char(' ') + id + (found ? QStringLiteral(" # ") + indexName(found) : QString()));
     }
     const QString path = indexFileName(MFolders::UserPath);
     QByteArray bytes;

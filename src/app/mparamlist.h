@@ -83,13 +83,19 @@ public:
     // Where the item's user file is, or is to be written.
     QString userFilePath(const QObject *item) const;
     QString indexFileName(int location) const;
-    // The ids of an order file. The painter's, damaged, is set aside, told
-    // (skipped true) and names none; one that cannot be opened is told the
-    // same way and stays.
-    QStringList readIndex(int location, bool *skipped = nullptr) const;
+    // The ids of an order file, and those it records as left out (when
+    // asked). The painter's, damaged, is set aside, told (skipped true) and
+    // names none; one that cannot be opened is told the same way and stays.
+    QStringList readIndex(int location, bool *skipped = nullptr, QStringList *leftOut = nullptr) const;
     // The ids an order file's bytes name, in their order: one a line, a "#"
     // starts a comment.
     static QStringList indexIds(const QByteArray &bytes);
+    // The ids an order file's bytes record as left out by the painter, on
+    // lines of their own that readers of the order alone take for comments.
+    static QStringList indexLeftOut(const QByteArray &bytes);
+    // The items of the folders that the painter left out of the order
+    // (setOrder): these alone an order hides at the next load.
+    QStringList leftOut() const { return m_leftOut; }
     // Writes the user order file.
     bool writeIndex(const QStringList &ids) const;
     // Where an append or a removal could not write the order file, the
@@ -152,6 +158,7 @@ private:
     QString m_extension;
     QString m_folders[2];
     QStringList m_order;
+    QStringList m_leftOut;
     int m_orderMode = SortedOrder;
     Files m_userFiles;
     Files m_systemFiles;

@@ -431,12 +431,13 @@ private slots:
         QCOMPARE(library.count(), 3);
 
         // Removing the user item deletes the file it was read from, drops its
-        // id from the order (whatever its case there) and keeps the system file.
+        // id from the order (whatever its case there) and keeps the system
+        // file, which stays out as the painter left it.
         library.removeAt(library.rowOf(QStringLiteral("abc")));
         QVERIFY(!QFile::exists(root.filePath(QStringLiteral("user/Abc.kxb"))));
         QVERIFY(QFile::exists(root.filePath(QStringLiteral("system/Abc.kxb"))));
         QCOMPARE(library.order(), QStringList{"def"});
-        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")), QByteArray("def # system def\n"));
+        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")), QByteArray("def # system def\n# left out: ABC # user abc\n"));
         QCOMPARE(library.findById(QStringLiteral("abc")), &library.fallback);
 
         // A new item's file is the lower-cased id in the user folder.
@@ -451,11 +452,12 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(library.order(), QStringList{"def"});
 
-        // A system item leaves its file in place.
+        // A system item leaves its file in place, and stays out.
         library.removeAt(library.indexOf(library.findById(QStringLiteral("def"))));
         QVERIFY(QFile::exists(root.filePath(QStringLiteral("system/def.kxb"))));
         QVERIFY(library.order().isEmpty());
-        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")), QByteArray());
+        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")),
+                 QByteArray("# left out: ABC\n# left out: DEF # system def\n"));
         QVERIFY(!library.removeId(QStringLiteral("def")));
         QCOMPARE(library.item(0), twin);
     }
@@ -574,6 +576,36 @@ private slots:
         QCOMPARE(library.freeDescription(group, description, renamed), free);
         // Only the rows among() accepts are compared.
         QCOMPARE(library.nameRefusal(group, description, renamed, [](const QObject *) { return false; }), QString());
+    }
+
+    // What the painter left out of the order stays out at the next load,
+    // while an item no order has named (added since, or by another program)
+    // is listed; an item added again is wanted again.
+    void leftOutItemsStayOut()
+    {
+        MTestFolder root;
+        writeItems(root, QStringLiteral("system"), {"a=sys a", "b=sys b"});
+        writeItems(root, QStringLiteral("user"), {"c=user c"});
+        {
+            TestLibrary library(root);
+            QVERIFY(library.setOrder({QStringLiteral("C"), QStringLiteral("A")}));
+            QCOMPARE(library.leftOut(), QStringList{"B"});
+        }
+        // Readers of the order alone take the record for a comment.
+        const QByteArray written = root.readFile(QStringLiteral("user/index.kxl"));
+        QCOMPARE(MParamList::indexIds(written), (QStringList{"C", "A"}));
+        writeItems(root, QStringLiteral("user"), {"d=user d"});
+        {
+            TestLibrary library(root);
+            QCOMPARE(library.descriptions(), QStringLiteral("user c,sys a,user d"));
+            QCOMPARE(library.leftOut(), QStringList{"B"});
+            // A shipped item removed stays out too.
+            library.removeAt(library.rowOf(QStringLiteral("a")));
+            library.append(new LibraryItem(QStringLiteral("B"), QString(), QStringLiteral("sys b")));
+        }
+        TestLibrary again(root);
+        QCOMPARE(again.descriptions(), QStringLiteral("user c,user d,sys b"));
+        QCOMPARE(again.leftOut(), QStringList{"A"});
     }
 
     void indexOrderDropsTheItemsItLeavesOut()

@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(library.descriptions(), QStringLiteral("sys c,sys a"));
         QCOMPARE(log.count(QStringLiteral("System error: Object id not found in list: ") + brushId('E')), 1);
         QCOMPARE(QString::fromUtf8(root.readFile(QStringLiteral("user/index.kxl"))),
-                 withIds(QStringLiteral("{C} # tests/sys c\n{E}\n{A} # tests/sys a\n")));
+                 withIds(QStringLiteral("{C} # tests/sys c\n{E}\n{A} # tests/sys a\n# left out: {B} # tests/sys b\n")));
     }
 
     void createBrush_data()

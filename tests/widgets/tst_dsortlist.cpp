@@ -98,9 +98,12 @@ QStringList writtenOrder(const MTestFolder &root)
     QStringList lines;
     if (!MUtility::readLines(lines, root.filePath("user/index.kxl"), true, true))
         return {"<none>"};
-    for (QString &line : lines)
-        line = line.section('#', 0, 0).trimmed();
-    return lines;
+    QStringList ids;
+    for (const QString &line : lines) {
+        if (!line.startsWith('#'))
+            ids.append(line.section('#', 0, 0).trimmed());
+    }
+    return ids;
 }
 
 // A library of a, b, c (system) and c, d (user), ordered "b, a, c".
@@ -113,7 +116,7 @@ struct Fixture
         root.writeFile("user/index.kxl", "b\na\nc\n");
         library = std::make_unique<Library>(root);
         // Every item is listed at the load; d is left out of the order
-        // since, as the dialog leaves it out.
+        // since, as the dialog leaves an item out.
         library->setOrder({"b", "a", "c"});
         library->reorder();
         dialog = std::make_unique<DSortList>(library.get());
@@ -263,7 +266,7 @@ private slots:
     void downAndUpThenOkWrites()
     {
         Fixture f;
-        f.root.writeFile("user/index.kxl", "b\n a \nc\n");
+        f.root.writeFile("user/index.kxl", "b\n a \nc\n# left out: d\n");
         f.library = std::make_unique<Library>(f.root);
         f.dialog = std::make_unique<DSortList>(f.library.get());
         f.dialog->orderList()->setCurrentRow(0);
@@ -272,8 +275,10 @@ private slots:
         f.click("btnOk");
         QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
         // Written back upper-cased, with each item's group and description.
-        QCOMPARE(writtenOrder(f.root), QStringList({"B", "A", "C", "D"}));
-        QCOMPARE(f.library->order(), QStringList({"B", "A", "C", "D"}));
+        // D, left out before, stays out.
+        QCOMPARE(writtenOrder(f.root), QStringList({"B", "A", "C"}));
+        QCOMPARE(f.library->order(), QStringList({"B", "A", "C"}));
+        QCOMPARE(f.library->leftOut(), QStringList({"D"}));
         QVERIFY(f.root.readFile("user/index.kxl").contains("A # Soft/Pencil"));
     }
 
