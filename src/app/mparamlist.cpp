@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTextCodec>
 #include <QUuid>
 
 #include <algorithm>
@@ -69,22 +70,32 @@ void MParamList::load()
     }
     tellUnopenedFiles();
     bool userIndexSkipped = false;
-    m_order = readIndex(MFolders::UserPath, &userIndexSkipped);
+    const QStringList shippedOrder = readIndex(MFolders::SystemPath);
+    m_order = readIndex(MFolders::UserPath, &userIndexSkipped, &m_leftOut);
     if (m_order.isEmpty())
-        m_order = readIndex(MFolders::SystemPath);
-    if (m_order.isEmpty())
-        m_order = fileOrder;
-    // The painter's own items, which only the skipped order named, follow
-    // the shipped ones, in a fresh order file that names them for the next
-    // start too where the damaged one was set aside: one that could not be
-    // opened is never written over.
-    if (userIndexSkipped) {
-        for (const QString &id : m_userFiles.keys()) {
-            if (!m_order.contains(id, Qt::CaseInsensitive))
-                m_order.append(id);
+        m_order = shippedOrder;
+    // The order hides only what the painter left out of it: an item its file
+    // does not name otherwise (a write of it failed, another program wrote
+    // it, it was set aside) follows those it names, the shipped order first,
+    // then by file name, the same at each start.
+    QSet<QString> named;
+    for (const QString &id : qAsConst(m_order) + m_leftOut)
+        named.insert(id.trimmed().toUpper());
+    for (const QString &id : shippedOrder + fileOrder) {
+        const QString key = id.trimmed().toUpper();
+        if (merged.contains(key) && !named.contains(key)) {
+            named.insert(key);
+            m_order.append(key);
         }
     }
     loadItems(m_order, merged);
+    const QString cut = userIndexSkipped ? QString() : indexCutShort();
+    if (!cut.isEmpty()) {
+        MLogger::systemError(MSetAsideFiles::setAside(indexFileName(MFolders::UserPath), cut));
+        userIndexSkipped = true;
+    }
+    // A fresh order file where the damaged one was set aside: one that
+    // could not be opened is never written over.
     const QFileInfo userIndex(indexFileName(MFolders::UserPath));
     if (userIndexSkipped && !userIndex.exists() && !userIndex.isSymLink())
         writeIndex(m_order);
@@ -185,8 +196,10 @@ void MParamList::setRows(const QList<QObject *> &items)
 void MParamList::append(QObject *item)
 {
     MTableModel::append(item);
-    if (item)
-        addId(item->property(idProperty().constData()).toString());
+    if (!item)
+        return;
+    m_indexFailure.clear();
+    tellIndexFailure(addId(item->property(idProperty().constData()).toString()));
 }
 
 void MParamList::removeAt(int row)
@@ -195,7 +208,8 @@ void MParamList::removeAt(int row)
         return;
     QObject *object = item(row);
     if (object && object != defaultItem()) {
-        removeId(object->property(idProperty().constData()).toString());
+        m_indexFailure.clear();
+        tellIndexFailure(removeId(object->property(idProperty().constData()).toString()));
         const QString path = userFilePath(object);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             if (QFile::remove(path)) {
@@ -222,6 +236,41 @@ int MParamList::rowOfId(const QString &id) const
             return row;
     }
     return -1;
+}
+
+QObject *MParamList::namedItem(const QString &group, const QString &description, const QObject *except,
+                              const Among &among) const
+{
+    const QString wantedGroup = group.trimmed();
+    const QString wantedDescription = description.trimmed();
+    for (int row = 0; row < count(); ++row) {
+        QObject *object = item(row);
+        if (!object || object == except || object == defaultItem() || (among && !among(object)))
+            continue;
+        if (textProperty(object, "group").compare(wantedGroup, Qt::CaseInsensitive) == 0
+            && textProperty(object, "description").compare(wantedDescription, Qt::CaseInsensitive) == 0)
+            return object;
+    }
+    return nullptr;
+}
+
+QString MParamList::nameRefusal(const QString &group, const QString &description, const QObject *except,
+                                const Among &among) const
+{
+    if (!namedItem(group, description, except, among))
+        return QString();
+    const QString name = group.trimmed().isEmpty() ? description.trimmed()
+                                                   : group.trimmed() + QLatin1Char('/') + description.trimmed();
+    return QCoreApplication::translate("MParamList", "The name %1 is already taken.").arg(name);
+}
+
+QString MParamList::freeDescription(const QString &group, const QString &description, const QObject *except,
+                                    const Among &among) const
+{
+    QString free = description.trimmed();
+    for (int number = 2; namedItem(group, free, except, among); ++number)
+        free = description.trimmed() + QLatin1Char(' ') + QString::number(number);
+    return free;
 }
 
 bool MParamList::removeById(const QString &id)
@@ -315,6 +364,7 @@ bool MParamList::addId(const QString &id)
             return false;
     }
     m_order.append(key);
+    m_leftOut.removeAll(key);
     return writeIndex(m_order);
 }
 
@@ -324,6 +374,9 @@ bool MParamList::removeId(const QString &id)
     for (int i = 0; i < m_order.size(); ++i) {
         if (m_order.at(i).trimmed().toUpper() == key) {
             m_order.removeAt(i);
+            // A shipped file outlives the removal: it stays out as before.
+            if (m_systemFiles.contains(key) && !m_leftOut.contains(key))
+                m_leftOut.append(key);
             return writeIndex(m_order);
         }
     }
@@ -333,6 +386,18 @@ bool MParamList::removeId(const QString &id)
 bool MParamList::setOrder(const QStringList &ids)
 {
     m_order = ids;
+    // What the new order leaves out stays out at the next load, while an
+    // item it has never named is listed.
+    QSet<QString> named;
+    for (const QString &id : ids)
+        named.insert(id.trimmed().toUpper());
+    m_leftOut.clear();
+    for (const Files *table : {&m_userFiles, &m_systemFiles}) {
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            if (!named.contains(it.key()) && !m_leftOut.contains(it.key()))
+                m_leftOut.append(it.key());
+        }
+    }
     return writeIndex(m_order);
 }
 
@@ -341,7 +406,7 @@ bool MParamList::isSystemId(const QString &id) const
     return m_systemFiles.contains(id.toUpper());
 }
 
-QStringList MParamList::readIndex(int location, bool *skipped) const
+QStringList MParamList::readIndex(int location, bool *skipped, QStringList *leftOut) const
 {
     MRegularFile file(indexFileName(location));
     if (!file.exists())
@@ -366,7 +431,70 @@ QStringList MParamList::readIndex(int location, bool *skipped) const
         }
         return {};
     }
-    return indexIds(file.readAtMost(kMaximumIndexBytes));
+    const QByteArray bytes = file.readAtMost(kMaximumIndexBytes);
+    const QString unparsed = location == MFolders::UserPath ? indexDamage(bytes) : QString();
+    if (!unparsed.isEmpty()) {
+        MLogger::systemError(MSetAsideFiles::setAside(file.fileName(), unparsed));
+        if (skipped)
+            *skipped = true;
+        return {};
+    }
+    if (leftOut)
+        *leftOut = indexLeftOut(bytes);
+    return indexIds(bytes);
+}
+
+QString MParamList::indexCutShort() const
+{
+    MRegularFile file(indexFileName(MFolders::UserPath));
+    if (!file.openForReading())
+        return QString();
+    const QByteArray bytes = file.readAtMost(kMaximumIndexBytes);
+    if (bytes.isEmpty() || bytes.endsWith('\n'))
+        return QString();
+    // A file without a last line's end may be one written by hand; one cut
+    // within the name written after the last id, which the system ends
+    // every line with, was cut short.
+    const QString last = QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1));
+    const int comment = last.indexOf(QLatin1Char('#'));
+    const QObject *named = comment < 0 ? nullptr : rowById(last.left(comment).trimmed());
+    if (!named)
+        return QString();
+    const QString written = last.mid(comment + 1).trimmed();
+    const QString name = indexName(named);
+    if (written == name || !name.startsWith(written))
+        return QString();
+    return QCoreApplication::translate("MParamList", "it ends within a line, cut short");
+}
+
+QString MParamList::indexName(const QObject *item)
+{
+    const QString group = textProperty(item, "group");
+    const QString description = textProperty(item, "description");
+    return (group.isEmpty() ? QString() : group + QLatin1Char('/')) + description;
+}
+
+QString MParamList::indexDamage(const QByteArray &bytes) const
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0)
+        return QCoreApplication::translate("MParamList", "it is not text");
+    const QStringList ids = indexIds(bytes);
+    for (int line = 0; line < ids.size(); ++line) {
+        const QString &id = ids.at(line);
+        const QString key = id.toUpper();
+        if (m_userFiles.contains(key) || m_systemFiles.contains(key) || isItemId(id))
+            continue;
+        // A brace starts a whole id; an id with spaces is words, unless a
+        // file bears it.
+        bool words = id.startsWith(QLatin1Char('{'));
+        for (const QChar c : id)
+            words = words || c.isSpace();
+        if (words)
+            return QCoreApplication::translate("MParamList", "\"%1\" names no item").arg(id);
+    }
+    return QString();
 }
 
 QStringList MParamList::indexIds(const QByteArray &bytes)
@@ -378,6 +506,29 @@ QStringList MParamList::indexIds(const QByteArray &bytes)
         if (comment >= 0)
             id = id.left(comment).trimmed();
         if (!id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+namespace {
+// Starts a line naming an item the painter left out of the order.
+const QString kLeftOutMark = QStringLiteral("# left out:");
+}
+
+QStringList MParamList::indexLeftOut(const QByteArray &bytes)
+{
+    QStringList ids;
+    for (const QString &line : MUtility::textLines(bytes, true, false)) {
+        const QString text = line.trimmed();
+        if (!text.startsWith(kLeftOutMark))
+            continue;
+        QString id = text.mid(kLeftOutMark.size());
+        const int comment = id.indexOf(QLatin1Char('#'));
+        if (comment >= 0)
+            id = id.left(comment);
+        id = id.trimmed().toUpper();
+        if (!id.isEmpty() && !ids.contains(id))
             ids.append(id);
     }
     return ids;
@@ -395,15 +546,47 @@ bool MParamList::writeIndex(const QStringList &ids) const
             lines.append(id);
             continue;
         }
-        const QString group = textProperty(found, "group");
-        const QString description = textProperty(found, "description");
-        lines.append(id + QStringLiteral(" # ") + (group.isEmpty() ? QString() : group + QLatin1Char('/')) + description);
+        lines.append(id + QStringLiteral(" # ") + indexName(found));
+    }
+    for (const QString &id : m_leftOut) {
+        const QObject *found = rowById(id);
+        lines.append(kLeftOutMark + QLatin1Char(' ') + id + (found ? QStringLiteral(" # ") + indexName(found) : QString()));
     }
     const QString path = indexFileName(MFolders::UserPath);
-    if (MUtility::writeLines(lines, path))
+    QByteArray bytes;
+    for (const QString &line : qAsConst(lines))
+        bytes += line.toUtf8() + '\n';
+    QString why;
+    if (MUtility::writeFile(bytes, path, &why)) {
+        m_indexFailure.clear();
         return true;
+    }
     MLogger::systemError(QStringLiteral("Unable to write %1").arg(path));
+    m_indexFailure = QCoreApplication::translate("MParamList",
+                                                 "The library's order could not be saved in %1 (%2). Every item "
+                                                 "of the library is still listed at the next start.")
+                         .arg(path, why.isEmpty() ? QCoreApplication::translate("MParamList", "unknown reason") : why);
     return false;
+}
+
+void MParamList::setIndexFailureNotice(const IndexFailureNotice &notice)
+{
+    indexFailureNotice() = notice;
+}
+
+MParamList::IndexFailureNotice &MParamList::indexFailureNotice()
+{
+    static IndexFailureNotice notice;
+    return notice;
+}
+
+void MParamList::tellIndexFailure(bool written)
+{
+    if (written || m_indexFailure.isEmpty())
+        return;
+    MLogger::systemError(m_indexFailure);
+    if (indexFailureNotice())
+        indexFailureNotice()(m_indexFailure);
 }
 
 // ---------------------------------------------------------------- folders and files

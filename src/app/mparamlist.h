@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 // A library whose items are stored one per file in two folders of one data
 // kind: the installation's (system) and the user's. A user file hides the
 // system file of the same id; the library order file "index.kxl" decides which
@@ -44,6 +46,18 @@ public:
     // The first row whose id equals id, both lower-cased, or -1; the default
     // item is never a row.
     int rowOfId(const QString &id) const;
+    // No two items share a name: the row other than except whose "group"
+    // and "description" are these, trimmed and in any case, among the rows
+    // that among (when given) accepts; null when none.
+    using Among = std::function<bool(const QObject *item)>;
+    QObject *namedItem(const QString &group, const QString &description, const QObject *except = nullptr,
+                       const Among &among = Among()) const;
+    // The refusal of a name another item has, in words; empty when it is free.
+    QString nameRefusal(const QString &group, const QString &description, const QObject *except = nullptr,
+                        const Among &among = Among()) const;
+    // The description, or that followed by " 2", " 3"..., free in the group.
+    QString freeDescription(const QString &group, const QString &description, const QObject *except = nullptr,
+                            const Among &among = Among()) const;
     // Removes that row as removeAt() does; false when no row has the id.
     bool removeById(const QString &id);
     int kind() const { return m_kind; }
@@ -69,15 +83,25 @@ public:
     // Where the item's user file is, or is to be written.
     QString userFilePath(const QObject *item) const;
     QString indexFileName(int location) const;
-    // The ids of an order file. The painter's, damaged, is set aside, told
-    // (skipped true) and names none; one that cannot be opened is told the
-    // same way and stays.
-    QStringList readIndex(int location, bool *skipped = nullptr) const;
+    // The ids of an order file, and those it records as left out (when
+    // asked). The painter's, damaged, is set aside, told (skipped true) and
+    // names none; one that cannot be opened is told the same way and stays.
+    QStringList readIndex(int location, bool *skipped = nullptr, QStringList *leftOut = nullptr) const;
     // The ids an order file's bytes name, in their order: one a line, a "#"
     // starts a comment.
     static QStringList indexIds(const QByteArray &bytes);
+    // The ids an order file's bytes record as left out by the painter, on
+    // lines of their own that readers of the order alone take for comments.
+    static QStringList indexLeftOut(const QByteArray &bytes);
+    // The items of the folders that the painter left out of the order
+    // (setOrder): these alone an order hides at the next load.
+    QStringList leftOut() const { return m_leftOut; }
     // Writes the user order file.
     bool writeIndex(const QStringList &ids) const;
+    // Where an append or a removal could not write the order file, the
+    // painter is told through this (the text names the file and why).
+    using IndexFailureNotice = std::function<void(const QString &text)>;
+    static void setIndexFailureNotice(const IndexFailureNotice &notice);
     void scanDirectories(Files &table, int location) const;
 
     void sortItems();
@@ -116,6 +140,16 @@ private:
     // Tells each entry of the painter's folder named as an item that cannot
     // be opened, which no scan lists.
     void tellUnopenedFiles() const;
+    // Why the painter's order file does not parse whole; empty when it does.
+    QString indexDamage(const QByteArray &bytes) const;
+    // Why the painter's order file, read, was cut short within its last
+    // line; empty when it was not. Known once the rows have their names.
+    QString indexCutShort() const;
+    // "group/description" as an order file names an item after its id.
+    static QString indexName(const QObject *item);
+    static IndexFailureNotice &indexFailureNotice();
+    // Logs and tells the last failed write unless written.
+    void tellIndexFailure(bool written);
     // findById without the default item: null when no row has the id.
     QObject *rowById(const QString &id) const;
     QString fileName(int location, const QString &id) const;
@@ -124,7 +158,9 @@ private:
     QString m_extension;
     QString m_folders[2];
     QStringList m_order;
+    QStringList m_leftOut;
     int m_orderMode = SortedOrder;
     Files m_userFiles;
     Files m_systemFiles;
+    mutable QString m_indexFailure;
 };

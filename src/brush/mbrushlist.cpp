@@ -174,6 +174,12 @@ MBrush *MBrushList::createBrushNamed(const QString &group, const QString &descri
 
 MBrush *MBrushList::createBrush(const MBrush *source, const QString &group, const QString &description, QString *why)
 {
+    const QString taken = nameRefusal(group, description);
+    if (!taken.isEmpty()) {
+        if (why)
+            *why = taken;
+        return nullptr;
+    }
     auto *brush = new MBrush(this);
     if (source)
         brush->copyFrom(source);
@@ -220,7 +226,13 @@ MBrush *MBrushList::importBrush(const QString &path, QStringList *changed)
         delete brush;
         return nullptr;
     }
-    const QStringList held = holdToLimits(brush, stream.changes());
+    QStringList held = holdToLimits(brush, stream.changes());
+    const QString free = freeDescription(brush->group(), brush->description());
+    if (free != brush->description().trimmed()) {
+        held << translated("the description becomes %1, the name %2/%3 being taken")
+                    .arg(free, brush->group(), brush->description());
+        brush->setDescription(free);
+    }
     if (!held.isEmpty())
         MLogger::log(QStringLiteral("Brush imported from %1 held to the library's limits: %2")
                          .arg(path, held.join(QStringLiteral("; "))));

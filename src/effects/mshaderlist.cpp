@@ -78,13 +78,10 @@ MShader *MShaderList::find(const QString &id) const
 
 MShader *MShaderList::findNamed(int type, const QString &group, const QString &description) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        MShader *shader = shaderAt(row);
-        if (shader && shader->type() == type && shader->group().compare(group.trimmed(), Qt::CaseInsensitive) == 0
-            && shader->description().compare(description.trimmed(), Qt::CaseInsensitive) == 0)
-            return shader;
-    }
-    return nullptr;
+    return qobject_cast<MShader *>(namedItem(group, description, nullptr, [type](const QObject *item) {
+        const auto *shader = qobject_cast<const MShader *>(item);
+        return shader && shader->type() == type;
+    }));
 }
 
 MShader *MShaderList::current() const

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <memory>
+
 DNewDocument::DNewDocument(MDocumentTemplateList *templates, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DNewDocument)
@@ -136,17 +138,22 @@ void DNewDocument::createClicked()
 
 QString DNewDocument::askTemplateName(const QString &proposal)
 {
-    QString name = proposal;
+    QString name = m_templates->freeDescription(QString(), proposal);
     for (;;) {
         bool ok = false;
         name = QInputDialog::getText(this, tr("Templates"), tr("Template name:"), QLineEdit::Normal, name, &ok)
                    .trimmed();
         if (!ok)
             return QString();
-        if (!name.isEmpty())
+        if (name.isEmpty()) {
+            MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
+                                        tr("A template name can't be empty. Please enter a name."));
+            continue;
+        }
+        const QString taken = m_templates->nameRefusal(QString(), name);
+        if (taken.isEmpty())
             return name;
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
-                              tr("A template name can't be empty. Please enter a name."));
+        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"), taken + QLatin1Char(' ') + tr("Please enter another name."));
     }
 }
 
@@ -156,22 +163,20 @@ void DNewDocument::saveAsClicked()
         askTemplateName(tr("New template - %1 x %2").arg(ui->sbWidth->value()).arg(ui->sbHeight->value()));
     if (name.isEmpty())
         return;
-    MDocumentTemplateList *list = m_templates;
-    auto *t = new MDocumentTemplate();
-    list->append(t);
+    auto t = std::make_unique<MDocumentTemplate>();
     t->set_description(name);
     t->set_width(ui->sbWidth->value());
     t->set_height(ui->sbHeight->value());
     t->set_autoExtent(ui->cbAutoExtent->isChecked());
     t->set_margin(ui->sbMargin->value());
+    // Listed only once its file holds it: the library and the combo stay
+    // row for row, and its order names no template that is not there.
     if (!t->save()) {
-        // A template the combo does not list would be saved over by the
-        // wrong row later: the library drops it too.
         MWidgetUtility::showMessage(QMessageBox::Critical, tr("Templates"),
                               tr("Unable to save the template to %1.").arg(t->fileName()));
-        list->removeAt(list->indexOf(t));
         return;
     }
+    m_templates->append(t.release());
     // The combo stays on the template just saved: its row in the library.
     connectTemplates(false);
     ui->cbTemplate->addItem(name);

@@ -241,7 +241,7 @@ void MBrushCommands::validateBrushActions()
 
 void MBrushCommands::newBrush()
 {
-    DBrushName dialog(m_library, tr("new group"), tr("new brush"), m_window);
+    DBrushName dialog(m_library, tr("new group"), m_library->freeDescription(tr("new group"), tr("new brush")), m_window);
     dialog.setWindowTitle(tr("New brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -257,7 +257,8 @@ void MBrushCommands::duplicateBrush()
     const MBrush *brush = m_library->currentBrush();
     if (!brush)
         return;
-    DBrushName dialog(m_library, brush->group(), tr("%1 - copy").arg(brush->description()), m_window);
+    DBrushName dialog(m_library, brush->group(),
+                      m_library->freeDescription(brush->group(), tr("%1 - copy").arg(brush->description())), m_window);
     dialog.setWindowTitle(tr("Duplicate brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -285,7 +286,7 @@ void MBrushCommands::renameBrush()
                                  "version and rename it."));
         return;
     }
-    DBrushName dialog(m_library, brush->group(), brush->description(), m_window);
+    DBrushName dialog(m_library, brush->group(), brush->description(), m_window, brush);
     dialog.setWindowTitle(tr("Rename brush"));
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -8,6 +8,7 @@
 #include "mshapelist.h"
 #include "msnippetlist.h"
 #include "mtextstylelist.h"
+#include "mwidgetutility.h"
 
 #include <QApplication>
 
@@ -18,6 +19,11 @@ MLibraries::MLibraries(const Progress &progress, MShapeList *shapes)
         if (progress)
             progress(QApplication::translate("QApplication", message).arg(count));
     };
+    // An order file the step that added or removed an item could not write
+    // is told over that step, in the window.
+    MParamList::setIndexFailureNotice([](const QString &text) {
+        MWidgetUtility::showMessage(QMessageBox::Warning, QApplication::translate("MLibraries", "Library order"), text);
+    });
     // Effects first: brushes name the engines they draw with.
     m_shaders = std::make_unique<MShaderList>();
     tell("effects loaded: %1", m_shaders->rowCount());

@@ -129,19 +129,27 @@ private slots:
                                                                        << "A,D,B,C" << 0;
         QTest::newRow("user file hides the system file in any case") << QStringList{"ABC=system"} << QStringList{"Abc=user"}
                                                                      << QString() << QString() << "user" << "ABC" << 0;
-        QTest::newRow("user order names the items") << abc << QStringList() << QString() << "b\na\n" << "sys b,sys a"
-                                                    << "b,a" << 0;
+        // An order never hides an item: those it does not name follow.
+        QTest::newRow("user order names the items") << abc << QStringList() << QString() << "b\na\n"
+                                                    << "sys b,sys a,sys c" << "b,a,C" << 0;
         QTest::newRow("comments, blank lines and case") << abc << QStringList() << QString()
                                                         << "  b   # brushes/soft\n\n# a comment only\n   \nA\n"
-                                                        << "sys b,sys a" << "b,A" << 0;
+                                                        << "sys b,sys a,sys c" << "b,A,C" << 0;
         QTest::newRow("system order when the user's names nothing") << abc << QStringList() << "c\nb\n"
-                                                                    << "# nothing\n\n" << "sys c,sys b" << "c,b" << 0;
+                                                                    << "# nothing\n\n" << "sys c,sys b,sys a" << "c,b,A"
+                                                                    << 0;
         QTest::newRow("user order before the system order") << abc << QStringList{"a=user a"} << "c\nb\n" << "a\nc\n"
-                                                            << "user a,sys c" << "a,c" << 0;
-        QTest::newRow("ids without a file are skipped") << abc << QStringList() << QString() << "x\nc\n../c\n" << "sys c"
-                                                        << "x,c,../c" << 0;
-        QTest::newRow("an id listed twice loads once") << abc << QStringList() << QString() << "a\nb\nA\n" << "sys a,sys b"
-                                                       << "a,b,A" << 0;
+                                                            << "user a,sys c,sys b" << "a,c,B" << 0;
+        QTest::newRow("ids without a file are skipped") << abc << QStringList() << QString() << "x\nc\n../c\n"
+                                                        << "sys c,sys a,sys b" << "x,c,../c,A,B" << 0;
+        QTest::newRow("an id listed twice loads once") << abc << QStringList() << QString() << "a\nb\nA\n"
+                                                       << "sys a,sys b,sys c" << "a,b,A,C" << 0;
+        QTest::newRow("an order another program wrote") << abc << QStringList{"d=user d", "e=user e"} << "c\nb\na\n"
+                                                        << "e\nb\n" << "user e,sys b,sys c,sys a,user d"
+                                                        << "e,b,C,A,D" << 0;
+        QTest::newRow("a last line without its end, by hand") << abc << QStringList() << QString()
+                                                              << "c # sys c\r\nb # my own" << "sys c,sys b,sys a"
+                                                              << "c,b,A" << 0;
         QTest::newRow("an unreadable file is left out") << QStringList{"a=sys a", "b=!", "c=sys c"} << QStringList()
                                                         << QString() << QString() << "sys a,sys c" << "A,B,C" << 1;
         QTest::newRow("empty folders") << QStringList() << QStringList() << QString() << QString() << "" << "" << 0;
@@ -190,9 +198,25 @@ private slots:
         QTest::addColumn<QString>("damaged");
         QTest::addColumn<QString>("rows");
         QTest::newRow("order with a NUL byte") << QStringList{"d=user d"} << QByteArray("b\n\0\nd\n", 6)
-                                               << "index.kxl" << "sys c,sys b,user d";
+                                               << "index.kxl" << "sys c,sys b,user d,sys a";
+        // An order that does not parse whole would hide what it lost.
+        QTest::newRow("order cut within a name") << QStringList{"d=user d"} << QByteArray("d # user d\nb # sys")
+                                                 << "index.kxl" << "user d,sys b,sys c,sys a";
+        QTest::newRow("order cut after a name's mark") << QStringList{"d=user d"} << QByteArray("d # user d\nb # ")
+                                                       << "index.kxl" << "user d,sys b,sys c,sys a";
+        QTest::newRow("order cut within an id") << QStringList{"d=user d"} << QByteArray("b\n") + kUuid.left(12).toLatin1()
+                                                << "index.kxl" << "sys c,sys b,user d,sys a";
+        QTest::newRow("order replaced by a line of text without its end") << QStringList{"d=user d"}
+                                                                          << QByteArray("my brushes, sorted")
+                                                                          << "index.kxl" << "sys c,sys b,user d,sys a";
+        QTest::newRow("order replaced by a line of text") << QStringList{"d=user d"} << QByteArray("my brushes, sorted\n")
+                                                          << "index.kxl" << "sys c,sys b,user d,sys a";
+        QTest::newRow("order with a broken id") << QStringList{"d=user d"} << QByteArray("d\n{6F9619FF-8B86-D011\n")
+                                                << "index.kxl" << "sys c,sys b,user d,sys a";
+        QTest::newRow("order that is not text") << QStringList{"d=user d"} << QByteArray("d\n\xff\xfe\x80\n")
+                                                << "index.kxl" << "sys c,sys b,user d,sys a";
         QTest::newRow("copy of a shipped item that does not read")
-            << QStringList{"b=!"} << QByteArray() << "b.kxb" << "sys c,sys b";
+            << QStringList{"b=!"} << QByteArray() << "b.kxb" << "sys c,sys b,sys a";
     }
 
     void damagedFilesOfThePainterAreSetAside()
@@ -407,12 +431,13 @@ private slots:
         QCOMPARE(library.count(), 3);
 
         // Removing the user item deletes the file it was read from, drops its
-        // id from the order (whatever its case there) and keeps the system file.
+        // id from the order (whatever its case there) and keeps the system
+        // file, which stays out as the painter left it.
         library.removeAt(library.rowOf(QStringLiteral("abc")));
         QVERIFY(!QFile::exists(root.filePath(QStringLiteral("user/Abc.kxb"))));
         QVERIFY(QFile::exists(root.filePath(QStringLiteral("system/Abc.kxb"))));
         QCOMPARE(library.order(), QStringList{"def"});
-        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")), QByteArray("def # system def\n"));
+        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")), QByteArray("def # system def\n# left out: ABC # user abc\n"));
         QCOMPARE(library.findById(QStringLiteral("abc")), &library.fallback);
 
         // A new item's file is the lower-cased id in the user folder.
@@ -427,11 +452,12 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(library.order(), QStringList{"def"});
 
-        // A system item leaves its file in place.
+        // A system item leaves its file in place, and stays out.
         library.removeAt(library.indexOf(library.findById(QStringLiteral("def"))));
         QVERIFY(QFile::exists(root.filePath(QStringLiteral("system/def.kxb"))));
         QVERIFY(library.order().isEmpty());
-        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")), QByteArray());
+        QCOMPARE(root.readFile(QStringLiteral("user/index.kxl")),
+                 QByteArray("# left out: ABC\n# left out: DEF # system def\n"));
         QVERIFY(!library.removeId(QStringLiteral("def")));
         QCOMPARE(library.item(0), twin);
     }
@@ -480,6 +506,106 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("System error: Unable to write ") + root.filePath(QStringLiteral("user/index.kxl"))),
                  3);
         QVERIFY(QFileInfo(root.filePath(QStringLiteral("user/index.kxl"))).isDir());
+    }
+
+    // An append or a removal whose order file cannot be written tells the
+    // painter once, naming the file; the item added is listed at the next
+    // load all the same. The sort dialog tells its own failures.
+    void failedOrderWritesAreToldAndHideNothing()
+    {
+        MTestFolder root;
+        writeItems(root, QStringLiteral("system"), {"a=sys a"});
+        root.writeFile(QStringLiteral("user/index.kxl"), "a\n");
+        QStringList told;
+        MParamList::setIndexFailureNotice([&told](const QString &text) { told << text; });
+        {
+            TestLibrary library(root);
+            // A folder in the order file's place: no write replaces it, as
+            // on a full disk.
+            QVERIFY(QFile::remove(root.filePath(QStringLiteral("user/index.kxl"))));
+            QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("user/index.kxl"))));
+            writeItems(root, QStringLiteral("user"), {"n=new"});
+            library.append(new LibraryItem(QStringLiteral("N"), QString(), QStringLiteral("new")));
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(root.filePath(QStringLiteral("user/index.kxl"))), qPrintable(told.first()));
+            library.removeAt(library.rowOf(QStringLiteral("a")));
+            QCOMPARE(told.size(), 2);
+            QVERIFY(!library.setOrder({QStringLiteral("N")}));
+            QCOMPARE(told.size(), 2);
+            QVERIFY(QDir(root.filePath(QStringLiteral("user/index.kxl"))).removeRecursively());
+            root.writeFile(QStringLiteral("user/index.kxl"), "a\n");
+        }
+        MParamList::setIndexFailureNotice(nullptr);
+        TestLibrary again(root);
+        QCOMPARE(again.descriptions(), QStringLiteral("sys a,new"));
+    }
+
+    // No two items share a name, in any case; a name may be kept by its own
+    // item, and a numbered one is free.
+    void namesAreTakenOnce_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("except"); // id of the item renamed
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("free");
+        const QString taken = QStringLiteral("The name basics/round is already taken.");
+        QTest::newRow("another item's name") << "basics" << "round" << "" << taken << "round 3";
+        QTest::newRow("in another case, with blanks") << " Basics" << "ROUND " << "" << "The name Basics/ROUND is already taken." << "ROUND 3";
+        QTest::newRow("the renamed item's own") << "basics" << "round" << "A" << "" << "round";
+        QTest::newRow("in another group") << "sketch" << "round" << "" << "" << "round";
+        QTest::newRow("no group") << "" << "round" << "" << "" << "round";
+        QTest::newRow("a template's, without group") << "" << "plain" << "" << "The name plain is already taken." << "plain 2";
+    }
+
+    void namesAreTakenOnce()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, description);
+        QFETCH(QString, except);
+        QFETCH(QString, refusal);
+        QFETCH(QString, free);
+        MTestFolder root;
+        TestLibrary library(root);
+        library.append(new LibraryItem(QStringLiteral("A"), QStringLiteral("basics"), QStringLiteral("round")));
+        library.append(new LibraryItem(QStringLiteral("B"), QStringLiteral("basics"), QStringLiteral("round 2")));
+        library.append(new LibraryItem(QStringLiteral("C"), QString(), QStringLiteral("plain")));
+        const QObject *renamed = except.isEmpty() ? nullptr : library.findById(except);
+        QCOMPARE(library.nameRefusal(group, description, renamed), refusal);
+        QCOMPARE(library.namedItem(group, description, renamed) != nullptr, !refusal.isEmpty());
+        QCOMPARE(library.freeDescription(group, description, renamed), free);
+        // Only the rows among() accepts are compared.
+        QCOMPARE(library.nameRefusal(group, description, renamed, [](const QObject *) { return false; }), QString());
+    }
+
+    // What the painter left out of the order stays out at the next load,
+    // while an item no order has named (added since, or by another program)
+    // is listed; an item added again is wanted again.
+    void leftOutItemsStayOut()
+    {
+        MTestFolder root;
+        writeItems(root, QStringLiteral("system"), {"a=sys a", "b=sys b"});
+        writeItems(root, QStringLiteral("user"), {"c=user c"});
+        {
+            TestLibrary library(root);
+            QVERIFY(library.setOrder({QStringLiteral("C"), QStringLiteral("A")}));
+            QCOMPARE(library.leftOut(), QStringList{"B"});
+        }
+        // Readers of the order alone take the record for a comment.
+        const QByteArray written = root.readFile(QStringLiteral("user/index.kxl"));
+        QCOMPARE(MParamList::indexIds(written), (QStringList{"C", "A"}));
+        writeItems(root, QStringLiteral("user"), {"d=user d"});
+        {
+            TestLibrary library(root);
+            QCOMPARE(library.descriptions(), QStringLiteral("user c,sys a,user d"));
+            QCOMPARE(library.leftOut(), QStringList{"B"});
+            // A shipped item removed stays out too.
+            library.removeAt(library.rowOf(QStringLiteral("a")));
+            library.append(new LibraryItem(QStringLiteral("B"), QString(), QStringLiteral("sys b")));
+        }
+        TestLibrary again(root);
+        QCOMPARE(again.descriptions(), QStringLiteral("user c,user d,sys b"));
+        QCOMPARE(again.leftOut(), QStringList{"A"});
     }
 
     void indexOrderDropsTheItemsItLeavesOut()

@@ -100,16 +100,17 @@ private slots:
             << "user a,user d,sys b,sys c" << 0;
         QTest::newRow("user file hides the system file, whatever the case of its name")
             << abc << QStringList{"B^=user b"} << QString() << QString() << "user b,sys a,sys c" << 0;
-        QTest::newRow("system order") << abc << QStringList() << "{C}\n{a}\n" << QString() << "sys c,sys a" << 0;
+        // An order never hides a brush: those it does not name follow.
+        QTest::newRow("system order") << abc << QStringList() << "{C}\n{a}\n" << QString() << "sys c,sys a,sys b" << 0;
         QTest::newRow("user order before the system order")
-            << abc << QStringList{"A=user a"} << "{C}\n{B}\n" << "{A} # tests/user a\n{C}\n" << "user a,sys c" << 0;
+            << abc << QStringList{"A=user a"} << "{C}\n{B}\n" << "{A} # tests/user a\n{C}\n" << "user a,sys c,sys b" << 0;
         QTest::newRow("comments, blank lines, blanks and case")
             << abc << QStringList() << QString() << "  {b}   # brushes/soft\n\n# a comment only\n   \n{A}\n"
-            << "sys b,sys a" << 0;
+            << "sys b,sys a,sys c" << 0;
         QTest::newRow("system order when the user's names nothing")
-            << abc << QStringList() << "{B}\n" << "# nothing\n\n" << "sys b" << 0;
+            << abc << QStringList() << "{B}\n" << "# nothing\n\n" << "sys b,sys a,sys c" << 0;
         QTest::newRow("ids without a file are skipped")
-            << abc << QStringList() << QString() << "{E}\n{C}\n../{C}\n" << "sys c" << 0;
+            << abc << QStringList() << QString() << "{E}\n{C}\n../{C}\n" << "sys c,sys a,sys b" << 0;
         QTest::newRow("an unreadable file is left out")
             << QStringList{"A=sys a", "B=!", "C=sys c"} << QStringList() << QString() << QString() << "sys a,sys c" << 1;
     }
@@ -221,7 +222,7 @@ private slots:
         QCOMPARE(library.descriptions(), QStringLiteral("sys c,sys a"));
         QCOMPARE(log.count(QStringLiteral("System error: Object id not found in list: ") + brushId('E')), 1);
         QCOMPARE(QString::fromUtf8(root.readFile(QStringLiteral("user/index.kxl"))),
-                 withIds(QStringLiteral("{C} # tests/sys c\n{E}\n{A} # tests/sys a\n")));
+                 withIds(QStringLiteral("{C} # tests/sys c\n{E}\n{A} # tests/sys a\n# left out: {B} # tests/sys b\n")));
     }
 
     void createBrush_data()

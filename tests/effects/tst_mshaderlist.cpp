@@ -74,8 +74,9 @@ private slots:
                                                   << "alpha/a,zeta/b";
         QTest::newRow("empty names") << QStringList{"/x", "g/"} << QStringList() << QString()
                                      << "basics/x,g/brush shader";
-        QTest::newRow("the order file chooses, the sort orders") << QStringList{"a/3", "a/2", "a/1"} << QStringList()
-                                                                 << "%3\n%1\n" << "a/1,a/3";
+        // An order file names no item out: the sort alone orders them.
+        QTest::newRow("the order file hides nothing, the sort orders") << QStringList{"a/3", "a/2", "a/1"} << QStringList()
+                                                                       << "%3\n%1\n" << "a/1,a/2,a/3";
     }
 
     void rowsAreSortedByGroupThenDescription()

@@ -1,3 +1,4 @@
+#include "mbrush.h"
 #include "mbrushlist.h"
 #include "mdocumenttemplatelist.h"
 #include "mfolders.h"
@@ -40,10 +41,17 @@ QByteArray hashOf(const QString &path)
     return hash.result().toHex();
 }
 
+// The shipped folder of the kind the program run here reads: the build's,
+// or its copy's in an ordinary user's run.
+QString shippedFolder(int kind)
+{
+    return MTestOrdinaryUser::programFolder() + QStringLiteral("datas/") + MFolders::directoryName(kind) + QLatin1Char('/');
+}
+
 // The ids of the shipped order file of the kind, in order.
 QStringList shippedOrder(int kind)
 {
-    QFile file(QStringLiteral(KALMI_BIN_DIR "/datas/") + MFolders::directoryName(kind) + QStringLiteral("/index.kxl"));
+    QFile file(shippedFolder(kind) + QStringLiteral("index.kxl"));
     return file.open(QIODevice::ReadOnly) ? MParamList::indexIds(file.readAll()) : QStringList();
 }
 
@@ -64,8 +72,7 @@ bool writeNuls(const QString &path, qint64 size)
 QString copyShipped(int kind, const QString &extension)
 {
     const QString id = shippedOrder(kind).value(0).toLower();
-    const QString shipped = QStringLiteral(KALMI_BIN_DIR "/datas/") + MFolders::directoryName(kind) + QLatin1Char('/')
-                            + id + extension;
+    const QString shipped = shippedFolder(kind) + id + extension;
     const QString path = MFolders::dataDirectory(MFolders::UserPath, kind) + id + extension;
     return QFile::copy(shipped, path) ? path : QString();
 }
@@ -192,6 +199,87 @@ private slots:
         QFile::remove(aside);
     }
 
+    // An order file of the painter's that does not parse whole (cut short,
+    // or a line of text in its place) is set aside and told like one with
+    // NUL bytes: every shipped item and the painter's own brush are listed,
+    // at the next start too, and the painter's files keep their bytes.
+    void unparsedOrderIsSetAside_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("cut");    // bytes of the order kept; 0 for the text instead
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("why");
+        const int brushes = MFolders::BrushDir, effects = MFolders::ShaderDir;
+        const QString cut = QStringLiteral("it ends within a line, cut short");
+        QTest::newRow("brush order cut to 120 bytes") << brushes << 120 << QByteArray() << cut;
+        QTest::newRow("brush order, a line of text") << brushes << 0 << QByteArray("my favourite brushes, in order\n")
+                                                     << QStringLiteral("\"my favourite brushes, in order\" names no item");
+        QTest::newRow("effect order cut short") << effects << 100 << QByteArray() << cut;
+        QTest::newRow("effect order, a line of text") << effects << 0 << QByteArray("effects I use")
+                                                      << QStringLiteral("\"effects I use\" names no item");
+    }
+
+    void unparsedOrderIsSetAside()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, cut);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, why);
+        QString own;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MBrush *brush = window->libraries()->brushes()->createBrushNamed(QStringLiteral("mine"),
+                                                                                     QStringLiteral("own brush"), nullptr);
+                     own = brush ? brush->id() : QString();
+                 }),
+                 0);
+        QVERIFY(!own.isEmpty());
+        const QString folder = MFolders::dataDirectory(MFolders::UserPath, kind);
+        const QString path = folder + QStringLiteral("index.kxl");
+        QFile shipped(shippedFolder(kind) + QStringLiteral("index.kxl"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QFile painters(path);
+        const QByteArray order = painters.open(QIODevice::ReadOnly) ? painters.readAll() : shipped.readAll();
+        painters.close();
+        QVERIFY(order.size() > cut + 10);
+        const QByteArray bytes = cut > 0 ? order.left(cut) : text;
+        QVERIFY(painters.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(painters.write(bytes), qint64(bytes.size()));
+        painters.close();
+        const QString brushFile = MFolders::dataDirectory(MFolders::UserPath, MFolders::BrushDir) + own.toLower()
+                                  + QStringLiteral(".kxb");
+        const QByteArray brushBytes = hashOf(brushFile);
+        QVERIFY(!brushBytes.isEmpty());
+
+        for (int run = 1; run <= 2; ++run) {
+            QStringList missing{"not run"};
+            QString notice;
+            bool ownListed = false;
+            QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                         MWidget *view = window->view();
+                         if (run == 1)
+                             QTest::qWaitFor([&] { return view->text().contains(path); }, 10000);
+                         notice = view->text();
+                         MLibraries *libraries = window->libraries();
+                         missing = missingShipped(libraries->shaders()) + missingShipped(libraries->brushes());
+                         ownListed = libraries->brushes()->rowOfId(own) >= 0;
+                         if (run == 1)
+                             MTestScreenshot::keep(window->grab(), QStringLiteral("unparsed-%1.png")
+                                                                       .arg(QString::fromLatin1(QTest::currentDataTag())));
+                     }),
+                     0);
+            QCOMPARE(missing, QStringList());
+            QVERIFY(ownListed);
+            QCOMPARE(notice.count(path + QStringLiteral(" was not loaded: ")), run == 1 ? 1 : 0);
+            if (run == 1) {
+                QVERIFY2(notice.contains(why), qPrintable(notice));
+                QVERIFY2(notice.contains(QStringLiteral("It is kept as %1.damaged.").arg(path)), qPrintable(notice));
+            }
+            QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), hashOf(path + QStringLiteral(".damaged")));
+            QCOMPARE(hashOf(brushFile), brushBytes);
+        }
+        QFile::remove(path + QStringLiteral(".damaged"));
+    }
+
     // Files of the painter's in each folder the start reads that it cannot
     // take: a folder or a file this user may not read in an item's place,
     // a palette of NUL bytes, a template past any template's size and a copy
@@ -206,11 +294,6 @@ private slots:
             MTestOrdinaryUser user;
             if (!user.skipReason().isEmpty())
                 QSKIP(qPrintable(user.skipReason()));
-            // The user reads the shipped files where the build put them.
-            for (QDir at(QStringLiteral(KALMI_BIN_DIR)); !at.isRoot(); at.cdUp()) {
-                if (!(QFileInfo(at.absolutePath()).permissions() & QFileDevice::ExeOther))
-                    QSKIP("The build lies in a folder other users cannot reach.");
-            }
             QString output;
             QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()), QString(), output), qPrintable(output));
             return;
@@ -221,7 +304,7 @@ private slots:
         const QString effect = copyShipped(MFolders::ShaderDir, QStringLiteral(".kxs"));
         QVERIFY(!locked.isEmpty() && !lockedShape.isEmpty() && !effect.isEmpty());
         const QString effectOrder = folder(MFolders::ShaderDir) + QStringLiteral("index.kxl");
-        QVERIFY(QFile::copy(QStringLiteral(KALMI_BIN_DIR "/datas/shaders/index.kxl"), effectOrder));
+        QVERIFY(QFile::copy(shippedFolder(MFolders::ShaderDir) + QStringLiteral("index.kxl"), effectOrder));
         const QString brushFolder = folder(MFolders::BrushDir) + shippedOrder(MFolders::BrushDir).value(1).toLower()
                                     + QStringLiteral(".kxb");
         const QString paletteFolder = folder(MFolders::SwatchDir) + QStringLiteral("folder.kxp");

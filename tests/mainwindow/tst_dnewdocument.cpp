@@ -256,6 +256,31 @@ private slots:
         QCOMPARE(back.description(), QStringLiteral("Mine"));
     }
 
+    // A name the list shows, in any case, is refused in words and asked
+    // again; cancelled, nothing is added, at the next load either.
+    void saveAsRefusesATakenName()
+    {
+        DNewDocument dialog(m_list.get());
+        const QStringList before = comboTexts(dialog);
+        MTestDialogScript script;
+        script.answer(QMessageBox::Ok);
+        bool askedAgain = false;
+        MTestModalDriver::onNextDialog("QInputDialog", [&askedAgain](QDialog *asked) {
+            MTestModalDriver::onNextDialog("QInputDialog", [](QDialog *again) { again->reject(); }, &askedAgain);
+            qobject_cast<QInputDialog *>(asked)->setTextValue(QStringLiteral(" t 1024 "));
+            asked->accept();
+        });
+        child<QPushButton>(dialog, "btnSaveAs")->click();
+        QVERIFY(askedAgain);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text,
+                 QStringLiteral("The name t 1024 is already taken. Please enter another name."));
+        QCOMPARE(comboTexts(dialog), before);
+        QCOMPARE(libraryTexts(), before);
+        MDocumentTemplateList again(folder->path() + QStringLiteral("system/"), userDir);
+        QCOMPARE(again.count(), before.size());
+    }
+
     // A template whose file cannot be written is in neither list.
     void failedSaveAsAddsNothing()
     {

@@ -9,6 +9,7 @@
 #include "mbrushsettingswidget.h"
 #include "mcanvas.h"
 #include "mfieldpanel.h"
+#include "mfolders.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "mshader.h"
@@ -216,6 +217,13 @@ private slots:
         QStringList texts;
         for (const auto &request : script.requests())
             texts << request.text;
+        // The disk took no order file either: the deletion tells it, once.
+        if (fullDisk && !engineKept) {
+            const QString order = QStringLiteral("The library's order could not be saved in %1 (")
+                                      .arg(effects()->indexFileName(MFolders::UserPath));
+            QCOMPARE(texts.filter(order).size(), 1);
+            texts.removeAll(texts.filter(order).first());
+        }
         const QStringList expected = question.isEmpty() ? QStringList{message} : QStringList{question, message};
         QCOMPARE(texts, expected);
         if (fullDisk)

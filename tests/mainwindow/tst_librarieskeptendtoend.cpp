@@ -20,16 +20,20 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
+#include "mparamlist.h"
 #include "mwidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -126,6 +130,54 @@ QList<int> rowsNamed(MMainWindow *window, const QString &name)
             rows << row;
     }
     return rows;
+}
+// The files of the painter's brush folder and their bytes' hashes.
+QMap<QString, QByteArray> brushFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(MFolders::dataDirectory(MFolders::UserPath, MFolders::BrushDir));
+    for (const QFileInfo &entry : folder.entryInfoList({QStringLiteral("*.kxb")}, QDir::Files)) {
+        QFile file(entry.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(entry.fileName(), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+    }
+    return files;
+}
+
+// The names "group/description" of the brushes listed, and whether each
+// shipped and painter's brush file has its row.
+QStringList brushNames(MMainWindow *window)
+{
+    QStringList names;
+    MBrushList *brushes = window->libraries()->brushes();
+    for (int row = 0; row < brushes->rowCount(); ++row)
+        names << brushes->brush(row)->group() + QLatin1Char('/') + brushes->brush(row)->description();
+    return names;
+}
+
+QStringList unlistedBrushFiles(MMainWindow *window)
+{
+    QStringList unlisted;
+    MBrushList *brushes = window->libraries()->brushes();
+    for (const MParamList::Files *files : {&brushes->systemFiles(), &brushes->userFiles()}) {
+        for (const QString &id : files->keys()) {
+            if (brushes->rowOfId(id) < 0)
+                unlisted << id;
+        }
+    }
+    return unlisted;
+}
+
+// Names a brush in the brush name dialog and asks for it.
+std::function<void(QDialog *)> nameBrush(const QString &name)
+{
+    return [name](QDialog *dialog) {
+        MTestModalDriver::typeOver(dialog->findChild<QLineEdit *>(QStringLiteral("editDescription")), name);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        // A refused name leaves the dialog open.
+        if (dialog->isVisible())
+            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    };
 }
 } // namespace
 
@@ -495,12 +547,6 @@ private slots:
         MTestDialogScript script;
         Checks check;
         QString titleAfterRename, titleAtStart;
-        auto nameBrush = [](const QString &name) {
-            return [name](QDialog *dialog) {
-                MTestModalDriver::typeOver(dialog->findChild<QLineEdit *>(QStringLiteral("editDescription")), name);
-                dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-            };
-        };
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
                      auto *dock = window->findChild<QDockWidget *>(QStringLiteral("brushDockWidget"));
                      script.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
@@ -525,6 +571,121 @@ private slots:
         QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
         QCOMPARE(titleAfterRename, QStringLiteral("Brush - renamed two"));
         QCOMPARE(titleAtStart, QStringLiteral("Brush - renamed two"));
+    }
+
+    // A brush added whose place in the order file was lost, by a write that
+    // failed (a folder in the file's place, as on a full disk) or by
+    // another program sharing the home writing its own order: the failure
+    // is told at the step, and the next start lists the brush with every
+    // shipped one, its file as written.
+    void addedBrushOutlivesItsOrder_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("writeFails");
+        QTest::newRow("New brush, order not written") << "actionNew_brush" << true;
+        QTest::newRow("Duplicate brush, order not written") << "actionDuplicate_brush" << true;
+        QTest::newRow("New brush, order written over by another program") << "actionNew_brush" << false;
+    }
+
+    void addedBrushOutlivesItsOrder()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, writeFails);
+        const QString folder = MFolders::dataDirectory(MFolders::UserPath, MFolders::BrushDir);
+        QVERIFY(QDir(folder).removeRecursively());
+        const QString order = folder + QStringLiteral("index.kxl");
+        const QString shippedOrder = QStringLiteral(KALMI_BIN_DIR "/datas/brushes/index.kxl");
+        MTestDialogScript script;
+        Checks check;
+        QStringList namesBefore;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     namesBefore = brushNames(window);
+                     if (writeFails)
+                         check(QDir().mkpath(order), "a folder takes the order file's place");
+                     script.answer(QMessageBox::Ok).answer(QMessageBox::Ok);
+                     bool ran = false;
+                     MTestModalDriver::onNextDialog("DBrushName", nameBrush(QStringLiteral("kept brush")), &ran);
+                     window->findChild<QAction *>(command)->trigger();
+                     check(ran, "the brush is named");
+                 }),
+                 0);
+        QStringList texts;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            texts << request.text;
+        if (writeFails) {
+            QCOMPARE(texts.size(), 2);
+            QVERIFY2(texts.first().contains(order) && script.requests().first().icon == QMessageBox::Warning,
+                     qPrintable(texts.first()));
+            QVERIFY(QDir(order).removeRecursively());
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QFile::remove(order);
+            QVERIFY(QFile::copy(shippedOrder, order));
+        }
+        QVERIFY2(texts.last().startsWith(QStringLiteral("The brush ")) && texts.last().endsWith(QStringLiteral("/kept brush is added.")),
+                 qPrintable(texts.last()));
+        const QMap<QString, QByteArray> files = brushFiles();
+        QCOMPARE(files.size(), 1);
+
+        QStringList namesAtStart, unlisted{"not run"};
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     namesAtStart = brushNames(window);
+                     unlisted = unlistedBrushFiles(window);
+                 }),
+                 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        QCOMPARE(unlisted, QStringList());
+        QCOMPARE(namesAtStart.size(), namesBefore.size() + 1);
+        QVERIFY2(namesAtStart.filter(QStringLiteral("/kept brush")).size() == 1, qPrintable(namesAtStart.join(", ")));
+        QCOMPARE(brushFiles(), files);
+    }
+
+    // A brush name the list shows is refused in words at New, Duplicate
+    // and Rename, the dialog left open for another; the list keeps each
+    // name once, at the next start too.
+    void brushNamesAreTakenOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("New brush") << "actionNew_brush";
+        QTest::newRow("Duplicate brush") << "actionDuplicate_brush";
+        QTest::newRow("Rename brush") << "actionRename_brush";
+    }
+
+    void brushNamesAreTakenOnce()
+    {
+        QFETCH(QString, command);
+        QVERIFY(QDir(MFolders::dataDirectory(MFolders::UserPath, MFolders::BrushDir)).removeRecursively());
+        MTestDialogScript script;
+        Checks check;
+        QString group, taken;
+        QStringList names{"not run"};
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MBrushList *brushes = window->libraries()->brushes();
+                     // A brush of the painter's own to rename, in the group of
+                     // the first shipped brush, whose name is asked for.
+                     const MBrush *shipped = brushes->brush(0);
+                     group = shipped->group();
+                     taken = shipped->description();
+                     check(brushes->createBrushNamed(group, QStringLiteral("mine"), nullptr) != nullptr, "a brush of mine");
+                     check(chooseBrush(window, command == QLatin1String("actionRename_brush") ? QStringLiteral("mine") : taken),
+                           "the brush is chosen");
+                     MTestModalDriver::onNextDialog("DBrushName", [&](QDialog *dialog) {
+                         MTestModalDriver::typeOver(dialog->findChild<QComboBox *>(QStringLiteral("editGroup"))->lineEdit(), group);
+                         nameBrush(taken)(dialog);
+                     });
+                     window->findChild<QAction *>(command)->trigger();
+                     names = brushNames(window);
+                 }),
+                 0);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text, QStringLiteral("The name %1/%2 is already taken.").arg(group, taken));
+        QStringList namesAtStart;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { namesAtStart = brushNames(window); }), 0);
+        QVERIFY2(check.failure.isEmpty(), qPrintable(check.failure));
+        for (const QStringList &list : {names, namesAtStart}) {
+            QCOMPARE(list.filter(QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(group + QLatin1Char('/') + taken)))).size(), 1);
+            QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), list.size());
+        }
     }
 };
 

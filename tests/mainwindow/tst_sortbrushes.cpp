@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -101,6 +102,7 @@ private slots:
                 // The restart, if the script did not take it.
                 QTimer::singleShot(0, window, [window] { window->close(); });
             } else {
+                // The brush the painter left out stays out.
                 QStringList expected = before;
                 expected.swapItemsAt(0, 1);
                 expected.removeLast();
@@ -120,8 +122,11 @@ private slots:
         QCOMPARE(script.requests().first().text, QString("You must restart the application to apply these changes."));
         QCOMPARE(script.requests().first().buttons, QStringList({"Restart", "Don't restart"}));
 
-        // The order file: one line per kept brush, in the new order.
+        // The order file: one line per kept brush, in the new order, and the
+        // one left out recorded as such.
         QStringList lines = QString::fromUtf8(written).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.filter(QRegularExpression("^# left out: ")).size(), 1);
+        lines = lines.filter(QRegularExpression("^[^#]"));
         QCOMPARE(lines.size(), before.size() - 1);
         QStringList order;
         for (const QString &line : lines)

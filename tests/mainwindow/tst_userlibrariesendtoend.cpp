@@ -63,8 +63,8 @@ private slots:
         MSettings::instance()->beginGroup(QStringLiteral("ShapeTool"));
         MSettings::instance()->setValue(QStringLiteral("brushColor"), QColor(30, 160, 40));
         MSettings::instance()->endGroup();
-        // The lower left half of its box, and an order that puts it first
-        // and keeps one system shape after it.
+        // The lower left half of its box, and an order written by hand that
+        // puts it first and one system shape after it.
         const QString folder = MFolders::dataDirectory(MFolders::UserPath, MFolders::ShapeDir);
         QVERIFY(writeFile(folder + kTriangleId.toLower() + QStringLiteral(".kxh"), R"({
             "id": "{5E0C2B1A-7D4F-4C0B-9A55-3B8D7A1C2E90}", "description": "user triangle", "group": "mine",
@@ -86,7 +86,8 @@ private slots:
     void userShapeInItsOrderAndDrawn()
     {
         MShapeList *shapes = window->libraries()->shapes();
-        QCOMPARE(shapes->count(), 2);
+        // The order puts them first and hides no other shape.
+        QCOMPARE(shapes->count(), shapes->systemFiles().size() + 1);
         QCOMPARE(shapes->shapeAt(0)->description(), QStringLiteral("user triangle"));
         QCOMPARE(shapes->shapeAt(1)->description(), QStringLiteral("ellipse"));
 
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(window->tools()->currentToolId(), int(MTool::ShapeTool));
 
         // Chosen in the bar's panel as a painter does.
-        QCOMPARE(MTestMainWindow::chooseShape(window.get(), QStringLiteral("triangle")), QStringLiteral("user triangle"));
+        QCOMPARE(MTestMainWindow::chooseShape(window.get(), QStringLiteral("user triangle")), QStringLiteral("user triangle"));
 
         QVERIFY(MTestMainWindow::dragAndHold(view(), QPointF(0, 0), QPointF(0, 0)));
         QVERIFY(tool()->hasItem());

@@ -185,6 +185,11 @@ QString MTestOrdinaryUser::makeCopy()
     return QString();
 }
 
+QString MTestOrdinaryUser::programFolder()
+{
+    return QFileInfo(executable()).absolutePath() + QLatin1Char('/');
+}
+
 QString MTestOrdinaryUser::reachableProgram(const QString &program)
 {
     if (m_copy.isEmpty())

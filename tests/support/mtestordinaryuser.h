@@ -32,6 +32,11 @@ public:
     // parent made it; empty outside a child run.
     static QString childFolder();
 
+    // The folder of the running test program, ending in "/", beside which
+    // the program finds its shipped data folders: the build's, or in a
+    // child run the copy's where the build is closed to the user.
+    static QString programFolder();
+
     // Empty when the child can be run.
     QString skipReason() const { return m_skipReason; }
     // The folder the child gets as childFolder(), its user's own.

@@ -98,9 +98,12 @@ QStringList writtenOrder(const MTestFolder &root)
     QStringList lines;
     if (!MUtility::readLines(lines, root.filePath("user/index.kxl"), true, true))
         return {"<none>"};
-    for (QString &line : lines)
-        line = line.section('#', 0, 0).trimmed();
-    return lines;
+    QStringList ids;
+    for (const QString &line : lines) {
+        if (!line.startsWith('#'))
+            ids.append(line.section('#', 0, 0).trimmed());
+    }
+    return ids;
 }
 
 // A library of a, b, c (system) and c, d (user), ordered "b, a, c".
@@ -112,6 +115,10 @@ struct Fixture
         writeItems(root, "user", {"c=Mine/Water", "d=Mine/Chalk"});
         root.writeFile("user/index.kxl", "b\na\nc\n");
         library = std::make_unique<Library>(root);
+        // Every item is listed at the load; d is left out of the order
+        // since, as the dialog leaves an item out.
+        library->setOrder({"b", "a", "c"});
+        library->reorder();
         dialog = std::make_unique<DSortList>(library.get());
     }
     void click(const char *name)
@@ -154,8 +161,9 @@ private slots:
 
         QTest::newRow("origins") << QStringList{"a=Soft/Pencil", "b=Hard/Ink", "c=Wet/Water"}
                                  << QStringList{"c=Mine/Water", "d=Mine/Chalk"} << "b\nc\n"
-                                 << QStringList{"hard-ink (system)", "mine-water (user)"}
-                                 << QStringList{"mine-chalk (user)", "soft-pencil (system)"};
+                                 << QStringList{"hard-ink (system)", "mine-water (user)", "mine-chalk (user)",
+                                                "soft-pencil (system)"}
+                                 << QStringList();
         QTest::newRow("case and blanks of the order") << QStringList{"a=G/A", "b=G/B"} << QStringList() << "  B  \na\n"
                                                       << QStringList{"g-b (system)", "g-a (system)"} << QStringList();
         QTest::newRow("an id without a file has no row") << QStringList{"a=G/A"} << QStringList() << "x\na\n"
@@ -241,7 +249,8 @@ private slots:
         QFETCH(int, currentAfter);
         QFETCH(bool, changed);
         MTestFolder root;
-        writeItems(root, "system", {"a=G/A", "b=G/B", "c=G/C"});
+        // The items the order names, and no more: every item file is listed.
+        writeItems(root, "system", QStringList({"b=G/B", "a=G/A", "c=G/C"}).mid(0, count));
         root.writeFile("user/index.kxl", QStringList({"b", "a", "c"}).mid(0, count).join('\n').toUtf8() + (count ? "\n" : "x\n"));
         Library library(root);
         DSortList dialog(&library);
@@ -257,7 +266,7 @@ private slots:
     void downAndUpThenOkWrites()
     {
         Fixture f;
-        f.root.writeFile("user/index.kxl", "b\n a \nc\n");
+        f.root.writeFile("user/index.kxl", "b\n a \nc\n# left out: d\n");
         f.library = std::make_unique<Library>(f.root);
         f.dialog = std::make_unique<DSortList>(f.library.get());
         f.dialog->orderList()->setCurrentRow(0);
@@ -266,8 +275,10 @@ private slots:
         f.click("btnOk");
         QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
         // Written back upper-cased, with each item's group and description.
+        // D, left out before, stays out.
         QCOMPARE(writtenOrder(f.root), QStringList({"B", "A", "C"}));
         QCOMPARE(f.library->order(), QStringList({"B", "A", "C"}));
+        QCOMPARE(f.library->leftOut(), QStringList({"D"}));
         QVERIFY(f.root.readFile("user/index.kxl").contains("A # Soft/Pencil"));
     }
 
