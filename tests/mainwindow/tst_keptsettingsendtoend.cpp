@@ -16,6 +16,7 @@
 #include "mwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDialog>
@@ -115,20 +116,26 @@ private slots:
     // A colour typed that the field refuses: the box says so, the field and
     // what Ok stores keep the colour from before the typing, which the next
     // start finds. The "#801234" its first digits named on the way is none
-    // the painter chose.
+    // the painter chose. Typed and then ended by a click on the dialog's Ok
+    // instead of Return, it is refused in the same words, and the click,
+    // like the key, goes no further: the dialog stays open.
     void refusedColorKeepsTheOldOne_data()
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456";
-        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567";
-        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456";
+        QTest::addColumn<bool>("okClicked");
+        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456" << false;
+        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567" << false;
+        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456" << false;
+        QTest::newRow("grid color in Settings, five digits, Ok clicked") << "grid" << "#12345" << true;
+        QTest::newRow("grid color in Settings, four digits, Ok clicked") << "grid" << "#abcd" << true;
     }
 
     void refusedColorKeepsTheOldOne()
     {
         QFETCH(QString, place);
         QFETCH(QString, typed);
+        QFETCH(bool, okClicked);
         QColor before;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { before = colorOf(window, place); }), 0);
         QVERIFY(before.isValid());
@@ -138,13 +145,22 @@ private slots:
         QColor held;
         QColor after;
         QString shown;
+        bool stayedOpen = false;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
                      auto type = [&](MColorEdit *edit) {
+                         // As at a desktop, the window typed in is the active one.
+                         QWidget *typedIn = edit->window();
+                         if (okClicked)
+                             QApplication::setActiveWindow(typedIn);
                          auto *line = edit->findChild<QLineEdit *>();
                          line->setFocus();
                          line->selectAll();
                          QTest::keyClicks(line, typed);
-                         QTest::keyClick(line, Qt::Key_Return);
+                         if (okClicked)
+                             QTest::mouseClick(typedIn->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                         else
+                             QTest::keyClick(line, Qt::Key_Return);
+                         stayedOpen = place != QLatin1String("grid") || typedIn->isVisible();
                          held = edit->color();
                          shown = line->text();
                          MTestScreenshot::keep(edit->parentWidget()->grab(),
@@ -163,6 +179,7 @@ private slots:
                      after = colorOf(window, place);
                  }),
                  0);
+        QVERIFY(stayedOpen);
         QCOMPARE(script.requests().size(), 1);
         QVERIFY2(script.requests().first().text.startsWith(typed + QStringLiteral(" is not ")),
                  qPrintable(script.requests().first().text));
