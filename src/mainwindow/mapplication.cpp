@@ -212,8 +212,9 @@ int MApplication::runMain(int &argc, char **argv)
         // the window is still being made is not lost before the loop runs.
         bool endAsked = false;
         auto *ends = new MEndSignals(app);
-        QObject::connect(ends, &MEndSignals::received, app, [&endAsked](int signal) {
+        QObject::connect(ends, &MEndSignals::received, app, [&endAsked, app](int signal) {
             MLogger::log(QStringLiteral("Ended by %1: this start ends").arg(MEndSignals::name(signal)));
+            app->keepSettings();
             endAsked = true;
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
         });
@@ -238,6 +239,15 @@ int MApplication::runMain(int &argc, char **argv)
         if (result != RestartExitCode)
             return result;
     }
+}
+
+void MApplication::keepSettings()
+{
+    // A window not shown yet has no layout of the painter's to keep.
+    if (m_mainWindow && m_mainWindow->isVisible())
+        m_mainWindow->keepWindowSettings();
+    if (MSettings *settings = MSettings::existingInstance())
+        MSettingsFormat::sync(*settings);
 }
 
 void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
