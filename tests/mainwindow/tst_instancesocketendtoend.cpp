@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
@@ -117,31 +118,41 @@ private slots:
 
     // A start whose windows have nowhere to show says why, and what to do,
     // on its terminal and in its log, and ends with a status, never on a
-    // signal: no display named, or one where no X server runs.
+    // signal: no display named, one where no X server runs, or one whose
+    // socket takes the connection but never answers.
     void startWithoutADisplaySaysWhy_data()
     {
-        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("told");
-        QTest::newRow("DISPLAY unset") << false
+        QTest::newRow("DISPLAY unset") << "unnamed"
                                        << "KalmiDraw cannot start: no display is named: DISPLAY is not set. Start "
                                           "KalmiDraw in a desktop session, or name the X display to show it on, for "
                                           "example DISPLAY=:0 kalmidraw.";
         QTest::newRow("no X server on the display")
-            << true
+            << "none"
             << "KalmiDraw cannot start: the display %1 cannot be opened: no X server runs there, or it refuses this "
                "user. Start KalmiDraw where that display runs, or set DISPLAY to a display that runs and lets you in.";
+        QTest::newRow("a display that does not answer")
+            << "silent"
+            << "KalmiDraw cannot start: the display %1 does not answer. Start KalmiDraw where that display runs, or "
+               "set DISPLAY to a display that runs and lets you in.";
     }
 
     void startWithoutADisplaySaysWhy()
     {
-        QFETCH(bool, named);
+        QFETCH(QString, server);
         QFETCH(QString, told);
-        const QString display = named ? deadDisplay() : QString();
-        if (named)
-            told = told.arg(display);
+        const QString display = server == QLatin1String("unnamed") ? QString() : deadDisplay();
+        told = told.arg(display);
+        // Connections are taken by the system and never read.
+        QLocalServer silent;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
+        if (server == QLatin1String("silent"))
+            QVERIFY2(silent.listen(socket), qPrintable(silent.errorString()));
         const MTestLogWatch log;
         QProcess start;
         const QString error = runOnDisplay(start, display);
+        silent.close();
         QVERIFY2(start.state() == QProcess::NotRunning, "the start did not end");
         QCOMPARE(start.exitStatus(), QProcess::NormalExit);
         QCOMPARE(start.exitCode(), 1);
