@@ -88,10 +88,11 @@ QString MXDisplay::refusal(const QStringList &arguments)
     const bool waited = answer.wait_for(std::chrono::milliseconds(AnswerMs)) == std::future_status::ready;
     if (waited && answer.get())
         return QString();
-    return (waited ? tr("the display %1 cannot be opened: no X server runs there, or it refuses this user")
-                   : tr("the display %1 does not answer"))
-               .arg(display)
-           + tr(". Start KalmiDraw where that display runs, or set DISPLAY to a display that runs and lets you in");
+    const QString remedy =
+        tr("Start KalmiDraw where that display runs, or set DISPLAY to a display that runs and lets you in");
+    return (waited ? tr("the display %1 cannot be opened: no X server runs there, or it refuses this user. %2")
+                   : tr("the display %1 does not answer. %2"))
+        .arg(display, remedy);
 #else
     Q_UNUSED(arguments);
     return QString();
