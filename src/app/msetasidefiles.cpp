@@ -96,6 +96,12 @@ QString MSetAsideFiles::skip(const QString &path, const QString &why)
     return notice;
 }
 
+QString MSetAsideFiles::tell(const QString &notice)
+{
+    keep(notice);
+    return notice;
+}
+
 QStringList MSetAsideFiles::takeNotices()
 {
     QMutexLocker locker(&noticesMutex());

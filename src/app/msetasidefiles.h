@@ -31,6 +31,10 @@ public:
     // the log): the file and why.
     static QString skip(const QString &path, const QString &why);
 
+    // Keeps a notice of a file of the painter's that the start takes as it
+    // is but cannot keep up to date, which it returns (for the log).
+    static QString tell(const QString &notice);
+
     // The notices kept since the last call, which are forgotten.
     static QStringList takeNotices();
     // The same as one text for the window: the first few, then how many more

@@ -18,7 +18,10 @@ MSettings::MSettings(QObject *parent)
     const QString setAside = MSettingsFormat::takeSetAsideNotice();
     if (!setAside.isEmpty())
         MLogger::systemError(setAside);
-    MLogger::log(QStringLiteral("Settings loaded"));
+    if (status() == QSettings::NoError)
+        MLogger::log(QStringLiteral("Settings loaded"));
+    else
+        MLogger::log(QStringLiteral("Settings not loaded from %1: the defaults are used").arg(fileName()));
     cleanup();
     setBoolValue(QStringLiteral("generateMipmaps"), true);
 }

@@ -715,6 +715,29 @@ QString MSettingsFormat::moveAside(const QString &settingsPath, const QString &r
     return QStringLiteral("is set aside as %1: %2").arg(aside, refusal);
 }
 
+QString MSettingsFormat::closedNotice(const QString &settingsPath)
+{
+    const QByteArray encoded = QFile::encodeName(settingsPath);
+    if (!QFileInfo(settingsPath).isFile())
+        return QString();
+    if (::access(encoded.constData(), R_OK) != 0) {
+        const QString why = qt_error_string(errno);
+        return QCoreApplication::translate("MSettingsFormat",
+                                           "The settings file %1 cannot be read (%2): the settings start from their "
+                                           "defaults, and what you set in this run is not saved in it. Make it "
+                                           "readable and writable for you, then start KalmiDraw again.")
+            .arg(settingsPath, why);
+    }
+    if (::access(encoded.constData(), W_OK) != 0) {
+        const QString why = qt_error_string(errno);
+        return QCoreApplication::translate("MSettingsFormat",
+                                           "The settings file %1 cannot be written (%2): what you set in this run is "
+                                           "not saved in it. Make it writable for you, then start KalmiDraw again.")
+            .arg(settingsPath, why);
+    }
+    return QString();
+}
+
 QString MSettingsFormat::takeSetAsideNotice()
 {
     QString notice;
@@ -742,6 +765,11 @@ QSettings::Format MSettingsFormat::install()
         notice = MSetAsideFiles::setAside(
             path, damage,
             QCoreApplication::translate("MSettingsFormat", "The settings start from their defaults."));
+    // A file the painter may not read or write is left as it is, and the
+    // failed saves of this run are not told again.
+    const QString closed = notice.isEmpty() ? closedNotice(path) : QString();
+    if (!closed.isEmpty() && !saveFailing.exchange(true))
+        notice = MSetAsideFiles::tell(closed);
     if (!notice.isEmpty())
         setAsideNotice() = notice;
     static bool cleared = false;

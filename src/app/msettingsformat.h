@@ -19,8 +19,10 @@ class MSettingsFormat
 public:
     // Registers the format and makes it the default of every QSettings made
     // afterwards; each call sets aside a settings file that is no regular
-    // file (see setAside), and the first in a process also clears what a
-    // killed save left beside the file. Returns the format.
+    // file (see setAside), tells once of one the painter may not read or
+    // write (left as it is: the framework writes nothing over it), and the
+    // first in a process also clears what a killed save left beside the
+    // file. Returns the format.
     static QSettings::Format install();
 
     // A settings file that is a named pipe, a device or a link to one would
@@ -31,8 +33,11 @@ public:
     // read, and never written through the link. Returns what happened, in
     // words, for the log; empty when the file is missing or regular.
     static QString setAside(const QString &settingsPath);
-    // What install() set aside in this process, told once: the log of the
-    // run starts after it.
+    // Why the painter's settings file cannot be read or written, as a
+    // notice naming what to do; empty when it can, or is no regular file.
+    static QString closedNotice(const QString &settingsPath);
+    // What install() set aside in this process, or found closed to the
+    // painter, told once: the log of the run starts after it.
     static QString takeSetAsideNotice();
 
     // The framework's callbacks of the format.

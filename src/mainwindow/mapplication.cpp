@@ -30,6 +30,7 @@
 #include "mutility.h"
 #include "mwidget.h"
 #include "mwidgetutility.h"
+#include "mxdisplay.h"
 
 #include <QDebug>
 #include <QDir>
@@ -104,6 +105,13 @@ QString fileArgument(const QStringList &arguments)
     }
     return QString();
 }
+
+// A start that shows no window tells its terminal, too.
+void toTerminal(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fflush(stderr);
+}
 } // namespace
 
 MApplication::MApplication(int &argc, char **argv)
@@ -173,6 +181,7 @@ int MApplication::runMain(int &argc, char **argv)
             QStringList hello{QStringLiteral("hello")};
             QString unreachable;
             MSingleInstance::Claim claim = MSingleInstance::Program;
+            QString noDisplay;
             {
                 QCoreApplication bare(argc, argv);
                 name();
@@ -183,8 +192,15 @@ int MApplication::runMain(int &argc, char **argv)
                 claim = MSingleInstance::claim(*instanceLock, kInstanceKey, hello, kClaimTimeoutMs, &unreachable);
                 if (claim == MSingleInstance::HandedOver) {
                     MLogger::log(QStringLiteral("Only one instance at a time!"));
+                    tellHandedOver(hello.value(1));
                     return 0;
                 }
+                // The framework would end the process on a signal without one.
+                noDisplay = MXDisplay::refusal(QCoreApplication::arguments());
+            }
+            if (!noDisplay.isEmpty()) {
+                refuseStart(noDisplay);
+                return 1;
             }
             if (claim != MSingleInstance::Program) {
                 auto *app = new MApplication(argc, argv);
@@ -212,8 +228,9 @@ int MApplication::runMain(int &argc, char **argv)
         // the window is still being made is not lost before the loop runs.
         bool endAsked = false;
         auto *ends = new MEndSignals(app);
-        QObject::connect(ends, &MEndSignals::received, app, [&endAsked](int signal) {
+        QObject::connect(ends, &MEndSignals::received, app, [&endAsked, app](int signal) {
             MLogger::log(QStringLiteral("Ended by %1: this start ends").arg(MEndSignals::name(signal)));
+            app->keepSettings();
             endAsked = true;
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
         });
@@ -238,6 +255,27 @@ int MApplication::runMain(int &argc, char **argv)
         if (result != RestartExitCode)
             return result;
     }
+}
+
+void MApplication::tellHandedOver(const QString &file)
+{
+    // The running copy's window may be on another display, where the
+    // painter at this one sees nothing happen: the terminal is told.
+    const QString handed = file.isEmpty() ? QStringLiteral("its window was asked to come to the front")
+                                          : QStringLiteral("%1 was handed to it to open").arg(file);
+    toTerminal(MLogger::log(
+        QStringLiteral("KalmiDraw is already running for this user, on this display or another: %1. One copy runs "
+                       "at a time: work in its window, or end it there and start KalmiDraw again here")
+            .arg(handed)));
+}
+
+void MApplication::keepSettings()
+{
+    // A window not shown yet has no layout of the painter's to keep.
+    if (m_mainWindow && m_mainWindow->isVisible())
+        m_mainWindow->keepWindowSettings();
+    if (MSettings *settings = MSettings::existingInstance())
+        MSettingsFormat::sync(*settings);
 }
 
 void MApplication::tellNoAnswer(const QString &file, const QString &unreachable)
@@ -291,9 +329,7 @@ bool MApplication::hasRoomToStart(qint64 bytes)
 void MApplication::refuseStart(const QString &why)
 {
     // Nothing more is drawn: a box would need the room there is not.
-    const QString told = MLogger::systemError(QStringLiteral("KalmiDraw cannot start: %1.").arg(why));
-    std::fprintf(stderr, "%s\n", qPrintable(told));
-    std::fflush(stderr);
+    toTerminal(MLogger::systemError(QStringLiteral("KalmiDraw cannot start: %1.").arg(why)));
 }
 
 void MApplication::showSplashMessage(const QString &message)

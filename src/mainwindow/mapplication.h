@@ -65,6 +65,12 @@ private:
     // error, before anything it could not make ends it on a signal.
     static bool hasRoomToStart(qint64 bytes);
     static void refuseStart(const QString &why);
+    // An end the painter did not ask for through the window (a signal)
+    // keeps what the window keeps at Exit, written at once.
+    void keepSettings();
+    // A start that handed its file (or its hello) to the running copy says
+    // so on its terminal and in the log.
+    static void tellHandedOver(const QString &file);
     // A start whose file the running copy never took tells the painter: why,
     // when no socket can be at the instance path (unreachable).
     void tellNoAnswer(const QString &file, const QString &unreachable = QString());

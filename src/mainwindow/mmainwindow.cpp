@@ -700,6 +700,13 @@ bool MMainWindow::saveWindowSettings()
         return false;
     emit closing();
     m_documents->closeTimeLine();
+    keepWindowSettings();
+    m_view->shutDown();
+    return true;
+}
+
+void MMainWindow::keepWindowSettings()
+{
     m_viewCommands->setFullScreenBars(false);
     MSettings *settings = MSettings::instance();
     settings->setValue(QStringLiteral("geometry"), saveGeometry());
@@ -709,8 +716,6 @@ bool MMainWindow::saveWindowSettings()
     MCanvas *canvas = m_view->canvas();
     const bool stored = !canvas->isNew() && QFileInfo::exists(canvas->fileName());
     settings->set_lastFile(stored ? canvas->fileName() : QString());
-    m_view->shutDown();
-    return true;
 }
 
 void MMainWindow::applicationReboot()

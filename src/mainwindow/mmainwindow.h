@@ -95,6 +95,10 @@ public:
     void showPanel(QDockWidget *dock);
     // False when the user cancelled the save question; then nothing was written.
     bool saveWindowSettings();
+    // Writes what the painter set that is kept only at an end: the window's
+    // layout, the colour history, the brush's radius and the last file.
+    // Asks nothing: an end by a signal has nobody to answer.
+    void keepWindowSettings();
     void askRestart(const QString &message);
     void applicationReboot();
 

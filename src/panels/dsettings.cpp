@@ -55,11 +55,14 @@ DSettings::DSettings(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DSettings)
     , m_actions(new MActionList(this))
+    , m_hiddenActions(new MActionList(this))
 {
     ui->setupUi(this);
     ui->treeWidget->clear();
-    if (parent)
+    if (parent) {
         m_actions->fromWidget(parent->window());
+        m_hiddenActions->fromWidget(parent->window(), MActionList::Hidden);
+    }
 
     MSettings *settings = MSettings::instance();
     settings->buildItems();
@@ -349,17 +352,19 @@ bool DSettings::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-int DSettings::shortcutOwner(const QString &shortcut) const
+MAction *DSettings::shortcutHolder(const QString &shortcut) const
 {
     if (shortcut.trimmed().isEmpty())
-        return -1;
+        return nullptr;
     const QKeySequence sequence = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
-    for (int row = 0; row < m_actions->count(); ++row) {
-        auto *action = qobject_cast<MAction *>(m_actions->item(row));
-        if (QKeySequence::fromString(action->shortCut(), QKeySequence::PortableText) == sequence)
-            return row;
+    for (MActionList *list : {m_actions, m_hiddenActions}) {
+        for (int row = 0; row < list->count(); ++row) {
+            auto *action = qobject_cast<MAction *>(list->item(row));
+            if (QKeySequence::fromString(action->shortCut(), QKeySequence::PortableText) == sequence)
+                return action;
+        }
     }
-    return -1;
+    return nullptr;
 }
 
 void DSettings::editShortcut()
@@ -375,13 +380,15 @@ void DSettings::editShortcut()
 
 bool DSettings::giveShortcut(MAction *target, const QString &shortcut)
 {
-    const int owner = shortcutOwner(shortcut);
-    if (owner != -1 && m_actions->item(owner) != target) {
-        auto *holder = qobject_cast<MAction *>(m_actions->item(owner));
+    MAction *holder = shortcutHolder(shortcut);
+    if (holder && holder != target) {
+        const bool hidden = m_hiddenActions->indexOf(holder) >= 0;
+        const QString question =
+            hidden ? tr("The shortcut %1 already exists for action '%2', which is hidden now and gets it back when it "
+                        "shows. Do you want to replace it?")
+                   : tr("The shortcut %1 already exists for action '%2'. Do you want to replace it?");
         const QMessageBox::StandardButton answer = MWidgetUtility::showMessage(
-            QMessageBox::Question, tr("Shortcut"),
-            tr("The shortcut %1 already exists for action '%2'. Do you want to replace it?")
-                .arg(shortcut, holder->description()),
+            QMessageBox::Question, tr("Shortcut"), question.arg(shortcut, holder->description()),
             QMessageBox::Ok | QMessageBox::Cancel);
         if (answer != QMessageBox::Ok)
             return false;
@@ -407,7 +414,7 @@ void DSettings::resetAllShortcuts()
     for (int row = 0; row < m_actions->count(); ++row) {
         auto *action = qobject_cast<MAction *>(m_actions->item(row));
         const QString shortcut = MSettings::instance()->defaultShortcut(action->action());
-        if (shortcutOwner(shortcut) == -1)
+        if (!shortcutHolder(shortcut))
             action->set_shortCut(shortcut);
     }
 }
@@ -429,18 +436,20 @@ void DSettings::applyShortcuts()
     // that the others keep following their built-in shortcut.
     QSettings store;
     const bool save = parentWidget() != nullptr;
-    for (int row = 0; row < m_actions->count(); ++row) {
-        auto *action = qobject_cast<MAction *>(m_actions->item(row));
-        QAction *target = action->action();
-        if (!target)
-            continue;
-        const QKeySequence sequence = QKeySequence::fromString(action->shortCut(), QKeySequence::PortableText);
-        if (sequence == target->shortcut())
-            continue;
-        target->setShortcut(sequence);
-        if (save)
-            store.setValue(QStringLiteral("Action/") + target->objectName(),
-                           sequence.toString(QKeySequence::PortableText));
+    for (MActionList *list : {m_actions, m_hiddenActions}) {
+        for (int row = 0; row < list->count(); ++row) {
+            auto *action = qobject_cast<MAction *>(list->item(row));
+            QAction *target = action->action();
+            if (!target)
+                continue;
+            const QKeySequence sequence = QKeySequence::fromString(action->shortCut(), QKeySequence::PortableText);
+            if (sequence == target->shortcut())
+                continue;
+            target->setShortcut(sequence);
+            if (save)
+                store.setValue(QStringLiteral("Action/") + target->objectName(),
+                               sequence.toString(QKeySequence::PortableText));
+        }
     }
     MSettingsFormat::sync(store);
 }

@@ -31,8 +31,6 @@ public:
     // Language ids and names the texts can be shown in: English, and those
     // whose translation file is installed.
     static QList<QPair<QString, QString>> availableLanguages();
-    // The row of the action list holding the sequence, or -1.
-    int shortcutOwner(const QString &shortcut) const;
 
 signals:
     void settingsChanged();
@@ -56,12 +54,17 @@ private:
     void addSettingRow(const QString &key, class QFormLayout *layout);
     QVariant editorValue(const QString &key, bool *ok) const;
     void applyShortcuts();
-    // Gives the command the shortcut; another command holding it gives it up
-    // once the painter agrees. False when the painter declined.
+    // Gives the command the shortcut; another command holding it, shown or
+    // hidden, gives it up once the painter agrees. False when the painter
+    // declined.
     bool giveShortcut(class MAction *target, const QString &shortcut);
+    // The command, shown or hidden, that holds the sequence; null for none.
+    class MAction *shortcutHolder(const QString &shortcut) const;
 
     Ui::DSettings *ui;
     MActionList *m_actions;
+    // The commands hidden now: not listed, but their keys are theirs still.
+    MActionList *m_hiddenActions;
     MProxyModel *m_proxy = nullptr;
     QTableView *m_shortcutView = nullptr;
     class QLineEdit *m_search = nullptr;

@@ -30,15 +30,16 @@ MActionList::MActionList(QObject *parent)
     setMetaObject(MAction::staticMetaObject);
 }
 
-void MActionList::fromWidget(QWidget *widget)
+void MActionList::fromWidget(QWidget *widget, Commands which)
 {
     clear();
     if (!widget)
         return;
     QHash<QString, int> uses;
     for (QAction *action : MWindowCommands::of(widget)) {
-        // A hidden command is out of reach, and so is its key.
-        if (action->objectName().isEmpty() || !action->isVisible())
+        // A hidden command is out of reach for now, its key too; it keeps
+        // the key for when it shows again.
+        if (action->objectName().isEmpty() || action->isVisible() != (which == Shown))
             continue;
         QString description = action->toolTip().isEmpty() ? action->text() : action->toolTip();
         description = description.trimmed();

@@ -12,10 +12,12 @@ class MActionList : public MTableModel
 public:
     explicit MActionList(QObject *parent = nullptr);
 
-    // Replaces the rows by one per named, shown action under the widget that
-    // has a tool tip or a text; the actions of its child windows (not its
-    // menus) are theirs and left out. Rows of equal words name their bar.
-    void fromWidget(QWidget *widget);
+    enum Commands { Shown, Hidden };
+    // Replaces the rows by one per named, shown (or hidden) action under the
+    // widget that has a tool tip or a text; the actions of its child windows
+    // (not its menus) are theirs and left out. Rows of equal words name
+    // their bar.
+    void fromWidget(QWidget *widget, Commands which = Shown);
 
     QObject *createItem() override;
 };

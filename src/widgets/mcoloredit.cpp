@@ -6,12 +6,15 @@
 #include "mutility.h"
 #include "mwidgetutility.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -105,12 +108,46 @@ bool MColorEdit::eventFilter(QObject *watched, QEvent *event)
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !takeText())
             return true;
     }
-    // Leaving the field shows what it holds, never a text it did not take.
-    if (watched == m_lineEdit && event->type() == QEvent::FocusOut) {
-        endTyping(m_lineEdit->text().trimmed());
-        showHeldColor();
+    if (watched == m_lineEdit && event->type() == QEvent::FocusOut)
+        leaveField(static_cast<QFocusEvent *>(event)->reason());
+    // The click that took the focus from a refused text must not go on to
+    // its button (the dialog's Ok) either.
+    if (m_dropPress && watched != m_lineEdit
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        stopDroppingPress();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MColorEdit::leaveField(Qt::FocusReason reason)
+{
+    // Another window or a menu taking the focus for a while ends no typing.
+    if (m_typing && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason))
+        return;
+    // Leaving the field takes the text as Return does, or refuses it in the
+    // same words; either way it shows what it holds, never a text it did
+    // not take.
+    if (!m_typing || takeText()) {
+        showHeldColor();
+        return;
+    }
+    if (reason == Qt::MouseFocusReason) {
+        m_dropPress = true;
+        qApp->installEventFilter(this);
+        // Only the press that moved the focus, dispatched right after this.
+        QTimer::singleShot(0, this, &MColorEdit::stopDroppingPress);
+    }
+    // As after Return, the painter types on where the refused text was.
+    QTimer::singleShot(0, m_lineEdit, [line = m_lineEdit] { line->setFocus(Qt::OtherFocusReason); });
+}
+
+void MColorEdit::stopDroppingPress()
+{
+    if (!m_dropPress)
+        return;
+    m_dropPress = false;
+    qApp->removeEventFilter(this);
 }
 
 void MColorEdit::onTextChanged(const QString &text)

@@ -11,9 +11,11 @@ class QToolButton;
 // A colour typed as "#rrggbb", chosen in the colour dialog or picked from the
 // screen; the button beside the text shows it as a swatch. While typing only
 // a complete "#rrggbb" counts: "#123" on the way to "#123456" must not turn
-// into "#112233" under the user's fingers. Return takes "#rgb", "#rrggbb"
-// and "#aarrggbb" (alpha first), or refuses the text in words; either way
-// the field then shows the colour it holds. A refused text, or one left that
+// into "#112233" under the user's fingers. Return, or leaving the field (a
+// click on the dialog's Ok among others), takes "#rgb", "#rrggbb" and
+// "#aarrggbb" (alpha first), or refuses the text in words, and the key or
+// click goes no further; either way the field then shows the colour it
+// holds. A refused text, or one left that
 // names no colour, gives back the colour held before the typing began: the
 // "#rrggbb" taken on the way to a longer text was never the painter's.
 class MColorEdit : public QWidget
@@ -52,6 +54,9 @@ private:
     // colour from before the typing comes back.
     void endTyping(const QString &text);
     void applyText(const QString &text);
+    // The focus left the field for that reason.
+    void leaveField(Qt::FocusReason reason);
+    void stopDroppingPress();
     bool takeText();
     void showHeldColor();
     QString textOf(const QColor &color) const;
@@ -62,6 +67,8 @@ private:
     MConnector *m_textConnection;
     bool m_applyOnReturnOnly = false;
     bool m_alphaAllowed = false;
+    // The press that took the focus from a refused text is dropped.
+    bool m_dropPress = false;
     QLineEdit *m_lineEdit;
     QToolButton *m_button;
     MColorPickerButton *m_pickerButton;

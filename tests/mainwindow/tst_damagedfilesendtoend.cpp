@@ -280,6 +280,79 @@ private slots:
         QFile::remove(path + QStringLiteral(".damaged"));
     }
 
+    // A settings file the painter may not read, or not write: the start
+    // says so once over the window, with what to do, and no box follows
+    // when a setting changed after it cannot be saved; the file is left as
+    // it was. Unread, the settings start from their defaults. Run as an
+    // ordinary user: the superuser reads and writes any file.
+    void closedSettingsFileIsToldOnce_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("gridFound");
+        QTest::newRow("unreadable") << 0000 << "cannot be read (Permission denied): the settings start from their "
+                                               "defaults, and what you set in this run is not saved in it. Make it "
+                                               "readable and writable for you, then start KalmiDraw again." << 30;
+        QTest::newRow("read-only") << 0400 << "cannot be written (Permission denied): what you set in this run is "
+                                              "not saved in it. Make it writable for you, then start KalmiDraw "
+                                              "again." << 50;
+    }
+
+    void closedSettingsFileIsToldOnce()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, told);
+        QFETCH(int, gridFound);
+        if (!MTestOrdinaryUser::isOrdinary()) {
+            MTestOrdinaryUser user;
+            if (!user.skipReason().isEmpty())
+                QSKIP(qPrintable(user.skipReason()));
+            QString output;
+            QVERIFY2(user.run(QString::fromLatin1(QTest::currentTestFunction()),
+                              QString::fromLatin1(QTest::currentDataTag()), output),
+                     qPrintable(output));
+            return;
+        }
+        // Written as an earlier run left it; a settings object of this
+        // process would keep what it read for the next.
+        const QString path = MTestProgram::settingsPath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        QVERIFY(earlier.write("[General]\nclean=true\nfirstUse=false\ngridSize=50\n") > 0);
+        earlier.close();
+        const QByteArray bytes = hashOf(path);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+
+        MTestDialogScript script;
+        const MTestLogWatch log;
+        QString notice;
+        int grid = 0;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     MWidget *view = window->view();
+                     (void)QTest::qWaitFor([&] { return view->text().contains(path); }, 10000);
+                     notice = view->text();
+                     grid = MSettings::instance()->gridSize();
+                     MTestScreenshot::keep(window->grab(), QStringLiteral("closed-settings-%1.png")
+                                                               .arg(QString::fromLatin1(QTest::currentDataTag())));
+                     MSettings::instance()->setGridSize(70);
+                     MSettings::instance()->sync();
+                     // A box would come from the event loop.
+                     QTest::qWait(300);
+                 }),
+                 0);
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        QVERIFY2(notice.contains(QStringLiteral("The settings file %1 %2").arg(path, told)), qPrintable(notice));
+        QCOMPARE(notice.count(path), 1);
+        QCOMPARE(grid, gridFound);
+        QStringList boxes;
+        for (const MWidgetUtility::DialogRequest &request : script.requests())
+            boxes << request.text;
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(log.count(QStringLiteral("Settings loaded.")), mode == 0000 ? 0 : 1);
+        QCOMPARE(hashOf(path), bytes);
+    }
+
     // Files of the painter's in each folder the start reads that it cannot
     // take: a folder or a file this user may not read in an item's place,
     // a palette of NUL bytes, a template past any template's size and a copy

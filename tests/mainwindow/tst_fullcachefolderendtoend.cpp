@@ -71,22 +71,26 @@ private slots:
         QCOMPARE(log.count(notice), 1);
     }
 
-    // The data folder on a full disk, alone or with the settings folder:
-    // the log, the painter's libraries, the undo steps kept on disk and the
-    // settings fail each write there. The start says once over the window,
-    // in one notice and no box, what cannot be written and that work may
-    // not be kept, and the window paints.
+    // The data folder on a full disk, alone or with the settings folder,
+    // or on a disk that cannot be written: the log, the painter's
+    // libraries, the undo steps kept on disk and the settings fail each
+    // write there. The start says once over the window, in one notice and
+    // no box, what cannot be written, that work may not be kept and the
+    // remedy of that cause, and the window paints.
     void fullDataFolder_data()
     {
         QTest::addColumn<bool>("settingsToo");
-        QTest::newRow("data folder") << false;
-        QTest::newRow("data and settings folders") << true;
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("data folder") << false << false;
+        QTest::newRow("data and settings folders") << true << false;
+        QTest::newRow("data folder on a read-only disk") << false << true;
     }
     void fullDataFolder()
     {
         QFETCH(bool, settingsToo);
+        QFETCH(bool, readOnly);
         if (MTestOtherProgram::isOther()) {
-            startOnFullDisk(settingsToo);
+            startOnFullDisk(settingsToo, readOnly);
             return;
         }
         // Another program, whose settings' place is found once, as it starts.
@@ -98,7 +102,10 @@ private slots:
         const QString data = disk + QStringLiteral("/data");
         const QString config = disk + QStringLiteral("/config");
         QVERIFY(QDir().mkpath(data) && QDir().mkpath(config));
-        QVERIFY(small.fillLeaving(0));
+        if (readOnly)
+            QVERIFY(QDir().mkpath(data + QStringLiteral("/Vantorel/KalmiDraw")) && small.makeReadOnly());
+        else
+            QVERIFY(small.fillLeaving(0));
         MTestOtherProgram other;
         other.setVariable(QStringLiteral("XDG_DATA_HOME"), data);
         if (settingsToo)
@@ -111,16 +118,23 @@ private slots:
 private:
     // The other program's part: the start with its data folder, and the
     // settings' too or not, on the full disk.
-    void startOnFullDisk(bool settingsToo)
+    void startOnFullDisk(bool settingsToo, bool readOnly)
     {
         const QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
         const QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-        const QString full = QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a full disk (0 MB free): this "
-                                            "run's log, the changes to your brushes, effects, palettes and other "
-                                            "libraries, and the undo steps kept on disk may not be written there. "
-                                            "Work done in this run may not be kept: make room there, then start "
-                                            "KalmiDraw again.")
-                                 .arg(data);
+        const QString full =
+            readOnly ? QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a disk that cannot be written: "
+                                      "this run's log, the changes to your brushes, effects, palettes and other "
+                                      "libraries, and the undo steps kept on disk may not be written there. Work "
+                                      "done in this run may not be kept: mount its disk for writing, or start KalmiDraw "
+                                      "with XDG_DATA_HOME set to a folder you may write.")
+                           .arg(data)
+                     : QStringLiteral("The data folder %1/Vantorel/KalmiDraw is on a full disk (0 MB free): this "
+                                      "run's log, the changes to your brushes, effects, palettes and other "
+                                      "libraries, and the undo steps kept on disk may not be written there. "
+                                      "Work done in this run may not be kept: make room there, then start "
+                                      "KalmiDraw again.")
+                           .arg(data);
         const QString settings = QStringLiteral("The settings could not be saved to %1/Vantorel/KalmiDraw.conf.").arg(config);
         MTestDialogScript script;
         QString shown = QStringLiteral("not run");

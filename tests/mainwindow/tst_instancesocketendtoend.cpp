@@ -8,8 +8,11 @@
 #include "mtestwindowrun.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -26,6 +29,33 @@
 // for an answer that cannot come.
 namespace {
 const QString kInstanceKey = QStringLiteral("com.vantorel.kalmidraw");
+
+// A display number no X server of this machine listens on.
+QString deadDisplay()
+{
+    for (int number = 4321;; ++number) {
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+            && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return QStringLiteral(":%1").arg(number);
+    }
+}
+
+// The program started on that display ("" for none named) and waited for:
+// its standard error, once it ended; empty when it did not end.
+QString runOnDisplay(QProcess &start, const QString &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    start.setProcessEnvironment(environment);
+    start.start(MTestProgram::executable(), QStringList());
+    if (!start.waitForFinished(120000))
+        return QString();
+    return QString::fromLocal8Bit(start.readAllStandardError());
+}
 } // namespace
 
 class TestInstanceSocketEndToEnd : public QObject
@@ -84,6 +114,76 @@ private slots:
         const QString cause = blocker == QLatin1String("folder") ? QStringLiteral("a folder") : QStringLiteral("longer");
         QVERIFY2(text.contains(path) && text.contains(cause), qPrintable(text));
         QVERIFY2(told.first().contains(cause), qPrintable(told.first()));
+    }
+
+    // A start whose windows have nowhere to show says why, and what to do,
+    // on its terminal and in its log, and ends with a status, never on a
+    // signal: no display named, one where no X server runs, or one whose
+    // socket takes the connection but never answers.
+    void startWithoutADisplaySaysWhy_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("DISPLAY unset") << "unnamed"
+                                       << "KalmiDraw cannot start: no display is named: DISPLAY is not set. Start "
+                                          "KalmiDraw in a desktop session, or name the X display to show it on, for "
+                                          "example DISPLAY=:0 kalmidraw.";
+        QTest::newRow("no X server on the display")
+            << "none"
+            << "KalmiDraw cannot start: the display %1 cannot be opened: no X server runs there, or it refuses this "
+               "user. Start KalmiDraw where that display runs, or set DISPLAY to a display that runs and lets you in.";
+        QTest::newRow("a display that does not answer")
+            << "silent"
+            << "KalmiDraw cannot start: the display %1 does not answer. Start KalmiDraw where that display runs, or "
+               "set DISPLAY to a display that runs and lets you in.";
+    }
+
+    void startWithoutADisplaySaysWhy()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, told);
+        const QString display = server == QLatin1String("unnamed") ? QString() : deadDisplay();
+        told = told.arg(display);
+        // Connections are taken by the system and never read.
+        QLocalServer silent;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display.mid(1);
+        if (server == QLatin1String("silent"))
+            QVERIFY2(silent.listen(socket), qPrintable(silent.errorString()));
+        const MTestLogWatch log;
+        QProcess start;
+        const QString error = runOnDisplay(start, display);
+        silent.close();
+        QVERIFY2(start.state() == QProcess::NotRunning, "the start did not end");
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 1);
+        QVERIFY2(error.contains(told), qPrintable(error));
+        QCOMPARE(log.count(told), 1);
+    }
+
+    // A later start on another display (here one where no X server runs)
+    // hands over to the running program, whose window the painter there
+    // cannot see: its terminal and the log say where the program is and
+    // what to do.
+    void laterStartOnAnotherDisplaySaysWhy()
+    {
+        MTestProgram first;
+        QVERIFY(QTest::qWaitFor(
+            [] { return MSingleInstance::sendMessage(kInstanceKey, {QStringLiteral("hello")}, 100); }, 60000));
+        const QString told = QStringLiteral(
+            "KalmiDraw is already running for this user, on this display or another: its window was asked to come "
+            "to the front. One copy runs at a time: work in its window, or end it there and start KalmiDraw again "
+            "here.");
+        const MTestLogWatch log;
+        QProcess second;
+        const QString error = runOnDisplay(second, deadDisplay());
+        const bool running = first.isRunning();
+        first.kill();
+        QVERIFY2(second.state() == QProcess::NotRunning, "the later start did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(error.contains(told), qPrintable(error));
+        QCOMPARE(log.count(told), 1);
+        QVERIFY(running);
     }
 
     // Where the framework refuses the runtime folder (another user made the

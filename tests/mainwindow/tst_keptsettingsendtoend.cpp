@@ -1,30 +1,43 @@
+#include "mbrush.h"
+#include "mbrushlist.h"
 #include "mbrushstyle.h"
 #include "mcanvas.h"
 #include "mcoloredit.h"
+#include "mcolorlist.h"
 #include "mfolders.h"
+#include "mlibraries.h"
 #include "mmainwindow.h"
 #include "mpaper.h"
 #include "msettings.h"
 #include "msettingsformat.h"
 #include "mshapetool.h"
 #include "mtestdialogscript.h"
+#include "mtestfolder.h"
+#include "mtestmainwindow.h"
 #include "mtestmodaldriver.h"
 #include "mtestprogram.h"
+#include "mtestrunningwindow.h"
 #include "mtestscreenshot.h"
 #include "mtestwindowrun.h"
 #include "mtools.h"
 #include "mwidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDialog>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+
+#include <csignal>
+
+#include <unistd.h>
 
 // What the painter sets, or refuses to set, in the real window is what the
 // next start finds, and nothing else the painter keeps changes.
@@ -115,20 +128,26 @@ private slots:
     // A colour typed that the field refuses: the box says so, the field and
     // what Ok stores keep the colour from before the typing, which the next
     // start finds. The "#801234" its first digits named on the way is none
-    // the painter chose.
+    // the painter chose. Typed and then ended by a click on the dialog's Ok
+    // instead of Return, it is refused in the same words, and the click,
+    // like the key, goes no further: the dialog stays open.
     void refusedColorKeepsTheOldOne_data()
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456";
-        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567";
-        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456";
+        QTest::addColumn<bool>("okClicked");
+        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456" << false;
+        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567" << false;
+        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456" << false;
+        QTest::newRow("grid color in Settings, five digits, Ok clicked") << "grid" << "#12345" << true;
+        QTest::newRow("grid color in Settings, four digits, Ok clicked") << "grid" << "#abcd" << true;
     }
 
     void refusedColorKeepsTheOldOne()
     {
         QFETCH(QString, place);
         QFETCH(QString, typed);
+        QFETCH(bool, okClicked);
         QColor before;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { before = colorOf(window, place); }), 0);
         QVERIFY(before.isValid());
@@ -138,13 +157,22 @@ private slots:
         QColor held;
         QColor after;
         QString shown;
+        bool stayedOpen = false;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
                      auto type = [&](MColorEdit *edit) {
+                         // As at a desktop, the window typed in is the active one.
+                         QWidget *typedIn = edit->window();
+                         if (okClicked)
+                             QApplication::setActiveWindow(typedIn);
                          auto *line = edit->findChild<QLineEdit *>();
                          line->setFocus();
                          line->selectAll();
                          QTest::keyClicks(line, typed);
-                         QTest::keyClick(line, Qt::Key_Return);
+                         if (okClicked)
+                             QTest::mouseClick(typedIn->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                         else
+                             QTest::keyClick(line, Qt::Key_Return);
+                         stayedOpen = place != QLatin1String("grid") || typedIn->isVisible();
                          held = edit->color();
                          shown = line->text();
                          MTestScreenshot::keep(edit->parentWidget()->grab(),
@@ -163,6 +191,7 @@ private slots:
                      after = colorOf(window, place);
                  }),
                  0);
+        QVERIFY(stayedOpen);
         QCOMPARE(script.requests().size(), 1);
         QVERIFY2(script.requests().first().text.startsWith(typed + QStringLiteral(" is not ")),
                  qPrintable(script.requests().first().text));
@@ -176,6 +205,89 @@ private slots:
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { restarted = colorOf(window, place); }), 0);
         QCOMPARE(restarted, before);
         QCOMPARE(changedEntries(kept, keptState()), QStringList());
+    }
+
+    // A logout, a shutdown or a closed terminal ends the program by a
+    // signal: what the window keeps at Exit (the brush's radius, the colour
+    // painted with, a panel closed, the document last saved) is kept then
+    // too, and the next start finds it. The Exit row is what each matches.
+    void keptThroughAnEnd_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Exit") << 0;
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void keptThroughAnEnd()
+    {
+        QFETCH(int, signal);
+        MTestFolder folder;
+        const QString saved = folder.filePath(QStringLiteral("kept.kxd"));
+        const QColor painted(30, 120, 200);
+        // The first start's layout is the default one: the second is the
+        // painter's own, which the third must find.
+        QCOMPARE(runMainWindowOnce([](MMainWindow *) {}), 0);
+        // The colour painted with is kept at the end, not when painted.
+        QVERIFY(!MTestProgram::storedSetting(QStringLiteral("colorHistory")).isValid());
+
+        MTestDialogScript script;
+        script.answerFile(saved);
+        QString brushId;
+        double radius = 0;
+        QString closedDock;
+        bool stroked = false;
+        int runs = 0;
+        const int ended = runApplication({}, [&](int, MMainWindow *window) {
+            MBrush *brush = window->libraries()->brushes()->currentBrush();
+            brushId = brush->id();
+            for (int i = 0; i < 3; ++i)
+                MTestMainWindow::trigger(window, "actionIncrease_brush_radius");
+            radius = brush->radius();
+            window->colors()->setColor(painted);
+            stroked = MTestRunningWindow::stroke(window->view());
+            MTestMainWindow::trigger(window, "actionFileSaveAs");
+            for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
+                if (dock->isVisible() && !dock->objectName().isEmpty()) {
+                    closedDock = dock->objectName();
+                    dock->toggleViewAction()->trigger();
+                    break;
+                }
+            }
+            MTestScreenshot::keep(window->grab(), QStringLiteral("kept-before-%1.png").arg(QTest::currentDataTag()));
+            if (signal)
+                ::kill(::getpid(), signal);
+            else
+                window->close();
+        }, &runs);
+        QCOMPARE(runs, 1);
+        QCOMPARE(ended, signal ? 1 : 0);
+        QVERIFY(stroked);
+        QCOMPARE(script.requests().size(), 1);
+        QVERIFY(!brushId.isEmpty());
+        QVERIFY(!closedDock.isEmpty());
+
+        double radiusFound = 0;
+        QList<QColor> history;
+        bool dockShown = true;
+        QString lastFile;
+        QCOMPARE(runMainWindowOnce([&](MMainWindow *window) {
+                     lastFile = MSettings::instance()->lastFile();
+                     MBrushList *brushes = window->libraries()->brushes();
+                     for (int row = 0; row < brushes->count(); ++row) {
+                         if (brushes->brush(row)->id() == brushId)
+                             radiusFound = brushes->brush(row)->radius();
+                     }
+                     for (int i = 0; i < window->colors()->count(); ++i)
+                         history << window->colors()->colorAt(i);
+                     dockShown = window->findChild<QDockWidget *>(closedDock)->isVisible();
+                 }),
+                 0);
+        QCOMPARE(radiusFound, radius);
+        QVERIFY2(history.contains(painted), qPrintable(QStringLiteral("%1 colours kept").arg(history.size())));
+        QVERIFY2(!dockShown, qPrintable(closedDock));
+        QCOMPARE(lastFile, saved);
     }
 
     // The default size set in Settings is what New document opens on and

@@ -215,6 +215,71 @@ private slots:
         QVERIFY(brushKeys > 0);
     }
 
+    // A command hidden for now (Add color, while a built-in palette shows)
+    // keeps its key for when it shows again: giving that key to another
+    // command asks first, naming the hidden one, and only an Ok moves it.
+    void hiddenHolderIsAsked_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("hiddenKeeps");
+        QTest::addColumn<QString>("commandGets");
+        QTest::newRow("replaced") << int(QMessageBox::Ok) << "" << "Ctrl+K";
+        QTest::newRow("kept") << int(QMessageBox::Cancel) << "Ctrl+K" << "";
+    }
+
+    void hiddenHolderIsAsked()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, hiddenKeeps);
+        QFETCH(QString, commandGets);
+        const QString hidden = QStringLiteral("actionAdd_color");
+        const QString command = QStringLiteral("actionEdit_layer_effect_settings");
+        {
+            QSettings store;
+            store.clear();
+            // As the painter set it while a palette of theirs showed.
+            store.setValue(QStringLiteral("Action/") + hidden, QStringLiteral("Ctrl+K"));
+        }
+        MTestDialogScript script;
+        script.answer(answer);
+        bool wasHidden = false;
+        QString heldBefore, hiddenAfter, commandAfter;
+        const int result = runMainWindowOnce([&](MMainWindow *window) {
+            QAction *holder = window->findChild<QAction *>(hidden);
+            wasHidden = holder && !holder->isVisible();
+            heldBefore = holder ? holder->shortcut().toString(QKeySequence::PortableText) : QString();
+            MTestModalDriver::onNextDialog("DSettings", [&](QDialog *dialog) {
+                auto *settings = static_cast<DSettings *>(dialog);
+                MAction *row = rowOf(settings, command);
+                if (!row)
+                    return;
+                settings->actionList()->setCurrentRow(settings->actionList()->indexOf(row));
+                MTestModalDriver::onNextDialog("DEditShortcut", [](QDialog *edit) {
+                    QTest::keyClick(static_cast<DEditShortcut *>(edit)->keyEdit(), Qt::Key_K, Qt::ControlModifier);
+                    QTest::mouseClick(edit->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+                });
+                QTest::mouseClick(dialog->findChild<QPushButton *>("btnEditShortcut"), Qt::LeftButton);
+                QTest::mouseClick(dialog->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
+            });
+            window->findChild<QAction *>("actionEditSettings")->trigger();
+            hiddenAfter = holder ? holder->shortcut().toString(QKeySequence::PortableText) : QString();
+            commandAfter = window->findChild<QAction *>(command)->shortcut().toString(QKeySequence::PortableText);
+        });
+        QCOMPARE(result, 0);
+        QVERIFY(wasHidden);
+        QCOMPARE(heldBefore, QString("Ctrl+K"));
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().text,
+                 QString("The shortcut Ctrl+K already exists for action 'Add color to current palette', which is "
+                         "hidden now and gets it back when it shows. Do you want to replace it?"));
+        QCOMPARE(hiddenAfter, hiddenKeeps);
+        QCOMPARE(commandAfter, commandGets);
+        // And so the next start finds them.
+        QSettings store;
+        QCOMPARE(store.value(QStringLiteral("Action/") + hidden, QStringLiteral("Ctrl+K")).toString(), hiddenKeeps);
+        QCOMPARE(store.value(QStringLiteral("Action/") + command).toString(), commandGets);
+    }
+
     // A key given in the list does what the list shows in the real window,
     // typed on a German keyboard, and again after a restart; a key given to
     // a second command is asked about and moved; a key that cannot be a

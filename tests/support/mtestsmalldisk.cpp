@@ -32,6 +32,13 @@ MTestSmallDisk::~MTestSmallDisk()
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
+bool MTestSmallDisk::makeReadOnly()
+{
+    return m_mounted
+           && ::mount("kalmitest", QFile::encodeName(m_folder).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 bool MTestSmallDisk::fillLeaving(qint64 free)
 {
     if (!m_mounted)

@@ -16,6 +16,8 @@ public:
     QString skipReason() const { return m_skipReason; }
     // Fills the disk with a file of its own until about free bytes are left.
     bool fillLeaving(qint64 free);
+    // Mounts it again closed to writing, for everybody.
+    bool makeReadOnly();
 
 private:
     QString m_folder;
