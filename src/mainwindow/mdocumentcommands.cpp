@@ -282,8 +282,25 @@ bool MDocumentCommands::getSaveFileName(QString &path)
         path.clear();
         return false;
     }
-    // A name typed without a suffix (or under "All files") is still a document.
-    if (QFileInfo(chosen).suffix().isEmpty()) {
+    // A file's name says what it holds: a picture's name is not given
+    // document bytes, whatever file stands there (a picture the painter
+    // means to keep, most likely).
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (MUtility::imageFormats().contains(suffix)) {
+        MWidgetUtility::showMessage(
+            QMessageBox::Warning, tr("Save as"),
+            tr("%1 is the name of a picture: a document is saved as a %2 file.")
+                .arg(QFileInfo(chosen).fileName(), QStringLiteral(".") + kDocumentSuffix),
+            QMessageBox::Ok, QMessageBox::NoButton,
+            tr("Nothing was saved. To write a picture, use File > Export as image; to save the document, "
+               "choose a name ending in %1.")
+                .arg(QStringLiteral(".") + kDocumentSuffix));
+        path.clear();
+        return false;
+    }
+    // A name typed without the document's suffix (or under "All files") is
+    // still a document, and gets the suffix.
+    if (suffix != kDocumentSuffix) {
         chosen += QLatin1Char('.') + kDocumentSuffix;
         // The dialog asked about replacing the name typed, not this one.
         if (QFileInfo::exists(chosen)
