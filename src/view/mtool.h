@@ -232,6 +232,10 @@ signals:
 protected:
     // After the registry, view or document changed.
     virtual void contextChanged() {}
+    // For a tool that keeps its own copy of the foreground colour: setColor
+    // gets every colour picked from now on, and the one the colour panel
+    // shows at once, so that the tool paints in it before any pick.
+    void followColors();
     // The view's tool values, null without a view.
     MToolValues *toolValues() const;
     // The parts of the document a tool works on, each null without a view;
