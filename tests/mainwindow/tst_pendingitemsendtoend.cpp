@@ -6,6 +6,7 @@
 
 #include "mcanvas.h"
 #include "mimagetool.h"
+#include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mshapetool.h"
 #include "mplacingtool.h"
@@ -19,6 +20,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestscreenshot.h"
 #include "mtexttool.h"
+#include "mtexturelayer.h"
 #include "mtools.h"
 #include "mundostack.h"
 #include "mwidget.h"
@@ -202,6 +204,21 @@ private slots:
             QVERIFY(canvas()->loadFromFile(path));
             QCOMPARE(MTestMainWindow::layerPixels(canvas()), layer);
         }
+    }
+
+    // On a locked layer the item cannot land: the painter is told, and Exit
+    // asks about it as a change although the document holds none.
+    void itemRefusedByItsLayerIsAskedAbout()
+    {
+        QVERIFY(showItem(QStringLiteral("text")));
+        canvas()->layers()->current()->setLocked(true);
+        MTestDialogScript script;
+        QVERIFY(MTestMainWindow::trigger(window.get(), "actionFileExit"));
+        QVERIFY(script.askedToSave());
+        QVERIFY(window->isVisible());
+        QVERIFY(stillShown());
+        QCOMPARE(canvas()->undoStack()->count(), 0);
+        canvas()->layers()->current()->setLocked(false);
     }
 };
 
