@@ -138,9 +138,11 @@ void MDocumentCommands::updateWindowTitle()
 
 bool MDocumentCommands::maybeSave()
 {
-    // A stroke still held is a change the question asks about.
-    m_view->finishHeld();
-    if (!m_view->canvas()->isModified())
+    // A stroke still held, or an item still being placed, is a change the
+    // question asks about; an item its layer refused is asked about as one.
+    m_view->settleForDocument();
+    const auto changed = [this] { return m_view->canvas()->isModified() || m_view->showsPendingItem(); };
+    if (!changed())
         return true;
     const Asking asking(this);
     const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
@@ -150,7 +152,7 @@ bool MDocumentCommands::maybeSave()
         return false;
     // The changes asked about are gone: the document was replaced while the
     // question showed, and the answer would save or drop another one.
-    if (!m_view->canvas()->isModified()) {
+    if (!changed()) {
         MLogger::log(QStringLiteral("A question about unsaved changes was answered after its document was replaced: "
                                     "nothing saved, its command not done"));
         return false;
@@ -187,8 +189,8 @@ bool MDocumentCommands::writeDocument(const QString &path, const MFileStamp &exp
 
 int MDocumentCommands::save()
 {
-    // A stroke still held goes into the file.
-    m_view->finishHeld();
+    // A stroke still held, or an item still being placed, goes into the file.
+    m_view->settleForDocument();
     MCanvas *canvas = m_view->canvas();
     if (canvas->isNew())
         return saveAs();
@@ -252,7 +254,7 @@ bool MDocumentCommands::askAboutRefusedFolder(const QString &path)
 
 int MDocumentCommands::saveAs()
 {
-    m_view->finishHeld();
+    m_view->settleForDocument();
     MCanvas *canvas = m_view->canvas();
     QString path = canvas->isNew() ? MUtility::lastFilesDirectory() + documentName() + QLatin1Char('.') + kDocumentSuffix
                                    : canvas->fileName();
@@ -282,8 +284,25 @@ bool MDocumentCommands::getSaveFileName(QString &path)
         path.clear();
         return false;
     }
-    // A name typed without a suffix (or under "All files") is still a document.
-    if (QFileInfo(chosen).suffix().isEmpty()) {
+    // A file's name says what it holds: a picture's name is not given
+    // document bytes, whatever file stands there (a picture the painter
+    // means to keep, most likely).
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (MUtility::imageFormats().contains(suffix)) {
+        MWidgetUtility::showMessage(
+            QMessageBox::Warning, tr("Save as"),
+            tr("%1 is the name of a picture: a document is saved as a %2 file.")
+                .arg(QFileInfo(chosen).fileName(), QStringLiteral(".") + kDocumentSuffix),
+            QMessageBox::Ok, QMessageBox::NoButton,
+            tr("Nothing was saved. To write a picture, use File > Export as image; to save the document, "
+               "choose a name ending in %1.")
+                .arg(QStringLiteral(".") + kDocumentSuffix));
+        path.clear();
+        return false;
+    }
+    // A name typed without the document's suffix (or under "All files") is
+    // still a document, and gets the suffix.
+    if (suffix != kDocumentSuffix) {
         chosen += QLatin1Char('.') + kDocumentSuffix;
         // The dialog asked about replacing the name typed, not this one.
         if (QFileInfo::exists(chosen)
@@ -439,6 +458,8 @@ void MDocumentCommands::fileSaveAs()
 
 void MDocumentCommands::exportAsImage()
 {
+    // What shows on the page is in the picture.
+    m_view->settleForDocument();
     MCanvas *canvas = m_view->canvas();
     DExport dialog(canvas->selection(), canvas->paper(), canvas->renderer(), m_window);
     dialog.setDocumentName(documentName());
@@ -447,6 +468,8 @@ void MDocumentCommands::exportAsImage()
 
 void MDocumentCommands::print()
 {
+    // What shows on the page is printed.
+    m_view->settleForDocument();
     // From the render to the preview's end the document is the one printed.
     const MDocumentHold hold(m_view->canvas()->parts().events);
     // Drawn as an image, the preview's painter copies the whole picture at

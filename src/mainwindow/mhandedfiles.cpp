@@ -69,8 +69,8 @@ void MHandedFiles::next()
     // change not whole yet: the file waits at the window's gate.
     while (m_ready && !m_opening && !m_answering && !m_question && !m_waiting.isEmpty()
            && !m_window->documentCommands()->isAsking() && !waitsForStep()) {
-        // A stroke still held is a change to ask about.
-        m_window->view()->finishHeld();
+        // A stroke still held, or an item still being placed, is a change to ask about.
+        m_window->view()->settleForDocument();
         if (documentModified()) {
             ask();
             return;

@@ -52,6 +52,9 @@ public:
     bool keyPressEvent(QKeyEvent *event) override;
     // A drag of a stop cut short rasterizes the gradient.
     void finishDrag() override { apply(); }
+    // Shown over the page as long as the tool is on.
+    bool hasPendingItem() const override { return visible(); }
+    void placePendingItem() override { apply(); }
     // Return also locks the layer as a window shortcut; here it rasterizes.
     bool takesKey(const QKeyEvent *event) const override
     {

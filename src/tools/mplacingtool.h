@@ -23,6 +23,8 @@ public:
     bool keyPressEvent(QKeyEvent *event) override;
     // A drag cut short pastes the item, as Return would.
     void finishDrag() override;
+    bool hasPendingItem() const override { return visible() && hasItem(); }
+    void placePendingItem() override { apply(Qt::NoModifier); }
     // While an item waits, its keys (place, drop) come before any menu's.
     bool takesKey(const QKeyEvent *event) const override;
 

@@ -2,7 +2,6 @@
 
 #include "manimframe.h"
 #include "mbrushstyle.h"
-#include "mcolorlist.h"
 #include "mevent.h"
 #include "mgeometry.h"
 #include "mlayeredits.h"
@@ -39,8 +38,7 @@ MShapeTool::MShapeTool(ToolId toolId, QObject *parent)
 {
     set_pointId(MToolValues::ShapePoints);
     init();
-    if (MColorList *list = colors())
-        connect(list, &MColorList::colorChanged, this, &MShapeTool::setColor);
+    followColors();
 }
 
 MShapeList *MShapeTool::shapes() const
@@ -94,7 +92,6 @@ void MShapeTool::readSettings()
     m_strokeStyle->set_strokeSize(settings->value(QStringLiteral("strokeSize"), 3).toDouble());
     m_strokeStyle->set_strokeColor(settings->value(QStringLiteral("strokeColor"), QColor(Qt::darkGray)).value<QColor>());
     m_strokeStyle->set_strokeStyle(settings->value(QStringLiteral("strokeStyle"), int(MStrokeStyle::SolidLine)).toInt());
-    m_brushStyle->set_brushColor(settings->value(QStringLiteral("brushColor"), QColor(Qt::lightGray)).value<QColor>());
     m_brushStyle->set_gradientColor(settings->value(QStringLiteral("gradientColor"), QColor(Qt::white)).value<QColor>());
     m_brushStyle->set_gradientStyle(settings->value(QStringLiteral("gradientStyle"), int(MBrushStyle::SolidGradient)).toInt());
     settings->endGroup();
@@ -107,7 +104,6 @@ void MShapeTool::writeSettings() const
     settings->setValue(QStringLiteral("strokeSize"), m_strokeStyle->strokeSize());
     settings->setValue(QStringLiteral("strokeColor"), m_strokeStyle->strokeColor());
     settings->setValue(QStringLiteral("strokeStyle"), m_strokeStyle->strokeStyle());
-    settings->setValue(QStringLiteral("brushColor"), m_brushStyle->brushColor());
     settings->setValue(QStringLiteral("gradientColor"), m_brushStyle->gradientColor());
     settings->setValue(QStringLiteral("gradientStyle"), m_brushStyle->gradientStyle());
     settings->endGroup();

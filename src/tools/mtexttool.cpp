@@ -3,7 +3,6 @@
 #include "manimframe.h"
 #include "mbrushstyle.h"
 #include "mlayeredits.h"
-#include "mcolorlist.h"
 #include "mevent.h"
 #include "mfontstyle.h"
 #include "mshapetool.h"
@@ -28,8 +27,7 @@ MTextTool::MTextTool(ToolId toolId, QObject *parent)
     set_pointId(MToolValues::TextPoints);
     init();
     m_strokeStyle->set_dashLength(0);
-    if (MColorList *list = colors())
-        connect(list, &MColorList::colorChanged, this, &MTextTool::setColor);
+    followColors();
     connect(m_fontStyle, &MFontStyle::fontStyleChanged, this, &MTextTool::computeBuildPath);
     setText(tr("Text"));
 }

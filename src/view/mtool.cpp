@@ -566,6 +566,15 @@ MColorList *MTool::colors() const
     return m_tools ? m_tools->colors() : nullptr;
 }
 
+void MTool::followColors()
+{
+    MColorList *list = colors();
+    if (!list)
+        return;
+    connect(list, &MColorList::colorChanged, this, &MTool::setColor);
+    setColor(list->currentColor(), Qt::NoModifier);
+}
+
 QColor MTool::currentColor() const
 {
     const MColorList *list = colors();

@@ -157,6 +157,13 @@ public:
     // one step; what the drag made alone (a selection, a guide) is kept.
     // Nothing more by default.
     virtual void finishDrag() {}
+    // An item the tool shows on the page that is not in the document yet (a
+    // text, a shape or an image being placed, a gradient shown): what a save,
+    // an export, a print or a close would otherwise leave out or lose.
+    virtual bool hasPendingItem() const { return false; }
+    // Places that item as Return would, as its own undo step; a placing
+    // refused leaves it shown, the painter told why.
+    virtual void placePendingItem() {}
     // True when the tool takes the key.
     virtual bool keyPressEvent(QKeyEvent *event);
     // A key this tool needs even where a window shortcut has it (a tool
@@ -225,6 +232,10 @@ signals:
 protected:
     // After the registry, view or document changed.
     virtual void contextChanged() {}
+    // For a tool that keeps its own copy of the foreground colour: setColor
+    // gets every colour picked from now on, and the one the colour panel
+    // shows at once, so that the tool paints in it before any pick.
+    void followColors();
     // The view's tool values, null without a view.
     MToolValues *toolValues() const;
     // The parts of the document a tool works on, each null without a view;

@@ -407,6 +407,19 @@ void MTools::placeDraggedItem()
     tool->finishDrag();
 }
 
+bool MTools::placePendingItem()
+{
+    if (MTool *tool = currentTool(); tool && tool->hasPendingItem())
+        tool->placePendingItem();
+    return hasPendingItem();
+}
+
+bool MTools::hasPendingItem() const
+{
+    const MTool *tool = currentTool();
+    return tool && tool->hasPendingItem();
+}
+
 void MTools::paint(QPainter *painter)
 {
     // What one tool clips or transforms is put back before the next paints.

@@ -108,6 +108,11 @@ public:
     // tool ends it its own way (MTool::finishDrag), on the layer it was
     // dragged over, before the change.
     void placeDraggedItem();
+    // The item the current tool shows and has not placed (MTool::
+    // hasPendingItem) is placed as its own step, before a command takes the
+    // document as a whole; true when one still shows after it.
+    bool placePendingItem();
+    bool hasPendingItem() const;
     void paint(QPainter *painter);
 
 public slots:

@@ -797,6 +797,19 @@ void MWidget::finishHeld()
     m_mouse->finishHeld();
 }
 
+bool MWidget::settleForDocument()
+{
+    finishHeld();
+    MTools *registry = tools();
+    return registry && registry->placePendingItem();
+}
+
+bool MWidget::showsPendingItem() const
+{
+    const MTools *registry = tools();
+    return registry && registry->hasPendingItem();
+}
+
 bool MWidget::toolTakesKey(QKeyEvent *e) const
 {
     return m_keys->takesShortcut(e);

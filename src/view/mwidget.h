@@ -135,6 +135,13 @@ public:
     // at every change of the document (MDocumentEvents::heldGestureMustEnd)
     // and of the current tool (MTools::currentToolAboutToChange).
     void finishHeld();
+    // The door of every command that takes the document as a whole (save,
+    // export, print, and the question before a close or a replace):
+    // finishHeld, then the item the current tool still shows lands as its
+    // own step (MTools::placePendingItem). True when an item still shows,
+    // its placing refused.
+    bool settleForDocument();
+    bool showsPendingItem() const;
     // The current tool takes the key before the window's commands do.
     bool toolTakesKey(QKeyEvent *e) const;
 

@@ -16,6 +16,8 @@
 #include "mwidgetutility.h"
 
 #include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -104,13 +106,13 @@ private slots:
     }
 
     // A document saved under any name opens again by the same command; a
-    // name typed without a suffix gets the document's.
+    // name typed without the document's suffix gets it.
     void documentReopensUnderAnyName_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("mistyped suffix") << "new-document.kxd0fp" << "new-document.kxd0fp";
-        QTest::newRow("image suffix") << "drawing.png" << "drawing.png";
+        QTest::newRow("mistyped suffix") << "new-document.kxd0fp" << "new-document.kxd0fp.kxd";
+        QTest::newRow("suffix in capitals") << "drawing.KXD" << "drawing.KXD";
         QTest::newRow("no suffix") << "drawing" << "drawing.kxd";
         // The save's temporary beside it must fit the file system's limit too.
         const QString longest = QString(246, QLatin1Char('l')) + QStringLiteral(".kxd");
@@ -140,6 +142,48 @@ private slots:
         // The stroke shows where the paper was.
         QVERIFY(MTestMainWindow::shownAt(window->view(), QPointF(0, 0)) != paper);
         MTestScreenshot::keep(window->grab(), QStringLiteral("reopened-%1.png").arg(saved));
+    }
+
+    // A picture's name is refused in words that name Export, whether a
+    // picture stands there or not: nothing is written, a picture there stays
+    // whole, and the document keeps its changes.
+    void pictureNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new .png") << "mypainting.png" << false;
+        QTest::newRow("new .jpg") << "mypainting.jpg" << false;
+        QTest::newRow("new .JPG") << "mypainting.JPG" << false;
+        QTest::newRow("an existing picture") << "ref.png" << true;
+    }
+
+    void pictureNameIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, existing);
+        QByteArray picture;
+        if (existing) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(qRgb(10, 200, 90));
+            QVERIFY(image.save(folder->filePath(typed)));
+            picture = folder->readFile(typed);
+        }
+        const QByteArray hash = QCryptographicHash::hash(picture, QCryptographicHash::Sha256);
+        QVERIFY(MTestMainWindow::drag(window->view(), QPointF(-100, -50), QPointF(100, 50)));
+        MTestDialogScript script;
+        script.answerFile(folder->filePath(typed));
+        type(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(script.requests().size(), 2);
+        const MWidgetUtility::DialogRequest &told = script.requests().at(1);
+        QCOMPARE(told.kind, MWidgetUtility::MessageDialog);
+        QVERIFY2(told.text.contains(typed), qPrintable(told.text));
+        QVERIFY2(told.informativeText.contains(QStringLiteral("Export as image")), qPrintable(told.informativeText));
+        QVERIFY(canvas()->isModified());
+        QVERIFY(canvas()->isNew());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{typed} : QStringList());
+        if (existing)
+            QCOMPARE(QCryptographicHash::hash(folder->readFile(typed), QCryptographicHash::Sha256), hash);
     }
 
     // A name without a suffix whose document name exists already: the
@@ -175,8 +219,10 @@ private slots:
         QString beside;
         QByteArray besideBytes;
         if (!killedSave) {
-            QVERIFY(!paintAndSaveAs(QStringLiteral("work.kxd.kalmisave")).isNull());
+            // Saved under a document's name, then renamed as a painter may.
+            QVERIFY(!paintAndSaveAs(QStringLiteral("copy.kxd")).isNull());
             beside = path + QStringLiteral(".kalmisave");
+            QVERIFY(QFile::rename(folder->filePath(QStringLiteral("copy.kxd")), beside));
             besideBytes = folder->readFile(QStringLiteral("work.kxd.kalmisave"));
             QVERIFY(MTestMainWindow::newDocument(window.get(), QSize(W, H)));
         }

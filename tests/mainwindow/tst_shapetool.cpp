@@ -2,6 +2,7 @@
 #include "mbrushstyleaction.h"
 #include "mbrushstylewidget.h"
 #include "mcanvas.h"
+#include "mcolorlist.h"
 #include "menumedit.h"
 #include "mfield.h"
 #include "mproxymodel.h"
@@ -99,10 +100,11 @@ private slots:
         QVERIFY(MTestMainWindow::prepare(QSize(W, H)));
         MSettings::instance()->beginGroup(QStringLiteral("ShapeTool"));
         MSettings::instance()->setValue(QStringLiteral("strokeSize"), 2.0);
-        MSettings::instance()->setValue(QStringLiteral("brushColor"), QColor(200, 30, 30));
         MSettings::instance()->endGroup();
         window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1600, 1000)));
+        // The colour the painter picked fills the shapes.
+        window->colors()->setColor(QColor(200, 30, 30));
         auto *action = window->findChild<QAction *>(QStringLiteral("actionShapeTool"));
         QVERIFY(action && action->isEnabled());
         QWidget *button = window->findChild<QToolBar *>(QStringLiteral("toolsToolBar"))->widgetForAction(action);
@@ -112,7 +114,8 @@ private slots:
 
     void cleanupTestCase() { window.reset(); }
 
-    // The "ShapeTool" settings come back into the tool's styles.
+    // The "ShapeTool" settings come back into the tool's styles; the fill is
+    // the current colour.
     void settings()
     {
         QCOMPARE(tool()->strokeStyle()->strokeSize(), 2.0);

@@ -1,6 +1,7 @@
 #include "mcanvas.h"
 #include "mfolders.h"
 #include "mlibraries.h"
+#include "mcolorlist.h"
 #include "mmainwindow.h"
 #include "mtestlibraries.h"
 #include "msettings.h"
@@ -60,9 +61,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MTestMainWindow::prepare(QSize(600, 400)));
-        MSettings::instance()->beginGroup(QStringLiteral("ShapeTool"));
-        MSettings::instance()->setValue(QStringLiteral("brushColor"), QColor(30, 160, 40));
-        MSettings::instance()->endGroup();
         // The lower left half of its box, and an order written by hand that
         // puts it first and one system shape after it.
         const QString folder = MFolders::dataDirectory(MFolders::UserPath, MFolders::ShapeDir);
@@ -79,6 +77,8 @@ private slots:
                               .toUtf8()));
         window.reset(new MMainWindow(MTestLibraries::forWindow()));
         QVERIFY(MTestMainWindow::show(window.get(), QSize(1600, 1000)));
+        // The colour a shape is filled with.
+        window->colors()->setColor(QColor(30, 160, 40));
     }
 
     void cleanupTestCase() { window.reset(); }
