@@ -143,8 +143,9 @@ bool MDocumentCommands::maybeSave()
     if (!m_view->canvas()->isModified())
         return true;
     const Asking asking(this);
-    const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
-                                           tr("Do you want to save modifications?"), 2);
+    const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")},
+                                                 tr("\"%1\" has changes that are not saved.").arg(documentName()),
+                                                 tr("Do you want to save modifications?"), 2);
     // A question closed without an answer keeps the document as it is.
     if (choice != 0 && choice != 1)
         return false;
