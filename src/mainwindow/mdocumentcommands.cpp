@@ -17,6 +17,7 @@
 #include "mfilesavedialog.h"
 #include "mgeometry.h"
 #include "mlogger.h"
+#include "mplatform.h"
 #include "mrecentfiles.h"
 #include "mregularfile.h"
 #include "msavefile.h"
@@ -473,9 +474,15 @@ void MDocumentCommands::printPreview(QPrinter *printer)
     const QRectF target(0, 0, page.width(), page.height());
     double scale = 1.0;
     const QRectF fitted = MGeometry::fitRect(QRectF(picture.rect()), target, scale);
+    // A file printed to is the painter's, as a saved document is.
+    const QString file = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    const bool made = !file.isEmpty() && !QFileInfo::exists(file);
     QPainter painter(printer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawPixmap(fitted, picture, QRectF(picture.rect()));
+    painter.end();
+    if (made && QFileInfo::exists(file))
+        MPlatform::giveToPainter(file);
 }
 
 void MDocumentCommands::openDefaultThumbnail()
