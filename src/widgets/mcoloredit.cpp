@@ -7,6 +7,7 @@
 #include "mwidgetutility.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -106,8 +107,19 @@ bool MColorEdit::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     // Leaving the field shows what it holds, never a text it did not take.
+    // Moving on to another field ends the typing as Return does: the colour
+    // the text names is taken; a window or menu taking the focus does not.
     if (watched == m_lineEdit && event->type() == QEvent::FocusOut) {
-        endTyping(m_lineEdit->text().trimmed());
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const QString text = m_lineEdit->text().trimmed();
+        const QColor typed = named(text);
+        if (m_typing && takes(typed)
+            && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)) {
+            m_typing = false;
+            hold(typed);
+        } else {
+            endTyping(text);
+        }
         showHeldColor();
     }
     return QWidget::eventFilter(watched, event);
@@ -132,7 +144,7 @@ bool MColorEdit::takeText()
 {
     const QString text = m_lineEdit->text().trimmed();
     const QColor color = named(text);
-    if (color.isValid() && (m_alphaAllowed || color.alpha() == 255)) {
+    if (takes(color)) {
         m_typing = false;
         hold(color);
         showHeldColor();
@@ -151,6 +163,11 @@ bool MColorEdit::takeText()
     MWidgetUtility::showMessage(QMessageBox::Warning, tr("Color"), why, QMessageBox::Ok, QMessageBox::NoButton,
                                 tr("The field keeps %1.").arg(textOf(m_color)));
     return false;
+}
+
+bool MColorEdit::takes(const QColor &color) const
+{
+    return color.isValid() && (m_alphaAllowed || color.alpha() == 255);
 }
 
 void MColorEdit::endTyping(const QString &text)

@@ -13,7 +13,8 @@ class QToolButton;
 // a complete "#rrggbb" counts: "#123" on the way to "#123456" must not turn
 // into "#112233" under the user's fingers. Return takes "#rgb", "#rrggbb"
 // and "#aarrggbb" (alpha first), or refuses the text in words; either way
-// the field then shows the colour it holds. A refused text, or one left that
+// the field then shows the colour it holds. Tab or a click on another field
+// takes a text that names a colour as Return does. A refused text, or one left that
 // names no colour, gives back the colour held before the typing began: the
 // "#rrggbb" taken on the way to a longer text was never the painter's.
 class MColorEdit : public QWidget
@@ -53,6 +54,8 @@ private:
     void endTyping(const QString &text);
     void applyText(const QString &text);
     bool takeText();
+    // A valid colour this field may hold: opaque unless alpha is allowed.
+    bool takes(const QColor &color) const;
     void showHeldColor();
     QString textOf(const QColor &color) const;
 
