@@ -556,6 +556,9 @@ private slots:
                 auto *line = dialog->findChild<MColorEdit *>(QStringLiteral("hexEdit"))->findChild<QLineEdit *>();
                 opened = converter->color();
                 openedText = line->text();
+                // The framework's own activation: focus moves between the
+                // dialog's fields whichever window the X server made active.
+                QApplication::setActiveWindow(dialog);
                 line->setFocus();
                 MTestModalDriver::typeOver(line, typed);
                 QTest::keyClick(line, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
