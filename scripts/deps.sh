@@ -47,6 +47,17 @@ kalmi_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# How many compilers and test programs run at once: KALMI_JOBS when set (a
+# whole number from 1), else one per processor. A machine short of memory
+# sets it low: fewer compilers and test programs at once.
 kalmi_jobs() {
+  if [ -n "${KALMI_JOBS:-}" ]; then
+    if ! [[ "$KALMI_JOBS" =~ ^[1-9][0-9]*$ ]]; then
+      echo "KALMI_JOBS must be a whole number from 1, not '$KALMI_JOBS'" >&2
+      return 1
+    fi
+    echo "$KALMI_JOBS"
+    return 0
+  fi
   nproc 2>/dev/null || echo 2
 }

@@ -4,11 +4,13 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 source "$here/deps.sh"
+# Checked before anything is installed or built.
+jobs="$(kalmi_jobs)"
 kalmi_install_packages
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel "$(kalmi_jobs)"
+cmake --build "$build" --parallel "$jobs"
 
 app="$build/bin/kalmidraw"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -13,24 +13,27 @@ const char *const kGuide = R"(
 
 <h2>The window</h2>
 <p>The canvas fills the middle of the window. The tools are in the tool bar on the left, the panels
-(brushes, colours, layers, effects) in docks around the canvas. Every panel can be shown or hidden
-from the <b>Window</b> menu; <b>Restore default layout</b> puts them back where they started.</p>
+(brushes, brush settings, colours, palettes, effects) in docks around the canvas, and the layers in a
+strip of thumbnails along an edge of the canvas. Every panel can be shown or hidden from the
+<b>Window</b> menu; <b>Restore default layout</b> puts them back where they started.</p>
 
 <h2>Painting</h2>
-<p>Choose a brush in the <b>Brush list</b>, a colour in the colour panel, and paint with the mouse or
+<p>Choose a brush in the <b>Brushes</b> panel, a colour in the <b>Colors</b> panel, and paint with the mouse or
 a pen tablet. The pen's pressure and tilt change the stroke as the brush's settings say.
 Each stroke is one step of <b>Undo</b> (Ctrl+Z) and <b>Redo</b> (Ctrl+Y).</p>
 
 <h2>Layers</h2>
-<p>A document is a stack of layers. Add, remove, move, show, hide and lock them in the layer panel.
-Each layer has its opacity and its composition mode, and may carry an effect.</p>
+<p>A document is a stack of layers. Add, remove and move them from the <b>Layers</b> menu; in the layer
+strip along the canvas, click a thumbnail to make its layer the current one, and use the icons beside
+the current layer to show, hide or lock it or to edit its properties (<b>Edit layer</b>). Each layer has
+its name and opacity, may be hidden or locked, and may carry an effect.</p>
 
 <h2>Documents</h2>
 <p>Documents are saved in KalmiDraw's own format (".kxd") and keep every layer. Pictures are opened
 and exported in the usual image formats. <b>Take a screenshot</b> saves a picture of the whole window.</p>
 
-<h2>Preferences and shortcuts</h2>
-<p><b>Preferences</b> (Edit menu) groups the settings by category. On the <b>Shortcuts</b> page, select
+<h2>Settings and shortcuts</h2>
+<p><b>Settings</b> (Edit menu) groups the settings by category. On the <b>Shortcuts</b> page, select
 a command and press <b>Edit</b>, then type the new keys (up to four in a row). A shortcut that another
 command holds is only taken from it once you agree. <b>Reset</b> gives a command its built-in shortcut
 back; <b>Copy</b> puts the whole list on the clipboard. Nothing changes until you press <b>Ok</b>.
@@ -38,7 +41,7 @@ A new language takes effect after a restart.</p>
 
 <h2>Help and support</h2>
 <p><b>Help index</b> opens this guide; <b>Online help</b> and <b>Contact us</b> open the maker's web pages.
-<b>Check for updates</b> asks the maker's server whether a newer version exists.
+<b>Check updates</b> asks the maker's server whether a newer version exists.
 <b>Show system logs</b> shows what the program wrote in its log: copy it, or send it to the support
 with your e-mail address and a comment. It is sent only after you confirm.</p>
 )";

@@ -67,12 +67,17 @@ bool MPlatform::showInFileManager(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    const QString url = QUrl::fromLocalFile(folder).toString();
+    QStringList command = openerCommand(QUrl::fromLocalFile(folder).toString());
+    const QString program = command.takeFirst();
+    return QProcess::startDetached(program, command);
+}
+
+QStringList MPlatform::openerCommand(const QString &url)
+{
     if (s_painterMask < 0)
-        return QProcess::startDetached(QStringLiteral("xdg-open"), {url});
-    // The file manager makes the painter's files, with the painter's umask.
+        return {QStringLiteral("xdg-open"), url};
     const QString script = QStringLiteral("umask %1 && exec xdg-open \"$1\"").arg(s_painterMask, 3, 8, QLatin1Char('0'));
-    return QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), url});
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), url};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the desktop offers elsewhere and Linux lacks, in the form the rest of
 // the system expects it.
@@ -26,6 +27,9 @@ public:
 
     // Opens the file manager on a folder, or on the folder holding a file.
     static bool showInFileManager(const QString &path);
+    // The program and its arguments that hand an address to the desktop's
+    // opener, run with the painter's umask: what it makes is the painter's.
+    static QStringList openerCommand(const QString &url);
 
     // Bytes of memory the process can still take without swapping, within
     // its limit on the address space; -1 when unknown. Allocates nothing.

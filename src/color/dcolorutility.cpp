@@ -22,6 +22,18 @@ QColor DColorUtility::color() const
     return QColor(ui->sbRGB_R->value(), ui->sbRGB_G->value(), ui->sbRGB_B->value(), 255);
 }
 
+void DColorUtility::setColor(const QColor &color)
+{
+    if (!color.isValid())
+        return;
+    m_connector->disconnectAll();
+    ui->sbRGB_R->setValue(color.red());
+    ui->sbRGB_G->setValue(color.green());
+    ui->sbRGB_B->setValue(color.blue());
+    connectEditors();
+    run(Rgb);
+}
+
 void DColorUtility::connectEditors()
 {
     if (m_connector->isConnected())

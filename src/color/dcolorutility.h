@@ -23,6 +23,8 @@ public:
 
     // The colour of the RGB 0-255 boxes, which every notation agrees with.
     QColor color() const;
+    // Shows the colour in every notation.
+    void setColor(const QColor &color);
     // Why no colour can go to the palette, in words: the button that adds
     // one is disabled and says it. Empty enables it again.
     void setPaletteRefusal(const QString &why);

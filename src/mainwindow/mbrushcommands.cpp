@@ -211,6 +211,8 @@ void MBrushCommands::colorPickerClosed()
 void MBrushCommands::colorConverter()
 {
     DColorUtility dialog(m_window);
+    // It converts the colour the painter paints with, until another is typed.
+    dialog.setColor(m_colorWidget->colors()->currentColor());
     connect(&dialog, &DColorUtility::setBrushColor, m_colorWidget->colors(),
             qOverload<const QColor &, Qt::KeyboardModifiers>(&MColorList::setColor));
     connect(&dialog, &DColorUtility::addColorToPalette, m_colorPaletteWidget, &MColorPaletteWidget::prependColor);

@@ -17,6 +17,7 @@
 #include "mfilesavedialog.h"
 #include "mgeometry.h"
 #include "mlogger.h"
+#include "mplatform.h"
 #include "mrecentfiles.h"
 #include "mregularfile.h"
 #include "msavefile.h"
@@ -145,8 +146,9 @@ bool MDocumentCommands::maybeSave()
     if (!changed())
         return true;
     const Asking asking(this);
-    const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")}, tr("Close"),
-                                           tr("Do you want to save modifications?"), 2);
+    const int choice = MWidgetUtility::askChoice({tr("Save"), tr("Don't save"), tr("Cancel")},
+                                                 tr("\"%1\" has changes that are not saved.").arg(documentName()),
+                                                 tr("Do you want to save modifications?"), 2);
     // A question closed without an answer keeps the document as it is.
     if (choice != 0 && choice != 1)
         return false;
@@ -495,9 +497,15 @@ void MDocumentCommands::printPreview(QPrinter *printer)
     const QRectF target(0, 0, page.width(), page.height());
     double scale = 1.0;
     const QRectF fitted = MGeometry::fitRect(QRectF(picture.rect()), target, scale);
+    // A file printed to is the painter's, as a saved document is.
+    const QString file = printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    const bool made = !file.isEmpty() && !QFileInfo::exists(file);
     QPainter painter(printer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawPixmap(fitted, picture, QRectF(picture.rect()));
+    painter.end();
+    if (made && QFileInfo::exists(file))
+        MPlatform::giveToPainter(file);
 }
 
 void MDocumentCommands::openDefaultThumbnail()

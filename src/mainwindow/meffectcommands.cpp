@@ -111,14 +111,27 @@ bool saveBrushWithEngine(MBrush *brush, const QString &engineId, const MShaderLi
 }
 } // namespace
 
-MShader *MEffectCommands::currentEffect(bool tell) const
+QString MEffectCommands::commandName(const QAction *command)
+{
+    // Named with its key: a key pressed over the page says which command it ran.
+    QString name = command->text().remove(QLatin1Char('&'));
+    const QString key = command->shortcut().toString(QKeySequence::NativeText);
+    if (!key.isEmpty())
+        name += QStringLiteral(" (%1)").arg(key);
+    return name;
+}
+
+MShader *MEffectCommands::currentEffect(const QAction *command) const
 {
     MShaderList *library = m_effects;
     MShader *shader = library->shaderAt(library->currentRow());
     if (shader && shader->type() == MShader::EffectShader)
         return shader;
-    if (tell)
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("Please select an item"));
+    if (command)
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Effects"),
+                                    tr("%1 works on the effect chosen in the Effects panel, and no effect is "
+                                       "chosen there: choose one first.")
+                                        .arg(commandName(command)));
     return nullptr;
 }
 
@@ -218,7 +231,7 @@ void MEffectCommands::editLayerShaderParams()
 
 void MEffectCommands::setShaderParams()
 {
-    if (MShader *shader = currentEffect(true))
+    if (MShader *shader = currentEffect(ui.actionPreviewShader))
         openShaderParams(shader);
 }
 
@@ -439,7 +452,7 @@ void MEffectCommands::onShaderModified(MShader *shader, bool saved)
 
 void MEffectCommands::renameEffect()
 {
-    renameShader(currentEffect(true));
+    renameShader(currentEffect(ui.actionRename_effect));
 }
 
 void MEffectCommands::importEffect()
@@ -500,24 +513,29 @@ void MEffectCommands::newEffect()
 
 void MEffectCommands::duplicateEffect()
 {
-    duplicateShader(currentEffect(true));
+    duplicateShader(currentEffect(ui.actionDuplicateShader));
 }
 
 void MEffectCommands::editEffect()
 {
-    MShader *shader = currentEffect(true);
+    MShader *shader = currentEffect(ui.actionEditShader);
     if (shader && checkEffectNotInUse(shader))
         editShader(shader, false);
 }
 
 void MEffectCommands::removeEffect()
 {
-    MShader *shader = currentEffect(true);
+    MShader *shader = currentEffect(ui.actionRemoveShader);
     if (!shader)
         return;
     MShaderList *library = m_effects;
     if (library->isSystemId(shader->id())) {
-        MWidgetUtility::showMessage(QMessageBox::Critical, tr("Effects"), tr("You can't delete a system effect."));
+        MWidgetUtility::showMessage(QMessageBox::Warning, tr("Effects"),
+                                    tr("%1 deletes the effect chosen in the Effects panel, and \"%2\" comes with "
+                                       "KalmiDraw: it cannot be deleted.")
+                                        .arg(commandName(ui.actionRemoveShader), shader->description()),
+                                    QMessageBox::Ok, QMessageBox::NoButton,
+                                    tr("Only the effects you made, duplicated or imported can be deleted."));
         return;
     }
     if (!checkEffectNotInUse(shader))
@@ -533,7 +551,7 @@ void MEffectCommands::setEffectThumbnail()
 {
     if (!m_layers.checkCurrentLayer())
         return;
-    MShader *shader = currentEffect(true);
+    MShader *shader = currentEffect(ui.actionSet_effect_thumbnail);
     if (!shader)
         return;
     if (m_effects->isSystemId(shader->id())) {

@@ -71,9 +71,11 @@ private:
     void renameShader(MShader *shader);
     void openShaderParams(MShader *shader);
     void duplicateShader(MShader *shader);
-    // The effect chosen in the effect list; null, with a message when asked
-    // for, when there is none.
-    MShader *currentEffect(bool tell = false) const;
+    // The effect chosen in the effect list; null when there is none, told in
+    // words naming the command when one is given.
+    MShader *currentEffect(const QAction *command = nullptr) const;
+    // The command's text and key, as the painter knows it.
+    static QString commandName(const QAction *command);
     // The engine chosen in a chooser titled with the command; null when none.
     MShader *chooseBrushEngine(const QAction *command);
     // The current brush takes the engine (null: none), saved and shown again.

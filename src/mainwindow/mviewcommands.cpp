@@ -3,7 +3,6 @@
 #include "msettings.h"
 #include "mtool.h"
 #include "mtools.h"
-#include "mtransform.h"
 #include "mwidget.h"
 
 #include <QAction>
@@ -224,8 +223,8 @@ void MViewCommands::adjustToWidth() { m_view->adjustToWidth(); }
 void MViewCommands::adjustToHeight() { m_view->adjustToHeight(); }
 void MViewCommands::viewAllCanvas() { m_view->fitToView(); }
 void MViewCommands::resetCanvasPosition() { m_view->resetCanvas(); }
-void MViewCommands::flipHorizontal() { m_view->transform()->flipHorizontal(); }
-void MViewCommands::flipVertical() { m_view->transform()->flipVertical(); }
+void MViewCommands::flipHorizontal() { m_view->flip(Qt::Horizontal); }
+void MViewCommands::flipVertical() { m_view->flip(Qt::Vertical); }
 
 void MViewCommands::drawTiles(bool checked)
 {

@@ -18,9 +18,14 @@ MViewNavigator::MViewNavigator(MTransform *transform, QWidget *view, std::functi
 {
 }
 
+QPointF MViewNavigator::viewCentre() const
+{
+    return QPointF(m_view->width() / 2.0, m_view->height() / 2.0);
+}
+
 bool MViewNavigator::setScale(double s)
 {
-    if (s == m_transform->scale())
+    if (s == m_transform->scale() && centred())
         return false;
     if (m_settling && m_animation && m_held()) {
         m_settleWaits = true;
@@ -29,11 +34,33 @@ bool MViewNavigator::setScale(double s)
         return false;
     }
     const QSignalBlocker blocker(m_transform);
-    const QPointF viewCentre(m_view->width() / 2.0, m_view->height() / 2.0);
+    const QPointF middle = viewCentre();
     m_transform->reset();
-    m_transform->translate(viewCentre - m_paintedRect().center());
-    m_transform->setScale(s, viewCentre);
+    m_transform->translate(middle - m_paintedRect().center());
+    m_transform->setScale(s, middle);
     return true;
+}
+
+bool MViewNavigator::centred() const
+{
+    if (m_transform->rotation() != 0.0 || m_transform->isFlippedHorizontally() || m_transform->isFlippedVertically())
+        return false;
+    const QPointF offset = m_transform->map(m_paintedRect().center()) - viewCentre();
+    return qAbs(offset.x()) < 0.01 && qAbs(offset.y()) < 0.01;
+}
+
+void MViewNavigator::flip(Qt::Orientation orientation)
+{
+    const QPointF middle = viewCentre();
+    const QPointF shown = m_transform->mapFromView(middle);
+    {
+        const QSignalBlocker blocker(m_transform);
+        if (orientation == Qt::Horizontal)
+            m_transform->flipHorizontal();
+        else
+            m_transform->flipVertical();
+    }
+    m_transform->translate(middle - m_transform->map(shown));
 }
 
 bool MViewNavigator::setRotation(double r)
@@ -102,6 +129,10 @@ void MViewNavigator::animate(bool fit, double target)
     // A zoom asked for replaces a fit of the view's own.
     m_settling = false;
     m_settleWaits = false;
+    // Two zooms under way would each set the scale in turn, and the one
+    // ending last would win whichever was asked last.
+    if (m_animation)
+        m_animation->stop();
     const double start = m_transform->scale();
     if (fit) {
         const QRectF bounds = QRectF(m_view->rect()).adjusted(30, 30, -30, -30);

@@ -30,6 +30,8 @@ public:
     // The document's middle is put in the view's and the scale taken about it.
     // A step of a fit of the view's own that comes while the pen is held stops
     // that fit instead: it waits for the release.
+    // A scale the transform already has still puts the document's middle in
+    // the view's when the view moved or was resized meanwhile.
     bool setScale(double scale);
     bool setRotation(double rotation);
     bool setTranslation(const QPointF &translation);
@@ -44,6 +46,9 @@ public:
     bool settleWaiting();
     void adjustToWidth();
     void adjustToHeight();
+    // Mirrors the page about the view's middle, across it (horizontal) or
+    // down it (vertical): what was in the middle stays there.
+    void flip(Qt::Orientation orientation);
     // A zoom is under way.
     bool animating() const;
 
@@ -63,6 +68,9 @@ signals:
     void settled();
 
 private:
+    QPointF viewCentre() const;
+    // The document's middle is in the view's, unturned and unmirrored.
+    bool centred() const;
     // Zooms so that the canvas side fills the view side, less the margins.
     void zoomToSide(double viewSide, double canvasSide);
 

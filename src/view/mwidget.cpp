@@ -697,6 +697,11 @@ void MWidget::adjustToHeight()
     m_navigator->adjustToHeight();
 }
 
+void MWidget::flip(Qt::Orientation orientation)
+{
+    m_navigator->flip(orientation);
+}
+
 void MWidget::animateView(bool fit, double target)
 {
     m_navigator->animate(fit, target);

@@ -172,6 +172,8 @@ public slots:
     void settleView();
     void adjustToWidth();
     void adjustToHeight();
+    // Mirrors the page about the view's middle.
+    void flip(Qt::Orientation orientation);
     void resetView(bool fit);
     void animateView(bool fit, double scale);
     void updateCursor(const QPointF &viewPosition);

@@ -6,7 +6,9 @@
 #include "mutility.h"
 #include "mwidgetutility.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -128,7 +130,17 @@ void MColorEdit::leaveField(Qt::FocusReason reason)
     // Leaving the field takes the text as Return does, or refuses it in the
     // same words; either way it shows what it holds, never a text it did
     // not take.
-    if (!m_typing || takeText()) {
+    if (!m_typing) {
+        showHeldColor();
+        return;
+    }
+    // A click on the dialog's Cancel drops the text with the rest, unasked.
+    if (reason == Qt::MouseFocusReason && cancels(QApplication::focusWidget())) {
+        endTyping(m_lineEdit->text().trimmed());
+        showHeldColor();
+        return;
+    }
+    if (takeText()) {
         showHeldColor();
         return;
     }
@@ -140,6 +152,17 @@ void MColorEdit::leaveField(Qt::FocusReason reason)
     }
     // As after Return, the painter types on where the refused text was.
     QTimer::singleShot(0, m_lineEdit, [line = m_lineEdit] { line->setFocus(Qt::OtherFocusReason); });
+}
+
+bool MColorEdit::cancels(const QWidget *widget)
+{
+    auto *button = qobject_cast<QAbstractButton *>(const_cast<QWidget *>(widget));
+    if (!button)
+        return false;
+    if (auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget()))
+        return box->buttonRole(button) == QDialogButtonBox::RejectRole;
+    // The forms' own Cancel buttons, which no button box holds, are named so.
+    return button->objectName().contains(QLatin1String("cancel"), Qt::CaseInsensitive);
 }
 
 void MColorEdit::stopDroppingPress()

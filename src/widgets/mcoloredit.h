@@ -57,6 +57,8 @@ private:
     // The focus left the field for that reason.
     void leaveField(Qt::FocusReason reason);
     void stopDroppingPress();
+    // The widget is a dialog's Cancel (a button of the reject role).
+    static bool cancels(const QWidget *widget);
     bool takeText();
     void showHeldColor();
     QString textOf(const QColor &color) const;

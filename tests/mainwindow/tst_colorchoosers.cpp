@@ -526,6 +526,56 @@ private slots:
         }
     }
 
+    // The converter opens on the colour the painter paints with; a hex text
+    // left with Tab or Shift+Tab is taken as Return takes it, one that names
+    // no colour gives the colour held back, silently.
+    void converterStartsOnTheColourAndTakesHexLeft_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("tab") << "#0a1b2c" << int(Qt::Key_Tab) << "#0a1b2c";
+        QTest::newRow("shift+tab, three digits") << "#fa0" << int(Qt::Key_Backtab) << "#ffaa00";
+        QTest::newRow("tab, five digits") << "#12345" << int(Qt::Key_Tab) << "#c86432";
+    }
+
+    void converterStartsOnTheColourAndTakesHexLeft()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, taken);
+        const QColor painting(200, 100, 50);
+        window->colors()->setColor(painting);
+        QColor opened, held;
+        QString openedText, shown;
+        MTestDialogScript script;
+        const bool ran = MTestModalDriver::whileOpen(
+            [this]() { child<QAction>("actionColor_converter")->trigger(); },
+            [&](QDialog *dialog) {
+                auto *converter = qobject_cast<DColorUtility *>(dialog);
+                auto *line = dialog->findChild<MColorEdit *>(QStringLiteral("hexEdit"))->findChild<QLineEdit *>();
+                opened = converter->color();
+                openedText = line->text();
+                // The framework's own activation: focus moves between the
+                // dialog's fields whichever window the X server made active.
+                QApplication::setActiveWindow(dialog);
+                line->setFocus();
+                MTestModalDriver::typeOver(line, typed);
+                QTest::keyClick(line, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                held = converter->color();
+                shown = line->text();
+                dialog->findChild<QPushButton *>(QStringLiteral("setBrushColorBtn"))->click();
+                dialog->reject();
+            });
+        QVERIFY(ran);
+        QCOMPARE(opened, painting);
+        QCOMPARE(openedText, painting.name());
+        QCOMPARE(held.name(), taken);
+        QCOMPARE(shown, taken);
+        QCOMPARE(window->colors()->currentColor().name(), taken);
+        QCOMPARE(script.requests().size(), 0);
+    }
+
     void clearHistoryEmptiesTheStrip()
     {
         MColorList *list = window->colors();

@@ -271,7 +271,8 @@ private slots:
         QCOMPARE(asked, steps);
         if (!steps.isEmpty()) {
             const MWidgetUtility::DialogRequest &question = script.requests().first();
-            QCOMPARE(question.text, QString("Close"));
+            // The question names the document it is about.
+            QCOMPARE(question.text, QString("\"%1\" has changes that are not saved.").arg(named ? "named" : "new-document"));
             QCOMPARE(question.informativeText, QString("Do you want to save modifications?"));
             QCOMPARE(question.buttons, QStringList({"Save", "Don't save", "Cancel"}));
         }

@@ -372,6 +372,37 @@ private slots:
         }
     }
 
+    // Shift+E pressed over the page is Delete effect: what it cannot delete
+    // is refused in words that name the command, its key and the reason,
+    // and the library keeps every effect.
+    void deleteKeyOverThePageSaysWhy_data()
+    {
+        QTest::addColumn<QString>("subject"); // the chosen effect: "system" or none
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("no effect chosen") << QString() << QStringList{"Delete effect (Shift+E)", "no effect is chosen",
+                                                                      "Effects panel"};
+        QTest::newRow("system effect") << "system" << QStringList{"Delete effect (Shift+E)", "\"system effect\"",
+                                                                  "cannot be deleted"};
+    }
+    void deleteKeyOverThePageSaysWhy()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QStringList, words);
+        if (subject.isEmpty())
+            effects()->setCurrentRow(-1);
+        else
+            chooseEffect(effects()->find(systemEffectId));
+        const int count = effects()->count();
+        QVERIFY(MTestMainWindow::focusView(window->view()));
+        MTestDialogScript script;
+        QTest::keyClick(window->view(), Qt::Key_E, Qt::ShiftModifier);
+        QCOMPARE(script.requests().size(), 1);
+        const QString told = script.requests().first().text;
+        for (const QString &word : words)
+            QVERIFY2(told.contains(word), qPrintable(told));
+        QCOMPARE(effects()->count(), count);
+    }
+
     // The commands that name an effect: what the library holds afterwards.
     void namingCommands_data()
     {

@@ -89,7 +89,7 @@ private slots:
         QTest::addColumn<bool>("newAccepted");
         QTest::addColumn<QStringList>("asked"); // %1 the handed file
         QTest::addColumn<bool>("strokeSaved");
-        const QString news = QStringLiteral("Close");
+        const QString news = QStringLiteral("\"own\" has changes that are not saved.");
         const QString handed = QStringLiteral("Open %1");
         QTest::newRow("don't save, new cancelled, save")
             << QStringList{"Don't save", "Save"} << false << QStringList{news, handed} << true;
@@ -237,7 +237,7 @@ private slots:
         });
         QVERIFY(painting);
         QVERIFY(handOver.handedOver);
-        QCOMPARE(asked, QStringList{QStringLiteral("Close")});
+        QCOMPARE(asked, QStringList{QStringLiteral("\"new-document\" has changes that are not saved.")});
         QVERIFY(closed);
         QCOMPARE(askedAfter, QStringList());
         QVERIFY(openedName != handed);

@@ -15,6 +15,7 @@
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mundostack.h"
+#include "murlopener.h"
 #include "mutility.h"
 #include "mwidgetutility.h"
 #include "mtransform.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QPushButton>
@@ -110,6 +112,50 @@ private slots:
         QCOMPARE(told.kind, MWidgetUtility::MessageDialog);
         QCOMPARE(told.icon, QMessageBox::Warning);
         QVERIFY2(told.text.contains(named), qPrintable(told.text));
+    }
+
+    // The desktop's opener is there but finds no program for the address
+    // (no web browser, no PDF viewer): it says so on its standard error and
+    // ends in failure. The painter is told in a box naming what was to be
+    // shown, with the opener's own words; the same with no opener at all.
+    void openerFailureIsTold_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("openerThere");
+        QTest::newRow("online help, no browser") << "actionOnline_help" << "/index.html" << true;
+        QTest::newRow("contact us, no browser") << "actionContact_us" << "/contact-us/" << true;
+        QTest::newRow("help index, no viewer") << "actionHelp_index" << "KalmiDraw.pdf" << true;
+        QTest::newRow("contact us, no opener") << "actionContact_us" << "/contact-us/" << false;
+    }
+
+    void openerFailureIsTold()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, named);
+        QFETCH(bool, openerThere);
+        MTestFolder bin;
+        if (openerThere) {
+            const QString opener = bin.writeFile(
+                QStringLiteral("xdg-open"),
+                "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+            QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        MUrlOpener watched;
+        MTestDialogScript script;
+        action(qPrintable(command))->trigger();
+        qputenv("PATH", path);
+        QTRY_COMPARE_WITH_TIMEOUT(script.requests().size(), 1, 30000);
+        const MWidgetUtility::DialogRequest &told = script.requests().first();
+        QCOMPARE(told.kind, MWidgetUtility::MessageDialog);
+        QCOMPARE(told.icon, QMessageBox::Warning);
+        QVERIFY2(told.text.contains(named), qPrintable(told.text));
+        QVERIFY2(told.text.contains(QStringLiteral("could be started")), qPrintable(told.text));
+        if (openerThere)
+            QVERIFY2(told.informativeText.contains(QStringLiteral("no method available")), qPrintable(told.informativeText));
     }
 
     // A bucket fill that reaches its time limit keeps what it filled, as one

@@ -3,14 +3,19 @@
 #include "msettings.h"
 #include "mtestenvironment.h"
 #include "mtestfolder.h"
+#include "mtestmodaldriver.h"
 #include "mtestrunningwindow.h"
 #include "mtestwindowrun.h"
 #include "mwidget.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -35,14 +40,16 @@ class TestPrivateFilesEndToEnd : public QObject
 private slots:
     // Under umask 000, with the home's folders not made yet and the
     // temporary folder missing: every folder made under the home is 0700 and
-    // every file 0600, but the document the painter saves, which keeps the
-    // painter's umask; nothing is made at the file system's root.
+    // every file 0600, but the document the painter saves and the PDF file
+    // printed, which keep the painter's umask; nothing is made at the file
+    // system's root.
     void ownFilesArePrivateWhateverTheUmask()
     {
         MTestFolder folder;
         const QString home = folder.path() + QStringLiteral("home");
         QVERIFY(QDir().mkpath(home));
         const QString document = home + QStringLiteral("/painting.kxd");
+        const QString printout = home + QStringLiteral("/painting.pdf");
         const QString cacheHome = home + QStringLiteral("/.cache");
         const QStringList rootBefore = rootEntries();
         // Where the framework makes its runtime folder once the missing
@@ -67,13 +74,28 @@ private slots:
             const mode_t umaskBefore = ::umask(0);
             const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
             bool saved = false;
+            bool printed = false;
             runMainWindowOnce([&](MMainWindow *window) {
                 saved = MTestRunningWindow::stroke(window->view()) && window->view()->canvas()->saveToFile(document);
+                // File > Print, printed to a PDF file from its preview.
+                MTestModalDriver::onNextDialog("QPrintPreviewDialog", [&](QDialog *dialog) {
+                    auto *preview = qobject_cast<QPrintPreviewDialog *>(dialog);
+                    auto *pages = dialog->findChild<QPrintPreviewWidget *>();
+                    if (preview && pages) {
+                        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+                        preview->printer()->setOutputFileName(printout);
+                        pages->print();
+                        printed = QFileInfo(printout).size() > 0;
+                    }
+                    dialog->reject();
+                });
+                window->findChild<QAction *>(QStringLiteral("actionPrint"))->trigger();
                 // A preference changed, so that the settings are written.
                 MSettings::instance()->set_textDuration(MSettings::instance()->textDuration() + 1);
                 MSettings::instance()->sync();
             });
             QVERIFY(saved);
+            QVERIFY(printed);
             QCOMPARE(::umask(0), mode_t(0));
         }
         QCOMPARE(rootEntries(), rootBefore);
@@ -92,7 +114,7 @@ private slots:
                 expected = 0700;
                 ++folders;
             } else if (S_ISREG(status.st_mode)) {
-                expected = path == document ? 0666 : 0600;
+                expected = path == document || path == printout ? 0666 : 0600;
             } else {
                 continue;
             }

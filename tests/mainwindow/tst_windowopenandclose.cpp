@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(window->close(), closed);
         QCOMPARE(script.requests().size(), 1);
         const MWidgetUtility::DialogRequest request = script.requests().first();
-        QCOMPARE(request.text, QString("Close"));
+        QCOMPARE(request.text, QString("\"new-document\" has changes that are not saved."));
         QCOMPARE(request.informativeText, QString("Do you want to save modifications?"));
         QCOMPARE(request.buttons, QStringList({"Save", "Don't save", "Cancel"}));
         QCOMPARE(window->isVisible(), !closed);
