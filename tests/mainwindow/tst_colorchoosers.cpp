@@ -528,15 +528,16 @@ private slots:
 
     // The converter opens on the colour the painter paints with; a hex text
     // left with Tab or Shift+Tab is taken as Return takes it, one that names
-    // no colour gives the colour held back, silently.
+    // no colour is refused in the same words and the colour held stays.
     void converterStartsOnTheColourAndTakesHexLeft_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("taken");
-        QTest::newRow("tab") << "#0a1b2c" << int(Qt::Key_Tab) << "#0a1b2c";
-        QTest::newRow("shift+tab, three digits") << "#fa0" << int(Qt::Key_Backtab) << "#ffaa00";
-        QTest::newRow("tab, five digits") << "#12345" << int(Qt::Key_Tab) << "#c86432";
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("tab") << "#0a1b2c" << int(Qt::Key_Tab) << "#0a1b2c" << 0;
+        QTest::newRow("shift+tab, three digits") << "#fa0" << int(Qt::Key_Backtab) << "#ffaa00" << 0;
+        QTest::newRow("tab, five digits") << "#12345" << int(Qt::Key_Tab) << "#c86432" << 1;
     }
 
     void converterStartsOnTheColourAndTakesHexLeft()
@@ -544,6 +545,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, key);
         QFETCH(QString, taken);
+        QFETCH(int, refusals);
         const QColor painting(200, 100, 50);
         window->colors()->setColor(painting);
         QColor opened, held;
@@ -573,7 +575,7 @@ private slots:
         QCOMPARE(held.name(), taken);
         QCOMPARE(shown, taken);
         QCOMPARE(window->colors()->currentColor().name(), taken);
-        QCOMPARE(script.requests().size(), 0);
+        QCOMPARE(script.requests().size(), refusals);
     }
 
     void clearHistoryEmptiesTheStrip()

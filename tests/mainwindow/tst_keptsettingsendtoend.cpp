@@ -135,19 +135,23 @@ private slots:
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("okClicked");
-        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456" << false;
-        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567" << false;
-        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456" << false;
-        QTest::newRow("grid color in Settings, five digits, Ok clicked") << "grid" << "#12345" << true;
-        QTest::newRow("grid color in Settings, four digits, Ok clicked") << "grid" << "#abcd" << true;
+        QTest::addColumn<QString>("button"); // clicked to end the dialog; none for Return
+        QTest::newRow("grid color in Settings, alpha digits") << "grid" << "#80123456" << "";
+        QTest::newRow("grid color in Settings, too long") << "grid" << "#1234567" << "";
+        QTest::newRow("shape tool's brush color, alpha digits") << "shape" << "#80123456" << "";
+        QTest::newRow("grid color in Settings, five digits, Ok clicked") << "grid" << "#12345" << "btnOk";
+        QTest::newRow("grid color in Settings, four digits, Ok clicked") << "grid" << "#abcd" << "btnOk";
+        // Cancel drops the text with the rest of the dialog, unasked.
+        QTest::newRow("grid color in Settings, five digits, Cancel clicked") << "grid" << "#12345" << "BtnCancel";
     }
 
     void refusedColorKeepsTheOldOne()
     {
         QFETCH(QString, place);
         QFETCH(QString, typed);
-        QFETCH(bool, okClicked);
+        QFETCH(QString, button);
+        const bool okClicked = !button.isEmpty();
+        const bool cancelled = button.contains(QLatin1String("Cancel"));
         QColor before;
         QCOMPARE(runMainWindowOnce([&](MMainWindow *window) { before = colorOf(window, place); }), 0);
         QVERIFY(before.isValid());
@@ -169,7 +173,7 @@ private slots:
                          line->selectAll();
                          QTest::keyClicks(line, typed);
                          if (okClicked)
-                             QTest::mouseClick(typedIn->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+                             QTest::mouseClick(typedIn->findChild<QPushButton *>(button), Qt::LeftButton);
                          else
                              QTest::keyClick(line, Qt::Key_Return);
                          stayedOpen = place != QLatin1String("grid") || typedIn->isVisible();
@@ -191,12 +195,14 @@ private slots:
                      after = colorOf(window, place);
                  }),
                  0);
-        QVERIFY(stayedOpen);
-        QCOMPARE(script.requests().size(), 1);
-        QVERIFY2(script.requests().first().text.startsWith(typed + QStringLiteral(" is not ")),
-                 qPrintable(script.requests().first().text));
-        QCOMPARE(script.requests().first().informativeText,
-                 QStringLiteral("The field keeps %1.").arg(before.name()));
+        QCOMPARE(stayedOpen, !cancelled);
+        QCOMPARE(script.requests().size(), cancelled ? 0 : 1);
+        if (!cancelled) {
+            QVERIFY2(script.requests().first().text.startsWith(typed + QStringLiteral(" is not ")),
+                     qPrintable(script.requests().first().text));
+            QCOMPARE(script.requests().first().informativeText,
+                     QStringLiteral("The field keeps %1.").arg(before.name()));
+        }
         QCOMPARE(held, before);
         QCOMPARE(shown, before.name());
         QCOMPARE(after, before);
