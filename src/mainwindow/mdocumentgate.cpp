@@ -88,7 +88,9 @@ void MDocumentGate::dialogClosed()
 
 bool MDocumentGate::waits(QObject *asker, const std::function<void()> &then, LoadWait load)
 {
-    if (load == NotHeldByALoad && m_storage && m_storage->isWaitingForLoad())
+    // A close gives a load up with the step that waits for it, but not a
+    // save the painter asked for before it.
+    if (load == NotHeldByALoad && m_storage && m_storage->isWaitingForLoad() && !m_storage->isSaveWaitingForLoad())
         return false;
     // Whoever asks again as its turn came goes on while the document is
     // free; others queue behind what waits already.
@@ -115,10 +117,11 @@ bool MDocumentGate::admits(const QString &command)
     MWidgetUtility::showMessage(QMessageBox::Information, command,
                                 tr("%1 was not done: a command is still at work on the document.").arg(command),
                                 QMessageBox::Ok, QMessageBox::NoButton,
-                                m_storage && m_storage->isWaitingForLoad()
-                                    ? tr("It waits for the document to finish loading. Try again once the document "
-                                         "has loaded, or close the window to give the load up.")
-                                    : tr("Try again once it has ended."));
+                                !m_storage || !m_storage->isWaitingForLoad() ? tr("Try again once it has ended.")
+                                : m_storage->isSaveWaitingForLoad()
+                                    ? tr("It saves the document once it has finished loading. Try again then.")
+                                    : tr("It waits for the document to finish loading. Try again once the document "
+                                         "has loaded, or close the window to give the load up."));
     return false;
 }
 

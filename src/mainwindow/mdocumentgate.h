@@ -40,7 +40,8 @@ public:
     ~MDocumentGate() override;
 
     // What a step that waits for a load does to an asker: holds it up like
-    // any step, or not (a close, which gives the load up with the step).
+    // any step, or not (a close, which gives the load up with the step,
+    // unless that step is a save).
     enum LoadWait { HeldByALoad, NotHeldByALoad };
     // Whether what would change or replace the document must wait: true
     // while a step holds it or a modal dialog of the window is open, then
