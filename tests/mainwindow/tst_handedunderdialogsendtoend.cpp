@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -197,7 +198,8 @@ private slots:
             sizeMeanwhile = paintedSize();
             layersMeanwhile = canvas()->layers()->count();
             if (shown == EditLayer)
-                MTestScreenshot::keep(m_painting.window()->grab(), QStringLiteral("handed-under-layer-dialog.png"));
+                MTestScreenshot::keepSettled([this] { return m_painting.window()->screen()->grabWindow(0); },
+                                             QStringLiteral("handed-under-layer-dialog.png"));
             play(shown, Answer(answer), open);
         }, &played);
         QVERIFY(open(shown));

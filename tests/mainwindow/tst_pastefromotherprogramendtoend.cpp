@@ -270,7 +270,8 @@ private slots:
             QMessageBox *top = boxes.first();
             asked << top->informativeText();
             if (asked.size() == 1) {
-                MTestScreenshot::keep(window->screen()->grabWindow(0), QStringLiteral("paste-box-before-close.png"));
+                MTestScreenshot::keepSettled([window] { return window->screen()->grabWindow(0); },
+                                             QStringLiteral("paste-box-before-close.png"));
                 QTest::keyClick(top, Qt::Key_Return);
                 return;
             }
