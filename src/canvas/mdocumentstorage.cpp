@@ -17,6 +17,8 @@
 
 #include <QEventLoop>
 
+#include <algorithm>
+
 #include <memory>
 
 MDocumentStorage::MDocumentStorage(const MDocumentParts &parts, QObject *parent)
@@ -30,7 +32,7 @@ MDocumentStorage::~MDocumentStorage() = default;
 bool MDocumentStorage::saveToFile(const QString &path, const MFileStamp &expected)
 {
     // A document still loading is saved whole or not at all.
-    if (!finishLoading()) {
+    if (!finishLoading(SaveWaits)) {
         // Whatever ended the load said why; a load given up has no reason.
         m_lastWriteResult = MFileResult(WriteTileUnreadable, m_lastReadResult.reason);
         return false;
@@ -123,9 +125,16 @@ struct MDocumentStorage::LoadWait
 {
     QEventLoop loop;
     bool loaded = false;
+    LoadWaiter waiter = StepWaits;
 };
 
-bool MDocumentStorage::finishLoading()
+bool MDocumentStorage::isSaveWaitingForLoad() const
+{
+    return std::any_of(m_loadWaits.begin(), m_loadWaits.end(),
+                       [](const LoadWait *wait) { return wait->waiter == SaveWaits; });
+}
+
+bool MDocumentStorage::finishLoading(LoadWaiter waiter)
 {
     if (!m_loader)
         return true;
@@ -137,6 +146,7 @@ bool MDocumentStorage::finishLoading()
     const int document = m_replacements;
     const QString path = m_readPath;
     LoadWait wait;
+    wait.waiter = waiter;
     m_loadWaits.append(&wait);
     if (m_loadWaits.size() == 1)
         emit loadingWaitStarted();

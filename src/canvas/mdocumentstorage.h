@@ -62,13 +62,18 @@ public:
     bool isLoading() const { return m_loader != nullptr; }
     // Whether a step waits for the last tiles (finishLoading).
     bool isWaitingForLoad() const { return !m_loadWaits.isEmpty(); }
+    // Whether a save is among the steps that wait: a close waits for it
+    // rather than give the load up under it.
+    bool isSaveWaitingForLoad() const;
+    // Who waits for the last tiles.
+    enum LoadWaiter { StepWaits, SaveWaits };
     // Waits for the tiles still to come, the event loop running meanwhile
     // (frames, input, closing): whatever reads or changes the document's
     // pixels or layers calls it first, and does nothing when it returns
     // false: the load failed, or was given up for a close, or another
     // document took the place of the one waited for (the painter told).
     // The document is held meanwhile (MDocumentHold).
-    bool finishLoading();
+    bool finishLoading(LoadWaiter waiter = StepWaits);
     // Gives up the load in progress at once; the tiles not in stay blank.
     void cancelLoading();
     // Another document takes this one's place (New, an image opened, a

@@ -170,7 +170,7 @@ bool MDocumentCommands::writeDocument(const QString &path, const MFileStamp &exp
     // last tiles come in, not under the busy cursor, which swallows input.
     // A load that failed or was given up meanwhile is not saved at all: the
     // document is no longer the one named path.
-    if (!m_view->canvas()->storage()->finishLoading())
+    if (!m_view->canvas()->storage()->finishLoading(MDocumentStorage::SaveWaits))
         return false;
     MUtility::setBusyCursor();
     const bool saved = m_view->canvas()->saveToFile(path, expected);

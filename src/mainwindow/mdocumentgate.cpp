@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabletEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -52,12 +53,44 @@ MDocumentGate::~MDocumentGate()
 
 bool MDocumentGate::isHeld() const
 {
-    return m_events && m_events->isHeld();
+    return (m_events && m_events->isHeld()) || !openDialogs().isEmpty();
+}
+
+QList<QWidget *> MDocumentGate::openDialogs() const
+{
+    QList<QWidget *> open;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !top->isModal())
+            continue;
+        bool ofWindow = top->windowModality() == Qt::ApplicationModal;
+        for (QWidget *at = top->parentWidget(); at && !ofWindow; at = at->parentWidget())
+            ofWindow = at == m_window;
+        if (ofWindow)
+            open.append(top);
+    }
+    return open;
+}
+
+void MDocumentGate::watchDialogs()
+{
+    for (QWidget *dialog : openDialogs()) {
+        connect(dialog, &QObject::destroyed, this, &MDocumentGate::dialogClosed, Qt::UniqueConnection);
+        if (QWindow *shown = dialog->windowHandle())
+            connect(shown, &QWindow::visibleChanged, this, &MDocumentGate::dialogClosed, Qt::UniqueConnection);
+    }
+}
+
+void MDocumentGate::dialogClosed()
+{
+    // The dialog's caller acts on its answer first.
+    QMetaObject::invokeMethod(this, &MDocumentGate::goOn, Qt::QueuedConnection);
 }
 
 bool MDocumentGate::waits(QObject *asker, const std::function<void()> &then, LoadWait load)
 {
-    if (load == NotHeldByALoad && m_storage && m_storage->isWaitingForLoad())
+    // A close gives a load up with the step that waits for it, but not a
+    // save the painter asked for before it.
+    if (load == NotHeldByALoad && m_storage && m_storage->isWaitingForLoad() && !m_storage->isSaveWaitingForLoad())
         return false;
     // Whoever asks again as its turn came goes on while the document is
     // free; others queue behind what waits already.
@@ -72,20 +105,23 @@ bool MDocumentGate::waits(QObject *asker, const std::function<void()> &then, Loa
     m_waiting.push_back({asker, then, nullptr, false});
     if (!isHeld())
         QMetaObject::invokeMethod(this, &MDocumentGate::goOn, Qt::QueuedConnection);
+    else
+        watchDialogs();
     return true;
 }
 
 bool MDocumentGate::admits(const QString &command)
 {
-    if (!isHeld())
+    if (!m_events || !m_events->isHeld())
         return true;
     MWidgetUtility::showMessage(QMessageBox::Information, command,
                                 tr("%1 was not done: a command is still at work on the document.").arg(command),
                                 QMessageBox::Ok, QMessageBox::NoButton,
-                                m_storage && m_storage->isWaitingForLoad()
-                                    ? tr("It waits for the document to finish loading. Try again once the document "
-                                         "has loaded, or close the window to give the load up.")
-                                    : tr("Try again once it has ended."));
+                                !m_storage || !m_storage->isWaitingForLoad() ? tr("Try again once it has ended.")
+                                : m_storage->isSaveWaitingForLoad()
+                                    ? tr("It saves the document once it has finished loading. Try again then.")
+                                    : tr("It waits for the document to finish loading. Try again once the document "
+                                         "has loaded, or close the window to give the load up."));
     return false;
 }
 
@@ -157,6 +193,8 @@ void MDocumentGate::goOn()
         }
     }
     m_goingOn = false;
+    if (!m_waiting.empty())
+        watchDialogs();
     if (!holdsInput())
         watch(false);
 }

@@ -22,7 +22,9 @@ class QWidget;
 // in parts, a wait for a load's last tiles, a dialog that shows the
 // document). What asks either waits, and goes on once the hold has ended, in
 // the order it asked (a file handed over, a close, the time line's tick), or
-// is refused in words (New, Open). While a step waits for a load's last
+// is refused in words (New, Open). A modal dialog of the window holds those
+// askers the same way while it is open: it acts on the document it read, and
+// its box comes and goes before anything else asks the painter. While a step waits for a load's last
 // tiles (MDocumentStorage::finishLoading turns the event loop) the painter's
 // input to the window and the commands picked from its menus wait the same
 // way, given back in the order they came once the step is over: the rest of
@@ -41,10 +43,12 @@ public:
     ~MDocumentGate() override;
 
     // What a step that waits for a load does to an asker: holds it up like
-    // any step, or not (a close, which gives the load up with the step).
+    // any step, or not (a close, which gives the load up with the step,
+    // unless that step is a save).
     enum LoadWait { HeldByALoad, NotHeldByALoad };
     // Whether what would change or replace the document must wait: true
-    // while a step holds it, then is run once the hold has ended, after what
+    // while a step holds it or a modal dialog of the window is open, then
+    // is run once the hold has ended and the dialogs have closed, after what
     // asked before it; an asker waits once however often it asks (its
     // latest then). False when the document is free: nothing waits then.
     bool waits(QObject *asker, const std::function<void()> &then, LoadWait load = HeldByALoad);
@@ -66,6 +70,11 @@ private:
     struct Waiting;
 
     bool isHeld() const;
+    // The modal dialogs open over the window (or over every window).
+    QList<QWidget *> openDialogs() const;
+    // What waits goes on once each open dialog is gone.
+    void watchDialogs();
+    void dialogClosed();
     void loadWaitStarted();
     void loadWaitEnded(bool loaded);
     // Runs what waits, in order, until a step holds the document again.

@@ -11,8 +11,9 @@ class MMainWindow;
 // replace the document, so only the newest one waiting counts: while a file
 // is being opened (its refusal shown), while the question about unsaved
 // changes shows or its save runs, while a command of the window that asked
-// about them runs (New, Open, quit), while a step holds the document (it waits
-// at the window's gate, MDocumentGate), and until the window was first shown, a
+// about them runs (New, Open, quit), while a step holds the document or a
+// modal dialog of the window is open (it waits at the window's gate,
+// MDocumentGate), and until the window was first shown, a
 // file handed over takes the place of the one waiting, which is logged as not
 // opened; once that is over, the one waiting is tried. So no box of one file
 // ever opens inside another's, however many come. One question at a time asks

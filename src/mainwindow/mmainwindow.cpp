@@ -682,7 +682,11 @@ bool MMainWindow::closeWaits()
     // Nothing is asked or shut down under a step that holds the document:
     // the close comes again once the step has ended. A step that waits for
     // a load is given up with the load.
-    return m_gate->waits(this, [this]() { close(); }, MDocumentGate::NotHeldByALoad);
+    if (!m_gate->waits(this, [this]() { close(); }, MDocumentGate::NotHeldByALoad))
+        return false;
+    if (m_document->storage()->isSaveWaitingForLoad())
+        statusBar()->showMessage(tr("The window closes once the document has loaded and been saved."));
+    return true;
 }
 
 bool MMainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)

@@ -14,6 +14,7 @@
 #include "mtestmodaldriver.h"
 #include "mtestmuralrig.h"
 #include "mtestscreenshot.h"
+#include "mtestxinput.h"
 #include "mtexturelayer.h"
 #include "mlayer.h"
 #include "mlayerstack.h"
@@ -40,6 +41,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -598,24 +600,57 @@ private slots:
         QVERIFY2(changed == checked, qPrintable(QStringLiteral("%1 of %2 points painted").arg(changed).arg(checked)));
     }
 
-    // A save asked for while tiles are still to come waits for them; a close
-    // meanwhile gives up the load and the save with it: the file is left as
-    // it was, never written with tiles missing.
-    void closeWhileASaveWaitsLeavesTheFile()
+    // A save or Save as asked for while tiles are still to come waits for
+    // them; the window manager's close meanwhile does not give the load up
+    // under the save: the window says that it closes once the save is done,
+    // the file is written whole, never with tiles missing, and then the
+    // window closes.
+    void closeWhileASaveWaitsComesAfterTheSave_data()
     {
-        QVERIFY(!openHeldMural().isEmpty());
-        const QByteArray saved = folder->readFile(QStringLiteral("mural.kxd"));
-        bool waited = false;
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("save") << false;
+        QTest::newRow("save as") << true;
+    }
+
+    void closeWhileASaveWaitsComesAfterTheSave()
+    {
+        QFETCH(bool, saveAs);
+        MTestXInput x;
+        const QString path = openHeldMural();
+        QVERIFY(!path.isEmpty());
+        const QString target = saveAs ? folder->filePath(QStringLiteral("copy.kxd")) : path;
+        MTestDialogScript script;
+        if (saveAs)
+            script.answerFile(target);
+        const QString closing = QStringLiteral("The window closes once the document has loaded and been saved.");
+        bool waited = false, told = false;
         QTimer::singleShot(0, this, [&] {
-            waited = canvas()->storage()->isLoading();
-            QVERIFY(window->close());
+            waited = canvas()->storage()->isWaitingForLoad();
+            if (x.usable()) {
+                x.closeWindow(window->winId());
+                x.sync();
+            } else {
+                window->close();
+            }
+            told = QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == closing; }, 10000);
+            MTestScreenshot::keep(window->grab(), QStringLiteral("document-loading-close-waits-for-the-save.png"));
+            release();
         });
-        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(window.get(), Qt::Key_S, saveAs ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
         QVERIFY(waited);
-        QVERIFY(!window->isVisible());
-        QVERIFY(!canvas()->storage()->isLoading());
-        QVERIFY(*furthestRead < layerCount * 24 - 1);
-        QVERIFY(folder->readFile(QStringLiteral("mural.kxd")) == saved);
+        QVERIFY2(told, "the close did not wait for the save");
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+        QCOMPARE(*furthestRead, layerCount * 24 - 1);
+        QCOMPARE(script.requests().size(), saveAs ? 1 : 0);
+
+        // Whole: every tile of every layer.
+        std::unique_ptr<MCanvas> written = MTestCanvas::createDocument(QSize(400, 300));
+        QVERIFY(written);
+        written->makeCurrent();
+        QVERIFY(written->loadFromFile(target));
+        QCOMPARE(written->layers()->count(), layerCount);
+        for (int row = 0; row < layerCount; ++row)
+            QCOMPARE(written->layers()->at(row)->tileCount(), 24);
     }
 };
 

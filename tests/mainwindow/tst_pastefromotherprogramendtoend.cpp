@@ -4,24 +4,31 @@
 // that name the program's part; the document is as it was.
 
 #include "mcanvas.h"
+#include "mdocumentparts.h"
 #include "mimagetool.h"
 #include "mlayerstack.h"
 #include "mmainwindow.h"
 #include "mtestdialogscript.h"
 #include "mtestmainwindow.h"
+#include "mtestprogress.h"
+#include "mtestrunningwindow.h"
+#include "mtestxinput.h"
 #include "mtestotherprogram.h"
 #include "mtestpaintingrig.h"
 #include "mtestscreenshot.h"
 #include "mtools.h"
 #include "mundostack.h"
+#include "mworkprogress.h"
 #include "mwidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +213,86 @@ private slots:
         const QImage pasted = tool->sourceImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(pasted.size(), offeredPicture().size());
         QVERIFY(pasted == offeredPicture());
+    }
+
+    // The window manager's close while the paste waits on a program that
+    // does not answer: the paste's box tells its end alone, and the close
+    // asks about the unsaved changes only once that box is answered, so
+    // that the Return meant for the paste's box answers it.
+    void closeDuringThePasteComesAfterItsBox()
+    {
+        if (MTestOtherProgram::isOther()) {
+            offerAndServe(false);
+            return;
+        }
+        MTestXInput x;
+        if (!x.usable())
+            QSKIP("no X server to send the window manager's close through");
+        MMainWindow *window = m_painting.window();
+        QVERIFY(MTestMainWindow::trigger(window, "actionNewLayer"));
+        QVERIFY(canvas()->isModified());
+        const int layers = canvas()->layers()->count();
+        MTestOtherProgram other;
+        const qint64 pid = startOffering(other, QStringLiteral("closeDuringThePasteComesAfterItsBox"));
+        QVERIFY(pid > 0);
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        SignalLater later(pid, SIGCONT, 15000);
+
+        // The close once the paste waits on the program.
+        bool sent = false;
+        auto *shown = new MWorkProgress(window);
+        const MTestProgress closing(canvas()->parts().events, [&](const QString &step, qint64 done, qint64 total) {
+            if (!sent && done < total) {
+                sent = true;
+                x.closeWindow(window->winId());
+                x.sync();
+            }
+            return shown->step(step, done, total);
+        });
+        // The painter answers the box on top when it is alone: Return on
+        // the paste's, Cancel on the close's question. Boxes shown together
+        // are each turned down, and noted.
+        QStringList asked;
+        int most = 0;
+        QTimer painter;
+        painter.setInterval(20);
+        connect(&painter, &QTimer::timeout, [&]() {
+            const QList<QMessageBox *> boxes = MTestRunningWindow::shownBoxes();
+            most = qMax(most, boxes.size());
+            if (boxes.size() > 1) {
+                asked << QStringLiteral("%1 boxes at once").arg(boxes.size());
+                for (QMessageBox *box : boxes)
+                    box->reject();
+                return;
+            }
+            if (boxes.isEmpty())
+                return;
+            QMessageBox *top = boxes.first();
+            asked << top->informativeText();
+            if (asked.size() == 1) {
+                MTestScreenshot::keepSettled([window] { return window->screen()->grabWindow(0); },
+                                             QStringLiteral("paste-box-before-close.png"));
+                QTest::keyClick(top, Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton *button : top->buttons()) {
+                if (button->text() == QLatin1String("Cancel"))
+                    button->click();
+            }
+        });
+        painter.start();
+        action("actionPaste")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 30000);
+        painter.stop();
+        QVERIFY(sent);
+        QCOMPARE(most, 1);
+        QCOMPARE(asked, (QStringList{QStringLiteral("The program offering the image on the clipboard does not answer."),
+                                     QStringLiteral("Do you want to save modifications?")}));
+        // Cancelled: the window stays with its changes.
+        QVERIFY(window->isVisible());
+        QVERIFY(canvas()->isModified());
+        QCOMPARE(canvas()->layers()->count(), layers);
+        action("actionUndo")->trigger();
     }
 
 private:
