@@ -72,8 +72,12 @@ void MParamList::load()
     bool userIndexSkipped = false;
     const QStringList shippedOrder = readIndex(MFolders::SystemPath);
     m_order = readIndex(MFolders::UserPath, &userIndexSkipped, &m_leftOut);
-    if (m_order.isEmpty())
+    // An order that names nothing is no order: the shipped one is taken,
+    // and what was left out of it comes back.
+    if (m_order.isEmpty()) {
         m_order = shippedOrder;
+        m_leftOut.clear();
+    }
     // The order hides only what the painter left out of it: an item its file
     // does not name otherwise (a write of it failed, another program wrote
     // it, it was set aside) follows those it names, the shipped order first,

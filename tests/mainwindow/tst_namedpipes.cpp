@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/keysym.h>
 #include <sys/stat.h>
@@ -116,7 +117,20 @@ private slots:
         {
             MTestProgram program({named});
             QVERIFY2(refusedWithin(named, reason), qPrintable(programLog()));
-            QVERIFY(MTestProgram::opens(first, kBound));
+            // A file handed over waits for the refusal's answer: the box,
+            // modal, has the keyboard once it shows, which the log does not
+            // tell.
+            MTestXInput keyboard;
+            if (!keyboard.usable())
+                QSKIP("no XTest on this X server");
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [&keyboard] {
+                keyboard.chord({XK_Return});
+                keyboard.sync();
+            });
+            answer.start(1000);
+            QVERIFY2(MTestProgram::opens(first, kBound), qPrintable(programLog()));
+            answer.stop();
             QCOMPARE(refusals(named, reason), 1);
             // Killed, as a program that hung would be: what it keeps on disk counts.
         }
