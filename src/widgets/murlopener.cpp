@@ -50,17 +50,26 @@ void MUrlOpener::open(const QUrl &url)
     connect(process, &QProcess::errorOccurred, this, [this, process, url](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        tell(url, process->errorString());
+        const QString why = process->errorString();
         process->deleteLater();
+        later(url, why);
     });
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, process, url, said](int code, QProcess::ExitStatus status) {
                 *said += QString::fromLocal8Bit(process->readAllStandardError());
-                if (status != QProcess::NormalExit || code != 0)
-                    tell(url, said->trimmed());
+                const QString why = said->trimmed();
                 process->deleteLater();
+                if (status != QProcess::NormalExit || code != 0)
+                    later(url, why);
             });
     process->start(program, command);
+}
+
+void MUrlOpener::later(const QUrl &url, const QString &said)
+{
+    // The box turns the event loop: not inside the handler of a process
+    // that is going, nor of an opener that may go meanwhile.
+    QMetaObject::invokeMethod(this, [this, url, said] { tell(url, said); }, Qt::QueuedConnection);
 }
 
 void MUrlOpener::tell(const QUrl &url, const QString &said)

@@ -23,6 +23,8 @@ public slots:
     void open(const QUrl &url);
 
 private:
+    // Tells the failure once the handler that learnt it has returned.
+    void later(const QUrl &url, const QString &said);
     void tell(const QUrl &url, const QString &said);
 
     QStringList m_schemes;
